@@ -1,0 +1,41 @@
+#pragma once
+// The seam between rummy-server's shared listener and the services behind it. The listener owns the
+// port, parses HTTP with Boost.Beast and upgrades "/rooms" to WebSocket; every other request goes to the
+// first registered service whose `handles` accepts its path.
+
+#include <boost/beast/http.hpp>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace rummy::server {
+
+using HttpRequest = boost::beast::http::request<boost::beast::http::string_body>;
+using HttpResponse = boost::beast::http::response<boost::beast::http::string_body>;
+
+// Called exactly once per request, from any thread; the listener moves the answer back onto the
+// connection's own executor before writing it.
+using HttpReply = std::function<void(HttpResponse)>;
+
+struct HttpRequestInfo {
+  std::string remoteAddress;  // the peer's IP address, for per-address limits
+};
+
+class HttpService {
+ public:
+  virtual ~HttpService() = default;
+
+  // True when this service answers requests for `path` (the target without its query).
+  virtual bool handles(std::string_view path) const = 0;
+
+  virtual void handle(HttpRequest request, const HttpRequestInfo& info, HttpReply reply) = 0;
+
+  // Appends Prometheus text lines of the service's own counters to "/metrics".
+  virtual void appendMetrics(std::string& out) const { (void)out; }
+
+  // Stops accepting work and finishes what is in flight; called once before the process exits.
+  virtual void shutdown() {}
+};
+
+}  // namespace rummy::server
