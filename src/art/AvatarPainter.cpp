@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace art {
+namespace rummy::art {
 namespace {
 
 constexpr Rgba INK{46, 32, 30, 255};
@@ -205,4 +205,4 @@ PixelCanvas AvatarPainter::paint(std::string_view name) {
   return round;
 }
 
-}  // namespace art
+}  // namespace rummy::art

@@ -6,7 +6,7 @@
 
 #include "art/PixelCanvas.h"
 
-namespace art {
+namespace rummy::art {
 
 class AvatarPainter {
  public:
@@ -16,4 +16,4 @@ class AvatarPainter {
   static PixelCanvas paint(std::string_view name);
 };
 
-}  // namespace art
+}  // namespace rummy::art

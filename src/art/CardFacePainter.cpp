@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace art {
+namespace rummy::art {
 namespace {
 
 constexpr float S = PIXELS_PER_UNIT;
@@ -200,14 +200,14 @@ PixelCanvas CardFacePainter::paintBlank() {
   return c;
 }
 
-PixelCanvas CardFacePainter::paintSuit(Suit suit, float units) {
+PixelCanvas CardFacePainter::paintSuit(CardSymbols suit, float units) {
   int size = px(units);
   PixelCanvas c(size, size);
   c.fill(suitShape(suit, size / 2.0f, size / 2.0f, size * 0.92f), suitColor(suit));
   return c;
 }
 
-PixelCanvas CardFacePainter::paintPips(Suit suit, int faceValue) {
+PixelCanvas CardFacePainter::paintPips(CardSymbols suit, int faceValue) {
   int w = px(CENTRE_SLOT.w), h = px(CENTRE_SLOT.h);
   PixelCanvas c(w, h);
   Rgba color = suitColor(suit);
@@ -429,7 +429,7 @@ PixelCanvas CardFacePainter::paintBack(Rgba base) {
   c.fill(circle(cx, cy, r), radialGradient(cx, cy, r, shade(base, 1.2f), dark));
   c.stroke(circle(cx, cy, r), 5.0f, GOLD);
   c.stroke(circle(cx, cy, r * 0.82f), 1.5f, withAlpha(GOLD, 200));
-  Suit suits[] = {Suit::Spade, Suit::Heart, Suit::Club, Suit::Diamond};
+  CardSymbols suits[] = {CardSymbols::Spade, CardSymbols::Heart, CardSymbols::Club, CardSymbols::Diamond};
   for (int i = 0; i < 4; ++i) {
     float a = -3.14159265f / 2 + i * 3.14159265f / 2;
     c.fill(suitShape(suits[i], cx + std::cos(a) * r * 0.48f, cy + std::sin(a) * r * 0.48f, r * 0.42f), WHITE);
@@ -438,4 +438,4 @@ PixelCanvas CardFacePainter::paintBack(Rgba base) {
   return c;
 }
 
-}  // namespace art
+}  // namespace rummy::art

@@ -5,7 +5,7 @@
 #include "art/PixelCanvas.h"
 #include "art/SuitShapes.h"
 
-namespace art {
+namespace rummy::art {
 
 constexpr float CARD_WIDTH = 150.0f;
 constexpr float CARD_HEIGHT = 200.0f;
@@ -29,9 +29,9 @@ class CardFacePainter {
   // The white card itself with its border.
   static PixelCanvas paintBlank();
   // A suit symbol filling a square of `units` (the small and large suit images).
-  static PixelCanvas paintSuit(Suit suit, float units);
+  static PixelCanvas paintSuit(CardSymbols suit, float units);
   // Pips of a number card (2..10) laid out as on a real card, or the single large pip of an ace (1).
-  static PixelCanvas paintPips(Suit suit, int faceValue);
+  static PixelCanvas paintPips(CardSymbols suit, int faceValue);
   // A double-headed court picture; red art for hearts and diamonds, black art for clubs and spades.
   static PixelCanvas paintCourt(Court court, bool redArt);
   static PixelCanvas paintJoker();
@@ -42,4 +42,4 @@ class CardFacePainter {
   static PixelCanvas paintBack(Rgba base);
 };
 
-}  // namespace art
+}  // namespace rummy::art

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace art {
+namespace rummy::art {
 namespace {
 
 constexpr int RATE = 44100;
@@ -86,4 +86,4 @@ PcmClip CardSounds::drop() {
   return toClip(snap, 0.75f);
 }
 
-}  // namespace art
+}  // namespace rummy::art

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace art {
+namespace rummy::art {
 
 struct PcmClip {
   int sampleRate = 44100;
@@ -19,4 +19,4 @@ class CardSounds {
   static PcmClip drop();
 };
 
-}  // namespace art
+}  // namespace rummy::art

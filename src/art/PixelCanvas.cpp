@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace art {
+namespace rummy::art {
 namespace {
 
 std::uint8_t toByte(float v) {
@@ -116,4 +116,4 @@ PixelCanvas PixelCanvas::rotated180() const {
   return out;
 }
 
-}  // namespace art
+}  // namespace rummy::art

@@ -7,7 +7,7 @@
 
 #include "art/Shape.h"
 
-namespace art {
+namespace rummy::art {
 
 struct Rgba {
   std::uint8_t r = 0, g = 0, b = 0, a = 255;
@@ -54,4 +54,4 @@ class PixelCanvas {
   std::vector<std::uint8_t> mPixels;
 };
 
-}  // namespace art
+}  // namespace rummy::art

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace art {
+namespace rummy::art {
 namespace {
 
 float length(float x, float y) {
@@ -126,4 +126,4 @@ Shape mirrored(Shape a, float axis) {
   return {[d = std::move(a.distance), axis](float x, float y) { return d(2 * axis - x, y); }, box};
 }
 
-}  // namespace art
+}  // namespace rummy::art

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-namespace art {
+namespace rummy::art {
 
 struct Point {
   float x = 0, y = 0;
@@ -38,4 +38,4 @@ Shape place(Shape unit, float cx, float cy, float scale, bool upsideDown = false
 // Mirror image about the vertical line x = axis.
 Shape mirrored(Shape a, float axis);
 
-}  // namespace art
+}  // namespace rummy::art

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace art {
+namespace rummy::art {
 namespace {
 
 // The classic heart curve: tip at the origin, lobes above, in y-up units (height about 1.1).
@@ -73,31 +73,34 @@ Shape unitDiamond() {
 
 }  // namespace
 
-bool isRedSuit(Suit suit) {
-  return suit == Suit::Diamond || suit == Suit::Heart;
+bool isRedSuit(CardSymbols suit) {
+  return suit == CardSymbols::Diamond || suit == CardSymbols::Heart;
 }
 
-Rgba suitColor(Suit suit) {
+Rgba suitColor(CardSymbols suit) {
   return isRedSuit(suit) ? SUIT_RED : SUIT_BLACK;
 }
 
-Shape suitShape(Suit suit, float cx, float cy, float size, bool upsideDown) {
+Shape suitShape(CardSymbols suit, float cx, float cy, float size, bool upsideDown) {
   Shape unit;
   switch (suit) {
-    case Suit::Heart:
+    case CardSymbols::Heart:
       unit = unitHeart();
       break;
-    case Suit::Spade:
+    case CardSymbols::Spade:
       unit = unitSpade();
       break;
-    case Suit::Club:
+    case CardSymbols::Club:
       unit = unitClub();
       break;
-    case Suit::Diamond:
+    case CardSymbols::Diamond:
       unit = unitDiamond();
+      break;
+    case CardSymbols::None:
+      unit = {[](float, float) { return 1.0f; }, {0, 0, 0, 0}};
       break;
   }
   return place(std::move(unit), cx, cy, size / 2, upsideDown);
 }
 
-}  // namespace art
+}  // namespace rummy::art

@@ -5,7 +5,7 @@
 
 #include "art/SuitShapes.h"
 
-namespace art {
+namespace rummy::art {
 namespace {
 
 constexpr Rgba GOLD{236, 186, 64, 255};
@@ -49,7 +49,7 @@ PixelCanvas TablePainter::paintTitleBackdrop(int width, int height) {
   float w = width, h = height;
   c.fill(full(width, height),
          radialGradient(w / 2, h * 0.4f, w * 0.75f, Rgba{40, 130, 80, 255}, Rgba{8, 40, 28, 255}));
-  Suit suits[] = {Suit::Spade, Suit::Heart, Suit::Club, Suit::Diamond};
+  CardSymbols suits[] = {CardSymbols::Spade, CardSymbols::Heart, CardSymbols::Club, CardSymbols::Diamond};
   int i = 0;
   for (float y = h * 0.08f; y < h; y += h * 0.22f, ++i) {
     for (float x = w * ((i % 2) ? 0.1f : 0.02f); x < w; x += w * 0.16f, ++i)
@@ -162,7 +162,7 @@ PixelCanvas TablePainter::paintCoin(int diameter) {
          radialGradient(r * 0.7f, r * 0.6f, r * 1.5f, Rgba{255, 236, 140, 255}, Rgba{200, 130, 20, 255}));
   c.stroke(circle(r, r, r - 2), 2, GOLD_DARK);
   c.stroke(circle(r, r, r * 0.72f), 1.5f, withAlpha(GOLD_DARK, 180));
-  c.fill(suitShape(Suit::Diamond, r, r, r * 0.8f), Rgba{190, 120, 20, 200});
+  c.fill(suitShape(CardSymbols::Diamond, r, r, r * 0.8f), Rgba{190, 120, 20, 200});
   return c;
 }
 
@@ -214,4 +214,4 @@ PixelCanvas TablePainter::paintGroupMarker(int width, int height) {
   return c;
 }
 
-}  // namespace art
+}  // namespace rummy::art

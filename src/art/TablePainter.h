@@ -4,7 +4,7 @@
 
 #include "art/PixelCanvas.h"
 
-namespace art {
+namespace rummy::art {
 
 enum class ButtonStyle { Green, Orange, Blue, Red, Grey };
 
@@ -36,4 +36,4 @@ class TablePainter {
   static PixelCanvas paintGroupMarker(int width, int height);
 };
 
-}  // namespace art
+}  // namespace rummy::art

@@ -1,0 +1,37 @@
+#pragma once
+// Values shared by every part of the game: the game modes, the guest flag, the stock profiles and the
+// network check. The suit and face enumerations live with the rules and are re-exported here.
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "rules/CardSymbols.h"
+#include "rules/FaceCards.h"
+
+namespace rummy {
+
+struct Constants {
+  using CardSymbols = rummy::CardSymbols;
+  using FaceCards = rummy::FaceCards;
+
+  // Game modes, held class-wide in `GameManager::mGameMode`.
+  static constexpr int OFFLINE = 0;
+  static constexpr int MULTIPLAYER = 1;
+  static constexpr int FAKE_MULTIPLAYER = 2;
+  static constexpr int PRIVATE_TABLE = 3;
+
+  // The user chose guest play; no server profile is fetched.
+  static inline bool IS_GUEST = true;
+
+  // Display names and picture names of the six stock profiles, by profile index.
+  static constexpr std::array<std::string_view, 6> PROFILE_TO_NAME_MAP{"Grace", "Emma",  "Monica",
+                                                                       "John",  "Harry", "Gerald"};
+  static constexpr std::array<std::string_view, 6> PROFILE_TO_AVATAR_MAP{"F06", "F07", "F08",
+                                                                         "M03", "M04", "M06"};
+
+  // True unless the platform reports the internet as not reachable.
+  static bool isNetworkReachable();
+};
+
+}  // namespace rummy
