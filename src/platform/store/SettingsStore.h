@@ -1,0 +1,67 @@
+#pragma once
+// Persistent key-value preferences with typed values (int, float, text).
+//
+// Setters change only memory; `save()` is the explicit flush. A save writes a fresh temp file in the same
+// folder, fsyncs it, renames it over the store and fsyncs the folder, so a crash at any moment leaves
+// either the previous store or the new one on disk, never a torn or empty file.
+//
+// A store file that cannot be read or parsed is moved aside (renamed with a ".corrupt-<time>" suffix) and
+// the store starts empty; if it cannot be moved aside, saving stays disabled so that the user's old file is
+// never overwritten silently.
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace rummy::platform {
+
+enum class SettingsLoadStatus {
+  NoFile,      // first start: nothing stored yet
+  Loaded,      // the file was read
+  MovedAside,  // the file was unreadable or corrupt; it was renamed and the store starts empty
+  Unusable,    // the file was unreadable or corrupt and could not be moved aside; saving is disabled
+};
+
+class SettingsStore {
+ public:
+  static constexpr const char* FILE_NAME = "settings.json";
+
+  // Loads `folder`/settings.json; the folder is created on the first save.
+  explicit SettingsStore(std::filesystem::path folder);
+
+  SettingsLoadStatus loadStatus() const { return mLoadStatus; }
+  const std::filesystem::path& filePath() const { return mFile; }
+
+  // A getter returns `fallback` when the key is absent or holds another type.
+  int getInt(std::string_view key, int fallback = 0) const;
+  float getFloat(std::string_view key, float fallback = 0.0f) const;
+  std::string getText(std::string_view key, std::string_view fallback = {}) const;
+
+  // A setter replaces the key's value, whatever type it held before.
+  void setInt(std::string_view key, int value);
+  void setFloat(std::string_view key, float value);
+  void setText(std::string_view key, std::string_view value);
+
+  bool hasKey(std::string_view key) const;
+  void deleteKey(std::string_view key);
+  void deleteAll();
+
+  // Writes the store to disk atomically and durably. False (with a log line) when it could not; the values
+  // stay in memory and the file on disk keeps its previous content.
+  bool save();
+
+ private:
+  using Value = std::variant<int, float, std::string>;
+
+  void load();
+  void setAside(const std::string& reason);
+
+  std::filesystem::path mFolder;
+  std::filesystem::path mFile;
+  std::map<std::string, Value, std::less<>> mValues;
+  SettingsLoadStatus mLoadStatus = SettingsLoadStatus::NoFile;
+};
+
+}  // namespace rummy::platform

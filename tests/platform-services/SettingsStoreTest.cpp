@@ -1,0 +1,181 @@
+#include "platform/store/SettingsStore.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+#include "TempFolder.h"
+
+namespace rummy::platform {
+namespace {
+
+using testing::TempFolder;
+
+std::string readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+void writeFile(const std::filesystem::path& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+std::vector<std::filesystem::path> filesIn(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(SettingsStore, TypedValuesSurviveSaveAndReload) {
+  TempFolder folder;
+  const std::string awkwardText = std::string("quote \" back\\slash\nline \xC3\xA9 nul") + '\0' + "end";
+  {
+    SettingsStore store(folder.path() / "nested" / "rummy");
+    EXPECT_EQ(store.loadStatus(), SettingsLoadStatus::NoFile);
+    store.setInt("sound", 1);
+    store.setInt("lowest", std::numeric_limits<int>::min());
+    store.setInt("highest", std::numeric_limits<int>::max());
+    store.setFloat("volume", 0.1f);
+    store.setFloat("whole", 2.0f);
+    store.setFloat("huge", -3.4e38f);
+    store.setText("chips", "5000");
+    store.setText("empty", "");
+    store.setText("awkward", awkwardText);
+    ASSERT_TRUE(store.save());
+  }
+  SettingsStore reloaded(folder.path() / "nested" / "rummy");
+  EXPECT_EQ(reloaded.loadStatus(), SettingsLoadStatus::Loaded);
+  EXPECT_EQ(reloaded.getInt("sound"), 1);
+  EXPECT_EQ(reloaded.getInt("lowest"), std::numeric_limits<int>::min());
+  EXPECT_EQ(reloaded.getInt("highest"), std::numeric_limits<int>::max());
+  EXPECT_EQ(reloaded.getFloat("volume"), 0.1f);
+  // A float that happens to be whole stays a float, not an int.
+  EXPECT_EQ(reloaded.getFloat("whole", -1.0f), 2.0f);
+  EXPECT_EQ(reloaded.getInt("whole", -1), -1);
+  EXPECT_EQ(reloaded.getFloat("huge"), -3.4e38f);
+  EXPECT_EQ(reloaded.getText("chips"), "5000");
+  EXPECT_TRUE(reloaded.hasKey("empty"));
+  EXPECT_EQ(reloaded.getText("empty", "fallback"), "");
+  EXPECT_EQ(reloaded.getText("awkward"), awkwardText);
+}
+
+TEST(SettingsStore, MissingKeysAndOtherTypesGiveTheFallback) {
+  TempFolder folder;
+  SettingsStore store(folder.path());
+  store.setText("chips", "79");
+  EXPECT_EQ(store.getInt("chips", 7), 7);
+  EXPECT_EQ(store.getFloat("chips", 1.5f), 1.5f);
+  EXPECT_EQ(store.getText("absent", "5000"), "5000");
+  EXPECT_EQ(store.getInt("absent", 1), 1);
+
+  store.setInt("chips", 80);  // a setter replaces the value whatever its type was
+  EXPECT_EQ(store.getInt("chips"), 80);
+  EXPECT_EQ(store.getText("chips", "none"), "none");
+
+  store.setFloat("volume", 0.5f);
+  store.setFloat("volume", std::numeric_limits<float>::quiet_NaN());  // refused: JSON has no NaN
+  EXPECT_EQ(store.getFloat("volume"), 0.5f);
+}
+
+TEST(SettingsStore, DeletedKeysStayDeletedAfterSave) {
+  TempFolder folder;
+  {
+    SettingsStore store(folder.path());
+    store.setInt("turn", 2);
+    store.setInt("games", 5);
+    store.setText("profile", "3");
+    ASSERT_TRUE(store.save());
+    store.deleteKey("turn");
+    store.deleteKey("never-there");
+    EXPECT_FALSE(store.hasKey("turn"));
+    EXPECT_TRUE(store.hasKey("games"));
+    ASSERT_TRUE(store.save());
+  }
+  SettingsStore reloaded(folder.path());
+  EXPECT_FALSE(reloaded.hasKey("turn"));
+  EXPECT_EQ(reloaded.getInt("turn", -1), -1);
+  EXPECT_EQ(reloaded.getInt("games"), 5);
+  reloaded.deleteAll();
+  EXPECT_FALSE(reloaded.hasKey("games"));
+  EXPECT_FALSE(reloaded.hasKey("profile"));
+}
+
+TEST(SettingsStore, UnsavedChangesNeverReachTheDisk) {
+  TempFolder folder;
+  SettingsStore store(folder.path());
+  store.setInt("sound", 0);
+  ASSERT_TRUE(store.save());
+  store.setInt("sound", 1);
+  EXPECT_EQ(SettingsStore(folder.path()).getInt("sound", -1), 0);
+  ASSERT_TRUE(store.save());
+  EXPECT_EQ(SettingsStore(folder.path()).getInt("sound", -1), 1);
+}
+
+// Each broken file is kept aside byte for byte and the store starts with whatever could be read.
+TEST(SettingsStore, BrokenFilesAreSetAsideNotOverwritten) {
+  struct Case {
+    const char* name;
+    std::string content;
+    std::vector<std::string> keptKeys;
+  };
+  const std::vector<Case> cases = {
+      {"empty file", "", {}},
+      {"torn file", R"({"format": 1, "values": {"chips": {"text": "50)", {}},
+      {"not json", "chips=5000\n", {}},
+      {"no values", R"({"format": 1})", {}},
+      {"unknown format", R"({"format": 9, "values": {"chips": {"text": "5000"}}})", {}},
+      {"one bad entry",
+       R"({"format": 1, "values": {"chips": {"text": "5000"}, "sound": {"int": "x"}, "turn": {"int": 1e12}}})",
+       {"chips"}},
+  };
+  for (const Case& broken : cases) {
+    SCOPED_TRACE(broken.name);
+    TempFolder folder;
+    writeFile(folder.path() / SettingsStore::FILE_NAME, broken.content);
+
+    SettingsStore store(folder.path());
+    EXPECT_EQ(store.loadStatus(), SettingsLoadStatus::MovedAside);
+    for (const char* key : {"chips", "sound", "turn"}) {
+      bool kept = std::find(broken.keptKeys.begin(), broken.keptKeys.end(), key) != broken.keptKeys.end();
+      EXPECT_EQ(store.hasKey(key), kept) << key;
+    }
+    auto files = filesIn(folder.path());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].string().rfind("settings.json.corrupt-", 0), 0u) << files[0];
+    EXPECT_EQ(readFile(folder.path() / files[0]), broken.content);
+
+    store.setInt("sound", 1);
+    ASSERT_TRUE(store.save());
+    EXPECT_EQ(filesIn(folder.path()).size(), 2u);
+    EXPECT_EQ(readFile(folder.path() / files[0]), broken.content);
+    EXPECT_EQ(SettingsStore(folder.path()).loadStatus(), SettingsLoadStatus::Loaded);
+  }
+}
+
+TEST(SettingsStore, SaveReportsAFolderItCannotCreate) {
+  TempFolder folder;
+  writeFile(folder.path() / "occupied", "a file, not a folder");
+  SettingsStore store(folder.path() / "occupied" / "rummy");
+  store.setInt("sound", 1);
+  EXPECT_FALSE(store.save());
+  EXPECT_EQ(readFile(folder.path() / "occupied"), "a file, not a folder");
+}
+
+TEST(SettingsStore, SavesLeaveNoTempFilesBehind) {
+  TempFolder folder;
+  SettingsStore store(folder.path());
+  for (int i = 0; i < 3; ++i) {
+    store.setInt("games", i);
+    ASSERT_TRUE(store.save());
+  }
+  EXPECT_EQ(filesIn(folder.path()), std::vector<std::filesystem::path>{SettingsStore::FILE_NAME});
+}
+
+}  // namespace
+}  // namespace rummy::platform
