@@ -50,10 +50,13 @@ PixelCanvas TablePainter::paintTitleBackdrop(int width, int height) {
   c.fill(full(width, height),
          radialGradient(w / 2, h * 0.4f, w * 0.75f, Rgba{40, 130, 80, 255}, Rgba{8, 40, 28, 255}));
   CardSymbols suits[] = {CardSymbols::Spade, CardSymbols::Heart, CardSymbols::Club, CardSymbols::Diamond};
-  int i = 0;
-  for (float y = h * 0.08f; y < h; y += h * 0.22f, ++i) {
-    for (float x = w * ((i % 2) ? 0.1f : 0.02f); x < w; x += w * 0.16f, ++i)
-      c.fill(suitShape(suits[i % 4], x, y, h * 0.08f), Rgba{255, 255, 255, 14});
+  // Staggered rows of faint suits, each row starting one suit later.
+  float step = h * 0.16f;
+  for (int row = 0; row * step < h + step; ++row) {
+    for (int col = 0; col * step < w + step; ++col) {
+      float x = col * step + (row % 2) * step / 2, y = row * step * 0.87f;
+      c.fill(suitShape(suits[(row + col) % 4], x, y, h * 0.06f), Rgba{255, 255, 255, 12});
+    }
   }
   return c;
 }
