@@ -1,0 +1,44 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "Card.h"
+#include "CutJoker.h"
+#include "Meld.h"
+#include "MeldState.h"
+
+namespace rummy {
+
+// The rule checks a seat carries (what a group is, whether a declaration is valid, what a hand loses)
+// and the computer player's choices, over plain card lists. They work on copies: none changes the melds
+// or cards it is given. Every check that looks for jokers takes the round's cut joker.
+class PlayerRules {
+ public:
+  static MeldState isValidMeldGroup(const Meld& meld, const CutJoker& cutJoker);
+  // The group's cards are all covered by natural runs (two separate runs of one suit count too).
+  static bool isPureSequence(const Meld& meld, const CutJoker& cutJoker);
+  // The group is a run once jokers fill its gaps (steps 2-4 only count cards; step 5 is strict).
+  static bool isSequence(const Meld& meld, const CutJoker& cutJoker);
+  // Gap tests over natural cards of one suit: rank reads the ace as 14, value as 1.
+  static bool isValidRankSequenceWithJokers(const std::vector<Card>& cards, const std::vector<Card>& jokers,
+                                            int n);
+  static bool isValidValueSequenceWithJokers(const std::vector<Card>& cards, const std::vector<Card>& jokers,
+                                             int n);
+  static bool isShow(const std::vector<Meld>& melds, const CutJoker& cutJoker);
+  // Whether the analyser's melds of these cards form a valid declaration.
+  static bool isShowCorrect(std::vector<Card> cards, const CutJoker& cutJoker);
+  static int getMeldSum(const Meld& meld, const CutJoker& cutJoker);
+  static int getLosingPoints(const std::vector<Meld>& melds, const CutJoker& cutJoker);
+
+  // Whether a computer seat with this hand takes the open card: only when it completes a natural run or
+  // set, never a joker, never a second copy of a card already held.
+  static bool isDiscardCardUseful(const std::vector<Card>& hand, const Card& openCard,
+                                  const CutJoker& cutJoker);
+  // The card a computer seat discards; nothing only for an empty hand.
+  static std::optional<Card> getDiscardCard(const std::vector<Card>& hand, const CutJoker& cutJoker);
+  // The hand holds a card with the same face value and suit (any pack).
+  static bool ifExists(const std::vector<Card>& hand, const Card& card);
+};
+
+}  // namespace rummy
