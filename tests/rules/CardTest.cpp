@@ -71,11 +71,11 @@ TEST(Card, CompareIgnoresThePackButToStringShowsIt) {
 }
 
 TEST(Card, WildCardsFollowTheCutJoker) {
-  Card aceOfHearts = cardOf("H1");
-  Card aceOfSpades = cardOf("S1:1");
-  Card two = cardOf("C2");
+  Card aceOfHearts = oneCard("H1");
+  Card aceOfSpades = oneCard("S1:1");
+  Card two = oneCard("C2");
   Card joker = Card::printedJoker(1);
-  CutJoker cutAce = CutJoker::fromCard(cardOf("D1"));
+  CutJoker cutAce = CutJoker::fromCard(oneCard("D1"));
   EXPECT_TRUE(aceOfHearts.isJoker(cutAce));
   EXPECT_TRUE(aceOfSpades.isJoker(cutAce));
   EXPECT_FALSE(two.isJoker(cutAce));

@@ -28,7 +28,7 @@ inline std::vector<Card> cardsOf(const std::string& text) {
   return cards;
 }
 
-inline Card cardOf(const std::string& text) {
+inline Card oneCard(const std::string& text) {
   std::vector<Card> cards = cardsOf(text);
   return cards.empty() ? Card() : cards.front();
 }

@@ -10,10 +10,10 @@ namespace {
 
 TEST(Meld, AddCardIgnoresTheSameCardButNotTheOtherPack) {
   Meld meld;
-  meld.addCard(cardOf("H7"));
-  meld.addCard(cardOf("H7"));
+  meld.addCard(oneCard("H7"));
+  meld.addCard(oneCard("H7"));
   EXPECT_EQ(meld.getCardCount(), 1);
-  meld.addCard(cardOf("H7:1"));
+  meld.addCard(oneCard("H7:1"));
   EXPECT_EQ(meld.getCardCount(), 2);
   meld.addCardList(cardsOf("H7 H8"));
   EXPECT_EQ(meld.getCardCount(), 4);

@@ -21,14 +21,14 @@ TEST(RummyPairs, SequenceAndHalfSequenceReadTheAceBothWays) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.a) + " " + c.b);
-    Card a = cardOf(c.a), b = cardOf(c.b);
+    Card a = oneCard(c.a), b = oneCard(c.b);
     EXPECT_EQ(Rummy::isSequence(a, b), c.sequence);
     EXPECT_EQ(Rummy::isHalfSequence(&a, &b), c.halfSequence);
   }
-  Card five = cardOf("H5");
+  Card five = oneCard("H5");
   EXPECT_FALSE(Rummy::isHalfSequence(&five, nullptr));
-  Card otherSuit = cardOf("S5");
-  Card otherPack = cardOf("H5:1");
+  Card otherSuit = oneCard("S5");
+  Card otherPack = oneCard("H5:1");
   EXPECT_TRUE(Rummy::isSet(five, &otherSuit));
   EXPECT_FALSE(Rummy::isSet(five, &otherPack));
   EXPECT_FALSE(Rummy::isSet(five, nullptr));
