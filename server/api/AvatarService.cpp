@@ -1,0 +1,72 @@
+#include "api/AvatarService.h"
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+#include "api/BeastText.h"
+#include "api/JsonResponse.h"
+#include "api/StockProfiles.h"
+#include "art/AvatarPainter.h"
+
+namespace rummy::api {
+
+namespace http = boost::beast::http;
+
+namespace {
+
+std::string encodePng(const art::PixelCanvas& canvas) {
+  std::string png;
+  auto append = [](void* target, void* data, int size) {
+    static_cast<std::string*>(target)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+  };
+  stbi_write_png_to_func(append, &png, canvas.width(), canvas.height(), 4, canvas.pixels().data(),
+                         canvas.width() * 4);
+  return png;
+}
+
+}  // namespace
+
+AvatarService::AvatarService(ApiContext& context) : mContext(context) {
+  for (auto name : StockProfiles::AVATAR_NAMES)
+    mPictures.emplace(std::string(name) + ".png", encodePng(art::AvatarPainter::paint(name)));
+}
+
+bool AvatarService::handles(std::string_view path) const {
+  return path.starts_with(StockProfiles::AVATAR_PATH);
+}
+
+const std::string* AvatarService::picture(std::string_view fileName) const {
+  auto found = mPictures.find(fileName);
+  return found == mPictures.end() ? nullptr : &found->second;
+}
+
+void AvatarService::handle(server::HttpRequest request, const server::HttpRequestInfo& info,
+                           server::HttpReply reply) {
+  const auto& cors = mContext.settings().corsOrigin;
+  if (request.method() == http::verb::options)
+    return reply(JsonResponse::preflight(request, "GET, HEAD, OPTIONS", cors));
+  if (!mContext.limiter().allow(info.remoteAddress)) {
+    auto response = JsonResponse::error(request, http::status::too_many_requests, "too many requests", cors);
+    response.set(http::field::retry_after, "1");
+    return reply(std::move(response));
+  }
+  if (request.method() != http::verb::get && request.method() != http::verb::head) {
+    auto response =
+        JsonResponse::error(request, http::status::method_not_allowed, "method not allowed", cors);
+    response.set(http::field::allow, "GET, HEAD, OPTIONS");
+    return reply(std::move(response));
+  }
+  std::string_view target = stdView(request.target());
+  auto path = target.substr(0, target.find('?'));
+  const std::string* png = picture(path.substr(StockProfiles::AVATAR_PATH.size()));
+  if (!png) return reply(JsonResponse::error(request, http::status::not_found, "no such avatar", cors));
+  server::HttpResponse response{http::status::ok, request.version()};
+  response.set(http::field::content_type, "image/png");
+  response.set(http::field::cache_control, "public, max-age=86400");
+  response.body() = *png;
+  JsonResponse::finish(request, response, cors);
+  reply(std::move(response));
+}
+
+}  // namespace rummy::api

@@ -1,0 +1,201 @@
+#include "api/ProfileApiService.h"
+
+#include <cstdio>
+
+#include "api/BeastText.h"
+#include "api/FormFields.h"
+#include "api/JsonResponse.h"
+#include "api/ProfileFields.h"
+
+namespace rummy::api {
+
+namespace http = boost::beast::http;
+using server::HttpRequest;
+using server::HttpResponse;
+
+namespace {
+
+constexpr std::string_view ALLOWED_METHODS = "GET, HEAD, POST, OPTIONS";
+
+const std::string* field(const std::map<std::string, std::string>& fields, const char* name) {
+  auto found = fields.find(name);
+  return found == fields.end() ? nullptr : &found->second;
+}
+
+// host, host:port or [v6]:port, nothing else: a Host header that could smuggle text into an address
+// is not used.
+bool isPlainHost(std::string_view host) {
+  if (host.empty() || host.size() > 255) return false;
+  for (char c : host) {
+    bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                   c == '-' || c == ':' || c == '[' || c == ']';
+    if (!allowed) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+HttpResponse ProfileApiService::error(const HttpRequest& request, http::status status,
+                                      std::string_view message) {
+  ++mContext.badRequests;
+  auto response = JsonResponse::error(request, status, message, mContext.settings().corsOrigin);
+  if (status == http::status::method_not_allowed)
+    response.set(http::field::allow, beastView(ALLOWED_METHODS));
+  if (status == http::status::too_many_requests) response.set(http::field::retry_after, "1");
+  return response;
+}
+
+std::string ProfileApiService::publicBase(const HttpRequest& request) const {
+  if (!mContext.settings().publicUrl.empty()) return mContext.settings().publicUrl;
+  std::string_view host = stdView(request[http::field::host]);
+  return isPlainHost(host) ? "http://" + std::string(host) : std::string();
+}
+
+HttpResponse ProfileApiService::profileList(const HttpRequest& request,
+                                            const std::vector<store::Profile>& profiles) {
+  auto players = nlohmann::json::array();
+  std::string base;
+  for (const auto& profile : profiles) {
+    std::string avatar = profile.avatarUrl;
+    if (avatar.starts_with('/')) {
+      if (base.empty()) base = publicBase(request);
+      avatar = base + avatar;
+    }
+    players.push_back(
+        {{"name", profile.name}, {"avatarUrl", avatar}, {"score", profile.score}, {"id", profile.id}});
+  }
+  return JsonResponse::make(request, http::status::ok, {{"Profiles", {{"player", std::move(players)}}}},
+                            mContext.settings().corsOrigin);
+}
+
+void ProfileApiService::handle(HttpRequest request, const server::HttpRequestInfo& info,
+                               server::HttpReply reply) {
+  if (request.method() == http::verb::options)
+    return reply(JsonResponse::preflight(request, ALLOWED_METHODS, mContext.settings().corsOrigin));
+  if (!mContext.limiter().allow(info.remoteAddress))
+    return reply(error(request, http::status::too_many_requests, "too many requests"));
+  if (mContext.closing())
+    return reply(error(request, http::status::service_unavailable, "server is stopping"));
+  if (request.target().size() > MAX_TARGET_LENGTH)
+    return reply(error(request, http::status::uri_too_long, "request address too long"));
+  if (request.body().size() > MAX_BODY_LENGTH)
+    return reply(error(request, http::status::payload_too_large, "request body too large"));
+
+  bool isPost = request.method() == http::verb::post;
+  if (!isPost && request.method() != http::verb::get && request.method() != http::verb::head)
+    return reply(error(request, http::status::method_not_allowed, "method not allowed"));
+
+  std::string formText;
+  if (isPost) {
+    std::string_view type = stdView(request[http::field::content_type]);
+    auto media = type.substr(0, type.find(';'));
+    while (!media.empty() && media.back() == ' ') media.remove_suffix(1);
+    if (!type.empty() && !boost::beast::iequals(beastView(media), "application/x-www-form-urlencoded"))
+      return reply(error(request, http::status::unsupported_media_type,
+                         "send the fields as application/x-www-form-urlencoded"));
+    formText = request.body();
+  } else {
+    std::string_view target = stdView(request.target());
+    auto query = target.find('?');
+    if (query != std::string_view::npos) formText = target.substr(query + 1);
+  }
+  std::string parseError;
+  auto fields = FormFields::parse(formText, parseError);
+  if (!fields) return reply(error(request, http::status::bad_request, parseError));
+
+  const std::string* command = field(*fields, "command");
+  if (!command) return reply(error(request, http::status::bad_request, "command is missing"));
+  bool isRead = *command == "getRandomPlayers" || *command == "getPlayer";
+  bool isWrite = *command == "setPlayerProfile";
+  if (!isRead && !isWrite) {
+    ++mContext.badRequests;
+    return reply(JsonResponse::make(request, http::status::bad_request,
+                                    {{"error", "unknown command"}, {"command", *command}},
+                                    mContext.settings().corsOrigin));
+  }
+  // Reads are GETs and the write is a POST: a write reachable by a plain link or image would let any
+  // page spend a visitor's token.
+  if (isRead == isPost)
+    return reply(error(request, http::status::method_not_allowed, "wrong method for " + *command));
+
+  try {
+    if (*command == "getRandomPlayers") return reply(getRandomPlayers(request, *fields));
+    if (*command == "getPlayer") return reply(getPlayer(request, *fields));
+  } catch (const store::StoreError& failure) {
+    std::fprintf(stderr, "[error] api: read failed: %s\n", failure.what());
+    return reply(error(request, http::status::service_unavailable, "profile store unavailable"));
+  }
+  setPlayerProfile(std::move(request), *fields, std::move(reply));
+}
+
+HttpResponse ProfileApiService::getRandomPlayers(const HttpRequest& request, const Fields& fields) {
+  ++mContext.readRequests;
+  // The game sends its seat number here; it excludes a profile only if it happens to be a profile id.
+  const std::string* id = field(fields, "id");
+  std::string requester = id ? *id : std::string();
+  if (!requester.empty()) {
+    if (auto problem = ProfileFields::checkId(requester); !problem.empty())
+      return error(request, http::status::bad_request, problem);
+  }
+  return profileList(request, mContext.store().randomProfiles(requester, RANDOM_PROFILES));
+}
+
+HttpResponse ProfileApiService::getPlayer(const HttpRequest& request, const Fields& fields) {
+  ++mContext.readRequests;
+  const std::string* id = field(fields, "id");
+  if (auto problem = ProfileFields::checkId(id ? *id : std::string()); !problem.empty())
+    return error(request, http::status::bad_request, problem);
+  std::vector<store::Profile> found;
+  if (auto profile = mContext.store().findProfile(*id)) found.push_back(std::move(*profile));
+  return profileList(request, found);
+}
+
+void ProfileApiService::setPlayerProfile(HttpRequest request, const Fields& fields, server::HttpReply reply) {
+  ++mContext.writeRequests;
+  const std::string* id = field(fields, "id");
+  const std::string* name = field(fields, "name");
+  const std::string* avatarUrl = field(fields, "avatarUrl");
+  const std::string* scoreText = field(fields, "score");
+  const std::string* token = field(fields, "access_token");
+  if (auto problem = ProfileFields::checkId(id ? *id : std::string()); !problem.empty())
+    return reply(error(request, http::status::bad_request, problem));
+  if (!name) return reply(error(request, http::status::bad_request, "name is missing"));
+  if (auto problem = ProfileFields::checkName(*name); !problem.empty())
+    return reply(error(request, http::status::bad_request, problem));
+  if (!avatarUrl) return reply(error(request, http::status::bad_request, "avatarUrl is missing"));
+  if (auto problem = ProfileFields::checkAvatarUrl(*avatarUrl); !problem.empty())
+    return reply(error(request, http::status::bad_request, problem));
+  auto score = scoreText ? ProfileFields::parseScore(*scoreText) : std::nullopt;
+  if (!score)
+    return reply(error(request, http::status::bad_request, "score must be a whole number of chips"));
+  if (!token || token->empty()) {
+    ++mContext.refusedWrites;
+    return reply(error(request, http::status::forbidden, "access_token is missing"));
+  }
+  if (token->size() > MAX_TOKEN_LENGTH) {
+    ++mContext.refusedWrites;
+    return reply(error(request, http::status::forbidden, "access_token is not valid"));
+  }
+
+  store::Profile profile{*id, *name, *avatarUrl, *score};
+  auto write = [this, request = std::move(request), profile = std::move(profile),
+                reply = std::move(reply)](TokenCheck check) mutable {
+    if (check.outcome == TokenCheck::Outcome::Unavailable)
+      return reply(error(request, http::status::service_unavailable, "identity provider unavailable"));
+    if (check.outcome != TokenCheck::Outcome::Valid || check.userId != profile.id) {
+      ++mContext.refusedWrites;
+      return reply(error(request, http::status::forbidden, "access_token does not belong to this id"));
+    }
+    auto saved = profile;
+    mContext.store().saveProfile(
+        std::move(profile), [this, request = std::move(request), saved = std::move(saved),
+                             reply = std::move(reply)](bool durable) mutable {
+          if (!durable) return reply(error(request, http::status::service_unavailable, "profile not saved"));
+          reply(profileList(request, {saved}));
+        });
+  };
+  mContext.identity().check(*token, std::move(write));
+}
+
+}  // namespace rummy::api

@@ -1,0 +1,51 @@
+#pragma once
+// /api/rummy_server.php: the game server's three commands.
+//   GET  ?command=getRandomPlayers&id=N   up to 5 random profiles, never the requester's own
+//   GET  ?command=getPlayer&id=ID         the stored profile, or an empty list
+//   POST command=setPlayerProfile&name&id&avatarUrl&score&access_token
+//        creates or updates the profile under id, only when the identity provider names id as the
+//        token's owner; answered after the write is durable.
+// Answers are {"Profiles":{"player":[{"name","avatarUrl","score","id"}...]}}; errors {"error": "..."}.
+
+#include <map>
+#include <string>
+
+#include "api/ApiContext.h"
+#include "core/HttpService.h"
+
+namespace rummy::api {
+
+class ProfileApiService : public server::HttpService {
+ public:
+  static constexpr std::string_view PATH = "/api/rummy_server.php";
+  static constexpr std::size_t MAX_TARGET_LENGTH = 4096;
+  static constexpr std::size_t MAX_BODY_LENGTH = 8192;
+  static constexpr std::size_t MAX_TOKEN_LENGTH = 4096;
+  static constexpr int RANDOM_PROFILES = 5;
+
+  explicit ProfileApiService(ApiContext& context) : mContext(context) {}
+
+  bool handles(std::string_view path) const override { return path == PATH; }
+  void handle(server::HttpRequest request, const server::HttpRequestInfo& info,
+              server::HttpReply reply) override;
+  void appendMetrics(std::string& out) const override { mContext.appendMetrics(out); }
+  void shutdown() override { mContext.shutdown(); }
+
+ private:
+  using Fields = std::map<std::string, std::string>;
+
+  server::HttpResponse getRandomPlayers(const server::HttpRequest& request, const Fields& fields);
+  server::HttpResponse getPlayer(const server::HttpRequest& request, const Fields& fields);
+  void setPlayerProfile(server::HttpRequest request, const Fields& fields, server::HttpReply reply);
+
+  server::HttpResponse error(const server::HttpRequest& request, boost::beast::http::status status,
+                             std::string_view message);
+  // The profile list answer; stored server paths become absolute addresses.
+  server::HttpResponse profileList(const server::HttpRequest& request,
+                                   const std::vector<store::Profile>& profiles);
+  std::string publicBase(const server::HttpRequest& request) const;
+
+  ApiContext& mContext;
+};
+
+}  // namespace rummy::api

@@ -1,0 +1,17 @@
+#pragma once
+// Picks the store from the `--db` value: a file path means SQLite; a "postgresql://" or "postgres://" URL
+// is reserved for the PostgreSQL store of the scale-out setup.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "store/ProfileStore.h"
+
+namespace rummy::store {
+
+// Throws StoreError when the store cannot be opened or its kind is not built in.
+std::unique_ptr<ProfileStore> openProfileStore(const std::string& location,
+                                               const std::vector<Profile>& seedProfiles);
+
+}  // namespace rummy::store

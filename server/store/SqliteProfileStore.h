@@ -1,0 +1,75 @@
+#pragma once
+// The SQLite profile store. Reads run on the caller's thread over a pool of connections (WAL lets them
+// proceed while a write commits). Writes go to one writer thread that commits everything queued so far in
+// a single transaction (group commit): with synchronous=FULL each commit costs one fsync, so concurrent
+// writers share it, and each completion runs only after its transaction is on disk.
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "store/ProfileStore.h"
+#include "store/SqliteDatabase.h"
+
+namespace rummy::store {
+
+struct SqliteStoreOptions {
+  std::string path;
+  int busyTimeoutMs = 5000;
+  std::size_t maxBatch = 1024;        // writes per commit at most
+  std::vector<Profile> seedProfiles;  // written only when the file is created
+};
+
+class SqliteProfileStore : public ProfileStore {
+ public:
+  // Opens or creates the file and migrates its schema. Throws StoreError when it cannot.
+  explicit SqliteProfileStore(SqliteStoreOptions options);
+  ~SqliteProfileStore() override;
+
+  std::optional<Profile> findProfile(std::string_view id) override;
+  std::vector<Profile> randomProfiles(std::string_view excludedId, int count) override;
+  std::optional<LocalUser> findLocalUserByTokenHash(std::string_view tokenHash) override;
+
+  void saveProfile(Profile profile, WriteDone done) override;
+  void addLocalUser(LocalUser user, WriteDone done) override;
+
+  StoreCounters counters() const override;
+  void close() override;
+
+ private:
+  struct Reader;
+  class ReaderLease;
+  struct PendingWrite {
+    std::variant<Profile, LocalUser> record;
+    WriteDone done;
+  };
+  struct Writer;
+
+  void enqueue(PendingWrite write);
+  void writerLoop();
+  void commit(std::vector<PendingWrite>& batch);
+
+  SqliteStoreOptions mOptions;
+
+  std::mutex mReadersMutex;
+  std::vector<std::unique_ptr<Reader>> mIdleReaders;
+
+  std::unique_ptr<Writer> mWriter;
+  std::mutex mQueueMutex;
+  std::condition_variable mQueueReady;
+  std::deque<PendingWrite> mQueue;
+  bool mClosing = false;
+  std::thread mWriterThread;
+
+  std::atomic<std::uint64_t> mWrites{0};
+  std::atomic<std::uint64_t> mFailedWrites{0};
+  std::atomic<std::uint64_t> mCommits{0};
+};
+
+}  // namespace rummy::store
