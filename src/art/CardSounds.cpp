@@ -36,10 +36,10 @@ class BandPass {
   float mLow = 0, mBand = 0;
 };
 
-PcmClip toClip(const std::vector<float>& wave, float peak) {
+platform::AudioClip toClip(const std::vector<float>& wave, float peak) {
   float maxAbs = 1e-6f;
   for (float v : wave) maxAbs = std::max(maxAbs, std::abs(v));
-  PcmClip clip;
+  platform::AudioClip clip;
   clip.sampleRate = RATE;
   clip.samples.reserve(wave.size());
   for (float v : wave)
@@ -67,16 +67,16 @@ std::vector<float> burst(float seconds, float attack, float decay, float fromHz,
 
 }  // namespace
 
-PcmClip CardSounds::deal() {
+platform::AudioClip CardSounds::deal() {
   return toClip(burst(0.09f, 0.004f, 0.022f, 5200, 2600, 1.4f), 0.7f);
 }
 
-PcmClip CardSounds::draw() {
+platform::AudioClip CardSounds::draw() {
   std::vector<float> slide = burst(0.17f, 0.03f, 0.05f, 1800, 4200, 1.1f);
   return toClip(slide, 0.6f);
 }
 
-PcmClip CardSounds::drop() {
+platform::AudioClip CardSounds::drop() {
   std::vector<float> snap = burst(0.12f, 0.002f, 0.018f, 2400, 1200, 1.6f);
   // A low knock under the snap: the card meeting the felt.
   for (size_t i = 0; i < snap.size(); ++i) {
@@ -84,6 +84,14 @@ PcmClip CardSounds::drop() {
     snap[i] += 0.35f * std::sin(2 * PI * 170 * t) * std::exp(-t / 0.025f);
   }
   return toClip(snap, 0.75f);
+}
+
+const std::vector<std::shared_ptr<const platform::AudioClip>>& CardSounds::tableClips() {
+  static const std::vector<std::shared_ptr<const platform::AudioClip>> clips{
+      std::make_shared<const platform::AudioClip>(deal()),
+      std::make_shared<const platform::AudioClip>(draw()),
+      std::make_shared<const platform::AudioClip>(drop())};
+  return clips;
 }
 
 }  // namespace rummy::art

@@ -2,21 +2,21 @@
 // The three card sounds, synthesised as mono 16-bit PCM: a quick flick when a card is dealt, a longer
 // slide when a card is drawn into the hand, and a soft snap when a card lands on the pile.
 
-#include <cstdint>
+#include <memory>
 #include <vector>
+
+#include "platform/core/Audio.h"
 
 namespace rummy::art {
 
-struct PcmClip {
-  int sampleRate = 44100;
-  std::vector<std::int16_t> samples;  // mono
-};
-
 class CardSounds {
  public:
-  static PcmClip deal();
-  static PcmClip draw();
-  static PcmClip drop();
+  static platform::AudioClip deal();
+  static platform::AudioClip draw();
+  static platform::AudioClip drop();
+  // The table's three clips in the order of its sound indices: deal 0, draw 1, drop 2. Made once and
+  // shared.
+  static const std::vector<std::shared_ptr<const platform::AudioClip>>& tableClips();
 };
 
 }  // namespace rummy::art

@@ -127,7 +127,7 @@ TEST(Art, DressingFollowsTheKindOfCard) {
 
 TEST(Art, CardSoundsAreShortAudibleAndClickFree) {
   std::set<std::size_t> lengths;
-  for (const PcmClip& clip : {CardSounds::deal(), CardSounds::draw(), CardSounds::drop()}) {
+  for (const platform::AudioClip& clip : {CardSounds::deal(), CardSounds::draw(), CardSounds::drop()}) {
     ASSERT_EQ(clip.sampleRate, 44100);
     double seconds = static_cast<double>(clip.samples.size()) / clip.sampleRate;
     EXPECT_GT(seconds, 0.05);

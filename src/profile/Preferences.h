@@ -1,0 +1,22 @@
+#pragma once
+// The run's one settings store, shared by the title screen and the table. `main` opens it in the folder of
+// `--config-dir` / RUMMY_CONFIG_DIR / XDG; code that runs without `main` (tests) opens its own folder, or
+// gets the one the environment names when it first asks.
+
+#include <filesystem>
+
+#include "platform/store/SettingsStore.h"
+
+namespace rummy {
+
+class Preferences {
+ public:
+  // Replaces the run's store with the one in `folder`.
+  static void open(const std::filesystem::path& folder);
+  static platform::SettingsStore& store();
+  static bool isOpen();
+  // Drops the store (the file stays); the next `store()` opens the environment's folder again.
+  static void close();
+};
+
+}  // namespace rummy
