@@ -116,8 +116,9 @@ void Rummy::makeProperSequence(Meld& meld) {
 // list shrinks under the loop and positions are not adjusted, so some cards never start a chain.
 std::vector<Meld> Rummy::getChainedSequences(std::vector<Card>& cards) const {
   std::vector<Meld> runs;
+  Meld meld;  // reused: the searches run per hand, many times a second
   for (size_t i = 0; i < cards.size(); ++i) {
-    Meld meld;
+    meld.clear();
     meld.addCard(cards[i]);
     for (size_t j = 0; j < cards.size(); ++j) {
       if (j == i) continue;
@@ -126,7 +127,7 @@ std::vector<Meld> Rummy::getChainedSequences(std::vector<Card>& cards) const {
     if (meld.getCardCount() > 2) makeProperSequence(meld);
     if (meld.getCardCount() > 2 && isPureSequence(meld)) {
       removeCards(cards, meld.getAllCards());
-      runs.push_back(std::move(meld));
+      runs.push_back(meld);
     }
   }
   return runs;
@@ -220,8 +221,9 @@ std::vector<Meld> Rummy::getAllSequences(std::vector<Card>& cards) const {
 // enter and spoil the whole meld; which sets are found depends on the starting card.
 std::vector<Meld> Rummy::getSetsOfAtLeast(std::vector<Card>& cards, int k, bool sortBySymbol) const {
   std::vector<Meld> sets;
+  Meld meld;
   for (size_t i = 0; i < cards.size(); ++i) {
-    Meld meld;
+    meld.clear();
     meld.addCard(cards[i]);
     if (sortBySymbol) sortBy(cards, SymbolSort{});
     for (const Card& card : cards) {
@@ -230,7 +232,7 @@ std::vector<Meld> Rummy::getSetsOfAtLeast(std::vector<Card>& cards, int k, bool 
     meld.sort();
     if (meld.getCardCount() > k && isValidSet(meld, k)) {
       removeCards(cards, meld.getAllCards());
-      sets.push_back(std::move(meld));
+      sets.push_back(meld);
     }
   }
   return sets;
@@ -248,8 +250,9 @@ std::vector<Meld> Rummy::getHalfSets(std::vector<Card>& cards) const {
 
 std::vector<Meld> Rummy::getHalfSequences(std::vector<Card>& cards) const {
   std::vector<Meld> halfRuns;
+  Meld meld;
   for (size_t i = 0; i < cards.size(); ++i) {
-    Meld meld;
+    meld.clear();
     meld.addCard(cards[i]);
     bool gap = false;
     for (size_t j = 0; j < cards.size(); ++j) {
@@ -266,7 +269,7 @@ std::vector<Meld> Rummy::getHalfSequences(std::vector<Card>& cards) const {
     }
     if (meld.getCardCount() >= 2) {
       removeCards(cards, meld.getAllCards());
-      halfRuns.push_back(std::move(meld));
+      halfRuns.push_back(meld);
     }
   }
   return halfRuns;
