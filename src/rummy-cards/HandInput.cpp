@@ -33,7 +33,8 @@ bool noCardTwice(const std::vector<Card>& cards, std::string& error) {
 std::optional<CutJoker> readCut(const std::string& text, std::string& error) {
   if (text == "JK" || text == "jk" || text == "N-5") return CutJoker::fromFaceValue(Card::JOKER_VALUE);
   int faceValue = 0;
-  bool digits = !text.empty() && text.size() <= 2 && std::all_of(text.begin(), text.end(), ::isdigit);
+  bool digits = !text.empty() && text.size() <= 2 &&
+                std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
   if (digits) faceValue = std::stoi(text);
   if (faceValue < 1 || faceValue > 13) {
     error = "unknown cut joker \"" + text + "\" (give a face value 1 ... 13, or JK)";

@@ -12,7 +12,10 @@ namespace {
 constexpr int BAD_INPUT = 2;
 
 int badInput(std::string message) {
-  std::replace(message.begin(), message.end(), '\n', ' ');
+  // One line whatever the input held: control characters would break it (or drive the terminal).
+  std::replace_if(
+      message.begin(), message.end(),
+      [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }, '?');
   std::cerr << "rummy-cards: error: " << message << '\n';
   return BAD_INPUT;
 }

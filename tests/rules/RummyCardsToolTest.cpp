@@ -133,6 +133,8 @@ TEST(RummyCardsTool, BadInputGetsOneLineAndExitCodeTwo) {
       {"shuffle", "H5"},
       {},
       {"melds", "10,H, 1"},
+      {"melds", "H5\nX"},
+      {"--cut", "\xff", "melds", "H5"},
   };
   for (const std::vector<std::string>& args : cases) {
     std::string shown;
