@@ -1,0 +1,311 @@
+#include "platform/core/Font.h"
+
+#define STBTT_STATIC
+#define STB_TRUETYPE_IMPLEMENTATION
+#define STBRP_STATIC
+#define STB_RECT_PACK_IMPLEMENTATION
+#include <stb/stb_rect_pack.h>
+#include <stb/stb_truetype.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/core/Log.h"
+
+namespace rummy::platform {
+
+namespace {
+
+constexpr const char* FONT_FILE_NAME = "DejaVuSans.ttf";
+constexpr std::uint32_t REPLACEMENT = 0xFFFD;
+// Baked besides ASCII and Latin-1: punctuation, currency, arrows and the card suits.
+constexpr int EXTRA_CODEPOINTS[] = {0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+                                    0x2026, 0x20AC, 0x20B9, 0x2190, 0x2191, 0x2192, 0x2193,
+                                    0x2660, 0x2663, 0x2665, 0x2666, 0x2713, 0x2715, 0xFFFD};
+// Atlases are kept for this many pixel sizes; the least recently used goes first.
+constexpr std::size_t MAX_ATLASES = 24;
+
+bool isBlank(std::uint32_t cp) {
+  return cp == ' ' || cp == '\t';
+}
+
+}  // namespace
+
+std::uint32_t decodeUtf8(std::string_view s, std::size_t& i) {
+  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  unsigned char b0 = byte(i);
+  if (b0 < 0x80) {
+    ++i;
+    return b0;
+  }
+  int extra = (b0 & 0xE0) == 0xC0 ? 1 : (b0 & 0xF0) == 0xE0 ? 2 : (b0 & 0xF8) == 0xF0 ? 3 : -1;
+  if (extra < 0 || i + static_cast<std::size_t>(extra) >= s.size()) {
+    ++i;
+    return REPLACEMENT;
+  }
+  std::uint32_t cp = b0 & (0x3F >> extra);
+  for (int k = 1; k <= extra; ++k) {
+    unsigned char b = byte(i + static_cast<std::size_t>(k));
+    if ((b & 0xC0) != 0x80) {
+      ++i;
+      return REPLACEMENT;
+    }
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  i += static_cast<std::size_t>(extra) + 1;
+  return cp;
+}
+
+struct Font::Info {
+  stbtt_fontinfo font;
+};
+
+struct Font::Atlas {
+  Texture texture;
+  std::map<std::uint32_t, stbtt_packedchar> glyphs;
+  float scale = 0;  // font units to pixels
+  std::uint64_t lastUsed = 0;
+};
+
+std::shared_ptr<Font> Font::fromBytes(std::vector<unsigned char> bytes) {
+  std::shared_ptr<Font> font(new Font());
+  font->mBytes = std::move(bytes);
+  font->mInfo = std::make_unique<Info>();
+  if (font->mBytes.empty() || !stbtt_InitFont(&font->mInfo->font, font->mBytes.data(),
+                                              stbtt_GetFontOffsetForIndex(font->mBytes.data(), 0)))
+    return nullptr;
+  int ascent, descent, lineGap;
+  stbtt_GetFontVMetrics(&font->mInfo->font, &ascent, &descent, &lineGap);
+  font->mAscent = static_cast<float>(ascent);
+  font->mDescent = static_cast<float>(descent);
+  font->mLineGap = static_cast<float>(lineGap);
+  return font;
+}
+
+std::shared_ptr<Font> Font::load(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return nullptr;
+  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return fromBytes(std::move(bytes));
+}
+
+std::string Font::assetDirectory() {
+  namespace fs = std::filesystem;
+  if (const char* env = std::getenv("RUMMY_ASSET_DIR"); env && *env) return env;
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return "assets";
+  for (fs::path dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
+    if (fs::is_regular_file(dir / "assets" / FONT_FILE_NAME, ec)) return (dir / "assets").string();
+    if (dir == dir.root_path()) break;
+  }
+  return (exe.parent_path() / "assets").string();
+}
+
+std::shared_ptr<Font> Font::defaultFont() {
+  static std::shared_ptr<Font> font = [] {
+    std::string path = assetDirectory() + "/" + FONT_FILE_NAME;
+    auto loaded = load(path);
+    if (!loaded) logError("cannot load the font " + path + "; texts will not show");
+    return loaded;
+  }();
+  return font;
+}
+
+Font::~Font() = default;
+
+int Font::glyphIndex(std::uint32_t cp) const {
+  return stbtt_FindGlyphIndex(&mInfo->font, static_cast<int>(cp));
+}
+
+float Font::emScale(float fontSize) const {
+  return stbtt_ScaleForMappingEmToPixels(&mInfo->font, fontSize);
+}
+
+float Font::lineHeight(float fontSize) const {
+  return (mAscent - mDescent + mLineGap) * emScale(fontSize);
+}
+
+float Font::advance(std::uint32_t cp, std::uint32_t next, float scale) const {
+  int adv, lsb;
+  int g = glyphIndex(cp);
+  if (g == 0) g = glyphIndex('?');
+  stbtt_GetGlyphHMetrics(&mInfo->font, g, &adv, &lsb);
+  float a = static_cast<float>(adv);
+  if (next) {
+    int gn = glyphIndex(next);
+    if (gn) a += static_cast<float>(stbtt_GetGlyphKernAdvance(&mInfo->font, g, gn));
+  }
+  return a * scale;
+}
+
+std::vector<Font::Line> Font::breakLines(std::string_view text, float fontSize, float wrapWidth) const {
+  float scale = emScale(fontSize);
+  std::vector<Line> lines;
+  std::size_t lineBegin = 0, i = 0;
+  float width = 0;
+  std::size_t lastBreak = std::string_view::npos;  // byte index of a blank where the line may break
+  float widthAtBreak = 0;
+  while (i < text.size()) {
+    std::size_t at = i;
+    std::uint32_t cp = decodeUtf8(text, i);
+    if (cp == '\n') {
+      lines.push_back({lineBegin, at, width});
+      lineBegin = i;
+      width = 0;
+      lastBreak = std::string_view::npos;
+      continue;
+    }
+    std::size_t peek = i;
+    std::uint32_t next = i < text.size() ? decodeUtf8(text, peek) : 0;
+    float w = advance(cp, next == '\n' ? 0 : next, scale);
+    if (isBlank(cp)) {
+      lastBreak = at;
+      widthAtBreak = width;
+    }
+    if (wrapWidth > 0 && !isBlank(cp) && width + w > wrapWidth && lastBreak != std::string_view::npos) {
+      lines.push_back({lineBegin, lastBreak, widthAtBreak});
+      std::size_t resume = lastBreak + 1;
+      lineBegin = resume;
+      lastBreak = std::string_view::npos;
+      // Measure again from the break to here.
+      width = 0;
+      std::size_t k = resume;
+      while (k < i) {
+        std::uint32_t c = decodeUtf8(text, k);
+        std::size_t pk = k;
+        std::uint32_t n = k < text.size() ? decodeUtf8(text, pk) : 0;
+        width += advance(c, n == '\n' ? 0 : n, scale);
+      }
+      continue;
+    }
+    width += w;
+  }
+  lines.push_back({lineBegin, text.size(), width});
+  // Trailing blanks do not count towards a line's width.
+  for (Line& l : lines) {
+    while (l.end > l.begin && isBlank(static_cast<unsigned char>(text[l.end - 1]))) {
+      std::size_t k = l.end - 1;
+      std::uint32_t c = decodeUtf8(text, k);
+      l.width -= advance(c, 0, scale);
+      --l.end;
+    }
+    l.width = std::max(0.0f, l.width);
+  }
+  return lines;
+}
+
+Vec2 Font::measure(std::string_view text, float fontSize, float wrapWidth) const {
+  if (text.empty() || fontSize <= 0) return {};
+  auto lines = breakLines(text, fontSize, wrapWidth);
+  float w = 0;
+  for (const Line& l : lines) w = std::max(w, l.width);
+  return {w, lineHeight(fontSize) * static_cast<float>(lines.size())};
+}
+
+Font::Atlas& Font::atlasFor(int pixelSize) {
+  static std::uint64_t useClock = 0;
+  auto found = mAtlases.find(pixelSize);
+  if (found != mAtlases.end()) {
+    found->second->lastUsed = ++useClock;
+    return *found->second;
+  }
+  if (mAtlases.size() >= MAX_ATLASES) {
+    auto oldest = std::min_element(mAtlases.begin(), mAtlases.end(), [](const auto& a, const auto& b) {
+      return a.second->lastUsed < b.second->lastUsed;
+    });
+    mAtlases.erase(oldest);
+  }
+  auto atlas = std::make_unique<Atlas>();
+  atlas->lastUsed = ++useClock;
+  float pixelHeight = static_cast<float>(pixelSize);
+  atlas->scale = emScale(pixelHeight);
+
+  std::vector<int> codepoints;
+  for (int c = 32; c < 127; ++c) codepoints.push_back(c);
+  for (int c = 160; c < 256; ++c) codepoints.push_back(c);
+  for (int c : EXTRA_CODEPOINTS) codepoints.push_back(c);
+  std::vector<stbtt_packedchar> packed(codepoints.size());
+
+  // Pack into a square that grows until everything fits.
+  int side = 128;
+  while (side * side < static_cast<int>(codepoints.size()) * pixelSize * pixelSize / 2) side *= 2;
+  std::vector<unsigned char> alpha;
+  for (;; side *= 2) {
+    alpha.assign(static_cast<std::size_t>(side) * side, 0);
+    stbtt_pack_context pc;
+    if (!stbtt_PackBegin(&pc, alpha.data(), side, side, 0, 1, nullptr)) break;
+    stbtt_pack_range range{};
+    range.font_size = STBTT_POINT_SIZE(pixelHeight);  // em size, like `scale` above
+    range.array_of_unicode_codepoints = codepoints.data();
+    range.num_chars = static_cast<int>(codepoints.size());
+    range.chardata_for_range = packed.data();
+    int ok = stbtt_PackFontRanges(&pc, mBytes.data(), 0, &range, 1);
+    stbtt_PackEnd(&pc);
+    if (ok || side >= 4096) break;
+  }
+  std::vector<std::uint8_t> rgba(alpha.size() * 4);
+  for (std::size_t p = 0; p < alpha.size(); ++p) {
+    rgba[p * 4 + 0] = 255;
+    rgba[p * 4 + 1] = 255;
+    rgba[p * 4 + 2] = 255;
+    rgba[p * 4 + 3] = alpha[p];
+  }
+  atlas->texture = Texture::fromRgba(side, side, std::move(rgba));
+  for (std::size_t k = 0; k < codepoints.size(); ++k)
+    atlas->glyphs[static_cast<std::uint32_t>(codepoints[k])] = packed[k];
+  Atlas& ref = *atlas;
+  mAtlases[pixelSize] = std::move(atlas);
+  return ref;
+}
+
+const Texture& Font::atlas(int pixelSize) {
+  return atlasFor(pixelSize).texture;
+}
+
+TextLayout Font::layout(std::string_view text, float fontSize, float wrapWidth, int pixelSize,
+                        TextAlign align) {
+  TextLayout out;
+  if (text.empty() || fontSize <= 0 || pixelSize <= 0) return out;
+  Atlas& atlas = atlasFor(pixelSize);
+  auto lines = breakLines(text, fontSize, wrapWidth);
+  float unitsPerPixel = fontSize / static_cast<float>(pixelSize);
+  float blockWidth = 0;
+  for (const Line& l : lines) blockWidth = std::max(blockWidth, l.width);
+  float lineUnits = lineHeight(fontSize);
+  out.size = {blockWidth, lineUnits * static_cast<float>(lines.size())};
+  float baseline = mAscent * atlas.scale;  // pixels below the line's top
+  for (std::size_t li = 0; li < lines.size(); ++li) {
+    const Line& l = lines[li];
+    float x = align == TextAlign::Left    ? 0
+              : align == TextAlign::Right ? blockWidth - l.width
+                                          : (blockWidth - l.width) / 2;
+    float penX = x / unitsPerPixel;  // pixels
+    float lineTop = lineUnits * static_cast<float>(li) / unitsPerPixel;
+    std::size_t i = l.begin;
+    while (i < l.end) {
+      std::uint32_t cp = decodeUtf8(text, i);
+      auto g = atlas.glyphs.find(cp);
+      if (g == atlas.glyphs.end()) g = atlas.glyphs.find('?');
+      const stbtt_packedchar& pc = g->second;
+      if (pc.x1 > pc.x0 && pc.y1 > pc.y0) {
+        PlacedGlyph placed;
+        placed.box = {(penX + pc.xoff) * unitsPerPixel, (lineTop + baseline + pc.yoff) * unitsPerPixel,
+                      (pc.xoff2 - pc.xoff) * unitsPerPixel, (pc.yoff2 - pc.yoff) * unitsPerPixel};
+        placed.atlasRegion = {static_cast<float>(pc.x0), static_cast<float>(pc.y0),
+                              static_cast<float>(pc.x1 - pc.x0), static_cast<float>(pc.y1 - pc.y0)};
+        out.glyphs.push_back(placed);
+      }
+      std::size_t peek = i;
+      std::uint32_t next = i < l.end ? decodeUtf8(text, peek) : 0;
+      penX += advance(cp, next, atlas.scale);
+    }
+  }
+  return out;
+}
+
+}  // namespace rummy::platform

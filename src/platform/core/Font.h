@@ -1,0 +1,80 @@
+#pragma once
+// A TrueType font read with stb_truetype: measuring and laying out text in canvas units, and glyph
+// atlases baked per pixel size for drawing. The engine's font is DejaVu Sans, copied next to the build
+// at build time (`Font::defaultFont()` finds it relative to the executable, or through RUMMY_ASSET_DIR).
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/core/Texture.h"
+
+namespace rummy::platform {
+
+enum class TextAlign { Left, Center, Right };
+enum class TextVerticalAlign { Top, Middle, Bottom };
+
+// One glyph placed by a layout: its rectangle relative to the text's top-left corner (y down, canvas
+// units) and the atlas region to draw.
+struct PlacedGlyph {
+  Rect box;
+  Rect atlasRegion;
+};
+
+struct TextLayout {
+  Vec2 size;  // width of the widest line, height of all lines
+  std::vector<PlacedGlyph> glyphs;
+};
+
+class Font {
+ public:
+  // Null when the file cannot be read or is not a font.
+  static std::shared_ptr<Font> load(const std::string& path);
+  static std::shared_ptr<Font> fromBytes(std::vector<unsigned char> bytes);
+  // DejaVu Sans from the asset folder, loaded once; null (with a log line) when it is missing.
+  static std::shared_ptr<Font> defaultFont();
+  // The asset folder: RUMMY_ASSET_DIR, else the first "assets" folder beside the executable or above it.
+  static std::string assetDirectory();
+
+  ~Font();
+
+  // Size of `text` at `fontSize` (the em size in canvas units; a line is about 1.16 em high). Lines break at
+  // '\n' and, when `wrapWidth` > 0, between words so that no line is wider than it (a single longer word
+  // overflows).
+  Vec2 measure(std::string_view text, float fontSize, float wrapWidth = 0) const;
+  float lineHeight(float fontSize) const;
+
+  // Layout for drawing with the atlas of `pixelSize` pixels per em; glyph boxes are in canvas units
+  // (pixel size / font size pixels per unit).
+  TextLayout layout(std::string_view text, float fontSize, float wrapWidth, int pixelSize, TextAlign align);
+  // The glyph atlas for a pixel size (baked on first use: Latin-1 and a few symbols).
+  const Texture& atlas(int pixelSize);
+
+ private:
+  struct Atlas;
+  struct Line {
+    std::size_t begin, end;  // byte range
+    float width;
+  };
+  Font() = default;
+  Atlas& atlasFor(int pixelSize);
+  std::vector<Line> breakLines(std::string_view text, float fontSize, float wrapWidth) const;
+  float emScale(float fontSize) const;
+  float advance(std::uint32_t codepoint, std::uint32_t next, float scale) const;
+  int glyphIndex(std::uint32_t codepoint) const;
+
+  std::vector<unsigned char> mBytes;
+  struct Info;
+  std::unique_ptr<Info> mInfo;
+  float mAscent = 0, mDescent = 0, mLineGap = 0;  // font units
+  std::map<int, std::unique_ptr<Atlas>> mAtlases;
+};
+
+// Decodes one UTF-8 code point at `i` and advances it; malformed bytes give U+FFFD.
+std::uint32_t decodeUtf8(std::string_view text, std::size_t& i);
+
+}  // namespace rummy::platform

@@ -1,0 +1,208 @@
+#include "platform/sdl/SdlWindow.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/core/Log.h"
+#include "platform/sdl/PngFile.h"
+#include "platform/sdl/SdlAudioSink.h"
+#include "platform/sdl/SdlDrawing.h"
+
+namespace rummy::platform {
+
+namespace {
+
+// Draws through SdlDrawing and presents the frame.
+class PresentingRenderer : public Renderer {
+ public:
+  PresentingRenderer(SdlDrawing& drawing, SDL_Renderer* renderer) : mDrawing(drawing), mRenderer(renderer) {}
+  void render(const DrawList& list) override {
+    mDrawing.render(list);
+    SDL_RenderPresent(mRenderer);
+  }
+
+ private:
+  SdlDrawing& mDrawing;
+  SDL_Renderer* mRenderer;
+};
+
+constexpr double TARGET_FRAME = 1.0 / 60.0;
+constexpr double MAX_IDLE_WAIT = 0.25;
+
+}  // namespace
+
+struct PresentingRendererHolder {
+  std::unique_ptr<Renderer> renderer;
+};
+
+SdlWindow::SdlWindow(Engine& engine, SdlWindowOptions options)
+    : mEngine(engine), mOptions(std::move(options)) {
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touch arrives once, as finger events
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    logError(std::string("cannot start SDL video: ") + SDL_GetError());
+    return;
+  }
+  mWindow =
+      SDL_CreateWindow(mOptions.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, mOptions.width,
+                       mOptions.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!mWindow) {
+    logError(std::string("cannot open a window: ") + SDL_GetError());
+    return;
+  }
+  if (!mOptions.forceSoftwareRenderer) {
+    mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!mRenderer) mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_ACCELERATED);
+  }
+  if (!mRenderer) mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_SOFTWARE);
+  if (!mRenderer) {
+    logError(std::string("cannot make a renderer: ") + SDL_GetError());
+    SDL_DestroyWindow(mWindow);
+    mWindow = nullptr;
+    return;
+  }
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(mRenderer, &info) == 0) {
+    mRendererName = info.name;
+    mVsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  }
+  logInfo("window renderer: " + mRendererName + (mVsync ? " (vsync)" : ""));
+  mDrawing = std::make_unique<SdlDrawing>(mRenderer);
+  mPresenter = std::make_unique<PresentingRendererHolder>();
+  mPresenter->renderer = std::make_unique<PresentingRenderer>(*mDrawing, mRenderer);
+  mEngine.setRenderer(mPresenter->renderer.get());
+  if (mOptions.audio) {
+    mAudio = std::make_unique<SdlAudioSink>();
+    if (mAudio->isOpen()) mEngine.audio().setSink(mAudio.get());
+  }
+  updateScreenSize();
+  mLastTick = SDL_GetPerformanceCounter();
+}
+
+SdlWindow::~SdlWindow() {
+  if (mEngine.renderer() == (mPresenter ? mPresenter->renderer.get() : nullptr)) mEngine.setRenderer(nullptr);
+  if (mAudio && mEngine.audio().sink() == mAudio.get()) mEngine.audio().setSink(nullptr);
+  mAudio.reset();
+  mPresenter.reset();
+  mDrawing.reset();
+  if (mRenderer) SDL_DestroyRenderer(mRenderer);
+  if (mWindow) SDL_DestroyWindow(mWindow);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void SdlWindow::updateScreenSize() {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(mRenderer, &w, &h);
+  if (w > 0 && h > 0) mEngine.canvas().setScreenSize({static_cast<float>(w), static_cast<float>(h)});
+  mEngine.requestRedraw();
+}
+
+Vec2 SdlWindow::toCanvas(float windowX, float windowY) const {
+  // Mouse positions are in window points; the canvas maps output pixels (more of them on high-DPI).
+  int ww = 1, wh = 1;
+  SDL_GetWindowSize(mWindow, &ww, &wh);
+  Vec2 screen = mEngine.canvas().screenSize();
+  return mEngine.canvas().screenToCanvas({windowX * screen.x / static_cast<float>(std::max(ww, 1)),
+                                          windowY * screen.y / static_cast<float>(std::max(wh, 1))});
+}
+
+void SdlWindow::handle(const SDL_Event& e) {
+  InputRouter& input = mEngine.input();
+  switch (e.type) {
+    case SDL_QUIT:
+      mQuit = true;
+      break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
+        updateScreenSize();
+      else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN)
+        mEngine.requestRedraw();
+      break;
+    case SDL_KEYDOWN:
+      if (e.key.keysym.sym == SDLK_ESCAPE && !e.key.repeat) input.backKey();
+      if (e.key.keysym.sym == SDLK_AC_BACK) input.backKey();
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+        input.pointerDown(toCanvas(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+        input.pointerUp(toCanvas(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+      break;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which != SDL_TOUCH_MOUSEID && (e.motion.state & SDL_BUTTON_LMASK))
+        input.pointerMove(toCanvas(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+      break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      // One pointer: the first finger down drives it, other fingers are ignored until it lifts.
+      Vec2 screen = mEngine.canvas().screenSize();
+      Vec2 p = mEngine.canvas().screenToCanvas({e.tfinger.x * screen.x, e.tfinger.y * screen.y});
+      if (e.type == SDL_FINGERDOWN && !mFingerDown) {
+        mFingerDown = true;
+        mFinger = e.tfinger.fingerId;
+        input.pointerDown(p);
+      } else if (mFingerDown && e.tfinger.fingerId == mFinger) {
+        if (e.type == SDL_FINGERMOTION) input.pointerMove(p);
+        if (e.type == SDL_FINGERUP) {
+          input.pointerUp(p);
+          mFingerDown = false;
+        }
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+bool SdlWindow::runOnce(double maxWait) {
+  if (!mWindow) return false;
+  double idle = std::min(mEngine.idleTimeout(MAX_IDLE_WAIT), maxWait);
+  SDL_Event e;
+  if (idle > 0) {
+    if (SDL_WaitEventTimeout(&e, static_cast<int>(idle * 1000))) handle(e);
+  }
+  while (SDL_PollEvent(&e)) handle(e);
+  if (mQuit) return false;
+  Uint64 now = SDL_GetPerformanceCounter();
+  double dt = static_cast<double>(now - mLastTick) / static_cast<double>(SDL_GetPerformanceFrequency());
+  mLastTick = now;
+  mEngine.step(std::min(dt, mOptions.maxFrameTime));
+  // Without vsync, animation frames are paced to about 60 per second.
+  if (!mVsync && mEngine.idleTimeout(MAX_IDLE_WAIT) == 0) {
+    double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) /
+                   static_cast<double>(SDL_GetPerformanceFrequency());
+    if (spent < TARGET_FRAME) SDL_Delay(static_cast<Uint32>((TARGET_FRAME - spent) * 1000));
+  }
+  return !mQuit;
+}
+
+int SdlWindow::run() {
+  if (!mWindow) return 1;
+  while (runOnce(MAX_IDLE_WAIT)) {
+  }
+  return 0;
+}
+
+bool SdlWindow::saveScreenshot(const std::string& path) {
+  if (!mRenderer) return false;
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(mRenderer, &w, &h);
+  // Draw the current frame again into the back buffer and read it before presenting.
+  DrawList list;
+  mEngine.buildDrawList(list);
+  mDrawing->render(list);
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h * 4);
+  if (SDL_RenderReadPixels(mRenderer, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), w * 4) != 0) {
+    logError(std::string("cannot read the window's pixels: ") + SDL_GetError());
+    return false;
+  }
+  SDL_RenderPresent(mRenderer);
+  return writePng(path, w, h, pixels);
+}
+
+}  // namespace rummy::platform

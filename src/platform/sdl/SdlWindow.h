@@ -1,0 +1,67 @@
+#pragma once
+// The desktop backend: a resizable, high-DPI aware SDL window with a GPU renderer (software when there is
+// none), mouse and touch as one pointer, Escape as the back key, SDL audio, and a frame loop that sleeps
+// while nothing changes or moves.
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/core/Engine.h"
+
+namespace rummy::platform {
+
+class SdlDrawing;
+class SdlAudioSink;
+struct PresentingRendererHolder;
+
+struct SdlWindowOptions {
+  std::string title = "Rummy";
+  int width = 1280;  // window points
+  int height = 720;
+  bool forceSoftwareRenderer = false;
+  bool audio = true;
+  double maxFrameTime = 0.25;  // a longer pause (a dragged window) counts as this much
+};
+
+class SdlWindow {
+ public:
+  explicit SdlWindow(Engine& engine, SdlWindowOptions options = {});
+  ~SdlWindow();
+  SdlWindow(const SdlWindow&) = delete;
+  SdlWindow& operator=(const SdlWindow&) = delete;
+
+  // False when SDL could not make a window (the error was logged).
+  bool isOpen() const { return mWindow != nullptr; }
+  const std::string& rendererName() const { return mRendererName; }
+
+  // Runs frames until the window is closed or `requestQuit`; returns 0, or 1 when no window opened.
+  int run();
+  // Handles pending events and runs one frame (waiting up to `maxWait` s for an event when idle).
+  bool runOnce(double maxWait);
+  void requestQuit() { mQuit = true; }
+  // Writes the last presented frame as PNG (reads the window's pixels back).
+  bool saveScreenshot(const std::string& path);
+
+ private:
+  void handle(const SDL_Event& e);
+  void updateScreenSize();
+  Vec2 toCanvas(float windowX, float windowY) const;
+
+  Engine& mEngine;
+  SdlWindowOptions mOptions;
+  SDL_Window* mWindow = nullptr;
+  SDL_Renderer* mRenderer = nullptr;
+  std::unique_ptr<SdlDrawing> mDrawing;
+  std::unique_ptr<PresentingRendererHolder> mPresenter;
+  std::unique_ptr<SdlAudioSink> mAudio;
+  std::string mRendererName;
+  bool mVsync = false;
+  bool mQuit = false;
+  bool mFingerDown = false;
+  SDL_FingerID mFinger = 0;
+  Uint64 mLastTick = 0;
+};
+
+}  // namespace rummy::platform
