@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "HandNotation.h"
 #include "rules/Card.h"
 #include "rules/CardNotation.h"
@@ -108,6 +110,35 @@ TEST(CardNotation, ReadsShortFormsAndDeckCodes) {
                           "N-4", "H 5", ""}) {
     SCOPED_TRACE(bad);
     EXPECT_FALSE(parseCardNotation(bad, 2).has_value());
+  }
+}
+
+// Codes and notation come from other peers and from users: whatever the text, reading it must give a
+// well-formed card or nothing, and what the notation accepts must read back as itself.
+TEST(CardNotation, ArbitraryTextGivesAWellFormedCardOrNothing) {
+  const std::string alphabet = "0123456789,: -+NJKjkqasdhcSDHCx\t";
+  std::mt19937 random(99);
+  for (int i = 0; i < 20000; ++i) {
+    std::string text;
+    for (size_t n = random() % 10; n > 0; --n) text += alphabet[random() % alphabet.size()];
+    SCOPED_TRACE(text);
+    for (std::optional<Card> card : {Card::fromCode(text), parseCardNotation(text, 2)}) {
+      if (!card) continue;
+      if (card->isPrintedJoker()) {
+        EXPECT_EQ(card->mSymbol, CardSymbols::None);
+        EXPECT_EQ(card->mRank, Card::JOKER_VALUE);
+      } else {
+        ASSERT_GE(card->mFaceValue, 1);
+        ASSERT_LE(card->mFaceValue, 13);
+        EXPECT_EQ(card->mRank, card->mFaceValue == 1 ? 14 : card->mFaceValue);
+        EXPECT_EQ(card->mValue, std::min(card->mRank, 10));
+      }
+      EXPECT_GE(card->mDeck, 0);
+    }
+    if (std::optional<Card> card = parseCardNotation(text, 2)) {
+      EXPECT_EQ(parseCardNotation(toNotation(*card), 2), card);
+      EXPECT_EQ(Card::fromCode(card->toCode()), card);
+    }
   }
 }
 

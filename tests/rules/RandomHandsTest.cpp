@@ -93,5 +93,32 @@ TEST_F(RandomHands, NaturalRunsAreRunsAndADiscardIsAlwaysFound) {
   }
 }
 
+// Hands split into random groups, as a user might declare them.
+TEST_F(RandomHands, RuleChecksLeaveTheGroupsAsTheyWere) {
+  for (int i = 0; i < HAND_COUNT / 3; ++i) {
+    std::vector<Card> hand = nextHand();
+    CutJoker cut = nextCut();
+    std::vector<Meld> melds;
+    for (size_t start = 0; start < hand.size();) {
+      size_t size = std::min(hand.size() - start, static_cast<size_t>(1 + mRandom() % 5));
+      melds.emplace_back(std::vector<Card>(hand.begin() + start, hand.begin() + start + size));
+      start += size;
+    }
+    const std::vector<Meld> before = melds;
+    SCOPED_TRACE("cut " + std::to_string(cut.faceValue()) + ": " + notationOf(melds));
+    bool allValid = true;
+    for (const Meld& meld : melds) allValid &= isValidState(PlayerRules::isValidMeldGroup(meld, cut));
+    const bool show = PlayerRules::isShow(melds, cut);
+    const int points = PlayerRules::getLosingPoints(melds, cut);
+    EXPECT_GE(points, 0);
+    if (show && allValid) {
+      EXPECT_EQ(points, 0);
+    }
+    for (size_t m = 0; m < melds.size(); ++m) {
+      ASSERT_EQ(notationOf(melds[m].getAllCards()), notationOf(before[m].getAllCards()));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace rummy
