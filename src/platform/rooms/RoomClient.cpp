@@ -1,0 +1,693 @@
+#include "platform/rooms/RoomClient.h"
+
+#include "platform/rooms/RoomFrameCodec.h"
+#include "platform/rooms/RoomServerAddress.h"
+#include "platform/rooms/RoomTransport.h"
+
+#include <boost/asio/post.hpp>
+
+#include <algorithm>
+#include <iostream>
+
+namespace rummy::platform {
+namespace {
+
+namespace asio = boost::asio;
+
+constexpr std::uint16_t CLOSE_NORMAL = 1000;
+constexpr std::uint16_t CLOSE_GOING_AWAY = 1001;
+constexpr std::uint16_t CLOSE_MALFORMED = 4000;
+constexpr std::uint16_t CLOSE_KEEPALIVE_EXPIRED = 4005;
+constexpr std::uint16_t CLOSE_BY_MASTER = 4007;
+constexpr std::size_t MAX_CLOSE_REASON_BYTES = 120;  // a close frame's reason fits 123 bytes
+
+void logLine(const char* level, const std::string& text) {
+  std::cerr << "[" << level << "] room client: " << text << '\n';
+}
+
+RoomErrorCode serverErrorCode(std::uint16_t code) {
+  if (code >= 1 && code <= 18) return static_cast<RoomErrorCode>(code);
+  return RoomErrorCode::UnknownServerError;
+}
+
+RoomOperation operationOf(std::uint8_t opcode) {
+  switch (static_cast<RoomOpcode>(opcode)) {
+    case RoomOpcode::SetNickname:
+      return RoomOperation::SetNickname;
+    case RoomOpcode::SetKeepAlive:
+      return RoomOperation::SetKeepAlive;
+    case RoomOpcode::ListRooms:
+      return RoomOperation::ListRooms;
+    case RoomOpcode::LeaveRoom:
+      return RoomOperation::LeaveRoom;
+    case RoomOpcode::SetUserProps:
+      return RoomOperation::SetUserProperties;
+    case RoomOpcode::SetRoomState:
+      return RoomOperation::SetRoomState;
+    case RoomOpcode::SetMaster:
+      return RoomOperation::SetMaster;
+    case RoomOpcode::CloseUser:
+      return RoomOperation::CloseUser;
+    case RoomOpcode::Rpc:
+      return RoomOperation::Rpc;
+    default:
+      return RoomOperation::Other;
+  }
+}
+
+RoomUser toUser(const WireUser& wire, int localActor) {
+  RoomUser user;
+  user.actorNumber = static_cast<int>(wire.actor);
+  user.nickname = wire.nickname;
+  user.isLocal = user.actorNumber == localActor;
+  user.customProperties = wire.properties;
+  return user;
+}
+
+WireRoomOptions toWire(const RoomOptions& options, int maxUsersPerRoom) {
+  WireRoomOptions wire;
+  wire.maxUsers = static_cast<std::uint8_t>(std::clamp(options.maxUsers, 0, std::min(255, maxUsersPerRoom)));
+  wire.flags = static_cast<std::uint8_t>((options.isOpen ? ROOM_FLAG_OPEN : 0) |
+                                         (options.isVisible ? ROOM_FLAG_VISIBLE : 0) |
+                                         (options.cleanupCacheOnLeave ? ROOM_FLAG_CLEANUP_CACHE : 0));
+  wire.properties = options.customProperties;
+  wire.lobbyKeys = options.lobbyProperties;
+  return wire;
+}
+
+void applyUpdate(Properties& properties, const PropertyUpdate& update) {
+  for (const auto& change : update) {
+    if (change.value) {
+      properties[change.key] = *change.value;
+    } else {
+      properties.erase(change.key);
+    }
+  }
+}
+
+RoomError connectErrorOf(const TransportEnd& end) {
+  RoomError error;
+  switch (end.stage) {
+    case TransportEnd::Stage::Resolve:
+      error.code = RoomErrorCode::ResolveFailed;
+      break;
+    case TransportEnd::Stage::Connect:
+      error.code = RoomErrorCode::ConnectFailed;
+      break;
+    case TransportEnd::Stage::Tls:
+      error.code = RoomErrorCode::TlsFailed;
+      break;
+    case TransportEnd::Stage::Upgrade:
+      error.code = RoomErrorCode::UpgradeFailed;
+      break;
+    case TransportEnd::Stage::Open:
+      error.code = end.closeReceived ? RoomErrorCode::ServerRejected : RoomErrorCode::ConnectFailed;
+      break;
+  }
+  if (end.closeReceived) {
+    error.closeCode = end.closeCode;
+    error.message = "closed by the server with " + std::to_string(end.closeCode) +
+                    (end.closeReason.empty() ? std::string() : ": " + end.closeReason);
+  } else {
+    error.message = end.error ? end.error.message() : std::string("connection closed");
+  }
+  return error;
+}
+
+}  // namespace
+
+template <class Call>
+bool RoomClient::notify(Call&& call) {
+  if (!mListener) return true;
+  std::weak_ptr<LifeToken> life = mLife;
+  ++mNotifyDepth;
+  call(*mListener);
+  if (life.expired()) return false;
+  --mNotifyDepth;
+  return true;
+}
+
+RoomClient::RoomClient(asio::io_context& context)
+    : mContext(context), mConnectTimer(context), mPingTimer(context) {}
+
+RoomClient::~RoomClient() {
+  mLife.reset();
+  mConnectTimer.cancel();
+  mPingTimer.cancel();
+  if (mTransport) {
+    // A close on its way (disconnect) completes on its own; anything else is dropped.
+    if (mState == RoomClientState::Disconnecting) {
+      mTransport->detach();
+    } else {
+      mTransport->abort();
+    }
+  }
+}
+
+// ---- connection
+// --------------------------------------------------------------------------------------------
+
+bool RoomClient::isConnected() const {
+  return mState == RoomClientState::InLobby || mState == RoomClientState::Joining ||
+         mState == RoomClientState::InRoom || mState == RoomClientState::Leaving;
+}
+
+bool RoomClient::connect(const RoomConnectSettings& settings) {
+  if (mState != RoomClientState::Disconnected) return false;
+  ++mSession;
+  mState = RoomClientState::Connecting;
+  mAppVersion = settings.appVersion;
+  mNickname = settings.nickname;
+  mLimits = {};
+  mKeepAliveConfirmed = 0;
+  mUnansweredPings = 0;
+  mHeardSinceLastPing = true;
+
+  auto address = RoomServerAddress::parse(settings.url);
+  if (!address) {
+    asio::post(
+        mContext, [this, life = std::weak_ptr<LifeToken>(mLife), session = mSession, url = settings.url] {
+          if (life.expired() || session != mSession || mState != RoomClientState::Connecting) return;
+          finishSession(RoomError{RoomErrorCode::InvalidAddress, "not a ws:// or wss:// address: " + url, 0},
+                        DisconnectInfo{DisconnectCause::ConnectFailed, 0, "invalid address"}, false);
+        });
+    return true;
+  }
+
+  const std::uint64_t session = mSession;
+  RoomTransport::Handlers handlers;
+  handlers.opened = [this, session] {
+    if (session == mSession) onTransportOpened();
+  };
+  handlers.message = [this, session](std::span<const std::uint8_t> message, bool binary) {
+    if (session == mSession) onTransportMessage(message, binary);
+  };
+  handlers.ended = [this, session](const TransportEnd& end) {
+    if (session == mSession) onTransportEnded(end);
+  };
+  mTransport = RoomTransport::create(mContext, *address, std::move(handlers));
+  mConnectTimer.expires_after(settings.connectTimeout);
+  mConnectTimer.async_wait(
+      [this, life = std::weak_ptr<LifeToken>(mLife), session](boost::system::error_code error) {
+        if (error || life.expired() || session != mSession) return;
+        onConnectTimeout();
+      });
+  mTransport->start();
+  return true;
+}
+
+void RoomClient::disconnect() {
+  switch (mState) {
+    case RoomClientState::Disconnected:
+    case RoomClientState::Disconnecting:
+      return;
+    case RoomClientState::Connecting:
+      if (mTransport) mTransport->abort();
+      break;
+    default:
+      // Whatever is queued (a last property change, say) goes out before the close.
+      if (mTransport) {
+        mTransport->close(CLOSE_NORMAL, "disconnect");
+        mTransport->detach();
+      }
+      break;
+  }
+  mState = RoomClientState::Disconnecting;
+  mConnectTimer.cancel();
+  mPingTimer.cancel();
+  asio::post(mContext, [this, life = std::weak_ptr<LifeToken>(mLife), session = mSession] {
+    if (life.expired() || session != mSession || mState != RoomClientState::Disconnecting) return;
+    finishSession(std::nullopt, DisconnectInfo{DisconnectCause::ClientRequest, CLOSE_NORMAL, "disconnect"},
+                  false);
+  });
+}
+
+void RoomClient::resetSession() {
+  mState = RoomClientState::Disconnected;
+  mRoom.reset();
+  mConnectTimer.cancel();
+  mPingTimer.cancel();
+  if (mTransport) mTransport->detach();
+  mTransport.reset();
+  mKeepAliveConfirmed = 0;
+}
+
+void RoomClient::finishSession(const std::optional<RoomError>& connectError, const DisconnectInfo& info,
+                               bool lost) {
+  resetSession();
+  if (connectError) {
+    logLine("warn",
+            std::string("connect failed: ") + toString(connectError->code) + ": " + connectError->message);
+    if (!notify([&](RoomClientListener& l) { l.onConnectFailed(*connectError); })) return;
+  } else if (lost) {
+    logLine("warn", std::string("connection ended: ") + toString(info.cause) +
+                        (info.reason.empty() ? std::string() : ": " + info.reason));
+    if (!notify([&](RoomClientListener& l) { l.onConnectionLost(info); })) return;
+  }
+  notify([&](RoomClientListener& l) { l.onDisconnected(info); });
+}
+
+void RoomClient::onConnectTimeout() {
+  if (mState != RoomClientState::Connecting) return;
+  if (mTransport) mTransport->abort();
+  finishSession(RoomError{RoomErrorCode::Timeout, "no answer from the room server in time", 0},
+                DisconnectInfo{DisconnectCause::ConnectFailed, 0, "time-out"}, false);
+}
+
+void RoomClient::onTransportOpened() {
+  sendFrame(HelloFrame{ROOM_PROTOCOL_VERSION, mAppVersion, mNickname});
+}
+
+void RoomClient::onTransportEnded(const TransportEnd& end) {
+  if (mState == RoomClientState::Connecting) {
+    finishSession(connectErrorOf(end),
+                  DisconnectInfo{DisconnectCause::ConnectFailed, end.closeCode, end.closeReason}, false);
+    return;
+  }
+  DisconnectInfo info;
+  info.closeCode = end.closeCode;
+  info.reason = end.closeReason;
+  if (!end.closeReceived) {
+    info.cause = DisconnectCause::ConnectionLost;
+    if (end.error) info.reason = end.error.message();
+  } else if (end.closeCode == CLOSE_GOING_AWAY) {
+    info.cause = DisconnectCause::ServerShutdown;
+  } else if (end.closeCode == CLOSE_KEEPALIVE_EXPIRED) {
+    info.cause = DisconnectCause::KeepAliveExpired;
+  } else if (end.closeCode == CLOSE_BY_MASTER) {
+    info.cause = DisconnectCause::ClosedByMaster;
+  } else {
+    info.cause = DisconnectCause::ServerClosed;
+  }
+  finishSession(std::nullopt, info, true);
+}
+
+void RoomClient::failProtocol(const std::string& why) {
+  logLine("error", "the room server broke the protocol: " + why);
+  if (mTransport) {
+    mTransport->close(CLOSE_MALFORMED, why.substr(0, MAX_CLOSE_REASON_BYTES));
+    mTransport->detach();
+  }
+  if (mState == RoomClientState::Connecting) {
+    finishSession(RoomError{RoomErrorCode::ProtocolError, why, 0},
+                  DisconnectInfo{DisconnectCause::ConnectFailed, CLOSE_MALFORMED, why}, false);
+  } else {
+    finishSession(std::nullopt, DisconnectInfo{DisconnectCause::ProtocolError, CLOSE_MALFORMED, why}, true);
+  }
+}
+
+bool RoomClient::sendFrame(const ClientFrame& frame) {
+  if (!mTransport) return false;
+  auto bytes = encodeFrame(frame);
+  if (!bytes) {
+    logLine("warn", "a field is too long to send");
+    return false;
+  }
+  if (mLimits.maxFrameBytes != 0 && bytes->size() > mLimits.maxFrameBytes) {
+    logLine("warn", "frame of " + std::to_string(bytes->size()) + " bytes is over the server's limit of " +
+                        std::to_string(mLimits.maxFrameBytes));
+    return false;
+  }
+  mTransport->send(std::move(*bytes));
+  return true;
+}
+
+void RoomClient::onTransportMessage(std::span<const std::uint8_t> message, bool binary) {
+  if (!binary) return failProtocol("text message");
+  std::string error;
+  auto frame = decodeServerFrame(message, error);
+  if (!frame) return failProtocol(error);
+  mHeardSinceLastPing = true;
+  mUnansweredPings = 0;
+  std::visit([this](const auto& f) { handle(f); }, *frame);
+}
+
+// ---- keep-alive
+// ------------------------------------------------------------------------------------------------
+
+std::chrono::milliseconds RoomClient::pingInterval() const {
+  int seconds = mKeepAliveConfirmed > 0 ? mKeepAliveConfirmed : 30;
+  if (mKeepAliveWanted > 0) seconds = std::min(seconds, mKeepAliveWanted);
+  return std::chrono::milliseconds(std::max(100, seconds * 1000 / 3));
+}
+
+void RoomClient::schedulePing() {
+  mPingTimer.expires_after(pingInterval());
+  mPingTimer.async_wait(
+      [this, life = std::weak_ptr<LifeToken>(mLife), session = mSession](boost::system::error_code error) {
+        if (error || life.expired() || session != mSession) return;
+        onPingTimer();
+      });
+}
+
+void RoomClient::onPingTimer() {
+  if (!isConnected()) return;
+  if (!mHeardSinceLastPing && ++mUnansweredPings >= mMaxUnansweredPings) {
+    if (mTransport) mTransport->abort();
+    finishSession(std::nullopt,
+                  DisconnectInfo{DisconnectCause::ServerSilent, 0,
+                                 "no answer to " + std::to_string(mUnansweredPings) + " pings"},
+                  true);
+    return;
+  }
+  mHeardSinceLastPing = false;
+  sendFrame(PingFrame{++mPingToken});
+  schedulePing();
+}
+
+void RoomClient::setKeepAliveSeconds(int seconds) {
+  seconds = std::max(seconds, 1);
+  if (isConnected() && mLimits.maxKeepAliveSeconds > 0)
+    seconds = std::min(seconds, mLimits.maxKeepAliveSeconds);
+  seconds = std::min(seconds, 65535);
+  mKeepAliveWanted = seconds;
+  if (isConnected()) {
+    sendFrame(SetKeepAliveFrame{static_cast<std::uint16_t>(seconds)});
+    schedulePing();
+  }
+}
+
+void RoomClient::setMaxUnansweredPings(int count) {
+  mMaxUnansweredPings = std::max(count, 1);
+}
+
+void RoomClient::sendOutgoingNow(std::chrono::milliseconds limit) {
+  // Inside a notice the poll would re-enter this client's own dispatch; the writes are under way anyway.
+  if (mNotifyDepth > 0) return;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  std::weak_ptr<LifeToken> life = mLife;
+  std::shared_ptr<RoomTransport> transport = mTransport;
+  while (transport && !transport->idle() && !mContext.stopped() &&
+         std::chrono::steady_clock::now() < deadline) {
+    if (mContext.poll_one() == 0) mContext.run_one_for(std::chrono::milliseconds(1));
+    if (life.expired()) return;
+  }
+}
+
+bool RoomClient::setNickname(std::string nickname) {
+  mNickname = std::move(nickname);
+  if (!isConnected()) return true;
+  return sendFrame(SetNicknameFrame{mNickname});
+}
+
+// ---- lobby and rooms
+// ----------------------------------------------------------------------------------------------
+
+bool RoomClient::requestRoomList() {
+  if (!isConnected()) return false;
+  return sendFrame(ListRoomsFrame{});
+}
+
+bool RoomClient::joinRandomRoom(const Properties& expected, int maxUsers) {
+  if (mState != RoomClientState::InLobby || maxUsers < 0 || maxUsers > 255) return false;
+  if (!sendFrame(JoinRandomRoomFrame{static_cast<std::uint8_t>(maxUsers), expected})) return false;
+  mState = RoomClientState::Joining;
+  return true;
+}
+
+bool RoomClient::createRoom(const std::string& name, const RoomOptions& options) {
+  if (mState != RoomClientState::InLobby) return false;
+  if (!sendFrame(CreateRoomFrame{name, toWire(options, mLimits.maxUsersPerRoom)})) return false;
+  mState = RoomClientState::Joining;
+  return true;
+}
+
+bool RoomClient::joinRoom(const std::string& name) {
+  if (mState != RoomClientState::InLobby) return false;
+  if (!sendFrame(JoinRoomFrame{name})) return false;
+  mState = RoomClientState::Joining;
+  return true;
+}
+
+bool RoomClient::joinOrCreateRoom(const std::string& name, const RoomOptions& options) {
+  if (mState != RoomClientState::InLobby) return false;
+  if (!sendFrame(JoinOrCreateRoomFrame{name, toWire(options, mLimits.maxUsersPerRoom)})) return false;
+  mState = RoomClientState::Joining;
+  return true;
+}
+
+bool RoomClient::leaveRoom() {
+  if (mState != RoomClientState::InRoom) return false;
+  if (!sendFrame(LeaveRoomFrame{})) return false;
+  mState = RoomClientState::Leaving;
+  return true;
+}
+
+std::vector<RoomUser> RoomClient::users() const {
+  std::vector<RoomUser> result;
+  if (!mRoom) return result;
+  for (const auto& [actor, user] : mRoom->users) result.push_back(user);
+  return result;
+}
+
+const RoomUser* RoomClient::user(int actorNumber) const {
+  if (!mRoom) return nullptr;
+  auto found = mRoom->users.find(actorNumber);
+  return found == mRoom->users.end() ? nullptr : &found->second;
+}
+
+const RoomUser* RoomClient::localUser() const {
+  return mRoom ? user(mRoom->localActor) : nullptr;
+}
+
+bool RoomClient::setRoomOpen(bool isOpen) {
+  if (!inRoom()) return false;
+  return sendFrame(SetRoomStateFrame{ROOM_FLAG_OPEN, isOpen ? ROOM_FLAG_OPEN : std::uint8_t{0}});
+}
+
+bool RoomClient::setRoomVisible(bool isVisible) {
+  if (!inRoom()) return false;
+  return sendFrame(SetRoomStateFrame{ROOM_FLAG_VISIBLE, isVisible ? ROOM_FLAG_VISIBLE : std::uint8_t{0}});
+}
+
+bool RoomClient::setMasterClient(int actorNumber) {
+  if (!inRoom() || actorNumber <= 0) return false;
+  return sendFrame(SetMasterFrame{static_cast<std::uint32_t>(actorNumber)});
+}
+
+bool RoomClient::closeConnection(int actorNumber) {
+  if (!inRoom() || actorNumber <= 0) return false;
+  return sendFrame(CloseUserFrame{static_cast<std::uint32_t>(actorNumber)});
+}
+
+// ---- properties
+// ---------------------------------------------------------------------------------------------------
+
+bool RoomClient::setLocalProperties(const PropertyUpdate& changes) {
+  if (!inRoom() || changes.empty()) return false;
+  return sendFrame(SetUserPropsFrame{changes});
+}
+
+bool RoomClient::setLocalProperty(const std::string& key, const std::string& value) {
+  return setLocalProperties({PropertyChange{key, value}});
+}
+
+bool RoomClient::removeLocalProperty(const std::string& key) {
+  return setLocalProperties({PropertyChange{key, std::nullopt}});
+}
+
+void RoomClient::forgetKnownProperty(int actorNumber, const std::string& key) {
+  if (!mRoom) return;
+  auto found = mRoom->users.find(actorNumber);
+  if (found != mRoom->users.end()) found->second.customProperties.erase(key);
+}
+
+void RoomClient::forgetKnownProperties(int actorNumber) {
+  if (!mRoom) return;
+  auto found = mRoom->users.find(actorNumber);
+  if (found != mRoom->users.end()) found->second.customProperties.clear();
+}
+
+// ---- remote calls
+// -------------------------------------------------------------------------------------------------
+
+bool RoomClient::sendRpc(RpcTarget target, std::string_view name, std::vector<std::uint8_t> arguments,
+                         bool cached) {
+  if (!inRoom() || name.empty()) return false;
+  if (target == RpcTarget::MasterClient) {
+    if (cached) return false;
+    if (isMasterClient()) {
+      runLocally(target, name, arguments);
+      return true;
+    }
+  }
+  const bool local = target == RpcTarget::All;
+  std::vector<std::uint8_t> localCopy;
+  if (local) localCopy = arguments;
+  const auto wireTarget =
+      static_cast<std::uint8_t>(static_cast<std::uint8_t>(target) | (cached ? RPC_CACHE_BIT : 0));
+  // Queued before the local run, so calls the handler sends follow this one at the others too.
+  if (!sendFrame(RpcFrame{wireTarget, std::string(name), std::move(arguments)})) return false;
+  if (local) runLocally(target, name, localCopy);
+  return true;
+}
+
+void RoomClient::runLocally(RpcTarget target, std::string_view name,
+                            const std::vector<std::uint8_t>& arguments) {
+  RpcCall call{localActor(), target, std::string(name), arguments};
+  notify([&](RoomClientListener& l) { l.onRpc(call); });
+}
+
+// ---- frames from the server
+// -----------------------------------------------------------------------------------------
+
+void RoomClient::handle(const WelcomeFrame& frame) {
+  if (mState != RoomClientState::Connecting) return failProtocol("WELCOME twice");
+  if (frame.protocolVersion != ROOM_PROTOCOL_VERSION)
+    return failProtocol("the server speaks protocol version " + std::to_string(frame.protocolVersion));
+  mConnectTimer.cancel();
+  mLimits.keepAliveSeconds = frame.keepAliveSeconds;
+  mLimits.maxKeepAliveSeconds = frame.maxKeepAliveSeconds;
+  mLimits.maxFrameBytes = frame.maxFrameBytes;
+  mLimits.maxUsersPerRoom = frame.maxUsersPerRoom;
+  mKeepAliveConfirmed = frame.keepAliveSeconds;
+  mState = RoomClientState::InLobby;
+  if (mKeepAliveWanted > 0) setKeepAliveSeconds(mKeepAliveWanted);
+  schedulePing();
+  const std::uint64_t session = mSession;
+  if (!notify([](RoomClientListener& l) { l.onConnected(); })) return;
+  if (session != mSession || !isConnected()) return;
+  notify([](RoomClientListener& l) { l.onJoinedLobby(); });
+}
+
+void RoomClient::handle(const PongFrame&) {}
+
+void RoomClient::handle(const RoomListFrame& frame) {
+  if (!isConnected()) return;
+  std::vector<RoomListing> rooms;
+  rooms.reserve(frame.rooms.size());
+  for (const auto& wire : frame.rooms) {
+    rooms.push_back(RoomListing{wire.name, wire.userCount, wire.maxUsers, (wire.flags & ROOM_FLAG_OPEN) != 0,
+                                (wire.flags & ROOM_FLAG_VISIBLE) != 0, wire.lobbyProperties});
+  }
+  notify([&](RoomClientListener& l) { l.onRoomList(rooms); });
+}
+
+void RoomClient::handle(const ErrorFrame& frame) {
+  if (!isConnected()) return;
+  RoomError error{serverErrorCode(frame.code), frame.message, 0};
+  const auto opcode = static_cast<RoomOpcode>(frame.requestOpcode);
+  const bool joinAnswer = opcode == RoomOpcode::CreateRoom || opcode == RoomOpcode::JoinRoom ||
+                          opcode == RoomOpcode::JoinOrCreateRoom || opcode == RoomOpcode::JoinRandomRoom;
+  if (joinAnswer) {
+    if (mState != RoomClientState::Joining) return failProtocol("join refused while not joining");
+    mState = RoomClientState::InLobby;
+    if (opcode == RoomOpcode::CreateRoom) {
+      notify([&](RoomClientListener& l) { l.onCreateRoomFailed(error); });
+    } else if (opcode == RoomOpcode::JoinRandomRoom) {
+      notify([&](RoomClientListener& l) { l.onJoinRandomFailed(error); });
+    } else {
+      notify([&](RoomClientListener& l) { l.onJoinRoomFailed(error); });
+    }
+    return;
+  }
+  if (opcode == RoomOpcode::LeaveRoom && mState == RoomClientState::Leaving) {
+    // The server holds us in no room: we are in the lobby either way.
+    mRoom.reset();
+    mState = RoomClientState::InLobby;
+  }
+  logLine("warn",
+          opcodeName(frame.requestOpcode) + " refused: " + toString(error.code) + " " + error.message);
+  notify([&](RoomClientListener& l) { l.onOperationFailed(operationOf(frame.requestOpcode), error); });
+}
+
+void RoomClient::handle(const KeepAliveSetFrame& frame) {
+  if (!isConnected()) return;
+  mKeepAliveConfirmed = frame.seconds;
+  schedulePing();
+}
+
+void RoomClient::handle(const JoinedFrame& frame) {
+  if (mState != RoomClientState::Joining) return failProtocol("JOINED while not joining");
+  RoomInfo room;
+  room.name = frame.name;
+  room.maxUsers = frame.maxUsers;
+  room.isOpen = (frame.flags & ROOM_FLAG_OPEN) != 0;
+  room.isVisible = (frame.flags & ROOM_FLAG_VISIBLE) != 0;
+  room.cleanupCacheOnLeave = (frame.flags & ROOM_FLAG_CLEANUP_CACHE) != 0;
+  room.customProperties = frame.properties;
+  room.lobbyProperties = frame.lobbyKeys;
+  room.masterActor = static_cast<int>(frame.masterActor);
+  room.localActor = static_cast<int>(frame.selfActor);
+  for (const auto& wire : frame.users)
+    room.users[static_cast<int>(wire.actor)] = toUser(wire, room.localActor);
+  if (!room.users.contains(room.localActor)) return failProtocol("JOINED without the joiner");
+  mRoom = std::move(room);
+  mState = RoomClientState::InRoom;
+  const std::uint64_t session = mSession;
+  if (frame.created) {
+    if (!notify([](RoomClientListener& l) { l.onCreatedRoom(); })) return;
+    if (session != mSession || !inRoom()) return;
+  }
+  notify([](RoomClientListener& l) { l.onJoinedRoom(); });
+}
+
+void RoomClient::handle(const LeftFrame&) {
+  if (mState != RoomClientState::Leaving) return failProtocol("LEFT while not leaving");
+  mRoom.reset();
+  mState = RoomClientState::InLobby;
+  notify([](RoomClientListener& l) { l.onLeftRoom(); });
+}
+
+void RoomClient::handle(const UserJoinedFrame& frame) {
+  if (!inRoom()) return;
+  RoomUser joined = toUser(frame.user, mRoom->localActor);
+  mRoom->users[joined.actorNumber] = joined;
+  notify([&](RoomClientListener& l) { l.onUserJoined(joined); });
+}
+
+void RoomClient::handle(const UserLeftFrame& frame) {
+  if (!inRoom()) return;
+  auto found = mRoom->users.find(static_cast<int>(frame.actor));
+  if (found == mRoom->users.end() || found->second.isLocal) return;
+  RoomUser left = std::move(found->second);
+  mRoom->users.erase(found);
+  left.customProperties = frame.lastProperties;
+  const auto cause = frame.cause <= 3 ? static_cast<LeaveCause>(frame.cause) : LeaveCause::Disconnected;
+  notify([&](RoomClientListener& l) { l.onUserLeft(left, cause); });
+}
+
+void RoomClient::handle(const MasterChangedFrame& frame) {
+  if (!inRoom()) return;
+  mRoom->masterActor = static_cast<int>(frame.newMaster);
+  notify([&](RoomClientListener& l) {
+    l.onMasterChanged(static_cast<int>(frame.newMaster), static_cast<int>(frame.previousMaster));
+  });
+}
+
+void RoomClient::handle(const UserPropsFrame& frame) {
+  if (!inRoom()) return;
+  auto found = mRoom->users.find(static_cast<int>(frame.actor));
+  if (found == mRoom->users.end()) return;
+  applyUpdate(found->second.customProperties, frame.update);
+  RoomUser changed = found->second;
+  notify([&](RoomClientListener& l) { l.onUserPropertiesChanged(changed, frame.update); });
+}
+
+void RoomClient::handle(const RoomStateFrame& frame) {
+  if (!inRoom()) return;
+  mRoom->isOpen = (frame.flags & ROOM_FLAG_OPEN) != 0;
+  mRoom->isVisible = (frame.flags & ROOM_FLAG_VISIBLE) != 0;
+  const bool open = mRoom->isOpen;
+  const bool visible = mRoom->isVisible;
+  notify([&](RoomClientListener& l) { l.onRoomStateChanged(open, visible); });
+}
+
+void RoomClient::handle(const UserNicknameFrame& frame) {
+  if (!inRoom()) return;
+  auto found = mRoom->users.find(static_cast<int>(frame.actor));
+  if (found == mRoom->users.end()) return;
+  found->second.nickname = frame.nickname;
+  RoomUser changed = found->second;
+  notify([&](RoomClientListener& l) { l.onUserNicknameChanged(changed); });
+}
+
+void RoomClient::handle(const RpcEventFrame& frame) {
+  if (!inRoom()) return;
+  const std::uint8_t target = frame.target & static_cast<std::uint8_t>(~RPC_CACHE_BIT);
+  RpcCall call{static_cast<int>(frame.sender),
+               target <= 3 ? static_cast<RpcTarget>(target) : RpcTarget::Others, frame.name, frame.arguments};
+  notify([&](RoomClientListener& l) { l.onRpc(call); });
+}
+
+}  // namespace rummy::platform

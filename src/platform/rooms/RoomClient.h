@@ -1,0 +1,185 @@
+#pragma once
+// The game's client of the realtime room service (docs/protocol.md): one WebSocket to rummy-server's
+// "/rooms", driven entirely by the io_context that the frame loop polls once per frame. No threads; no call
+// blocks; every answer and notice arrives through RoomClientListener during a poll. Failures are notices
+// with a clear code, never exceptions.
+//
+// Requests return whether they were accepted for sending (false: wrong state, or a frame the server would
+// refuse for its size). The server answers them in the order sent.
+//
+// The io_context must outlive the client. Destroying the client drops the connection without notices.
+
+#include "platform/rooms/RoomClientListener.h"
+#include "platform/rooms/RoomTypes.h"
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/steady_timer.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rummy::platform {
+
+class RoomTransport;
+struct TransportEnd;
+
+struct RoomConnectSettings {
+  std::string url;         // "ws://127.0.0.1:8080/rooms" or "wss://…"
+  std::string appVersion;  // clients of different versions never meet
+  std::string nickname;
+  std::chrono::milliseconds connectTimeout{10000};  // until the server's greeting
+};
+
+class RoomClient {
+ public:
+  explicit RoomClient(boost::asio::io_context& context);
+  ~RoomClient();
+  RoomClient(const RoomClient&) = delete;
+  RoomClient& operator=(const RoomClient&) = delete;
+
+  // The listener must stay alive while set; set nullptr before destroying it.
+  void setListener(RoomClientListener* listener) { mListener = listener; }
+
+  // ---- connection ----------------------------------------------------------------------------------
+  // From Disconnected only. Ends with onConnected + onJoinedLobby, or onConnectFailed + onDisconnected.
+  bool connect(const RoomConnectSettings& settings);
+  // Sends what is queued, closes (the server treats it as leaving the room) and ends with onDisconnected.
+  void disconnect();
+  RoomClientState state() const { return mState; }
+  // Greeted and not closing: in the lobby, joining, in a room or leaving one.
+  bool isConnected() const;
+  bool inLobby() const { return mState == RoomClientState::InLobby; }
+  bool inRoom() const { return mState == RoomClientState::InRoom; }
+  const RoomServerLimits& serverLimits() const { return mLimits; }
+
+  // The background keep-alive time: how long the server keeps a silent user (the app away, no frames
+  // polled) before it counts the user as gone. Clamped to 1 .. the server's maximum; sent at once when
+  // connected, otherwise right after the greeting.
+  void setKeepAliveSeconds(int seconds);
+  // The value the server confirmed (its default until it confirmed one); 0 when not connected.
+  int keepAliveSeconds() const { return mKeepAliveConfirmed; }
+  // The client pings every third of the keep-alive time; after this many pings without a word from the
+  // server it counts the connection as lost (DisconnectCause::ServerSilent). At least 1; default 10.
+  void setMaxUnansweredPings(int count);
+
+  // Drives the queued frames onto the socket now, before returning (used when the app is about to stop
+  // polling). It polls the io_context, so other ready handlers run too; bounded by `limit`.
+  void sendOutgoingNow(std::chrono::milliseconds limit = std::chrono::milliseconds(250));
+
+  // The nickname others see; sent at once when connected.
+  bool setNickname(std::string nickname);
+  const std::string& nickname() const { return mNickname; }
+
+  // ---- lobby and rooms -----------------------------------------------------------------------------------
+  bool requestRoomList();  // onRoomList
+  // An open, visible, not full room whose lobby properties hold every pair of `expected` and whose maximum
+  // is `maxUsers` (0: any), oldest first. onJoinedRoom or onJoinRandomFailed (NoMatch).
+  bool joinRandomRoom(const Properties& expected, int maxUsers);
+  bool createRoom(const std::string& name, const RoomOptions& options);  // onCreatedRoom + onJoinedRoom
+  bool joinRoom(const std::string& name);                                // onJoinedRoom or onJoinRoomFailed
+  bool joinOrCreateRoom(const std::string& name, const RoomOptions& options);
+  bool leaveRoom();  // onLeftRoom; room notices stop at once
+
+  // The current room, while in one.
+  const RoomInfo* room() const { return mRoom ? &*mRoom : nullptr; }
+  // The room's users by actor number (the room's order); empty outside a room.
+  std::vector<RoomUser> users() const;
+  const RoomUser* user(int actorNumber) const;
+  const RoomUser* localUser() const;
+  int localActor() const { return mRoom ? mRoom->localActor : 0; }
+  int masterActor() const { return mRoom ? mRoom->masterActor : 0; }
+  bool isMasterClient() const { return mRoom && mRoom->localActor == mRoom->masterActor; }
+  bool isMaster(int actorNumber) const { return mRoom && mRoom->masterActor == actorNumber; }
+  int userCount() const { return mRoom ? static_cast<int>(mRoom->users.size()) : 0; }
+
+  // Master only (the server refuses others with NotMaster through onOperationFailed).
+  bool setRoomOpen(bool isOpen);
+  bool setRoomVisible(bool isVisible);
+  bool setMasterClient(int actorNumber);
+  bool closeConnection(int actorNumber);
+
+  // ---- the local user's shared properties
+  // ------------------------------------------------------------------ Sent to the room; the local copy
+  // changes when the server's echo arrives, in the room's order, and onUserPropertiesChanged reports it like
+  // any other user's change.
+  bool setLocalProperties(const PropertyUpdate& changes);
+  bool setLocalProperty(const std::string& key, const std::string& value);
+  bool removeLocalProperty(const std::string& key);
+  // Forget what this client knows of a user's properties, without telling anybody.
+  void forgetKnownProperty(int actorNumber, const std::string& key);
+  void forgetKnownProperties(int actorNumber);
+
+  // ---- remote calls
+  // ---------------------------------------------------------------------------------------- `cached` keeps
+  // the call in the room for later joiners (not with MasterClient).
+  bool sendRpc(RpcTarget target, std::string_view name, std::vector<std::uint8_t> arguments = {},
+               bool cached = false);
+
+ private:
+  struct LifeToken {};
+
+  // Encodes and queues a frame; false when it does not encode or is over the server's frame limit.
+  bool sendFrame(const ClientFrame& frame);
+  void onTransportOpened();
+  void onTransportMessage(std::span<const std::uint8_t> message, bool binary);
+  void onTransportEnded(const TransportEnd& end);
+  void onConnectTimeout();
+  void schedulePing();
+  void onPingTimer();
+  // The server broke the protocol: close with 4000 and end the session.
+  void failProtocol(const std::string& why);
+  // Ends the session as the game sees it and delivers its last notices.
+  void finishSession(const std::optional<RoomError>& connectError, const DisconnectInfo& info, bool lost);
+  void resetSession();
+  void runLocally(RpcTarget target, std::string_view name, const std::vector<std::uint8_t>& arguments);
+  std::chrono::milliseconds pingInterval() const;
+
+  void handle(const WelcomeFrame& frame);
+  void handle(const PongFrame& frame);
+  void handle(const RoomListFrame& frame);
+  void handle(const ErrorFrame& frame);
+  void handle(const KeepAliveSetFrame& frame);
+  void handle(const JoinedFrame& frame);
+  void handle(const LeftFrame& frame);
+  void handle(const UserJoinedFrame& frame);
+  void handle(const UserLeftFrame& frame);
+  void handle(const MasterChangedFrame& frame);
+  void handle(const UserPropsFrame& frame);
+  void handle(const RoomStateFrame& frame);
+  void handle(const UserNicknameFrame& frame);
+  void handle(const RpcEventFrame& frame);
+
+  // Calls the listener; false when the client was destroyed meanwhile (then touch nothing).
+  template <class Call>
+  bool notify(Call&& call);
+
+  boost::asio::io_context& mContext;
+  RoomClientListener* mListener = nullptr;
+  std::shared_ptr<LifeToken> mLife = std::make_shared<LifeToken>();
+  RoomClientState mState = RoomClientState::Disconnected;
+  std::shared_ptr<RoomTransport> mTransport;
+  std::uint64_t mSession = 0;  // counts connections, so a stale timer or post does nothing
+  boost::asio::steady_timer mConnectTimer;
+  boost::asio::steady_timer mPingTimer;
+
+  std::string mAppVersion;
+  std::string mNickname;
+  RoomServerLimits mLimits;
+  int mKeepAliveWanted = 0;  // 0: the server's default
+  int mKeepAliveConfirmed = 0;
+  int mMaxUnansweredPings = 10;
+  int mUnansweredPings = 0;
+  bool mHeardSinceLastPing = false;
+  std::uint32_t mPingToken = 0;
+  int mNotifyDepth = 0;
+
+  std::optional<RoomInfo> mRoom;
+};
+
+}  // namespace rummy::platform
