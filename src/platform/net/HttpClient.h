@@ -1,0 +1,78 @@
+#pragma once
+// Asynchronous HTTP/HTTPS client on the game's io_context. Nothing here blocks and nothing starts a thread
+// of ours: the frame loop polls the io_context once per frame and every callback runs inside that poll.
+// (A host name, unlike an IP address, is looked up through Asio's resolver, which waits for the system's
+// name lookup on a private helper thread of Asio's own and posts the answer back to the io_context.)
+//
+// Outcome of a request, for GET and POST alike: exactly one callback with an `HttpResult`.
+//  - success: a 2xx answer after at most `maxRedirects` redirects; `body` holds it, `error` is empty.
+//  - failure: a bad address, name lookup, refused connection, TLS (certificate) failure, time-out, a body
+//    over `maxBodyBytes`, too many redirects, or a non-2xx answer: `body` is empty and `error` says what
+//    happened in one line (it never carries the form's values). `status` holds the last HTTP status seen.
+// No exception ever reaches the caller. The callback never runs inside `get`/`post` themselves.
+
+#include <boost/asio/io_context.hpp>
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/net/UrlEncoding.h"
+
+namespace boost::asio::ssl {
+class context;
+}
+
+namespace rummy::platform {
+
+class HttpExchange;
+
+struct HttpClientOptions {
+  // The whole request, redirects included, from the call to the last byte of the answer.
+  std::chrono::milliseconds timeout{15000};
+  int maxRedirects = 5;
+  std::size_t maxBodyBytes = 8u * 1024u * 1024u;
+  std::string userAgent = "rummy/0.1";
+  // A PEM file of certificates trusted besides the system's own (a staging server, a test's server).
+  std::string extraCaFile;
+};
+
+struct HttpResult {
+  int status = 0;     // the last HTTP status received; 0 when no answer arrived
+  std::string body;   // the answer's body on success, empty on failure
+  std::string error;  // empty on success
+  bool ok() const { return error.empty(); }
+};
+
+using HttpCallback = std::function<void(HttpResult)>;
+
+class HttpClient {
+ public:
+  // The io_context must outlive the client.
+  explicit HttpClient(boost::asio::io_context& io, HttpClientOptions options = {});
+  // Requests still in flight are abandoned: their connections close and their callbacks never run.
+  ~HttpClient();
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  void get(std::string_view url, HttpCallback callback);
+  // Sends `form` as application/x-www-form-urlencoded, fields in the given order.
+  void post(std::string_view url, const FormFields& form, HttpCallback callback);
+
+  // Requests started and not yet finished.
+  std::size_t inFlight() const;
+
+ private:
+  void start(bool isPost, std::string_view url, std::string body, HttpCallback callback);
+
+  boost::asio::io_context& mIo;
+  HttpClientOptions mOptions;
+  std::shared_ptr<boost::asio::ssl::context> mTls;
+  std::string mTlsSetupError;  // set when the TLS context could not be prepared; https requests then fail
+  std::vector<std::weak_ptr<HttpExchange>> mExchanges;
+};
+
+}  // namespace rummy::platform

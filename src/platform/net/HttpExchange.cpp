@@ -1,0 +1,235 @@
+#include "platform/net/HttpExchange.h"
+
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+
+#include <boost/asio/ip/address.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/beast/core/stream_traits.hpp>
+#include <boost/beast/http/error.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/write.hpp>
+
+namespace rummy::platform {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = boost::beast::http;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+constexpr std::uint32_t MAX_HEADER_BYTES = 32u * 1024u;
+
+bool isRedirect(int status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+}  // namespace
+
+HttpExchange::HttpExchange(asio::io_context& io, Setup setup)
+    : mIo(io), mSetup(std::move(setup)), mDeadline(io), mResolver(io) {}
+
+void HttpExchange::start() {
+  mDeadline.expires_after(mSetup.options.timeout);
+  mDeadline.async_wait([self = shared_from_this()](const boost::system::error_code& error) {
+    if (!error) self->onDeadline();
+  });
+  // Even a request that fails at once reports from the poll, never from inside get/post.
+  asio::post(mIo, [self = shared_from_this()] {
+    if (!self->mFinished) self->startHop();
+  });
+}
+
+void HttpExchange::abandon() {
+  mSetup.callback = nullptr;
+  mFinished = true;
+  mDeadline.cancel();
+  mResolver.cancel();
+  closeStream();
+}
+
+std::string HttpExchange::where() const {
+  return mSetup.url.hostHeader();
+}
+
+void HttpExchange::startHop() {
+  closeStream();
+  mPlain.reset();
+  mSecure.reset();
+  mBuffer.clear();
+
+  const Url& url = mSetup.url;
+  if (url.secure) {
+    if (!mSetup.tls) return fail("https is unavailable: " + mSetup.tlsUnavailable);
+    mSecure.emplace(mIo, *mSetup.tls);
+    SSL* ssl = mSecure->native_handle();
+    boost::system::error_code notAnAddress;
+    asio::ip::make_address(url.host, notAnAddress);
+    // The certificate must name the host we asked for; SNI tells a shared server which one that is.
+    bool prepared = notAnAddress ? SSL_set_tlsext_host_name(ssl, url.host.c_str()) == 1 &&
+                                       SSL_set1_host(ssl, url.host.c_str()) == 1
+                                 : X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), url.host.c_str()) == 1;
+    if (!prepared) return fail("cannot prepare TLS for " + where());
+  } else {
+    mPlain.emplace(mIo);
+  }
+
+  boost::system::error_code notAnAddress;
+  asio::ip::address address = asio::ip::make_address(url.host, notAnAddress);
+  if (!notAnAddress) return connect({tcp::endpoint(address, url.port)});
+
+  mResolver.async_resolve(
+      url.host, std::to_string(url.port),
+      [self = shared_from_this()](const boost::system::error_code& error,
+                                  tcp::resolver::results_type results) {
+        if (self->mFinished) return;
+        if (error) return self->fail("cannot resolve " + self->mSetup.url.host + ": " + error.message());
+        std::vector<tcp::endpoint> endpoints;
+        for (const auto& entry : results) endpoints.push_back(entry.endpoint());
+        self->connect(std::move(endpoints));
+      });
+}
+
+void HttpExchange::connect(std::vector<tcp::endpoint> endpoints) {
+  auto handler = [self = shared_from_this()](const boost::system::error_code& error, const tcp::endpoint&) {
+    self->onConnected(error);
+  };
+  withStream([&](auto& stream) { beast::get_lowest_layer(stream).async_connect(endpoints, handler); });
+}
+
+void HttpExchange::onConnected(const boost::system::error_code& error) {
+  if (mFinished) return;
+  if (error) return fail("cannot connect to " + where() + ": " + error.message());
+  if (!mSecure) return sendRequest();
+  mSecure->async_handshake(asio::ssl::stream_base::client,
+                           [self = shared_from_this()](const boost::system::error_code& error) {
+                             if (self->mFinished) return;
+                             if (error)
+                               return self->fail("TLS with " + self->where() + " failed: " + error.message());
+                             self->sendRequest();
+                           });
+}
+
+void HttpExchange::sendRequest() {
+  const Url& url = mSetup.url;
+  mRequest = {};
+  mRequest.version(11);
+  mRequest.method(mSetup.isPost ? http::verb::post : http::verb::get);
+  mRequest.target(url.target);
+  mRequest.set(http::field::host, url.hostHeader());
+  mRequest.set(http::field::user_agent, mSetup.options.userAgent);
+  mRequest.set(http::field::connection, "close");
+  if (mSetup.isPost) {
+    mRequest.set(http::field::content_type, "application/x-www-form-urlencoded");
+    mRequest.body() = mSetup.body;
+  }
+  mRequest.prepare_payload();
+
+  withStream([&](auto& stream) {
+    http::async_write(
+        stream, mRequest, [self = shared_from_this()](const boost::system::error_code& error, std::size_t) {
+          if (self->mFinished) return;
+          if (error) return self->fail("sending to " + self->where() + " failed: " + error.message());
+          self->mParser.emplace();
+          self->mParser->body_limit(self->mSetup.options.maxBodyBytes);
+          self->mParser->header_limit(MAX_HEADER_BYTES);
+          self->withStream([&](auto& stream) {
+            http::async_read_header(
+                stream, self->mBuffer, *self->mParser,
+                [self](const boost::system::error_code& error, std::size_t) { self->onHeader(error); });
+          });
+        });
+  });
+}
+
+void HttpExchange::onHeader(const boost::system::error_code& error) {
+  if (mFinished) return;
+  if (error) return onRead(error);
+  // The parser enforces its body limit on chunked and unsized bodies only, so a declared length is
+  // checked here before any of the body is read.
+  if (auto length = mParser->content_length(); length && *length > mSetup.options.maxBodyBytes) {
+    return onRead(http::error::body_limit);
+  }
+  withStream([&](auto& stream) {
+    http::async_read(stream, mBuffer, *mParser,
+                     [self = shared_from_this()](const boost::system::error_code& error, std::size_t) {
+                       self->onRead(error);
+                     });
+  });
+}
+
+void HttpExchange::onRead(const boost::system::error_code& error) {
+  if (mFinished) return;
+  if (error == http::error::body_limit) {
+    return fail("the answer of " + where() + " is larger than " +
+                    std::to_string(mSetup.options.maxBodyBytes) + " bytes",
+                mParser->get().result_int());
+  }
+  if (error == http::error::header_limit) return fail("the answer of " + where() + " has oversized headers");
+  if (error == http::error::end_of_stream) return fail(where() + " closed the connection without answering");
+  if (error) return fail("reading from " + where() + " failed: " + error.message());
+
+  auto& response = mParser->get();
+  const int status = static_cast<int>(response.result_int());
+  if (isRedirect(status)) {
+    auto location = response.find(http::field::location);
+    if (location == response.end())
+      return fail("HTTP " + std::to_string(status) + " without a Location", status);
+    if (mRedirects >= mSetup.options.maxRedirects) {
+      return fail("more than " + std::to_string(mSetup.options.maxRedirects) + " redirects", status);
+    }
+    auto next =
+        resolveLocation(mSetup.url, std::string_view(location->value().data(), location->value().size()));
+    if (!next) return fail("redirect to an unusable address", status);
+    // As browsers do: 303, and 301/302 after a POST, continue as a GET without the form.
+    if (status == 303 || ((status == 301 || status == 302) && mSetup.isPost)) {
+      mSetup.isPost = false;
+      mSetup.body.clear();
+    }
+    ++mRedirects;
+    mSetup.url = std::move(*next);
+    return startHop();
+  }
+  if (status < 200 || status > 299) {
+    return fail("HTTP " + std::to_string(status) + " " + std::string(response.reason()), status);
+  }
+  HttpResult result;
+  result.status = status;
+  result.body = std::move(response.body());
+  finish(std::move(result));
+}
+
+void HttpExchange::onDeadline() {
+  if (mFinished) return;
+  mTimedOut = true;
+  mResolver.cancel();
+  closeStream();  // the pending operation ends with an error and reports the time-out
+}
+
+void HttpExchange::fail(const std::string& what, int status) {
+  HttpResult result;
+  result.status = status;
+  result.error = mTimedOut ? "no answer from " + where() + " within " +
+                                 std::to_string(mSetup.options.timeout.count()) + " ms"
+                           : what;
+  finish(std::move(result));
+}
+
+void HttpExchange::finish(HttpResult result) {
+  if (mFinished) return;
+  mFinished = true;
+  mDeadline.cancel();
+  closeStream();
+  HttpCallback callback = std::move(mSetup.callback);
+  mSetup.callback = nullptr;
+  if (callback) callback(std::move(result));
+}
+
+void HttpExchange::closeStream() {
+  boost::system::error_code ignored;
+  if (mPlain) mPlain->socket().close(ignored);
+  if (mSecure) beast::get_lowest_layer(*mSecure).socket().close(ignored);
+}
+
+}  // namespace rummy::platform

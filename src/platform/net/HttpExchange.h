@@ -1,0 +1,81 @@
+#pragma once
+// One request of `HttpClient` from start to callback: name lookup, connect, TLS, write, read, redirects,
+// all under one deadline. Kept alive by the handlers it has pending; the client holds it only weakly.
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl/context.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/string_body.hpp>
+#include <boost/beast/ssl/ssl_stream.hpp>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/net/HttpClient.h"
+#include "platform/net/Url.h"
+
+namespace rummy::platform {
+
+class HttpExchange : public std::enable_shared_from_this<HttpExchange> {
+ public:
+  struct Setup {
+    bool isPost = false;
+    Url url;
+    std::string body;
+    HttpClientOptions options;
+    std::shared_ptr<boost::asio::ssl::context> tls;  // null when https cannot be offered
+    std::string tlsUnavailable;                      // why, when `tls` is null
+    HttpCallback callback;
+  };
+
+  HttpExchange(boost::asio::io_context& io, Setup setup);
+
+  void start();
+  // Ends the request without calling its callback.
+  void abandon();
+  bool finished() const { return mFinished; }
+
+ private:
+  using PlainStream = boost::beast::tcp_stream;
+  using SecureStream = boost::beast::ssl_stream<boost::beast::tcp_stream>;
+
+  void startHop();
+  void connect(std::vector<boost::asio::ip::tcp::endpoint> endpoints);
+  void onConnected(const boost::system::error_code& error);
+  void sendRequest();
+  void onHeader(const boost::system::error_code& error);
+  void onRead(const boost::system::error_code& error);
+  void onDeadline();
+  void fail(const std::string& what, int status = 0);
+  void finish(HttpResult result);
+  void closeStream();
+  std::string where() const;
+
+  template <class Operation>
+  void withStream(Operation&& operation) {
+    if (mSecure) {
+      operation(*mSecure);
+    } else {
+      operation(*mPlain);
+    }
+  }
+
+  boost::asio::io_context& mIo;
+  Setup mSetup;
+  boost::asio::steady_timer mDeadline;
+  boost::asio::ip::tcp::resolver mResolver;
+  std::optional<PlainStream> mPlain;
+  std::optional<SecureStream> mSecure;
+  boost::beast::flat_buffer mBuffer;
+  boost::beast::http::request<boost::beast::http::string_body> mRequest;
+  std::optional<boost::beast::http::response_parser<boost::beast::http::string_body>> mParser;
+  int mRedirects = 0;
+  bool mTimedOut = false;
+  bool mFinished = false;
+};
+
+}  // namespace rummy::platform
