@@ -1,0 +1,177 @@
+#include "HttpSession.h"
+
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/write.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
+
+#include <chrono>
+
+namespace rummy::server {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+
+namespace {
+
+HttpResponse textResponse(http::status status, std::string body, const char* contentType) {
+  HttpResponse response{status, 11};
+  response.set(http::field::content_type, contentType);
+  response.body() = std::move(body);
+  return response;
+}
+
+HttpResponse jsonError(http::status status, const std::string& message) {
+  return textResponse(status, "{\"error\":\"" + message + "\"}\n", "application/json");
+}
+
+std::string_view pathOf(std::string_view target) {
+  const auto query = target.find('?');
+  return query == std::string_view::npos ? target : target.substr(0, query);
+}
+
+}  // namespace
+
+HttpSession::HttpSession(boost::asio::ip::tcp::socket socket, HttpRoutes& routes,
+                         SessionSet<HttpSession>& registry)
+    : mStream(std::move(socket)), mRoutes(routes), mRegistry(registry) {
+  boost::system::error_code ec;
+  const auto peer = mStream.socket().remote_endpoint(ec);
+  mRemoteAddress = ec ? std::string("unknown") : peer.address().to_string();
+}
+
+HttpSession::~HttpSession() {
+  mRegistry.remove(this);
+}
+
+void HttpSession::start() {
+  boost::asio::dispatch(mStream.get_executor(), [self = shared_from_this()] { self->readRequest(); });
+}
+
+void HttpSession::close() {
+  boost::asio::post(mStream.get_executor(), [self = shared_from_this()] {
+    boost::system::error_code ignored;
+    self->mStream.socket().shutdown(boost::asio::ip::tcp::socket::shutdown_both, ignored);
+    self->mStream.close();
+  });
+}
+
+void HttpSession::readRequest() {
+  mParser.emplace();
+  mParser->body_limit(mRoutes.maxRequestBytes);
+  mParser->header_limit(
+      static_cast<std::uint32_t>(std::min<std::size_t>(mRoutes.maxRequestBytes, 16 * 1024)));
+  mStream.expires_after(std::chrono::seconds(mRoutes.requestTimeoutSeconds));
+  http::async_read(mStream, mBuffer, *mParser,
+                   [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onRead(ec); });
+}
+
+void HttpSession::onRead(beast::error_code ec) {
+  if (ec == http::error::end_of_stream || ec == beast::error::timeout ||
+      ec == boost::asio::error::operation_aborted || ec == boost::asio::error::connection_reset ||
+      ec == boost::asio::error::eof) {
+    mStream.close();
+    return;
+  }
+  if (ec) {
+    // A request we cannot parse (or one over the size limits) gets a clear answer and the connection ends.
+    ++mRoutes.badRequests;
+    const bool tooLarge = ec == http::error::body_limit || ec == http::error::header_limit ||
+                          ec == http::error::buffer_overflow;
+    mRequestKeepAlive = false;
+    mRequestVersion = 11;
+    reply(tooLarge ? jsonError(http::status::payload_too_large, "request too large")
+                   : jsonError(http::status::bad_request, "malformed request"));
+    return;
+  }
+  dispatch(mParser->release());
+}
+
+void HttpSession::dispatch(HttpRequest request) {
+  ++mRoutes.requests;
+  mRequestVersion = request.version();
+  mRequestKeepAlive = request.keep_alive();
+  const auto target = request.target();
+  const std::string path(pathOf(std::string_view(target.data(), target.size())));
+
+  if (path == "/rooms" && mRoutes.rooms != nullptr) {
+    if (!beast::websocket::is_upgrade(request)) {
+      reply(jsonError(http::status::upgrade_required, "WebSocket upgrade required"));
+      return;
+    }
+    mStream.expires_never();
+    mRoutes.rooms->accept(mStream.release_socket(), std::move(request), mRemoteAddress);
+    return;
+  }
+  const bool readOnly = request.method() == http::verb::get;
+  if (path == "/healthz" || path == "/metrics") {
+    if (!readOnly) {
+      reply(jsonError(http::status::method_not_allowed, "method not allowed"));
+      return;
+    }
+    if (path == "/healthz") {
+      reply(textResponse(http::status::ok, "ok", "text/plain"));
+    } else {
+      reply(textResponse(http::status::ok, mRoutes.metricsText(), "text/plain; version=0.0.4"));
+    }
+    return;
+  }
+  for (HttpService* service : mRoutes.services) {
+    if (!service->handles(path)) continue;
+    HttpRequestInfo info{mRemoteAddress};
+    // Services may answer from their own threads; the answer is written on this connection's strand.
+    service->handle(std::move(request), info, [self = shared_from_this()](HttpResponse response) {
+      boost::asio::post(self->mStream.get_executor(), [self, response = std::move(response)]() mutable {
+        self->reply(std::move(response));
+      });
+    });
+    return;
+  }
+  ++mRoutes.notFound;
+  reply(jsonError(http::status::not_found, "not found"));
+}
+
+void HttpSession::reply(HttpResponse response) {
+  mResponse = std::move(response);
+  mResponse.version(mRequestVersion);
+  mResponse.keep_alive(mRequestKeepAlive && mResponse.keep_alive());
+  if (mResponse.find(http::field::server) == mResponse.end())
+    mResponse.set(http::field::server, "rummy-server");
+  mResponse.prepare_payload();
+  const bool keepAlive = mResponse.keep_alive();
+  mStream.expires_after(std::chrono::seconds(mRoutes.requestTimeoutSeconds));
+  http::async_write(mStream, mResponse,
+                    [self = shared_from_this(), keepAlive](beast::error_code ec, std::size_t) {
+                      self->onWritten(keepAlive, ec);
+                    });
+}
+
+void HttpSession::onWritten(bool keepAlive, beast::error_code ec) {
+  mResponse = {};
+  if (ec || !keepAlive) {
+    boost::system::error_code ignored;
+    mStream.socket().shutdown(boost::asio::ip::tcp::socket::shutdown_send, ignored);
+    mStream.close();
+    return;
+  }
+  readRequest();
+}
+
+std::string HttpRoutes::metricsText() const {
+  std::string out;
+  out += "# HELP rummy_http_requests_total HTTP requests read.\n# TYPE rummy_http_requests_total counter\n";
+  out += "rummy_http_requests_total " + std::to_string(requests.load()) + "\n";
+  out +=
+      "# HELP rummy_http_not_found_total Requests for unknown paths.\n# TYPE rummy_http_not_found_total "
+      "counter\n";
+  out += "rummy_http_not_found_total " + std::to_string(notFound.load()) + "\n";
+  out += "# HELP rummy_http_bad_requests_total Malformed or oversized requests.\n";
+  out += "# TYPE rummy_http_bad_requests_total counter\n";
+  out += "rummy_http_bad_requests_total " + std::to_string(badRequests.load()) + "\n";
+  if (rooms != nullptr) rooms->appendMetrics(out);
+  for (const HttpService* service : services) service->appendMetrics(out);
+  return out;
+}
+
+}  // namespace rummy::server

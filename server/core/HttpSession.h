@@ -1,0 +1,45 @@
+#pragma once
+// One HTTP connection: reads requests one after the other, answers /healthz and /metrics itself, hands
+// "/rooms" upgrades to the WebSocket endpoint and everything else to the first service that handles it.
+
+#include "HttpRoutes.h"
+#include "SessionSet.h"
+
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/parser.hpp>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace rummy::server {
+
+class HttpSession : public std::enable_shared_from_this<HttpSession> {
+ public:
+  HttpSession(boost::asio::ip::tcp::socket socket, HttpRoutes& routes, SessionSet<HttpSession>& registry);
+  ~HttpSession();
+
+  void start();
+  // Ends the connection from any thread (server shutdown).
+  void close();
+
+ private:
+  void readRequest();
+  void onRead(boost::beast::error_code ec);
+  void dispatch(HttpRequest request);
+  void reply(HttpResponse response);
+  void onWritten(bool keepAlive, boost::beast::error_code ec);
+
+  boost::beast::tcp_stream mStream;
+  boost::beast::flat_buffer mBuffer;
+  std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> mParser;
+  HttpResponse mResponse;
+  HttpRoutes& mRoutes;
+  SessionSet<HttpSession>& mRegistry;
+  std::string mRemoteAddress;
+  unsigned mRequestVersion = 11;
+  bool mRequestKeepAlive = true;
+};
+
+}  // namespace rummy::server

@@ -1,0 +1,30 @@
+#pragma once
+// The service behind rummy-server's WebSocket path: the listener hands it every upgraded connection and
+// drives its shutdown.
+
+#include "HttpService.h"
+
+#include <boost/asio/ip/tcp.hpp>
+
+#include <cstddef>
+#include <string>
+
+namespace rummy::server {
+
+class WebSocketEndpoint {
+ public:
+  virtual ~WebSocketEndpoint() = default;
+
+  // Takes over a connection whose upgrade request has been read (the 101 answer is not yet sent).
+  virtual void accept(boost::asio::ip::tcp::socket socket, HttpRequest upgrade,
+                      std::string remoteAddress) = 0;
+
+  virtual void appendMetrics(std::string& out) const = 0;
+
+  // Closes every session with a close frame; `forceClose` drops those that did not finish in time.
+  virtual void shutdown() = 0;
+  virtual void forceClose() = 0;
+  virtual std::size_t sessionCount() const = 0;
+};
+
+}  // namespace rummy::server

@@ -1,0 +1,74 @@
+// rummy-server: the realtime room service and the HTTP services behind one port.
+
+#include "CommandLineSetting.h"
+#include "HttpService.h"
+#include "RoomLimits.h"
+#include "RoomService.h"
+#include "ServerOptions.h"
+#include "ServerRuntime.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using rummy::server::HttpService;
+using rummy::server::ServerOptions;
+
+// Each HTTP service adds its own flags here, after the listener's and the rooms'.
+void addServiceOptions(CLI::App& app) {
+  (void)app;
+}
+
+// Each HTTP service is built here once the options are parsed; the first that handles a path answers it.
+std::vector<std::unique_ptr<HttpService>> makeServices(const ServerOptions& options) {
+  (void)options;
+  std::vector<std::unique_ptr<HttpService>> services;
+  return services;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{
+      "rummy-server: the realtime room service (WebSocket /rooms) and the game's HTTP API on one port"};
+  ServerOptions options;
+  rummy::rooms::RoomLimits roomLimits;
+  rummy::server::addServerOptions(app, options);
+  rummy::rooms::addRoomOptions(app, roomLimits);
+  addServiceOptions(app);
+  CLI11_PARSE(app, argc, argv);
+
+  const auto endpoint = rummy::server::parseListenAddress(options.listen);
+  if (!endpoint) {
+    std::fprintf(stderr, "error: --listen wants HOST:PORT with an IP address, got \"%s\"\n",
+                 options.listen.c_str());
+    return 2;
+  }
+  if (roomLimits.keepAliveDefaultSeconds > roomLimits.keepAliveMaxSeconds) {
+    std::fprintf(stderr, "error: --keepalive-default exceeds --keepalive-max\n");
+    return 2;
+  }
+
+  try {
+    rummy::server::ServerRuntime runtime(options);
+    rummy::rooms::RoomService rooms(runtime.context(), roomLimits);
+    runtime.setRoomsEndpoint(rooms);
+    std::vector<std::unique_ptr<HttpService>> services = makeServices(options);
+    for (auto& service : services) runtime.addService(*service);
+
+    const unsigned short port = runtime.open(*endpoint);
+    std::fprintf(stderr, "info: rummy-server listening on %s:%u with %u threads\n",
+                 endpoint->address().to_string().c_str(), port, runtime.threadCount());
+    runtime.run(true);
+    std::fprintf(stderr, "info: rummy-server stopped\n");
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "error: %s\n", error.what());
+    return 1;
+  }
+  return 0;
+}

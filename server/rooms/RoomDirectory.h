@@ -1,0 +1,71 @@
+#pragma once
+// The rooms of the server by application version and name, and the admission rules: name taken or missing,
+// closed, full, and the random join (open, visible, not full, matching lobby properties, oldest first).
+// One mutex guards it; the rooms' own events never take it except when a user leaves or the flags change.
+
+#include "Protocol.h"
+#include "Room.h"
+
+#include <boost/asio/io_context.hpp>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace rummy::rooms {
+
+struct Admission {
+  std::shared_ptr<Room> room;  // empty on failure
+  bool created = false;
+  ErrorCode error = ErrorCode::BAD_REQUEST;
+};
+
+struct RoomSummary {
+  std::string name;
+  unsigned users;
+  unsigned maxUsers;
+  std::uint8_t flags;
+  Properties lobbyProperties;
+};
+
+class RoomDirectory {
+ public:
+  RoomDirectory(boost::asio::io_context& context, const RoomLimits& limits, RoomMetrics& metrics);
+
+  // On success a seat is reserved for the caller, who then calls Room::join.
+  Admission create(const std::string& appVersion, RoomSettings settings);
+  Admission join(const std::string& appVersion, const std::string& name);
+  Admission joinOrCreate(const std::string& appVersion, RoomSettings settings);
+  Admission joinRandom(const std::string& appVersion, unsigned maxUsers, const Properties& filter);
+
+  std::vector<RoomSummary> list(const std::string& appVersion, std::size_t max) const;
+
+  // Called by a room on its strand.
+  void release(Room& room);
+  void updateState(Room& room, bool open, bool visible);
+
+ private:
+  struct Lobby {
+    std::map<std::uint64_t, Room*> rooms;     // by creation order
+    std::map<std::uint64_t, Room*> joinable;  // open, visible and not full
+  };
+
+  Admission createLocked(const std::string& appVersion, RoomSettings settings);
+  Admission admitLocked(const std::shared_ptr<Room>& room);
+  void refreshLocked(Room& room);
+  static std::string keyOf(const std::string& appVersion, const std::string& name);
+
+  boost::asio::io_context& mContext;
+  const RoomLimits& mLimits;
+  RoomMetrics& mMetrics;
+  mutable std::mutex mMutex;
+  std::unordered_map<std::string, std::shared_ptr<Room>> mRooms;
+  std::unordered_map<std::string, Lobby> mLobbies;
+  std::uint64_t mNextSequence = 1;
+};
+
+}  // namespace rummy::rooms

@@ -1,0 +1,34 @@
+#pragma once
+// Every bound of the room service, each a rummy-server flag (and RUMMY_* variable).
+
+#include <CLI/CLI.hpp>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace rummy::rooms {
+
+struct RoomLimits {
+  std::size_t maxFrameBytes = 16 * 1024;
+  std::size_t maxNameBytes = 64;
+  std::size_t maxAppVersionBytes = 64;
+  std::size_t maxNicknameBytes = 64;
+  std::size_t maxPropertyKeyBytes = 32;
+  std::size_t maxPropertyValueBytes = 512;
+  std::size_t maxProperties = 16;
+  std::size_t maxRpcNameBytes = 64;
+  std::size_t maxCachedRpcs = 64;
+  std::size_t maxRooms = 100000;
+  unsigned maxUsersPerRoom = 16;
+  unsigned rateLimit = 100;  // frames per second per user; 0: none
+  unsigned maxConnectionsPerAddress = 64;
+  std::size_t maxConnections = 100000;
+  unsigned handshakeTimeoutSeconds = 10;
+  unsigned keepAliveDefaultSeconds = 30;
+  unsigned keepAliveMaxSeconds = 60;
+  std::size_t maxQueuedBytes = 1024 * 1024;
+};
+
+void addRoomOptions(CLI::App& app, RoomLimits& limits);
+
+}  // namespace rummy::rooms

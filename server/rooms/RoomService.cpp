@@ -1,0 +1,61 @@
+#include "RoomService.h"
+
+namespace rummy::rooms {
+
+RoomService::RoomService(boost::asio::io_context& context, const RoomLimits& limits)
+    : mLimits(limits), mDirectory(context, mLimits, mMetrics) {}
+
+void RoomService::accept(boost::asio::ip::tcp::socket socket, server::HttpRequest upgrade,
+                         std::string remoteAddress) {
+  std::uint16_t reject = 0;
+  if (mShuttingDown) {
+    reject = close_code::GOING_AWAY;
+  } else {
+    std::lock_guard lock(mAddressMutex);
+    unsigned& fromAddress = mPerAddress[remoteAddress];
+    if (mCounted >= mLimits.maxConnections) {
+      reject = close_code::SERVER_FULL;
+    } else if (fromAddress >= mLimits.maxConnectionsPerAddress) {
+      reject = close_code::TOO_MANY_FROM_ADDRESS;
+    } else {
+      ++fromAddress;
+      ++mCounted;
+    }
+    if (fromAddress == 0) mPerAddress.erase(remoteAddress);
+  }
+  if (reject == close_code::SERVER_FULL) ++mMetrics.rejectedServerFull;
+  if (reject == close_code::TOO_MANY_FROM_ADDRESS) ++mMetrics.rejectedAddressLimit;
+  if (reject == 0) {
+    ++mMetrics.connections;
+    ++mMetrics.connectionsTotal;
+  }
+  auto session = std::make_shared<RoomSession>(std::move(socket), *this, std::move(remoteAddress), reject);
+  mSessions.add(session);
+  session->start(std::move(upgrade));
+}
+
+void RoomService::sessionEnded(const RoomSession& session) {
+  mSessions.remove(&session);
+  if (!session.counted()) return;
+  --mMetrics.connections;
+  std::lock_guard lock(mAddressMutex);
+  --mCounted;
+  auto found = mPerAddress.find(session.remoteAddress());
+  if (found != mPerAddress.end() && --found->second == 0) mPerAddress.erase(found);
+}
+
+void RoomService::appendMetrics(std::string& out) const {
+  mMetrics.appendTo(out);
+}
+
+void RoomService::shutdown() {
+  mShuttingDown = true;
+  for (const auto& session : mSessions.snapshot())
+    session->closeWith(close_code::GOING_AWAY, "server shutting down");
+}
+
+void RoomService::forceClose() {
+  for (const auto& session : mSessions.snapshot()) session->forceClose();
+}
+
+}  // namespace rummy::rooms

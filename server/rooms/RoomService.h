@@ -1,0 +1,50 @@
+#pragma once
+// The realtime room service behind "/rooms": admits WebSocket sessions within the connection limits and
+// owns the room directory, the limits and the counters.
+
+#include "RoomDirectory.h"
+#include "RoomLimits.h"
+#include "RoomMetrics.h"
+#include "RoomSession.h"
+#include "SessionSet.h"
+#include "WebSocketEndpoint.h"
+
+#include <boost/asio/io_context.hpp>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+namespace rummy::rooms {
+
+class RoomService : public server::WebSocketEndpoint {
+ public:
+  RoomService(boost::asio::io_context& context, const RoomLimits& limits);
+
+  void accept(boost::asio::ip::tcp::socket socket, server::HttpRequest upgrade,
+              std::string remoteAddress) override;
+  void appendMetrics(std::string& out) const override;
+  void shutdown() override;
+  void forceClose() override;
+  std::size_t sessionCount() const override { return mSessions.size(); }
+
+  const RoomLimits& limits() const { return mLimits; }
+  RoomMetrics& metrics() { return mMetrics; }
+  RoomDirectory& directory() { return mDirectory; }
+
+  // Called once by every session as it ends.
+  void sessionEnded(const RoomSession& session);
+
+ private:
+  const RoomLimits mLimits;
+  RoomMetrics mMetrics;
+  RoomDirectory mDirectory;
+  server::SessionSet<RoomSession> mSessions;
+  std::mutex mAddressMutex;
+  std::unordered_map<std::string, unsigned> mPerAddress;
+  std::size_t mCounted = 0;  // sessions within the limits, guarded by mAddressMutex
+  std::atomic<bool> mShuttingDown{false};
+};
+
+}  // namespace rummy::rooms

@@ -1,0 +1,221 @@
+#include "RoomTestClient.h"
+
+#include <boost/asio/connect.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace rummy::test {
+
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+using rooms::ClientOp;
+using rooms::FrameWriter;
+using rooms::ServerOp;
+
+RoomTestClient::RoomTestClient(unsigned short port) : mSocket(mContext) {
+  boost::asio::ip::tcp::endpoint endpoint(boost::asio::ip::make_address("127.0.0.1"), port);
+  beast::get_lowest_layer(mSocket).connect(endpoint);
+  bool done = false;
+  beast::error_code error;
+  mSocket.async_handshake("127.0.0.1", "/rooms", [&](beast::error_code ec) {
+    error = ec;
+    done = true;
+  });
+  if (!runUntil([&] { return done; }, WAIT) || error) {
+    throw std::runtime_error("WebSocket handshake failed: " + error.message());
+  }
+  mSocket.binary(true);
+  mOpen = true;
+  readLoop();
+}
+
+bool RoomTestClient::runUntil(const std::function<bool()>& done, std::chrono::milliseconds wait) {
+  const auto until = std::chrono::steady_clock::now() + wait;
+  while (!done()) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= until) return false;
+    mContext.restart();
+    mContext.run_one_for(until - now);
+  }
+  return true;
+}
+
+void RoomTestClient::readLoop() {
+  mSocket.async_read(mBuffer, [this](beast::error_code ec, std::size_t) {
+    if (ec) {
+      mOpen = false;
+      if (ec == websocket::error::closed) mCloseCode = static_cast<std::uint16_t>(mSocket.reason().code);
+      return;
+    }
+    Frame frame;
+    const auto data = mBuffer.cdata();
+    frame.bytes.assign(static_cast<const char*>(data.data()), data.size());
+    frame.op = frame.bytes.empty() ? 0 : static_cast<std::uint8_t>(frame.bytes[0]);
+    mBuffer.consume(mBuffer.size());
+    mFrames.push_back(std::move(frame));
+    readLoop();
+  });
+}
+
+RoomTestClient::~RoomTestClient() {
+  boost::system::error_code ignored;
+  beast::get_lowest_layer(mSocket).close(ignored);
+}
+
+void RoomTestClient::hello(const std::string& appVersion, const std::string& nickname) {
+  FrameWriter hello(static_cast<std::uint8_t>(ClientOp::HELLO));
+  hello.u16(rooms::PROTOCOL_VERSION).str(appVersion).str(nickname);
+  send(hello);
+  expect(ServerOp::WELCOME);
+}
+
+void RoomTestClient::sendRaw(const std::string& bytes, bool text) {
+  if (!mOpen) {
+    ADD_FAILURE() << "send on a closed connection";
+    return;
+  }
+  auto buffer = std::make_shared<std::string>(bytes);
+  mSocket.text(text);
+  bool done = false;
+  mSocket.async_write(boost::asio::buffer(*buffer),
+                      [&done, buffer](beast::error_code, std::size_t) { done = true; });
+  runUntil([&] { return done; }, WAIT);
+  mSocket.binary(true);
+}
+
+std::optional<Frame> RoomTestClient::next(std::chrono::milliseconds wait) {
+  runUntil([&] { return !mFrames.empty() || !mOpen; }, wait);
+  if (mFrames.empty()) return std::nullopt;
+  Frame frame = std::move(mFrames.front());
+  mFrames.pop_front();
+  return frame;
+}
+
+Frame RoomTestClient::expect(ServerOp op) {
+  auto frame = next();
+  if (!frame) {
+    ADD_FAILURE() << "expected opcode " << int(op) << ", got nothing"
+                  << (mCloseCode ? " (closed with " + std::to_string(*mCloseCode) + ")" : std::string());
+    return {};
+  }
+  EXPECT_EQ(frame->op, static_cast<std::uint8_t>(op)) << "unexpected frame";
+  return *frame;
+}
+
+bool RoomTestClient::quiet(std::chrono::milliseconds wait) {
+  auto frame = next(wait);
+  if (frame) ADD_FAILURE() << "unexpected frame with opcode " << int(frame->op);
+  return !frame;
+}
+
+std::optional<std::uint16_t> RoomTestClient::closeCode(std::chrono::milliseconds wait) {
+  runUntil([&] { return !mOpen; }, wait);
+  mFrames.clear();
+  return mCloseCode;
+}
+
+FrameWriter RoomTestClient::createFrame(ClientOp op, const std::string& name,
+                                        const RoomOptionsForTest& options) {
+  FrameWriter frame(static_cast<std::uint8_t>(op));
+  frame.str(name)
+      .u8(static_cast<std::uint8_t>(options.maxUsers))
+      .u8(options.flags)
+      .props(options.properties)
+      .keys(options.lobbyKeys);
+  return frame;
+}
+
+JoinedRoom RoomTestClient::parseJoined(const Frame& frame) {
+  JoinedRoom room;
+  if (frame.op != static_cast<std::uint8_t>(ServerOp::JOINED)) return room;
+  auto in = frame.reader();
+  room.created = in.u8() == 1;
+  room.name = in.str();
+  room.self = in.u32();
+  room.master = in.u32();
+  room.maxUsers = in.u8();
+  room.flags = in.u8();
+  in.props();
+  in.keys();
+  const auto count = in.u16();
+  for (unsigned i = 0; i < count; ++i) {
+    room.actors.push_back(in.u32());
+    in.str();
+    in.props();
+  }
+  EXPECT_TRUE(in.done()) << "JOINED frame malformed";
+  return room;
+}
+
+JoinedRoom RoomTestClient::create(const std::string& name, const RoomOptionsForTest& options) {
+  auto frame = createFrame(ClientOp::CREATE_ROOM, name, options);
+  send(frame);
+  return parseJoined(expect(ServerOp::JOINED));
+}
+
+JoinedRoom RoomTestClient::joinOrCreate(const std::string& name, const RoomOptionsForTest& options) {
+  auto frame = createFrame(ClientOp::JOIN_OR_CREATE_ROOM, name, options);
+  send(frame);
+  return parseJoined(expect(ServerOp::JOINED));
+}
+
+JoinedRoom RoomTestClient::join(const std::string& name) {
+  FrameWriter frame(static_cast<std::uint8_t>(ClientOp::JOIN_ROOM));
+  frame.str(name);
+  send(frame);
+  return parseJoined(expect(ServerOp::JOINED));
+}
+
+JoinedRoom RoomTestClient::joinRandom(unsigned maxUsers, const rooms::Properties& filter) {
+  FrameWriter frame(static_cast<std::uint8_t>(ClientOp::JOIN_RANDOM_ROOM));
+  frame.u8(static_cast<std::uint8_t>(maxUsers)).props(filter);
+  send(frame);
+  return parseJoined(expect(ServerOp::JOINED));
+}
+
+rooms::ErrorCode RoomTestClient::expectError(ClientOp request) {
+  const Frame frame = expect(ServerOp::ERROR);
+  auto in = frame.reader();
+  EXPECT_EQ(in.u8(), static_cast<std::uint8_t>(request)) << "ERROR names another request";
+  const auto code = static_cast<rooms::ErrorCode>(in.u16());
+  EXPECT_FALSE(in.str().empty()) << "ERROR without a message";
+  EXPECT_TRUE(in.done());
+  return code;
+}
+
+void RoomTestClient::rpc(std::uint8_t target, const std::string& name, const std::string& args) {
+  FrameWriter frame(static_cast<std::uint8_t>(ClientOp::RPC));
+  frame.u8(target).str(name).raw(args);
+  send(frame);
+}
+
+RpcEvent RoomTestClient::expectRpc() {
+  const Frame frame = expect(ServerOp::RPC_EVENT);
+  RpcEvent event;
+  auto in = frame.reader();
+  event.sender = in.u32();
+  event.target = in.u8();
+  event.name = in.str();
+  event.args = std::string(in.rest());
+  EXPECT_TRUE(in.done());
+  return event;
+}
+
+void RoomTestClient::setProperty(const std::string& key, const std::string& value) {
+  FrameWriter frame(static_cast<std::uint8_t>(ClientOp::SET_USER_PROPS));
+  frame.propUpdate({{key, false, value}});
+  send(frame);
+}
+
+void RoomTestClient::close() {
+  if (!mOpen) return;
+  bool done = false;
+  mSocket.async_close(websocket::close_code::normal, [&](beast::error_code) { done = true; });
+  runUntil([&] { return done && !mOpen; }, WAIT);
+  mOpen = false;
+}
+
+}  // namespace rummy::test

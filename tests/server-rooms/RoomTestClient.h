@@ -1,0 +1,108 @@
+#pragma once
+// A blocking WebSocket client of the room protocol for tests: every wait is bounded in time.
+
+#include "Protocol.h"
+#include "WireFormat.h"
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/websocket/stream.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rummy::test {
+
+struct Frame {
+  std::uint8_t op = 0;
+  std::string bytes;  // the whole frame, opcode included
+  rooms::FrameReader reader() const {
+    rooms::FrameReader in(bytes);
+    in.u8();
+    return in;
+  }
+};
+
+struct JoinedRoom {
+  bool created = false;
+  std::string name;
+  std::uint32_t self = 0;
+  std::uint32_t master = 0;
+  unsigned maxUsers = 0;
+  std::uint8_t flags = 0;
+  std::vector<std::uint32_t> actors;
+};
+
+struct RpcEvent {
+  std::uint32_t sender = 0;
+  std::uint8_t target = 0;
+  std::string name;
+  std::string args;
+};
+
+struct RoomOptionsForTest {
+  unsigned maxUsers = 4;
+  std::uint8_t flags = rooms::room_flag::OPEN | rooms::room_flag::VISIBLE;
+  rooms::Properties properties;
+  std::vector<std::string> lobbyKeys;
+};
+
+class RoomTestClient {
+ public:
+  static constexpr auto WAIT = std::chrono::seconds(5);
+
+  explicit RoomTestClient(unsigned short port);
+  ~RoomTestClient();
+
+  // Connects and says HELLO; fails the test unless WELCOME comes back.
+  void hello(const std::string& appVersion = "v4.0", const std::string& nickname = "player");
+
+  void sendRaw(const std::string& bytes, bool text = false);
+  void send(rooms::FrameWriter& frame) { sendRaw(frame.take()); }
+
+  // The next frame, or nothing when none arrives within `wait` or the connection closed.
+  std::optional<Frame> next(std::chrono::milliseconds wait = WAIT);
+  // The next frame, which must have opcode `op`.
+  Frame expect(rooms::ServerOp op);
+  // True when nothing arrives within `wait`.
+  bool quiet(std::chrono::milliseconds wait = std::chrono::milliseconds(150));
+  // Reads until the server closes; the close code, or nothing on a timeout or a drop without a close frame.
+  std::optional<std::uint16_t> closeCode(std::chrono::milliseconds wait = WAIT);
+
+  JoinedRoom create(const std::string& name, const RoomOptionsForTest& options = {});
+  JoinedRoom join(const std::string& name);
+  JoinedRoom joinOrCreate(const std::string& name, const RoomOptionsForTest& options = {});
+  JoinedRoom joinRandom(unsigned maxUsers, const rooms::Properties& filter);
+  // Sends a request and returns the error code of the ERROR answer (which must name the request).
+  rooms::ErrorCode expectError(rooms::ClientOp request);
+
+  void rpc(std::uint8_t target, const std::string& name, const std::string& args = {});
+  RpcEvent expectRpc();
+  void setProperty(const std::string& key, const std::string& value);
+  void close();
+  bool isOpen() const { return mOpen; }
+
+  static rooms::FrameWriter createFrame(rooms::ClientOp op, const std::string& name,
+                                        const RoomOptionsForTest& options);
+  static JoinedRoom parseJoined(const Frame& frame);
+
+ private:
+  // One read is always pending; frames queue up here until a test asks for them.
+  void readLoop();
+  bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds wait);
+
+  boost::asio::io_context mContext;
+  boost::beast::websocket::stream<boost::asio::ip::tcp::socket> mSocket;
+  boost::beast::flat_buffer mBuffer;
+  std::deque<Frame> mFrames;
+  bool mOpen = false;
+  std::optional<std::uint16_t> mCloseCode;
+};
+
+}  // namespace rummy::test
