@@ -1,0 +1,143 @@
+#include "autoplay/HeadlessPlay.h"
+
+#include <chrono>
+
+#include "autoplay/LocalSeatBot.h"
+#include "autoplay/TableInvariants.h"
+#include "platform/core/Engine.h"
+#include "platform/headless/HeadlessRunner.h"
+#include "profile/Constants.h"
+#include "profile/Dialogs.h"
+#include "profile/TitleScene.h"
+#include "table/GameManager.h"
+#include "table/GameScene.h"
+#include "table/ResultScreen.h"
+
+namespace rummy::autoplay {
+
+using table::GameManager;
+
+namespace {
+
+// A round that has not ended after this much virtual time has stalled.
+constexpr double ROUND_LIMIT_SECONDS = 4 * 3600.0;
+constexpr int MAX_REPORTED_VIOLATIONS = 20;
+
+std::string roundLine(int round, GameManager& game) {
+  std::string line = "round " + std::to_string(round) + "  winner: ";
+  table::Player* winner = game.findPlayer(GameManager::mRoundWinner);
+  line += winner ? (winner->isLocal() ? "You" : winner->mName) : "none";
+  line += "  points:";
+  for (const table::Player& seat : game.mPlayers) {
+    line += " " + (seat.isLocal() ? std::string("You") : seat.mName) + " " +
+            std::to_string(seat.mRoundPoints) + ",";
+  }
+  line.pop_back();
+  if (table::Player* local = game.localPlayer()) line += "  chips: " + std::to_string(local->mChips);
+  return line;
+}
+
+}  // namespace
+
+HeadlessResult playHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream& err) {
+  HeadlessResult result;
+  result.rounds = options.screenshotPath ? 0 : options.rounds;
+  const std::uint64_t seed =
+      options.seed ? *options.seed
+                   : static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+
+  platform::Engine engine;
+  engine.scenes().registerScene(std::string(TitleScene::NAME),
+                                [](platform::Engine& e) { TitleScene::build(e); });
+  table::GameScene::registerWith(engine);
+  GameManager::mGameMode = Constants::OFFLINE;
+  GameManager::mTotalPlayers = 4;
+  GameManager::mStartingLineup = 4;
+  GameManager::mSeed = seed;
+  Constants::IS_GUEST = true;
+
+  platform::HeadlessRunner runner(engine, options.frameTime);
+  engine.scenes().loadScene(std::string(table::GameScene::NAME));
+  LocalSeatBot bot(runner, seed ^ 0x9e3779b97f4a7c15ull);
+  TableInvariants invariants;
+
+  bool resultsPending = false;
+  bool stoppedPending = false;
+  auto results = GameManager::mResultsDeclared.subscribe([&](GameManager*) { resultsPending = true; });
+  auto stopped = GameManager::mRoundStopped.subscribe([&](GameManager*) { stoppedPending = true; });
+
+  auto report = [&](const std::vector<std::string>& broken) {
+    for (const std::string& text : broken) {
+      if (result.violations < MAX_REPORTED_VIOLATIONS)
+        err << "violation at " << engine.time().now() << " s: " << text << "\n";
+      ++result.violations;
+    }
+  };
+
+  double roundStart = engine.time().now();
+  while (true) {
+    const double now = engine.time().now();
+    if (options.screenshotPath) {
+      if (now >= options.screenshotAt) {
+        if (!runner.screenshot(*options.screenshotPath)) ++result.violations;
+        break;
+      }
+    } else if (result.completed >= options.rounds) {
+      break;
+    }
+    runner.stepFrames(1);
+    GameManager* game = GameManager::mInstance;
+    if (!game) {
+      // Back on the title screen after a wrong show: sit down at the table again.
+      if (engine.scenes().activeSceneName() != table::GameScene::NAME && !engine.scenes().loadPending())
+        engine.scenes().loadScene(std::string(table::GameScene::NAME));
+      bot.reset();
+      invariants.reset();
+      continue;
+    }
+    report(invariants.check(*game, engine.time().now()));
+    if (resultsPending) {
+      resultsPending = false;
+      report(invariants.checkSettlement(*game));
+      ++result.completed;
+      if (!options.quiet) out << roundLine(result.completed, *game) << "\n";
+      bot.reset();
+      invariants.reset();
+      roundStart = engine.time().now();
+      continue;
+    }
+    if (stoppedPending) {
+      stoppedPending = false;
+      report(invariants.checkWrongShow(*game));
+      ++result.completed;
+      if (!options.quiet)
+        out << "round " << result.completed
+            << "  wrong show by You  chips: " << (game->localPlayer() ? game->localPlayer()->mChips : 0)
+            << "\n";
+      bot.reset();
+      invariants.reset();
+      roundStart = engine.time().now();
+      // The information dialog's OK leaves for the title screen.
+      runner.runFor(0.5);
+      if (GameManager::mInstance) GameManager::mInstance->onHideInfoDialog();
+      continue;
+    }
+    if (engine.time().now() - roundStart > ROUND_LIMIT_SECONDS) {
+      report({"round " + std::to_string(result.completed + 1) + " did not end"});
+      break;
+    }
+    bot.act(*game, engine.time().now());
+  }
+  result.virtualSeconds = engine.time().now();
+  if (!options.screenshotPath)
+    out << "rounds: " << result.rounds << "  completed: " << result.completed
+        << "  violations: " << result.violations << "\n";
+  return result;
+}
+
+int runHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream& err) {
+  const HeadlessResult result = playHeadless(options, out, err);
+  return result.violations == 0 && result.completed == result.rounds ? 0 : 1;
+}
+
+}  // namespace rummy::autoplay

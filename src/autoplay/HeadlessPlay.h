@@ -1,0 +1,36 @@
+#pragma once
+// `rummy --headless`: offline rounds in virtual time with no window, the local seat played by a bot
+// through the local user's operations, every frame checked against the table's invariants; or a PNG of
+// the table at a chosen virtual time.
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace rummy::autoplay {
+
+struct HeadlessOptions {
+  int rounds = 1;
+  std::optional<std::uint64_t> seed;  // the clock when unset
+  std::optional<std::string> screenshotPath;
+  double screenshotAt = 0.0;
+  double frameTime = 1.0 / 30.0;  // virtual seconds per frame
+  bool quiet = false;             // no per-round lines
+};
+
+struct HeadlessResult {
+  int rounds = 0;
+  int completed = 0;
+  int violations = 0;
+  double virtualSeconds = 0;
+};
+
+// Plays as asked and prints a line per round and the summary line to `out`, broken rules to `err`.
+HeadlessResult playHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream& err);
+
+// The app's entry: 0 when every round completed with no violation (or the screenshot was written), 1
+// otherwise.
+int runHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace rummy::autoplay

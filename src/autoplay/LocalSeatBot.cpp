@@ -1,0 +1,217 @@
+#include "autoplay/LocalSeatBot.h"
+
+#include <algorithm>
+
+#include "hand/HandLayout.h"
+#include "platform/core/Object.h"
+#include "rules/PlayerRules.h"
+#include "rules/Rummy.h"
+
+namespace rummy::autoplay {
+
+using platform::Vec2;
+using table::CardRef;
+using table::GameManager;
+
+namespace {
+// Where a card is dropped to land in the hand, and where outside the hand a discard is dropped.
+constexpr Vec2 HAND_POINT{0, -380};
+constexpr Vec2 PILE_POINT{110, 90};
+// Pauses that let the table's movements finish before the next move, in virtual seconds.
+constexpr double SETTLE_AFTER_TURN = 0.6;
+constexpr double SETTLE_AFTER_TAKE = 0.8;
+constexpr double SETTLE_AFTER_SORT = 0.7;
+constexpr double SETTLE_AFTER_TAP = 0.05;
+
+bool isActive(const platform::Ref<platform::Object>& object) {
+  return object && object->activeInHierarchy();
+}
+}  // namespace
+
+void LocalSeatBot::reset() {
+  mReadyAt = -1;
+  mPlannedShow = -1;
+  mGroupsToMake.clear();
+  mGroupsPlanned = false;
+  mSortedThisTurn = false;
+  mReorderedThisTurn = false;
+  mWasTurn = false;
+}
+
+Vec2 LocalSeatBot::grabPoint(const CardRef& card) const {
+  // The right neighbour covers a card's right half; its left strip is always visible.
+  const platform::Vec3 p = card->object().position();
+  return {p.x - 37.0f, p.y + 60.0f};
+}
+
+CardRef LocalSeatBot::findCard(table::Player& local, const rummy::Card& value) const {
+  for (const CardRef& card : local.mCards)
+    if (card && card->mCard == value) return card;
+  return {};
+}
+
+bool LocalSeatBot::tapCard(const CardRef& card) {
+  if (!card) return false;
+  mRunner.tap(grabPoint(card));
+  return true;
+}
+
+bool LocalSeatBot::tapButton(const platform::Ref<platform::Object>& button) {
+  if (!isActive(button)) return false;
+  const platform::Vec3 p = button->position();
+  mRunner.tap({p.x, p.y});
+  return true;
+}
+
+bool LocalSeatBot::act(GameManager& game, double now) {
+  table::Player* local = game.localPlayer();
+  if (!local || !game.mGameBegun || game.mDealing || game.animated) return false;
+  const bool turn = local->mIsTurn && !game.mShowMode;
+  if (turn && !mWasTurn) {
+    mReadyAt = now + SETTLE_AFTER_TURN;
+    mSortedThisTurn = false;
+    mReorderedThisTurn = false;
+    mPlannedShow = -1;
+    ++mTurnsSeen;
+  }
+  mWasTurn = turn;
+  if (now < mReadyAt) return false;
+
+  if (game.mShowMode && !local->mDeclared) {
+    return groupAndDeclare(game, *local);
+  }
+  if (!turn) return false;
+  if (!local->mIsCardTaken && local->mCards.size() == 13) {
+    const bool acted = takeCard(game);
+    mReadyAt = now + SETTLE_AFTER_TAKE;
+    return acted;
+  }
+  if (local->mIsCardTaken && local->mCards.size() == 14) {
+    const bool acted = finishTurn(game, *local);
+    return acted;
+  }
+  return false;
+}
+
+bool LocalSeatBot::takeCard(GameManager& game) {
+  table::Player* local = game.localPlayer();
+  const std::vector<rummy::Card> hand = local->getCards();
+  const bool openUseful =
+      game.mDiscardCard && PlayerRules::isDiscardCardUseful(hand, game.mDiscardCard->mCard, game.mCutJoker);
+  if ((openUseful || !game.mTopCard) && game.mDiscardCard && game.mDiscardCard->mIsDraggable) {
+    const platform::Vec3 p = game.mDiscardCard->object().position();
+    mRunner.drag({p.x, p.y}, HAND_POINT);
+    return true;
+  }
+  if (game.mTopCard && game.mTopCard->mIsDraggable) {
+    const platform::Vec3 p = game.mTopCard->object().position();
+    mRunner.drag({p.x, p.y}, HAND_POINT);
+    return true;
+  }
+  return false;
+}
+
+bool LocalSeatBot::finishTurn(GameManager& game, table::Player& local) {
+  const double now = game.engine().time().now();
+  if (!mSortedThisTurn && isActive(game.mSortBtn)) {
+    mSortedThisTurn = true;
+    tapButton(game.mSortBtn);
+    mReadyAt = now + SETTLE_AFTER_SORT;
+    return true;
+  }
+  if (!mReorderedThisTurn && mTurnsSeen % 3 == 0) {
+    // Move a card a few slots along the hand, as a player tidying up would.
+    mReorderedThisTurn = true;
+    std::uniform_int_distribution<int> slot(0, 13);
+    const int from = slot(mRandom);
+    const int to = slot(mRandom);
+    CardRef card = local.mCards[static_cast<std::size_t>(from)];
+    platform::Object* hand = game.mPlayerTarget.get();
+    if (card && hand) {
+      const platform::Vec3 target = hand->position() + platform::Vec3{hand::HandLayout::slotX(to), 80.0f, 0};
+      mRunner.drag(grabPoint(card), {target.x, target.y});
+      mReadyAt = now + SETTLE_AFTER_TAKE;
+      return true;
+    }
+  }
+
+  const std::vector<rummy::Card> hand = local.getCards();
+  const Rummy analyser(game.mCutJoker);
+  for (std::size_t i = 0; i < hand.size(); ++i) {
+    std::vector<rummy::Card> rest = hand;
+    rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(i));
+    std::vector<Meld> melds = analyser.getMelds(rest);
+    if (!rest.empty() || !PlayerRules::isShow(melds, game.mCutJoker)) continue;
+    CardRef showCard = findCard(local, hand[i]);
+    if (!showCard) break;
+    if (!showCard->mSelected) tapCard(showCard);
+    if (!isActive(game.mShowBtn)) return true;
+    tapButton(game.mShowBtn);
+    mGroupsToMake.clear();
+    for (const Meld& meld : melds) mGroupsToMake.push_back(meld.getAllCards());
+    mGroupsPlanned = true;
+    mReadyAt = now + SETTLE_AFTER_SORT;
+    return true;
+  }
+
+  std::optional<rummy::Card> discard = PlayerRules::getDiscardCard(hand, game.mCutJoker);
+  CardRef card = discard ? findCard(local, *discard) : local.mCards.back();
+  if (!card) card = local.mCards.back();
+  if (mTurnsSeen % 4 == 1 && !card->mSelected) {
+    // Select the card and take it back: the Show button comes and goes with the selection.
+    tapCard(card);
+    tapCard(card);
+  }
+  if (card->mSelected) tapCard(card);
+  mRunner.drag(grabPoint(card), PILE_POINT);
+  mReadyAt = now + SETTLE_AFTER_TAP;
+  return true;
+}
+
+bool LocalSeatBot::groupAndDeclare(GameManager& game, table::Player& local) {
+  const double now = game.engine().time().now();
+  if (!mGroupsPlanned) {
+    std::vector<rummy::Card> cards = local.getCards();
+    const Rummy analyser(game.mCutJoker);
+    std::vector<Meld> melds = analyser.getMelds(cards);
+    mGroupsToMake.clear();
+    std::size_t grouped = 0;
+    for (Meld& meld : melds) {
+      if (meld.getCardCount() >= 3) {
+        mGroupsToMake.push_back(meld.getAllCards());
+        grouped += meld.getAllCards().size();
+      } else {
+        cards.insert(cards.end(), meld.getAllCards().begin(), meld.getAllCards().end());
+      }
+    }
+    // The Declare button needs ten grouped cards: the rest goes in groups of three (or all that is left).
+    while (grouped < 10 && cards.size() >= 3) {
+      const std::size_t take = cards.size() < 6 ? cards.size() : 3;
+      mGroupsToMake.emplace_back(cards.begin(), cards.begin() + static_cast<std::ptrdiff_t>(take));
+      cards.erase(cards.begin(), cards.begin() + static_cast<std::ptrdiff_t>(take));
+      grouped += take;
+    }
+    mGroupsPlanned = true;
+  }
+  if (!mGroupsToMake.empty()) {
+    std::vector<rummy::Card> next = mGroupsToMake.front();
+    mGroupsToMake.erase(mGroupsToMake.begin());
+    for (const rummy::Card& value : next) {
+      CardRef card = findCard(local, value);
+      if (card && !card->mSelected) tapCard(card);
+    }
+    tapButton(game.mGroupBtn);
+    mReadyAt = now + SETTLE_AFTER_TAP;
+    return true;
+  }
+  if (tapButton(game.mDeclareBtn)) {
+    mGroupsPlanned = false;
+    return true;
+  }
+  // Not enough grouped for Declare (a group was refused): plan again from the hand as it is now.
+  mGroupsPlanned = false;
+  mReadyAt = now + SETTLE_AFTER_SORT;
+  return false;
+}
+
+}  // namespace rummy::autoplay

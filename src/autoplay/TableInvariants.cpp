@@ -1,0 +1,133 @@
+#include "autoplay/TableInvariants.h"
+
+#include <map>
+#include <tuple>
+
+#include "platform/core/Object.h"
+#include "table/Deck.h"
+#include "table/ResultScreen.h"
+
+namespace rummy::autoplay {
+
+using table::Card;
+using table::CardRef;
+using table::GameManager;
+
+namespace {
+
+// The longest a round may go with no seat holding the turn: the half second after the local discard.
+constexpr double LONGEST_TURN_GAP = 1.0;
+
+using CardKey = std::tuple<int, int, int>;
+CardKey keyOf(const rummy::Card& card) {
+  return {static_cast<int>(card.mSymbol), card.mFaceValue, card.mDeck};
+}
+
+}  // namespace
+
+std::vector<std::string> TableInvariants::check(GameManager& game, double now) {
+  std::vector<std::string> broken;
+  const bool results = game.mResultScreen && game.mResultScreen->isShowing;
+  if (!game.mGameBegun || game.mDealing || results || game.animated || !game.mCardsDeck) {
+    mNoTurnSince = -1;
+    return broken;
+  }
+
+  std::map<CardKey, std::vector<std::string>> places;
+  auto note = [&](const rummy::Card& card, const std::string& place) {
+    places[keyOf(card)].push_back(place);
+  };
+  for (const table::Player& seat : game.mPlayers) {
+    const std::string hand = "hand of seat " + std::to_string(seat.mID);
+    for (const CardRef& card : seat.mCards) {
+      if (!card) {
+        broken.push_back(hand + " holds a destroyed card");
+        continue;
+      }
+      note(card->mCard, hand);
+    }
+    const std::size_t held = seat.mCards.size();
+    if (held != 13 && held != 14) broken.push_back(hand + " holds " + std::to_string(held) + " cards");
+  }
+  if (game.mDiscardArea) {
+    for (platform::Object* child : game.mDiscardArea->children()) {
+      Card* card = child->getComponent<Card>();
+      if (!card || card == game.mClosingCardObject.get()) continue;
+      note(card->mCard, "open pile");
+    }
+  }
+  if (game.mClosingCardObject) note(game.mClosingCardObject->mCard, "show card");
+  if (game.mJokerCardObject) note(game.mJokerCardObject->mCard, "cut joker");
+  if (game.mTopCard && game.mTopCard->mIsDeckCard) note(game.mTopCard->mCard, "closed deck top");
+  const auto& list = game.mCardsDeck->mList;
+  for (std::size_t i = static_cast<std::size_t>(list.mDeckTopPtr); i < list.mDeck.size(); ++i) {
+    if (std::optional<rummy::Card> card = rummy::Card::fromCode(list.mDeck[i])) note(*card, "closed deck");
+  }
+
+  int total = 0;
+  for (const auto& [key, where] : places) {
+    total += static_cast<int>(where.size());
+    if (where.size() > 1) {
+      std::string text = "a card lies in " + std::to_string(where.size()) + " places:";
+      for (const std::string& place : where) text += " " + place + ";";
+      broken.push_back(text);
+    }
+  }
+  const int expected = 53 * list.NUM_OF_DECK;
+  if (static_cast<int>(places.size()) != expected)
+    broken.push_back(std::to_string(places.size()) + " distinct cards on the table, " +
+                     std::to_string(expected) + " expected (" + std::to_string(total) + " placements)");
+
+  if (!game.mShowMode) {
+    int turns = 0;
+    for (const table::Player& seat : game.mPlayers) turns += seat.mIsTurn ? 1 : 0;
+    if (turns > 1) broken.push_back(std::to_string(turns) + " seats have the turn");
+    if (turns == 0) {
+      if (mNoTurnSince < 0) mNoTurnSince = now;
+      if (now - mNoTurnSince > LONGEST_TURN_GAP)
+        broken.push_back("no seat has had the turn for over a second");
+    } else {
+      mNoTurnSince = -1;
+    }
+  } else {
+    mNoTurnSince = -1;
+  }
+  return broken;
+}
+
+std::vector<std::string> TableInvariants::checkSettlement(GameManager& game) {
+  std::vector<std::string> broken;
+  table::Player* local = game.localPlayer();
+  if (!local) return {"no local seat at the settlement"};
+  int others = 0;
+  for (const table::Player& seat : game.mPlayers) {
+    if (seat.mID == GameManager::mRoundWinner) {
+      if (seat.mRoundPoints != 0) broken.push_back("the winner lost " + std::to_string(seat.mRoundPoints));
+      continue;
+    }
+    others += seat.mDropped ? GameManager::WRONG_SHOW_LOSS : seat.mRoundPoints;
+    if (seat.mRoundPoints < 0 || seat.mRoundPoints > GameManager::WRONG_SHOW_LOSS)
+      broken.push_back("seat " + std::to_string(seat.mID) + " lost " + std::to_string(seat.mRoundPoints));
+  }
+  if (GameManager::mRoundWinnings != others)
+    broken.push_back("winnings " + std::to_string(GameManager::mRoundWinnings) +
+                     " but the losers' points sum to " + std::to_string(others));
+  const std::int64_t expected =
+      local->mID == GameManager::mRoundWinner ? static_cast<std::int64_t>(others) : -local->mRoundPoints;
+  const std::int64_t change = local->mChips - game.mRoundStartChips;
+  if (change != expected)
+    broken.push_back("local chips changed by " + std::to_string(change) + ", the settlement says " +
+                     std::to_string(expected));
+  return broken;
+}
+
+std::vector<std::string> TableInvariants::checkWrongShow(GameManager& game) {
+  table::Player* local = game.localPlayer();
+  if (!local) return {"no local seat at the wrong show"};
+  const std::int64_t change = local->mChips - game.mRoundStartChips;
+  if (change != -GameManager::WRONG_SHOW_LOSS)
+    return {"a wrong first show changed the chips by " + std::to_string(change)};
+  return {};
+}
+
+}  // namespace rummy::autoplay

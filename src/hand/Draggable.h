@@ -1,0 +1,46 @@
+#pragma once
+// The drag handler on every card: reordering the hand, discarding out of it, taking the closed deck's top
+// card or the open card into it. A tap on a hand card goes to the table's `selectCard`.
+
+#include "hand/HandTable.h"
+#include "platform/core/Component.h"
+#include "platform/core/Object.h"
+#include "platform/core/Pointer.h"
+#include "platform/core/Ref.h"
+#include "table/Card.h"
+
+namespace rummy::hand {
+
+class Draggable : public platform::Component, public platform::DragHandler, public platform::TapHandler {
+ public:
+  static constexpr double REALIGN_SECONDS = 0.15;
+
+  HandTable* mTable = nullptr;
+  platform::Ref<platform::Object> parentToReturnTo;
+  platform::Ref<platform::Object> placeholderParent;
+  bool mDraggingBegun = false;
+  platform::Ref<platform::Object> placeholder;
+
+  void onBeginDrag(const platform::PointerEvent& event) override;
+  void onDrag(const platform::PointerEvent& event) override;
+  void onEndDrag(const platform::PointerEvent& event) override;
+  void onTap(const platform::PointerEvent& event) override;
+
+  bool isInPlayerArea(platform::Vec2 pointer) const;
+  void realignCards();
+  void removePlaceHolder();
+  void addCardToPlayerCards(table::CardRef card);
+  void moveCardBacktoDeck(table::CardRef card);
+  void moveCardBackToDiscardArea(table::CardRef card);
+
+ private:
+  table::Card* card() const { return object().getComponent<table::Card>(); }
+  void createPlaceholder(platform::Object& container);
+  int placeholderSlot() const;
+  void dropHandCard(table::Card& card, bool inside);
+  void dropOpenCard(table::Card& card, bool inside);
+  void dropDeckCard(table::Card& card, bool inside);
+  void placeAtSlot(platform::Object& cardObject, int slot);
+};
+
+}  // namespace rummy::hand

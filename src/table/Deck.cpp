@@ -1,0 +1,56 @@
+#include "table/Deck.h"
+
+#include "art/CardArt.h"
+#include "art/CardFacePainter.h"
+#include "hand/Draggable.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+
+namespace rummy::table {
+
+bool Deck::updateDeck(const std::vector<int>& indices) {
+  platform::logInfo("deck order of " + std::to_string(indices.size()) + " cards");
+  return mList.updateDeck(indices);
+}
+
+Card* Deck::getCard() {
+  std::optional<rummy::Card> value = mList.getCard();
+  if (!value) return nullptr;
+  return makeCard(*value);
+}
+
+Card* Deck::makeCard(const rummy::Card& value) {
+  platform::Object& object =
+      mCardParent ? mCardParent->addChild(value.toString()) : engine().createObject(value.toString());
+  object.setSize({art::CARD_WIDTH, art::CARD_HEIGHT});
+  object.setLocalPosition({0, 0, 0});
+  object.setLocalScale(1.0f);
+  art::CardArt::buildFace(object, value, mCardTheme.empty() ? art::CardArt::DEFAULT_CARD_THEME : mCardTheme);
+  Card& card = object.addComponent<Card>();
+  auto& draggable = object.addComponent<hand::Draggable>();
+  draggable.mTable = mTable;
+  setCardValues(card, value);
+  return &card;
+}
+
+void Deck::setCardValues(Card& card, const rummy::Card& value) {
+  card.mIsDeckCard = false;
+  card.mCard = value;
+  art::CardArt::dress(card.object(), value);
+  card.setChildActive("jokerIcon", false);
+  card.setChildActive("colorTint", false);
+  if (platform::Object* back = card.object().findChild("cardBack")) back->setActive(false);
+  card.object().setName(value.toString());
+}
+
+void Deck::turnFaceDown(Card& card) {
+  if (platform::Object* back = card.object().findChild("cardBack")) back->setActive(true);
+  if (platform::Object* face = card.object().findChild("cardFace")) face->setActive(false);
+}
+
+void Deck::turnFaceUp(Card& card) {
+  if (platform::Object* back = card.object().findChild("cardBack")) back->setActive(false);
+  if (platform::Object* face = card.object().findChild("cardFace")) face->setActive(true);
+}
+
+}  // namespace rummy::table

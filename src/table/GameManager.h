@@ -1,0 +1,336 @@
+#pragma once
+// The controller of the table scene "GameScene4P": one per scene, reached through `mInstance`. It owns the
+// seats, the deck, the open card, the cut joker and the table's buttons and hints, and runs the round from
+// the deal to the result screen and on to the next round.
+//
+// Index of the operations, by the file that holds them:
+//   GameManagerRound.cpp        scene start, seats, next round, clearing the table, hints, progress dialog
+//   GameManagerDealing.cpp      the deal, card movements out of the closed deck, draggable switches
+//   GameManagerTurns.cpp        whose turn it is, the turn timers and glows, the time-out auto play
+//   GameManagerComputer.cpp     the computer seats' turns
+//   GameManagerHand.cpp         the local user's taps, drags, discards, sort and groups
+//   GameManagerShowdown.cpp     show, declarations, settlement, results, countdown
+//   GameManagerPause.cpp        background, back key, quitting
+//   GameManagerPreferences.cpp  stored preferences, chips and sound
+//
+// Online play, adverts, the game server and the social login plug in behind the guards kept at their
+// call sites (`mPhotonMgr`, `AdHelper::myInstance`, `isLoggedIn()`); none of them exists yet, so those
+// branches stay closed.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "hand/HandTable.h"
+#include "platform/core/Component.h"
+#include "platform/core/Event.h"
+#include "platform/core/Math.h"
+#include "platform/core/Object.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Sequence.h"
+#include "platform/core/Tween.h"
+#include "profile/Dialogs.h"
+#include "rules/CutJoker.h"
+#include "rules/Meld.h"
+#include "rules/MeldState.h"
+#include "table/Card.h"
+#include "table/Deck.h"
+#include "table/Player.h"
+
+namespace rummy {
+class QuitDialog;
+class ResultDialog;
+}  // namespace rummy
+
+namespace rummy::table {
+
+class ResultScreen;
+class Timer;
+
+// The online play controller; it arrives with online play. Kept as a type so the guarded call sites read
+// as they will.
+class PhotonManager;
+
+class GameManager : public platform::Component, public hand::HandTable, public DialogHost {
+ public:
+  using Sequence = platform::Sequence;
+  using Object = platform::Object;
+  using ObjectRef = platform::Ref<platform::Object>;
+
+  // ---- class-wide state (survives scene loads) ---------------------------------------------------------
+  static inline int mGameMode = 0;
+  static inline int mTotalPlayers = 4;
+  static inline int mStartingLineup = 4;
+  static inline int mRoundWinnings = 0;
+  static inline int mRoundWinner = 0;
+  static constexpr int CARD_DISTANCE = 75;
+  static constexpr const char* PROFILE_PIC = "profile";
+  static inline GameManager* mInstance = nullptr;
+  // A fixed seed for the shuffles and the computer seats' think times (headless runs); the clock when
+  // unset.
+  static inline std::optional<std::uint64_t> mSeed;
+
+  // ---- constants ---------------------------------------------------------------------------------------
+  static constexpr int NUM_OF_CARDS = 13;
+  static constexpr int COUNT_DOWN = 5;
+  static constexpr std::size_t THRESHOLD = 15;
+  static constexpr int CARD_DEAL_SOUND = 0;
+  static constexpr int CARD_DRAW_SOUND = 1;
+  static constexpr int CARD_DROP_SOUND = 2;
+  static constexpr int YOU = 0;
+  static constexpr int AI = 1;
+  static constexpr int NONE = -1;
+  static constexpr int NUM_OF_PLAYERS = 4;
+  static constexpr const char* PREFERENCE_TURN = "turn";
+  static constexpr const char* PREF_CURRENCY = "chips";
+  static constexpr const char* PREFERENCE_NUM_OF_GAMES = "games";
+  static constexpr const char* PREF_IS_FIRST_GAME = "firstgame";
+  static constexpr const char* PREFERENCE_SOUND = "sound";
+  static constexpr int WRONG_SHOW_LOSS = 80;
+  static inline const std::vector<std::string> playerNames{"You", "Player #2", "Player #3", "Player #4"};
+
+  // ---- round state -------------------------------------------------------------------------------------
+  std::vector<Player> mPlayers;
+  std::vector<Player> mFakePlayers;
+  Deck* mCardsDeck = nullptr;
+  CardRef mTopCard;
+  CardRef mDiscardCard;
+  CardRef mJokerCardObject;  // the cut joker's object; `mJokerCard` is its rules value
+  std::optional<rummy::Card> mJokerCard;
+  CutJoker mCutJoker;
+  CardRef mClosingCardObject;
+  std::vector<CardRef> mSelectedCards;
+  std::vector<ObjectRef> mGroupImgs;
+  int mCurrentPlayerTurn = -1;
+  int mNoOfPlayersDeclared = 0;
+  int mFirstDeclared = -1;
+  bool mAIShowCorrect = false;
+  bool mYourShowCorrect = false;
+  bool mShowMode = false;
+  bool mGameBegun = false;
+  bool mGameFinished = false;
+  bool mDealing = false;
+  bool animated = false;
+  bool mPlayerTimeOut = false;
+  int mCountdown = COUNT_DOWN;
+  int mHand = 0;
+  int mNumOfGames = 0;
+  int mIsLaunchGame = 0;
+  bool mRematch = false;
+  int mProfileIndex = 0;
+  double mBgTimeOut = 30.0;
+  double mPauseTime = 0.0;
+  std::mt19937 mRandomGen;
+  PhotonManager* mPhotonMgr = nullptr;
+  bool mIsSoundEnabled = true;
+  // The round's deck order as dealt, and the refills of the closed deck so far (see ClosedDeckRefill).
+  std::vector<std::string> mRoundDeckOrder;
+  int mDeckRefills = 0;
+  // Counts the deals of this scene; a computer turn or countdown of an earlier round ends quietly.
+  int mRoundId = 0;
+
+  // ---- dialogs and scene references (set by the scene builder) -----------------------------------------
+  ResultScreen* mResultScreen = nullptr;
+  QuitDialog* mQuitDialog = nullptr;
+  ResultDialog* mInfoDialog = nullptr;
+  Dialog* mPrivateTableDialog = nullptr;
+  Dialog* mJoinRoomDialog = nullptr;
+  Dialog* mShareDialog = nullptr;
+
+  ObjectRef mDealButton, mShowBtn, mDeclareBtn, mGroupBtn, mSortBtn, mSoundToggle;
+  ObjectRef mPlayerTarget, mLeftPlayerTarget, mTopPlayerTarget, mRightPlayerTarget, mDealerTarget;
+  ObjectRef mDeck, mDeckBG, mDiscardArea, mJokerTarget, mClosingCard, mPlayerMeldArea, mAiShowPanel,
+      mMainPanel, mBG;
+  ObjectRef mLocalPlayerProfile;
+  ObjectRef mHintToast, mTurnHint;
+  ObjectRef mProgressDlg, mProgressBar;
+  ObjectRef mDialogBG;
+  ObjectRef mLocalPlayerGlow, mOpponentGlow;
+  ObjectRef mPlayerCardsTarget;  // the hand's drop zone
+  std::function<Object&(Object& parent)> mCoinsTemplate;
+  std::function<Object&(Object& parent)> mGroupMarkerTemplate;
+
+  // Meld colours (`createColor`).
+  platform::Color mNonMeldColor, mPureSequenceColor, mImpureSeqColor, mSetColor, mJokerMeldColor;
+
+  // ---- lifecycle ---------------------------------------------------------------------------------------
+  void awake() override;
+  void onEnable() override;
+  void onDisable() override;
+  void start() override;
+  void update() override;
+  void onDestroy() override;
+
+  // ---- round (GameManagerRound.cpp) --------------------------------------------------------------------
+  void createPlayers();
+  void allotSeats();
+  void createDeck();
+  std::vector<int> getShuffledCardIndices();
+  void updateCardIndices(const std::vector<int>& indices);
+  void onDeal();
+  void createNewGame();
+  void createPlatformSpecificNewGame();
+  void startNextGame();
+  void quitRoom() { createNewGame(); }
+  void resetAndDestroyAll();
+  void resetTable();
+  void hideDeckAndDiscardBG();
+  void hidePlayers() override;
+  void removePlayer(int playerID);
+  void showHint(const std::string& text, double duration);
+  void hideHint();
+  void showProgress(const std::string& text) override;
+  void hideProgress();
+  void loadTitleScene();
+  void createColor();
+  Player* localPlayer();
+  Player* findPlayer(int playerID);
+  bool isOnlineMode() const;
+  bool isLoggedIn() const { return false; }
+
+  // ---- dealing (GameManagerDealing.cpp) ----------------------------------------------------------------
+  Sequence dealCardsEx();
+  Sequence dealCard(int seatID, CardRef card);
+  Sequence dealToAI(CardRef card, int seatID, double duration);
+  Sequence dealOpenCard();
+  Sequence dealJoker();
+  Sequence markJokers();
+  void dealTopCard();
+  void addToPlayerCard(CardRef card) override;
+  void addDeckCard(int seatID);
+  void makeCardsDraggable(Player& player, bool state);
+  void makeCardsDraggable(CardRef card, bool state, bool delay = false) override;
+  void makeDiscardAndDeckCardsDraggable(bool state) override;
+  void onCardDealComplete(Card* card);
+  void onOpponentCardDealComplete(Card* card);
+  void onRotationComplete(Card* card);
+  void rotateCard(CardRef card);
+  platform::Vec3 slotPosition(int slot) const;
+  // Cards still in the closed deck, the top card included.
+  int closedDeckCount() const;
+
+  // ---- turns (GameManagerTurns.cpp) --------------------------------------------------------------------
+  void setTurn();
+  void setPlayerTurn(int playerID);
+  void setTurnForPlayer(int playerID);
+  Sequence changeTurn(int playerID);
+  Player* getNextPlayer(int playerId);
+  void startTimer(int playerID);
+  void stopTimer(int playerID);
+  void stopAllTimers();
+  void showPlayerTurnGlow(Player& player, bool state = true);
+  void onTimedOut(int playerID);
+  Sequence playYourTurnonTimeOut();
+
+  // ---- computer seats (GameManagerComputer.cpp) --------------------------------------------------------
+  Sequence playAiTurn(int id);
+  void discardAICard(int id);
+  Sequence showOrDiscardAI(int id);
+  Sequence discardAI(int id);
+  CardRef getAiDiscardCard(Player& seat);
+  void discardAICard(Player& seat, CardRef card);
+
+  // ---- the local hand (GameManagerHand.cpp) ------------------------------------------------------------
+  void selectCard(CardRef card) override;
+  // The local seat takes the open card into its last slot (the time-out's take when the deck is gone).
+  void takeOpenCard(CardRef card);
+  // After the open card left the pile, the card beneath it is the open card.
+  void refreshOpenCard();
+  void discardPlayerCard(CardRef card) override;
+  void onDiscardAdded(CardRef card) override;
+  void moveCardToDiscardArea(CardRef card) override;
+  void moveCardBackToDeck(CardRef card) override;
+  void discardCard(CardRef card);
+  void closeCard(CardRef card);
+  void dropACard(int playerID, const rummy::Card& card);
+  void addDiscardCardToPlayer(int playerID);
+  Sequence sortAndSwapCardPositions();
+  void onSort();
+  void sort();
+  void onGroup();
+  void group();
+  platform::Color getMeldColor(MeldState state) const;
+
+  // HandTable, for the cards' drag handlers.
+  Player* handOwner() override { return localPlayer(); }
+  Object* handContainer() override { return mPlayerTarget.get(); }
+  Object* dropZone() override { return mPlayerCardsTarget.get(); }
+  bool playerTimedOut() const override { return mPlayerTimeOut; }
+  void clearPlayerTimedOut() override { mPlayerTimeOut = false; }
+  bool showMode() const override { return mShowMode; }
+  void playSound(int which) override;
+
+  // ---- show and settlement (GameManagerShowdown.cpp) ---------------------------------------------------
+  void onShow();
+  void onDeclare();
+  void setShowModeForPlayer();
+  void verifyShow();
+  void handleLocalPlayerDeclaration(bool isShowCorrect);
+  void declarePlayerCards(int playerId);
+  void declareFakePlayerMelds();
+  int getLosingPoints(Player& player);
+  int getMeldSum(const Meld& meld);
+  Meld getUnmeldedCards(Player& player);
+  Sequence declareWinner(int playerID);
+  void emergencyDeclaration(int winner);
+  void announceResults();
+  Sequence animateWinnings();
+  void declareResults();
+  void setChips();
+  void startCountdown();
+  Sequence showCountdown();
+  void onHideInfoDialog();
+
+  // ---- pause and quitting (GameManagerPause.cpp) -------------------------------------------------------
+  void handlePause(bool isPaused);
+  void onBack();
+  void quitApp() override;
+  Sequence quit();
+
+  // ---- preferences (GameManagerPreferences.cpp) --------------------------------------------------------
+  std::int64_t getPlayerChips();
+  void savePlayerPreferences();
+  void setSoundToggle();
+  void onSoundSettingChanged();
+  void saveSoundPreferences();
+
+  // DialogHost: the parts of online play the dialogs reach; they open with online play.
+  Object* dialogBackground() override { return mDialogBG.get(); }
+  void setCreateRoom(bool) override {}
+  void onChooseCreate() override {}
+  void onJoinRoom() override {}
+  void joinRoom(const std::string&) override {}
+  void shareRoomCode() override {}
+
+  // ---- what the headless runner and the tests observe --------------------------------------------------
+  // Raised when the result screen has been filled (after the local chips were settled).
+  static inline platform::Event<GameManager*> mResultsDeclared;
+  // Raised when a round stops at the wrong first show of the local user.
+  static inline platform::Event<GameManager*> mRoundStopped;
+  // Chips of the local seat when its round began, and the change the settlement made since.
+  std::int64_t mRoundStartChips = 0;
+
+ private:
+  Sequence showHintSequence(std::string text, double duration);
+  Sequence showHintFade(ObjectRef object, float alpha = 1.0f);
+  Sequence fadeOutHint(ObjectRef object, float alpha = 0.0f);
+  Sequence makeCardsDraggableLater(CardRef card, bool state);
+  Sequence delayedCall(double seconds, std::function<void()> action);
+  void setButton(const ObjectRef& button, bool visible);
+  void setLabel(Object* object, const std::string& text);
+  void fillProfilePanel(Player& player);
+  static platform::Sprite stockPicture(int profileIndex);
+  void refillClosedDeck();
+  void layGroupMarkers(Player& player);
+  Card* makeCardObject(const rummy::Card& card);
+  void destroyChildren(const ObjectRef& area);
+
+  std::vector<platform::Subscription> mSubscriptions;
+  std::vector<std::pair<ObjectRef, platform::TweenHandle>> mGlowSpins;
+  bool mDuplicate = false;
+};
+
+}  // namespace rummy::table

@@ -1,0 +1,333 @@
+// The local user's taps, discards and takes, the card placements on the pile and the deck, the sort and
+// the groups with their markers.
+
+#include <algorithm>
+
+#include "art/CardFacePainter.h"
+#include "hand/HandGroups.h"
+#include "hand/HandLayout.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Image.h"
+#include "platform/core/Tween.h"
+#include "rules/PlayerRules.h"
+#include "table/GameManager.h"
+
+namespace rummy::table {
+
+using hand::HandLayout;
+using platform::Object;
+
+// ---- taps ------------------------------------------------------------------------------------------------
+
+void GameManager::selectCard(CardRef card) {
+  Player* local = localPlayer();
+  if (!card || !local || !Card::mSelectable || !card->mIsPlayerCard) return;
+  if (!mSelectedCards.empty()) makeCardsDraggable(*local, false);
+  if (mShowMode) {
+    makeCardsDraggable(*local, false);
+    if (card->select()) {
+      mSelectedCards.push_back(card);
+    } else {
+      std::erase(mSelectedCards, card);
+    }
+    return;
+  }
+  const bool wasSelected = card->mSelected;
+  for (CardRef& selected : mSelectedCards)
+    if (selected && selected->mSelected) selected->select();
+  mSelectedCards.clear();
+  if (!wasSelected) {
+    card->select();
+    mSelectedCards.push_back(card);
+  }
+  if (mSelectedCards.size() == 1 && local->mCards.size() > 13) {
+    setButton(mShowBtn, true);
+    setButton(mSortBtn, false);
+  } else if (mSelectedCards.empty()) {
+    setButton(mShowBtn, false);
+    setButton(mSortBtn, true);
+  }
+  makeCardsDraggable(*local, mSelectedCards.empty());
+}
+
+// ---- the local discard and takes -------------------------------------------------------------------------
+
+void GameManager::discardPlayerCard(CardRef card) {
+  Player* local = localPlayer();
+  if (!card || !local) return;
+  setButton(mShowBtn, false);
+  Card::mSelectable = false;
+  discardCard(card);
+  local->discardCard(card);
+  local->mIsCardTaken = false;
+  local->mIsTurn = false;
+  std::erase(mSelectedCards, card);
+  // Online, the discard goes to the other devices and the next seat's ring starts at once.
+  stopTimer(local->mID);
+  setButton(mLocalPlayerGlow, false);
+  startSequence(changeTurn(local->mID));
+}
+
+void GameManager::onDiscardAdded(CardRef card) {
+  Player* local = localPlayer();
+  if (!card || !local) return;
+  card->mIsDraggable = true;
+  card->mIsPlayerCard = true;
+  card->mIsDeckCard = false;
+  card->mIsDiscardCard = false;
+  card->mOpenCard = false;
+  refreshOpenCard();
+  setButton(mGroupBtn, false);
+  setButton(mSortBtn, true);
+  local->mIsCardTaken = true;
+  if (local->mCards.size() > 13) Card::mSelectable = true;
+  makeCardsDraggable(*local, true);
+  // Online, the take of the open card is reported here.
+}
+
+void GameManager::takeOpenCard(CardRef card) {
+  Player* local = localPlayer();
+  if (!card || !local || !mPlayerTarget || local->mCards.size() > 13) return;
+  const int slot = static_cast<int>(local->mCards.size());
+  local->mCards.push_back(card);
+  card->object().setParent(mPlayerTarget.get(), true);
+  card->object().setSiblingIndex(slot);
+  platform::tweenMoveLocal(card->object(), slotPosition(slot), 0.15);
+  local->mIsCardTaken = true;
+  makeDiscardAndDeckCardsDraggable(false);
+  playSound(CARD_DRAW_SOUND);
+  onDiscardAdded(card);
+}
+
+void GameManager::refreshOpenCard() {
+  mDiscardCard = {};
+  if (!mDiscardArea) return;
+  const auto& children = mDiscardArea->children();
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    Card* card = (*it)->getComponent<Card>();
+    if (!card || card == mClosingCardObject.get() || !card->mIsDiscardCard) continue;
+    card->mIsDraggable = false;
+    mDiscardCard = card;
+    return;
+  }
+}
+
+// ---- placements ------------------------------------------------------------------------------------------
+
+void GameManager::discardCard(CardRef card) {
+  if (!card || !mDiscardArea) return;
+  Object& cardObject = card->object();
+  cardObject.setActive(true);
+  Deck::turnFaceUp(*card);
+  card->setChildActive("colorTint", false);
+  card->mSelected = false;
+  card->state = false;
+  cardObject.setParent(mDiscardArea.get(), true);
+  cardObject.setLocalScale(1.0f);
+  cardObject.setLocalRotation({0, 0, 0});
+  card->mIsDraggable = false;
+  card->mIsDiscardCard = true;
+  card->mIsDeckCard = false;
+  card->mIsPlayerCard = false;
+  card->mOpenCard = true;
+  card->mGroupId = -1;
+  platform::tweenMoveLocal(cardObject, {0, 0, 0}, 0.45);
+  if (mJokerCard && card->mCard.mFaceValue == mCutJoker.faceValue()) card->showJokerIcon();
+  mDiscardCard = card;
+  playSound(CARD_DROP_SOUND);
+}
+
+void GameManager::closeCard(CardRef card) {
+  if (!card || !mDiscardArea) return;
+  Object& cardObject = card->object();
+  cardObject.setActive(true);
+  card->setChildActive("colorTint", false);
+  card->mSelected = false;
+  card->state = false;
+  cardObject.setParent(mDiscardArea.get(), true);
+  cardObject.setLocalScale(1.0f);
+  card->mIsDraggable = false;
+  card->mIsDiscardCard = true;
+  card->mIsDeckCard = false;
+  card->mIsPlayerCard = false;
+  platform::tweenMoveLocal(cardObject, {0, 0, 0}, 0.45);
+  playSound(CARD_DROP_SOUND);
+}
+
+void GameManager::moveCardToDiscardArea(CardRef card) {
+  if (!card || !mDiscardArea) return;
+  Object& cardObject = card->object();
+  cardObject.setLocalScale(1.0f);
+  cardObject.setParent(mDiscardArea.get(), true);
+  card->mIsDraggable = true;
+  card->mIsDiscardCard = true;
+  card->mIsDeckCard = false;
+  card->mIsPlayerCard = false;
+  platform::tweenMoveLocal(cardObject, {0, 0, 0}, 0.4);
+  mSelectedCards.clear();
+  setButton(mShowBtn, false);
+  if (mDiscardCard) mDiscardCard->object().setAsLastSibling();
+}
+
+void GameManager::moveCardBackToDeck(CardRef card) {
+  if (!card || !mDeck) return;
+  Deck::turnFaceDown(*card);
+  Object& cardObject = card->object();
+  cardObject.setActive(true);
+  cardObject.setParent(mDeck.get(), true);
+  cardObject.setLocalScale(1.0f);
+  card->mIsDeckCard = true;
+  card->mIsPlayerCard = false;
+  card->mIsDraggable = true;
+  platform::tweenMoveLocal(cardObject, {0, 0, 0}, 0.45);
+  mSelectedCards.clear();
+  setButton(mShowBtn, false);
+}
+
+// ---- another seat's moves --------------------------------------------------------------------------------
+
+void GameManager::dropACard(int playerID, const rummy::Card& value) {
+  Player* seat = findPlayer(playerID);
+  if (!seat) return;
+  if (std::optional<CardRef> card = seat->getCardObject(value); card && *card) {
+    discardCard(*card);
+    seat->discardCard(*card);
+    if (seat->isLocal()) startSequence(sortAndSwapCardPositions());
+  }
+  seat->mIsTurn = false;
+  seat->mIsCardTaken = false;
+}
+
+void GameManager::addDiscardCardToPlayer(int playerID) {
+  if (!mDiscardCard) return;
+  CardRef open = mDiscardCard;
+  startSequence(dealCard(playerID, open));
+  refreshOpenCard();
+}
+
+// ---- sort ------------------------------------------------------------------------------------------------
+
+platform::Sequence GameManager::sortAndSwapCardPositions() {
+  Player* local = localPlayer();
+  if (!local) co_return;
+  const int localId = local->mID;
+  for (std::size_t i = 0; i < local->mCards.size(); ++i) {
+    CardRef& card = local->mCards[i];
+    if (!card) continue;
+    card->object().setSiblingIndex(static_cast<int>(i));
+    platform::tweenMoveLocal(card->object(), slotPosition(static_cast<int>(i)), 0.55);
+    card->object().setActive(true);
+  }
+  co_await platform::nextFrame();
+  local = findPlayer(localId);
+  if (!local) co_return;
+  if (local->mCards.size() > 13) Card::mSelectable = true;
+  if (local->mIsTurn) makeCardsDraggable(*local, true);
+}
+
+void GameManager::onSort() {
+  setButton(mSortBtn, false);
+  sort();
+}
+
+void GameManager::sort() {
+  Player* local = localPlayer();
+  if (!local) return;
+  local->sort(mCutJoker);
+  startSequence(sortAndSwapCardPositions());
+}
+
+// ---- groups ----------------------------------------------------------------------------------------------
+
+void GameManager::onGroup() {
+  if (mSelectedCards.size() < 3) {
+    showHint("Select at least 3 cards to group", 2.5);
+    return;
+  }
+  group();
+  mSelectedCards.clear();
+}
+
+void GameManager::group() {
+  Player* local = localPlayer();
+  if (!local || !mPlayerTarget) return;
+  hand::HandGroups::Result layout = hand::HandGroups::group(*local, mSelectedCards);
+  int k = 0;
+  for (hand::HandGroups::Group& g : layout.groups) {
+    for (CardRef& card : g.cards) {
+      card->object().setSiblingIndex(k);
+      ++k;
+    }
+  }
+  for (std::size_t i = 0; i < local->mGroupedCards.size(); ++i)
+    if (CardRef& card = local->mGroupedCards[i])
+      card->object().setLocalPosition(slotPosition(static_cast<int>(i)));
+  int s = k;
+  for (CardRef& card : layout.ungrouped) {
+    card->object().setSiblingIndex(s);
+    card->object().setLocalPosition(slotPosition(s));
+    ++s;
+  }
+  const int ungrouped = static_cast<int>(layout.ungrouped.size());
+  layGroupMarkers(*local);
+  setButton(mDeclareBtn, static_cast<int>(local->mCards.size()) - ungrouped >= 10);
+}
+
+void GameManager::layGroupMarkers(Player& player) {
+  for (ObjectRef& marker : mGroupImgs)
+    if (marker) marker->destroyImmediate();
+  mGroupImgs.clear();
+  if (!mPlayerTarget || !mGroupMarkerTemplate || player.mCards.empty()) return;
+  Object* first = mPlayerTarget->child(0);
+  const float y = (first ? first->localPosition().y : 0.0f) - HandLayout::MARKER_Y_BELOW_CARDS;
+  const float z = player.mCards.front() ? player.mCards.front()->object().localPosition().z : 0.0f;
+  float x = HandLayout::MARKER_FIRST_X;
+  const bool allGrouped = player.mCards.size() == player.mGroupedCards.size();
+  for (std::size_t j = 0; j < player.mPlayerMelds.size(); ++j) {
+    const Meld& meld = player.mPlayerMelds[j];
+    Object& marker = mGroupMarkerTemplate(*mPlayerTarget);
+    const bool last = j + 1 == player.mPlayerMelds.size();
+    const float width = HandLayout::markerWidth(meld.getCardCount(), last && allGrouped);
+    marker.setLocalScale(1.0f);
+    marker.setSize({width, HandLayout::MARKER_HEIGHT});
+    // The marker's origin is its left end; its bar hangs just below the cards.
+    if (Object* bar = marker.findChild("bar")) {
+      bar->setSize({width, HandLayout::MARKER_HEIGHT});
+      bar->setLocalPosition(
+          {width / 2.0f, -(art::CARD_HEIGHT / 2.0f - HandLayout::MARKER_Y_BELOW_CARDS) - 14.0f, 0});
+      if (auto* image = bar->getComponent<platform::Image>())
+        image->color = getMeldColor(PlayerRules::isValidMeldGroup(meld, mCutJoker));
+    }
+    marker.setName(meld.toString());
+    marker.setLocalPosition({x, y, z});
+    marker.setActive(true);
+    mGroupImgs.push_back(&marker);
+    marker.setAsLastSibling();
+    x = x + width - 10.0f;
+  }
+}
+
+void GameManager::createColor() {
+  mPureSequenceColor = platform::Color::rgba8(15, 125, 0, 255);
+  mImpureSeqColor = platform::Color::rgba8(137, 137, 41, 255);
+  mSetColor = platform::Color::rgba8(250, 100, 0, 255);
+  mJokerMeldColor = platform::Color::rgba8(250, 100, 0, 255);
+  mNonMeldColor = platform::Color::rgba8(249, 15, 15, 255);
+}
+
+platform::Color GameManager::getMeldColor(MeldState state) const {
+  switch (state) {
+    case MeldState::PURE_SEQ:
+      return mPureSequenceColor;
+    case MeldState::IMPURE_SEQ:
+      return mImpureSeqColor;
+    case MeldState::SET:
+      return mSetColor;
+    case MeldState::JOKER_MELD:
+      return mJokerMeldColor;
+    default:
+      return mNonMeldColor;
+  }
+}
+
+}  // namespace rummy::table

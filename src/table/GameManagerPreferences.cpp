@@ -1,0 +1,61 @@
+// The table's stored preferences: chips, the sound switch and the three bookkeeping keys.
+
+#include "platform/core/Engine.h"
+#include "platform/core/SoundSource.h"
+#include "platform/store/SettingsStore.h"
+#include "profile/ChipBalance.h"
+#include "profile/Preferences.h"
+#include "profile/TitleScene.h"
+#include "profile/TitleSceneScript.h"
+#include "table/GameManager.h"
+
+namespace rummy::table {
+
+std::int64_t GameManager::getPlayerChips() {
+  platform::SettingsStore& store = Preferences::store();
+  std::int64_t chips = ChipBalance::parse(store.getText(PREF_CURRENCY, ChipBalance::DEFAULT_TEXT));
+  if (chips < ChipBalance::LOW_BALANCE) {
+    chips += ChipBalance::BONUS;
+    showHint("Congratulations, you got a bonus of " + std::to_string(ChipBalance::BONUS) + " chips", 5);
+  }
+  if (store.hasKey(PROFILE_PIC)) mProfileIndex = store.getInt(PROFILE_PIC, 0);
+  return chips;
+}
+
+void GameManager::savePlayerPreferences() {
+  platform::SettingsStore& store = Preferences::store();
+  store.setInt(PREFERENCE_TURN, mHand);
+  store.setInt(PREFERENCE_NUM_OF_GAMES, mNumOfGames);
+  store.setInt(PREF_IS_FIRST_GAME, mIsLaunchGame);
+  if (!mPlayers.empty()) {
+    const std::int64_t chips = mPlayers[YOU].mChips;
+    store.setText(PREF_CURRENCY, std::to_string(chips));
+    TitleSceneScript::mUserChips = chips;
+  }
+  store.save();
+}
+
+void GameManager::setSoundToggle() {
+  if (!mSoundToggle) return;
+  if (platform::Object* on = mSoundToggle->findChild("sound")) on->setActive(mIsSoundEnabled);
+  if (platform::Object* off = mSoundToggle->findChild("mute")) off->setActive(!mIsSoundEnabled);
+}
+
+void GameManager::onSoundSettingChanged() {
+  mIsSoundEnabled = !mIsSoundEnabled;
+  setSoundToggle();
+  saveSoundPreferences();
+}
+
+void GameManager::saveSoundPreferences() {
+  Preferences::store().setInt(PREFERENCE_SOUND, mIsSoundEnabled ? 1 : 0);
+  Preferences::store().save();
+}
+
+void GameManager::playSound(int which) {
+  if (!mIsSoundEnabled || which < CARD_DEAL_SOUND || which > CARD_DROP_SOUND) return;
+  if (auto* source = object().getComponent<platform::SoundSource>())
+    source->play(static_cast<std::size_t>(which));
+}
+
+}  // namespace rummy::table

@@ -1,0 +1,427 @@
+// Scene start, seats, the next round, clearing the table, the hint toast and the progress dialog.
+
+#include <algorithm>
+#include <chrono>
+
+#include "art/ArtCatalogue.h"
+#include "art/ArtTextures.h"
+#include "platform/core/Image.h"
+
+#include "platform/core/Engine.h"
+#include "platform/core/FadeGroup.h"
+#include "platform/core/Log.h"
+#include "platform/core/Text.h"
+#include "platform/core/Toast.h"
+#include "platform/core/Tween.h"
+#include "profile/Constants.h"
+#include "profile/Dialogs.h"
+#include "profile/Preferences.h"
+#include "profile/TitleScene.h"
+#include "profile/TitleSceneScript.h"
+#include "table/GameManager.h"
+#include "table/ResultScreen.h"
+#include "table/Timer.h"
+
+namespace rummy::table {
+
+using platform::Object;
+
+// ---- lifecycle ---------------------------------------------------------------------------------------
+
+void GameManager::awake() {
+  if (mInstance && mInstance != this) {
+    mDuplicate = true;
+    object().destroy();
+    return;
+  }
+  mInstance = this;
+  const std::uint64_t seed =
+      mSeed ? *mSeed
+            : static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  mRandomGen.seed(static_cast<std::mt19937::result_type>(seed ^ (seed >> 32)));
+}
+
+void GameManager::onEnable() {
+  if (mDuplicate) return;
+  mSubscriptions.push_back(Card::mMoveComplete.subscribe([this](Card* c) { onCardDealComplete(c); }));
+  mSubscriptions.push_back(
+      Card::mOpponentMoveComplete.subscribe([this](Card* c) { onOpponentCardDealComplete(c); }));
+  mSubscriptions.push_back(Card::mRotationComplete.subscribe([this](Card* c) { onRotationComplete(c); }));
+  mSubscriptions.push_back(Timer::mTimedOut.subscribe([this](int id) { onTimedOut(id); }));
+  // The advert controller's interstitial-closed event joins here once adverts exist.
+}
+
+void GameManager::onDisable() {
+  mSubscriptions.clear();
+}
+
+void GameManager::onDestroy() {
+  if (mInstance == this) mInstance = nullptr;
+}
+
+void GameManager::start() {
+  if (mDuplicate) return;
+  mGameBegun = false;
+  getPlayerChips();
+  createColor();
+  mIsSoundEnabled = Preferences::store().getInt(PREFERENCE_SOUND, 1) == 1;
+  setSoundToggle();
+  Card::mSelectable = false;
+  // A logged-in user's first name is requested here once the social login exists.
+  switch (mGameMode) {
+    case Constants::OFFLINE:
+      mStartingLineup = 4;
+      mTotalPlayers = mStartingLineup;
+      createDeck();
+      createPlayers();
+      startSequence(delayedCall(0.3, [this] { onDeal(); }));
+      break;
+    case Constants::MULTIPLAYER:
+    case Constants::PRIVATE_TABLE:
+      // Online play arrives later; until then such a table is played offline.
+      mGameMode = Constants::OFFLINE;
+      mStartingLineup = 4;
+      mTotalPlayers = mStartingLineup;
+      createDeck();
+      createPlayers();
+      startSequence(delayedCall(0.3, [this] { onDeal(); }));
+      break;
+    default:
+      break;
+  }
+}
+
+void GameManager::update() {
+  if (mDuplicate) return;
+  if (engine().input().backKeyDown()) onBack();
+}
+
+platform::Sequence GameManager::delayedCall(double seconds, std::function<void()> action) {
+  co_await platform::wait(seconds);
+  action();
+}
+
+// ---- seats -------------------------------------------------------------------------------------------
+
+platform::Sprite GameManager::stockPicture(int profileIndex) {
+  const int count = static_cast<int>(Constants::PROFILE_TO_AVATAR_MAP.size());
+  const auto index = static_cast<std::size_t>(std::clamp(profileIndex, 0, count - 1));
+  return art::ArtTextures::sprite(art::TablePictures::avatar(Constants::PROFILE_TO_AVATAR_MAP[index]));
+}
+
+void GameManager::createPlayers() {
+  mPlayers.clear();
+  mPlayers.resize(static_cast<std::size_t>(mTotalPlayers));
+  for (int i = 0; i < mTotalPlayers; ++i) {
+    Player& seat = mPlayers[static_cast<std::size_t>(i)];
+    seat.mIsAI = true;
+    seat.mID = i + 1;
+    seat.mSeatID = i + 1;
+    seat.mHasNetPlayer = true;
+    if (i == YOU) {
+      seat.mIsAI = false;
+      seat.mNetPlayer = {true, 1, "You"};
+      seat.mProfPicId = mProfileIndex;
+      seat.mChips = getPlayerChips();
+      seat.mPicSprite = TitleSceneScript::mLocalPlayerSprite.valid() ? TitleSceneScript::mLocalPlayerSprite
+                                                                     : stockPicture(mProfileIndex);
+      seat.mName = "You";
+    } else if (mGameMode != Constants::FAKE_MULTIPLAYER || mFakePlayers.size() <= 2) {
+      const std::string& name = playerNames[static_cast<std::size_t>(i)];
+      seat.mNetPlayer = {false, i + 1, name};
+      seat.mName = name;
+      seat.mPicSprite = stockPicture(i + 1);
+    } else {
+      const Player& fetched = mFakePlayers[static_cast<std::size_t>(i - 1)];
+      seat.mNetPlayer = {false, i + 1, fetched.mName};
+      seat.mName = fetched.mName;
+      seat.mFacebookID = fetched.mFacebookID;
+      seat.mAvatarUrl = fetched.mAvatarUrl;
+      seat.mPicSprite = fetched.mPicSprite;
+      seat.mRoundPoints = 0;
+    }
+  }
+  mRoundStartChips = mPlayers.empty() ? 0 : mPlayers[YOU].mChips;
+  allotSeats();
+}
+
+void GameManager::allotSeats() {
+  std::vector<ObjectRef> positions;
+  if (mTotalPlayers == 2) positions = {mPlayerTarget, mTopPlayerTarget};
+  if (mTotalPlayers == 3) positions = {mPlayerTarget, mLeftPlayerTarget, mRightPlayerTarget};
+  if (mTotalPlayers == 4)
+    positions = {mPlayerTarget, mLeftPlayerTarget, mTopPlayerTarget, mRightPlayerTarget};
+  for (std::size_t k = 0; k < positions.size(); ++k) {
+    Player* seat = nullptr;
+    for (Player& p : mPlayers)
+      if (p.mSeatID == static_cast<int>(k) + 1) seat = &p;
+    if (!seat) continue;
+    seat->mSeatPosition = positions[k];
+    Object* panel = k == 0 ? mLocalPlayerProfile.get() : positions[k].get();
+    seat->mProfile = panel;
+    if (!panel) continue;
+    if (Object* timer = panel->findChild("timer")) {
+      seat->mTimer = timer->getComponent<Timer>();
+      if (seat->mTimer) seat->mTimer->mId = seat->mID;
+    }
+    seat->mGlow = panel->findChild("turnglow");
+    Object* left = panel->findChild("selected");
+    if (k > 0) seat->leftTexture = left;
+    if (left) left->setActive(false);
+  }
+  for (const ObjectRef& position : {mLeftPlayerTarget, mTopPlayerTarget, mRightPlayerTarget}) {
+    if (!position) continue;
+    bool used = false;
+    for (const ObjectRef& p : positions) used = used || p.get() == position.get();
+    position->setActive(used);
+  }
+}
+
+void GameManager::fillProfilePanel(Player& player) {
+  Object* panel = player.mProfile.get();
+  if (!panel) return;
+  panel->setActive(true);
+  if (Object* name = panel->findChild("name")) setLabel(name, player.isLocal() ? "You" : player.mName);
+  if (Object* picture = panel->find("picture/image"))
+    if (auto* image = picture->getComponent<platform::Image>()) image->setSprite(player.mPicSprite);
+  if (Object* chips = panel->findChild("chips")) {
+    setLabel(chips, player.isLocal() ? "$" + std::to_string(player.mChips) : "");
+    chips->setActive(player.isLocal());
+  }
+}
+
+Player* GameManager::localPlayer() {
+  for (Player& p : mPlayers)
+    if (p.isLocal()) return &p;
+  return nullptr;
+}
+
+Player* GameManager::findPlayer(int playerID) {
+  for (Player& p : mPlayers)
+    if (p.mID == playerID) return &p;
+  return nullptr;
+}
+
+bool GameManager::isOnlineMode() const {
+  return mGameMode == Constants::MULTIPLAYER || mGameMode == Constants::PRIVATE_TABLE;
+}
+
+// ---- deck ------------------------------------------------------------------------------------------------
+
+void GameManager::createDeck() {
+  if (!mCardsDeck) return;
+  mCardsDeck->createDeck();
+  mCardsDeck->updateDeck(getShuffledCardIndices());
+}
+
+std::vector<int> GameManager::getShuffledCardIndices() {
+  return mCardsDeck ? mCardsDeck->shuffleIndices(mRandomGen) : std::vector<int>{};
+}
+
+void GameManager::updateCardIndices(const std::vector<int>& indices) {
+  if (mCardsDeck) mCardsDeck->updateDeck(indices);
+  setButton(mDealButton, false);
+  hideProgress();
+  startSequence(dealCardsEx());
+}
+
+void GameManager::onDeal() {
+  setButton(mDealButton, false);
+  startSequence(dealCardsEx());
+}
+
+// ---- next round --------------------------------------------------------------------------------------
+
+void GameManager::createNewGame() {
+  if (mResultScreen && mResultScreen->isShowing) mResultScreen->hide();
+  mNumOfGames += 1;
+  mIsLaunchGame = 1;
+  animated = false;
+  createPlatformSpecificNewGame();
+}
+
+void GameManager::createPlatformSpecificNewGame() {
+  // With an advert controller holding a loaded interstitial, the advert is shown here and the round goes
+  // on from its closed event; there is none yet.
+  mNumOfGames = -1;
+  savePlayerPreferences();
+  startNextGame();
+}
+
+void GameManager::startNextGame() {
+  mRoundWinnings = 0;
+  resetAndDestroyAll();
+  setButton(mTurnHint, false);
+  if (mCardsDeck) mCardsDeck->createDeck();
+  for (const ObjectRef& area : {mDeckBG, mDeck, mDiscardArea, mJokerTarget})
+    if (area) area->setActive(true);
+  setButton(mSortBtn, false);
+  setButton(mGroupBtn, false);
+  hideHint();
+  mNoOfPlayersDeclared = 0;
+  mFirstDeclared = -1;
+  mAIShowCorrect = false;
+  mYourShowCorrect = false;
+  mTotalPlayers = mStartingLineup;
+  mPlayers.clear();
+  mGameBegun = false;
+  hidePlayers();
+  if (mLocalPlayerProfile) mLocalPlayerProfile->setActive(false);
+  createPlayers();
+  // The online modes and filled tables look for a room again here (when the network is reachable) once
+  // online play exists; until then every next round is dealt offline.
+  mGameMode = Constants::OFFLINE;
+  if (mCardsDeck) mCardsDeck->updateDeck(getShuffledCardIndices());
+  onDeal();
+}
+
+// ---- clearing the table ------------------------------------------------------------------------------
+
+void GameManager::destroyChildren(const ObjectRef& area) {
+  if (!area) return;
+  std::vector<Object*> children = area->children();
+  for (Object* child : children)
+    if (child->getComponent<Card>()) child->destroyImmediate();
+}
+
+void GameManager::resetAndDestroyAll() {
+  destroyChildren(mAiShowPanel);
+  for (Player& seat : mPlayers) seat.reset();
+  for (ObjectRef& marker : mGroupImgs)
+    if (marker) marker->destroyImmediate();
+  mGroupImgs.clear();
+  destroyChildren(mJokerTarget);
+  destroyChildren(mDiscardArea);
+  destroyChildren(mDeck);
+  if (mTopCard) mTopCard->object().destroyImmediate();
+  if (mClosingCardObject) mClosingCardObject->object().destroyImmediate();
+  // A card lifted out of its area by a drag that never ended lies under the table's panel.
+  if (mMainPanel) {
+    std::vector<Object*> loose;
+    for (Object* child : mMainPanel->children())
+      if (child->getComponent<Card>()) loose.push_back(child);
+    for (Object* child : loose) child->destroyImmediate();
+  }
+  mTopCard = {};
+  mDiscardCard = {};
+  mClosingCardObject = {};
+  mJokerCardObject = {};
+  mJokerCard.reset();
+  mCutJoker = {};
+  mSelectedCards.clear();
+  mShowMode = false;
+}
+
+void GameManager::resetTable() {
+  setButton(mTurnHint, false);
+  for (const ObjectRef& area : {mDeckBG, mDeck, mDiscardArea, mJokerTarget})
+    if (area) area->setActive(false);
+  setButton(mSortBtn, false);
+  setButton(mGroupBtn, false);
+  setButton(mShowBtn, false);
+  setButton(mDeclareBtn, false);
+  for (ObjectRef& marker : mGroupImgs)
+    if (marker) marker->setActive(false);
+}
+
+void GameManager::hideDeckAndDiscardBG() {
+  if (mDeckBG) mDeckBG->setActive(false);
+}
+
+void GameManager::hidePlayers() {
+  for (Player& seat : mPlayers)
+    if (seat.mProfile) seat.mProfile->setActive(false);
+}
+
+void GameManager::removePlayer(int playerID) {
+  Player* seat = findPlayer(playerID);
+  if (!seat) return;
+  mTotalPlayers -= 1;
+  if (seat->leftTexture) seat->leftTexture->setActive(true);
+  seat->mDropped = true;
+  seat->mRoundPoints = WRONG_SHOW_LOSS;
+  if (mTotalPlayers > 1) {
+    showHint(seat->mName + " declared a wrong show, removed from the table", 0.8);
+    return;
+  }
+  showHint(seat->mName + " declared a wrong show, you win this game", 2.5);
+  if (Player* local = localPlayer()) startSequence(declareWinner(local->mID));
+  mShowMode = true;
+  stopAllTimers();
+}
+
+// ---- hints and progress ------------------------------------------------------------------------------
+
+void GameManager::showHint(const std::string& text, double duration) {
+  startSequence(showHintSequence(text, duration));
+}
+
+platform::Sequence GameManager::showHintSequence(std::string text, double duration) {
+  ObjectRef toast = mHintToast;
+  if (!toast) co_return;
+  toast->setActive(true);
+  if (auto* t = toast->getComponent<platform::Toast>()) t->setText(text);
+  co_await showHintFade(toast);
+  co_await platform::wait(duration);
+  co_await fadeOutHint(toast);
+  co_await platform::wait(1.01);
+  if (toast) toast->setActive(false);
+}
+
+platform::Sequence GameManager::showHintFade(ObjectRef object, float alpha) {
+  if (!object) co_return;
+  auto* group = object->getComponent<platform::FadeGroup>();
+  if (!group) co_return;
+  group->setAlpha(0);
+  while (object && group->alpha() < alpha) {
+    co_await platform::wait(0.05);
+    if (!object) co_return;
+    group->setAlpha(group->alpha() + 0.05f);
+    if (alpha - group->alpha() < 1e-4f) group->setAlpha(alpha);
+  }
+}
+
+platform::Sequence GameManager::fadeOutHint(ObjectRef object, float alpha) {
+  if (!object) co_return;
+  auto* group = object->getComponent<platform::FadeGroup>();
+  if (!group) co_return;
+  group->setAlpha(1);
+  while (object && group->alpha() > alpha) {
+    co_await platform::wait(0.05);
+    if (!object) co_return;
+    group->setAlpha(group->alpha() - 0.05f);
+    if (group->alpha() - alpha < 1e-4f) group->setAlpha(alpha);
+  }
+}
+
+void GameManager::hideHint() {
+  if (!mHintToast) return;
+  if (auto* group = mHintToast->getComponent<platform::FadeGroup>()) group->setAlpha(0);
+  mHintToast->setActive(false);
+}
+
+void GameManager::showProgress(const std::string& text) {
+  if (!mProgressDlg) return;
+  if (Object* msg = mProgressDlg->find("msg")) setLabel(msg, text);
+  if (mProgressBar) platform::tweenRotateForever(*mProgressBar, {0, 0, -360}, 2.5);
+  mProgressDlg->setActive(true);
+}
+
+void GameManager::hideProgress() {
+  if (mProgressDlg) mProgressDlg->setActive(false);
+}
+
+void GameManager::loadTitleScene() {
+  engine().scenes().loadScene(std::string(TitleScene::NAME));
+}
+
+void GameManager::setButton(const ObjectRef& button, bool visible) {
+  if (button) button->setActive(visible);
+}
+
+void GameManager::setLabel(Object* object, const std::string& text) {
+  if (!object) return;
+  if (auto* label = object->getComponent<platform::Text>()) label->setText(text);
+}
+
+}  // namespace rummy::table

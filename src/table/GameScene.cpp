@@ -1,0 +1,322 @@
+#include "table/GameScene.h"
+
+#include "art/ArtCatalogue.h"
+#include "art/ArtTextures.h"
+#include "art/CardFacePainter.h"
+#include "art/CardSounds.h"
+#include "art/Widgets.h"
+#include "hand/HandLayout.h"
+#include "platform/core/BoxCollider2D.h"
+#include "platform/core/Button.h"
+#include "platform/core/FadeGroup.h"
+#include "platform/core/HorizontalLayoutGroup.h"
+#include "platform/core/Image.h"
+#include "platform/core/SoundSource.h"
+#include "platform/core/Text.h"
+#include "platform/core/Toast.h"
+#include "profile/Dialogs.h"
+#include "table/Deck.h"
+#include "table/GameManager.h"
+#include "table/ResultScreen.h"
+#include "table/Timer.h"
+
+namespace rummy::table {
+
+using art::TablePictures;
+using art::Widgets;
+using platform::Color;
+using platform::Object;
+using platform::Vec2;
+using platform::Vec3;
+
+namespace {
+
+constexpr Color CREAM = Color::rgba8(255, 244, 214);
+constexpr Color GOLD = Color::rgba8(255, 211, 92);
+constexpr Color DIM = Color{0, 0, 0, 0.55f};
+
+// Positions on the 1920 x 1080 canvas (origin at the centre, y up).
+constexpr Vec3 LEFT_SEAT{-790, 150, 0};
+constexpr Vec3 TOP_SEAT{0, 400, 0};
+constexpr Vec3 RIGHT_SEAT{790, 150, 0};
+constexpr Vec3 LOCAL_PROFILE{-790, -250, 0};
+constexpr Vec3 DECK{-110, 90, 0};
+constexpr Vec3 DISCARD{110, 90, 0};
+constexpr Vec3 JOKER{-205, 90, 0};
+constexpr Vec3 SHOW_CARD{330, 90, 0};
+// The hand's cards sit at (x, 80) in their container; this anchor puts them at the bottom, centred.
+constexpr Vec3 HAND_ANCHOR{-560, -470, 0};
+
+void onTap(Object& object, std::function<void()> action) {
+  auto& button = object.getComponent<platform::Button>() ? *object.getComponent<platform::Button>()
+                                                         : object.addComponent<platform::Button>();
+  button.onClick.add([action = std::move(action)] { action(); });
+}
+
+// A seat panel: glow, timer ring, round picture, a plate with name and chips, and the "left" marker.
+Object& buildSeatPanel(Object& parent, std::string name, Vec3 position) {
+  Object& panel = parent.addChild(std::move(name));
+  panel.setLocalPosition(position);
+  panel.setSize({330, 160});
+  Widgets::picture(panel, "plate", TablePictures::SEAT_PANEL, {230, 96}, {70, 0, 0});
+  Object& glow = Widgets::picture(panel, "turnglow", TablePictures::GLOW, {230, 230}, {-85, 0, 0});
+  glow.getComponent<platform::Image>()->raycastTarget = false;
+  glow.setActive(false);
+  Object& timer = panel.addChild("timer");
+  timer.setLocalPosition({-85, 0, 0});
+  timer.setSize({156, 156});
+  auto& timerComponent = timer.addComponent<Timer>();
+  Object& ring = Widgets::picture(timer, "ring", TablePictures::TIMER_RING, {156, 156});
+  auto& ringImage = *ring.getComponent<platform::Image>();
+  ringImage.fillMethod = platform::Image::FillMethod::Radial;
+  ringImage.raycastTarget = false;
+  timerComponent.timerImage = &ringImage;
+  ring.setActive(false);
+  Object& picture = panel.addChild("picture");
+  picture.setLocalPosition({-85, 0, 0});
+  picture.setSize({130, 130});
+  Widgets::picture(picture, "image", TablePictures::avatar("F06"), {124, 124});
+  Widgets::picture(picture, "frame", TablePictures::PICTURE_FRAME, {138, 138});
+  Widgets::label(panel, "name", "", 32, CREAM, {210, 40}, {72, 18, 0});
+  Widgets::label(panel, "chips", "", 30, GOLD, {210, 36}, {72, -22, 0});
+  Object& left =
+      Widgets::panel(panel, "selected", Color::rgba8(120, 20, 20, 230), {150, 44}, {-85, -82, 0}, 10);
+  Widgets::label(left, "label", "LEFT", 28, platform::colors::WHITE, {150, 44});
+  left.setActive(false);
+  return panel;
+}
+
+Object& buildToast(Object& parent, std::string name, Vec3 position) {
+  Object& hint = parent.addChild(std::move(name));
+  hint.setLocalPosition(position);
+  Object& bubble = Widgets::picture(hint, "bubble", TablePictures::HINT_BUBBLE, {400, 96});
+  bubble.getComponent<platform::Image>()->raycastTarget = false;
+  Object& label = Widgets::label(hint, "label", "", 38, platform::colors::WHITE, {}, {});
+  auto& toast = hint.addComponent<platform::Toast>();
+  toast.mSprite = bubble.getComponent<platform::Image>();
+  toast.mLabel = label.getComponent<platform::Text>();
+  hint.addComponent<platform::FadeGroup>().setAlpha(0);
+  hint.setActive(false);
+  return hint;
+}
+
+Object& buildDialogPanel(Object& parent, std::string name, Vec2 size, float hiddenY,
+                         const std::string& title) {
+  Object& panel = parent.addChild(std::move(name));
+  panel.setLocalPosition({0, hiddenY, 0});
+  panel.setSize(size);
+  Widgets::picture(panel, "bg", TablePictures::DIALOG_PANEL, size);
+  Widgets::label(panel, "title", title, 46, platform::colors::WHITE, {size.x - 80, 80},
+                 {0, size.y / 2 - 70, 0});
+  return panel;
+}
+
+// One result row: seat picture and name, seat number, chips won or lost, and the declared cards.
+Object& buildResultRow(Object& container) {
+  const int index = static_cast<int>(container.childCount());
+  Object& row = container.addChild("row" + std::to_string(index));
+  row.setLocalPosition({0, 300.0f - 200.0f * static_cast<float>(index), 0});
+  row.setSize({1460, 190});
+  Widgets::panel(row, "rowBg", Color{0, 0, 0, 0.28f}, {1460, 186}, {}, 18);
+  Widgets::panel(row, "winnerBg", Color::rgba8(255, 214, 102, 235), {1460, 186}, {}, 18).setActive(false);
+  Object& local = row.addChild("localPlayer");
+  local.setLocalPosition({-640, 12, 0});
+  Object& mask = local.addChild("profileMask");
+  mask.setSize({110, 110});
+  Widgets::picture(mask, "profile", TablePictures::avatar("F06"), {104, 104});
+  Widgets::picture(mask, "frame", TablePictures::PICTURE_FRAME, {116, 116});
+  Object& nameBg = Widgets::panel(local, "namebg", Color{0, 0, 0, 0.5f}, {200, 40}, {0, -76, 0}, 10);
+  Widgets::label(nameBg, "name", "", 28, CREAM, {196, 38});
+  Widgets::label(row, "points", "", 40, CREAM, {80, 60}, {-500, 0, 0});
+  Object& chipsInfo = row.addChild("chipsInfo");
+  chipsInfo.setLocalPosition({-380, 0, 0});
+  Widgets::picture(chipsInfo, "coin", TablePictures::COIN, {48, 48}, {-70, 0, 0});
+  Widgets::label(chipsInfo, "chips", "", 40, platform::colors::WHITE, {150, 56}, {20, 0, 0});
+  Object& cards = row.addChild("cardsTarget");
+  cards.setLocalPosition({-270, 40, 0});
+  row.setActive(false);
+  return row;
+}
+
+}  // namespace
+
+void GameScene::registerWith(platform::Engine& engine) {
+  engine.scenes().registerScene(std::string(NAME), [](platform::Engine& e) { build(e); });
+}
+
+void GameScene::build(platform::Engine& engine) {
+  Object& root = engine.createObject("GameScene4P");
+  root.setSize({1920, 1080});
+
+  Object& felt = Widgets::picture(root, "mBG", TablePictures::FELT, {2400, 1350});
+  felt.getComponent<platform::Image>()->raycastTarget = false;
+  Object& table = root.addChild("mMainPanel");
+  table.setSize({1920, 1080});
+
+  // ---- deck, discard pile, cut joker, show card ------------------------------------------------------
+  Object& deckBg = Widgets::panel(table, "mDeckBG", Color{0, 0, 0, 0.22f}, {640, 300}, {-20, 90, 0}, 26);
+  deckBg.getComponent<platform::Image>()->raycastTarget = false;
+  Object& joker = table.addChild("mJokerTarget");
+  joker.setLocalPosition(JOKER);
+  joker.setLocalRotation({0, 0, 90});
+  joker.setSize({art::CARD_WIDTH, art::CARD_HEIGHT});
+  Object& deck =
+      Widgets::picture(table, "mDeck", TablePictures::CARD_SLOT, {art::CARD_WIDTH, art::CARD_HEIGHT}, DECK);
+  deck.getComponent<platform::Image>()->raycastTarget = false;
+  Object& discard = Widgets::picture(table, "mDiscardArea", TablePictures::CARD_SLOT,
+                                     {art::CARD_WIDTH, art::CARD_HEIGHT}, DISCARD);
+  discard.getComponent<platform::Image>()->raycastTarget = false;
+  Object& closing = table.addChild("mClosingCard");
+  closing.setLocalPosition(SHOW_CARD);
+  Object& dealer = table.addChild("mDealerTarget");
+  dealer.setLocalPosition(DECK);
+  Object& aiShow = table.addChild("mAiShowPanel");
+  Object& meldArea = table.addChild("mPlayerMeldArea");
+
+  // ---- seats -------------------------------------------------------------------------------------------
+  Object& left = buildSeatPanel(table, "mLeftPlayerTarget", LEFT_SEAT);
+  Object& top = buildSeatPanel(table, "mTopPlayerTarget", TOP_SEAT);
+  Object& right = buildSeatPanel(table, "mRightPlayerTarget", RIGHT_SEAT);
+  Object& localProfile = buildSeatPanel(table, "mLocalPlayerProfile", LOCAL_PROFILE);
+
+  // ---- the local hand ----------------------------------------------------------------------------------
+  Object& handAnchor = table.addChild("handArea");
+  handAnchor.setLocalPosition(HAND_ANCHOR);
+  Object& dropZone = handAnchor.addChild("playerCardsTarget");
+  dropZone.setLocalPosition({540, 90, 0});
+  dropZone.setSize({1240, 320});
+  dropZone.addComponent<platform::BoxCollider2D>();
+  Object& hand = handAnchor.addChild("mPlayerTarget");
+  hand.setSize({1100, 210});
+  hand.addComponent<platform::HorizontalLayoutGroup>().spacing = 0;
+
+  // ---- controller --------------------------------------------------------------------------------------
+  Object& controller = root.addChild(std::string(CONTROLLER));
+  auto& game = controller.addComponent<GameManager>();
+  auto& cards = controller.addComponent<Deck>();
+  cards.mTable = &game;
+  cards.mCardParent = &table;
+  cards.mCardTheme = std::string(art::CardPictures::BACK_BLUE);
+  auto& sound = controller.addComponent<platform::SoundSource>();
+  sound.clips = art::CardSounds::tableClips();
+  auto& results = controller.addComponent<ResultScreen>();
+  results.mGame = &game;
+  game.mCardsDeck = &cards;
+  game.mResultScreen = &results;
+  game.mMainPanel = &table;
+  game.mBG = &felt;
+  game.mDeckBG = &deckBg;
+  game.mDeck = &deck;
+  game.mDiscardArea = &discard;
+  game.mJokerTarget = &joker;
+  game.mClosingCard = &closing;
+  game.mDealerTarget = &dealer;
+  game.mAiShowPanel = &aiShow;
+  game.mPlayerMeldArea = &meldArea;
+  game.mLeftPlayerTarget = &left;
+  game.mTopPlayerTarget = &top;
+  game.mRightPlayerTarget = &right;
+  game.mLocalPlayerProfile = &localProfile;
+  game.mLocalPlayerGlow = localProfile.findChild("turnglow");
+  game.mOpponentGlow = top.findChild("turnglow");
+  game.mPlayerTarget = &hand;
+  game.mPlayerCardsTarget = &dropZone;
+  localProfile.setActive(false);
+  for (Object* seat : {&left, &top, &right}) seat->setActive(false);
+
+  // ---- buttons -----------------------------------------------------------------------------------------
+  const Vec2 buttonSize{230, 86};
+  game.mSortBtn = &Widgets::button(table, "mSortBtn", "SORT", TablePictures::BUTTON_BLUE, buttonSize,
+                                   {800, -190, 0}, [&game] { game.onSort(); });
+  game.mGroupBtn = &Widgets::button(table, "mGroupBtn", "GROUP", TablePictures::BUTTON_ORANGE, buttonSize,
+                                    {800, -190, 0}, [&game] { game.onGroup(); });
+  game.mShowBtn = &Widgets::button(table, "mShowBtn", "SHOW", TablePictures::BUTTON_GREEN, buttonSize,
+                                   {800, -300, 0}, [&game] { game.onShow(); });
+  game.mDeclareBtn = &Widgets::button(table, "mDeclareBtn", "DECLARE", TablePictures::BUTTON_RED, buttonSize,
+                                      {800, -410, 0}, [&game] { game.onDeclare(); });
+  game.mDealButton = &Widgets::button(table, "mDealButton", "DEAL", TablePictures::BUTTON_GREEN, buttonSize,
+                                      {0, -120, 0}, [&game] { game.onDeal(); });
+  for (const auto& button :
+       {game.mSortBtn, game.mGroupBtn, game.mShowBtn, game.mDeclareBtn, game.mDealButton})
+    button->setActive(false);
+  Object& soundToggle = table.addChild("mSoundToggle");
+  soundToggle.setLocalPosition({880, 480, 0});
+  soundToggle.setSize({84, 84});
+  Widgets::picture(soundToggle, "sound", TablePictures::SOUND_ON, {84, 84});
+  Widgets::picture(soundToggle, "mute", TablePictures::SOUND_OFF, {84, 84}).setActive(false);
+  onTap(soundToggle, [&game] { game.onSoundSettingChanged(); });
+  game.mSoundToggle = &soundToggle;
+  Widgets::button(table, "quitButton", "QUIT", TablePictures::BUTTON_GREY, {170, 70}, {-860, 485, 0},
+                  [&game] { game.onBack(); });
+
+  // ---- templates ---------------------------------------------------------------------------------------
+  game.mGroupMarkerTemplate = [](Object& parent) -> Object& {
+    Object& marker = parent.addChild("groupMarker");
+    Object& bar =
+        Widgets::panel(marker, "bar", platform::colors::WHITE, {235, hand::HandLayout::MARKER_HEIGHT}, {}, 7);
+    bar.getComponent<platform::Image>()->raycastTarget = false;
+    return marker;
+  };
+  game.mCoinsTemplate = [](Object& parent) -> Object& {
+    Object& coins = parent.addChild("flyingCoins");
+    Widgets::picture(coins, "coin", TablePictures::COIN, {74, 74})
+        .getComponent<platform::Image>()
+        ->raycastTarget = false;
+    Widgets::shadowedLabel(coins, "coins", "", 34, GOLD, {120, 40}, {0, -56, 0}, 2);
+    return coins;
+  };
+
+  // ---- result screen -----------------------------------------------------------------------------------
+  Object& resultPanel = root.addChild("mResultScreen");
+  resultPanel.setSize({1600, 1040});
+  Widgets::picture(resultPanel, "bg", TablePictures::DIALOG_PANEL, {1600, 1040});
+  Widgets::label(resultPanel, "title", "RESULTS", 52, GOLD, {800, 70}, {0, 465, 0});
+  Object& rows = resultPanel.addChild("mPlayersView");
+  rows.setLocalPosition({0, 20, 0});
+  Widgets::button(resultPanel, "nextGame", "NEXT GAME", TablePictures::BUTTON_GREEN, {300, 86},
+                  {560, -462, 0}, [&game] { game.quitRoom(); });
+  resultPanel.setActive(false);
+  results.mResultScreen = &resultPanel;
+  results.mPlayersView = &rows;
+  results.mRowTemplate = [](Object& container) -> Object& { return buildResultRow(container); };
+
+  // ---- hints, progress, dialogs ------------------------------------------------------------------------
+  Object& dim = Widgets::panel(root, "mDialogBG", DIM, {2400, 1350});
+  dim.setActive(false);
+  game.mDialogBG = &dim;
+
+  Object& progress = root.addChild("mProgressDlg");
+  Widgets::picture(progress, "bg", TablePictures::HINT_BUBBLE, {620, 140});
+  game.mProgressBar = &Widgets::picture(progress, "spinner", TablePictures::SPINNER, {80, 80}, {-230, 0, 0});
+  Widgets::label(progress, "msg", "Please wait...", 36, platform::colors::WHITE, {440, 60}, {40, 0, 0});
+  progress.setActive(false);
+  game.mProgressDlg = &progress;
+
+  auto& info = controller.addComponent<ResultDialog>();
+  Object& infoPanel = buildDialogPanel(root, "InfoDialog", {900, 520}, Dialog::HIDDEN_Y, "");
+  info.mTitle = infoPanel.findChild("title");
+  info.mMessage = &Widgets::label(infoPanel, "message", "", 38, CREAM, {780, 160}, {0, 20, 0});
+  info.mMessage->getComponent<platform::Text>()->wrap = true;
+  Widgets::button(infoPanel, "ok", "OK", TablePictures::BUTTON_GREEN, {260, 92}, {0, -170, 0},
+                  [&game] { game.onHideInfoDialog(); });
+  info.mDialog = &infoPanel;
+  info.mGameComp = &game;
+  game.mInfoDialog = &info;
+
+  auto& quit = controller.addComponent<QuitDialog>();
+  Object& quitPanel =
+      buildDialogPanel(root, "QuitDialog", {900, 460}, QuitDialog::QUIT_HIDDEN_Y, "LEAVE TABLE");
+  Widgets::label(quitPanel, "message", "Do you want to leave the table?", 38, CREAM, {780, 80}, {0, 30, 0});
+  Widgets::button(quitPanel, "yes", "YES", TablePictures::BUTTON_RED, {240, 90}, {-150, -140, 0},
+                  [&quit] { quit.onYes(); });
+  Widgets::button(quitPanel, "no", "NO", TablePictures::BUTTON_GREEN, {240, 90}, {150, -140, 0},
+                  [&quit] { quit.onNo(); });
+  quit.mDialog = &quitPanel;
+  quit.mGameComp = &game;
+  game.mQuitDialog = &quit;
+
+  game.mTurnHint = &buildToast(root, "mTurnHint", {0, -150, 0});
+  game.mHintToast = &buildToast(root, "mHintToast", {0, -150, 0});
+}
+
+}  // namespace rummy::table

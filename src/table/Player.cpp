@@ -1,0 +1,23 @@
+#include "table/Player.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace rummy::table {
+
+void Player::reset() {
+  std::vector<platform::Object*> objects;
+  auto collect = [&objects](const std::vector<CardRef>& cards) {
+    for (const CardRef& card : cards) {
+      if (!card) continue;
+      platform::Object* object = &card->object();
+      if (std::find(objects.begin(), objects.end(), object) == objects.end()) objects.push_back(object);
+    }
+  };
+  collect(mCards);
+  collect(mGroupedCards);
+  for (platform::Object* object : objects) object->destroyImmediate();
+  rummy::BasicPlayer<CardRef>::reset();
+}
+
+}  // namespace rummy::table

@@ -1,0 +1,99 @@
+#include "table/ResultScreen.h"
+
+#include "platform/core/Image.h"
+#include "platform/core/Text.h"
+#include "profile/DisplayName.h"
+#include "table/Deck.h"
+#include "table/GameManager.h"
+
+namespace rummy::table {
+
+using platform::Object;
+
+namespace {
+void setText(Object* object, const std::string& text, platform::Color color) {
+  if (!object) return;
+  if (auto* label = object->getComponent<platform::Text>()) {
+    label->setText(text);
+    label->color = color;
+  }
+}
+}  // namespace
+
+void ResultScreen::setPlayers(std::vector<Player>& players) {
+  if (mResultScreen) mResultScreen->setActive(true);
+  // Without an advert controller the banner stays as it is.
+  isShowing = true;
+  mPlayers.clear();
+  for (auto it = players.rbegin(); it != players.rend(); ++it) mPlayers.push_back(&*it);
+  if (!mPlayersView || !mRowTemplate) return;
+  const int winner = GameManager::mRoundWinner;
+  for (Player* seat : mPlayers) {
+    Object& row = mRowTemplate(*mPlayersView);
+    setText(row.find("localPlayer/namebg/name"), seat->isLocal() ? "You" : DisplayName::cut(seat->mName),
+            platform::colors::WHITE);
+    if (Object* picture = row.find("localPlayer/profileMask/profile"))
+      if (auto* image = picture->getComponent<platform::Image>()) image->setSprite(seat->mPicSprite);
+    setText(row.findChild("points"), std::to_string(seat->mID), platform::colors::WHITE);
+    Object* chips = row.find("chipsInfo/chips");
+    Object* winnerBg = row.findChild("winnerBg");
+    if (seat->mID == winner) {
+      setText(chips, "+$" + std::to_string(GameManager::mRoundWinnings),
+              platform::Color::rgba8(79, 14, 14, 255));
+      if (winnerBg) winnerBg->setActive(true);
+    } else {
+      const int lost = seat->mDropped ? GameManager::WRONG_SHOW_LOSS : seat->mRoundPoints;
+      setText(chips, "-$" + std::to_string(lost), platform::colors::WHITE);
+      if (winnerBg) winnerBg->setActive(false);
+    }
+    row.setActive(true);
+    setCards(*seat, row);
+    mPlayerRows.push_back(&row);
+  }
+  for (Player* seat : mPlayers) {
+    if (seat->isLocal() && seat->mID == winner) {
+      seat->mChips += GameManager::mRoundWinnings;
+      if (mGame) mGame->setChips();
+    }
+  }
+}
+
+void ResultScreen::setCards(Player& player, Object& row) {
+  Object* target = row.findChild("cardsTarget");
+  if (!target) return;
+  Card::mSelectable = true;
+  float x = 0;
+  for (std::size_t m = 0; m < player.mPlayerMelds.size(); ++m) {
+    if (m > 0) x += MELD_GAP;
+    for (const rummy::Card& value : player.mPlayerMelds[m].getAllCards()) {
+      std::optional<CardRef> found = player.getCardObject(value);
+      x += CARD_STEP;
+      if (!found || !*found) continue;
+      Card& card = **found;
+      Object& object = card.object();
+      object.setParent(target, false);
+      object.setLocalPosition({x, CARD_Y, 0});
+      object.setLocalRotation({0, 0, 0});
+      object.setLocalScale(CARD_SCALE);
+      object.setActive(true);
+      Deck::turnFaceUp(card);
+      card.setSelected(false, false);
+      card.setChildActive("colorTint", false);
+      card.mIsDraggable = false;
+      if (mGame && mGame->mJokerCard && card.mCard.mFaceValue == mGame->mCutJoker.faceValue())
+        card.showJokerIcon();
+    }
+  }
+  Card::mSelectable = false;
+}
+
+void ResultScreen::hide() {
+  isShowing = false;
+  if (mResultScreen) mResultScreen->setActive(false);
+  for (platform::Ref<Object>& row : mPlayerRows)
+    if (row) row->destroyImmediate();
+  mPlayerRows.clear();
+  mPlayers.clear();
+}
+
+}  // namespace rummy::table
