@@ -1,0 +1,60 @@
+#include "app/LaunchOptions.h"
+
+#include <CLI/CLI.hpp>
+#include <charconv>
+
+namespace rummy::app {
+
+std::variant<LaunchOptions, int> parseLaunchOptions(int argc, const char* const* argv, std::ostream& out,
+                                                    std::ostream& err) {
+  LaunchOptions options;
+  CLI::App cli{"13-card rummy against computer players.", "rummy"};
+  cli.get_formatter()->column_width(30);
+  auto* headless = cli.add_flag("--headless", options.headless, "Run without a window, in virtual time");
+  auto* rounds = cli.add_option("--rounds", options.rounds, "Play N offline rounds headless and report them")
+                     ->check(CLI::Range(1, 1000000))
+                     ->needs(headless);
+  std::optional<std::string> seedText;
+  cli.add_option("--seed", seedText, "Seed of the shuffle, for a repeatable run (0 .. 2^64-1)")
+      ->needs(headless);
+  auto* screenshot = cli.add_option("--screenshot", options.screenshotPath, "Write a PNG of the table")
+                         ->needs(headless)
+                         ->excludes(rounds);
+  cli.add_option("--at", options.screenshotAt, "Virtual time of the screenshot, in seconds")
+      ->check(CLI::Range(0.0, 86400.0))
+      ->needs(screenshot);
+  cli.add_option("--config-dir", options.configDir, "Folder of the stored preferences");
+  cli.add_flag("--offline", options.offline, "Treat the network as unreachable");
+
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
+      out << cli.help();
+      return 0;
+    }
+    err << "error: " << e.what() << "\nRun with --help for the options.\n";
+    return 2;
+  }
+  if (seedText) {
+    std::uint64_t seed = 0;
+    const char* end = seedText->data() + seedText->size();
+    auto [stop, error] = std::from_chars(seedText->data(), end, seed);
+    if (seedText->empty() || error != std::errc{} || stop != end) {
+      err << "error: --seed: \"" << *seedText << "\" is not a whole number from 0 to 18446744073709551615\n";
+      return 2;
+    }
+    options.seed = seed;
+  }
+  if (options.screenshotPath && options.screenshotPath->empty()) {
+    err << "error: --screenshot needs a file path\n";
+    return 2;
+  }
+  if (options.configDir && options.configDir->empty()) {
+    err << "error: --config-dir needs a folder\n";
+    return 2;
+  }
+  return options;
+}
+
+}  // namespace rummy::app

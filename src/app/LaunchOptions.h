@@ -1,0 +1,27 @@
+#pragma once
+// What the `rummy` command line asks for, read and checked before anything starts.
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <variant>
+
+namespace rummy::app {
+
+struct LaunchOptions {
+  bool headless = false;
+  std::optional<int> rounds;
+  std::optional<std::uint64_t> seed;
+  std::optional<std::string> screenshotPath;
+  double screenshotAt = 0.0;
+  std::optional<std::string> configDir;
+  bool offline = false;
+};
+
+// The options, or the exit code to leave with at once (0 after --help, 2 for bad input with the reason
+// written to `err`).
+std::variant<LaunchOptions, int> parseLaunchOptions(int argc, const char* const* argv, std::ostream& out,
+                                                    std::ostream& err);
+
+}  // namespace rummy::app

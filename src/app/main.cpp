@@ -1,0 +1,66 @@
+// rummy: the game. A window at the title screen, or headless runs in virtual time.
+//
+//   rummy                                   the window
+//   rummy --headless --rounds 20 --seed 7   plays offline rounds with a bot and checks the table
+//   rummy --headless --screenshot t.png --at 12.5 [--seed 7]   a picture of the table at that time
+
+#include <iostream>
+
+#include "app/LaunchOptions.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/headless/HeadlessRunner.h"
+#include "platform/sdl/SdlWindow.h"
+#include "platform/store/ConfigDirectory.h"
+#include "profile/Preferences.h"
+#include "profile/TitleScene.h"
+#include "profile/TitleSceneScript.h"
+
+namespace {
+
+using rummy::app::LaunchOptions;
+
+void registerScenes(rummy::platform::Engine& engine) {
+  engine.scenes().registerScene(std::string(rummy::TitleScene::NAME), rummy::TitleScene::build);
+}
+
+int runHeadless(const LaunchOptions& options) {
+  rummy::platform::Engine engine;
+  registerScenes(engine);
+  if (options.screenshotPath) {
+    rummy::platform::HeadlessRunner runner(engine);
+    engine.scenes().loadScene(rummy::TitleScene::NAME);
+    runner.runFor(options.screenshotAt);
+    return runner.screenshot(*options.screenshotPath) ? 0 : 1;
+  }
+  std::cerr << "error: --headless needs --rounds or --screenshot\n";
+  return 2;
+}
+
+int runWindow() {
+  rummy::platform::Engine engine;
+  registerScenes(engine);
+  rummy::platform::SdlWindow window(engine);
+  if (!window.isOpen()) return 1;
+  rummy::TitleSceneScript::mQuitApplication = [&window] { window.requestQuit(); };
+  engine.scenes().loadScene(rummy::TitleScene::NAME);
+  int code = window.run();
+  rummy::TitleSceneScript::mQuitApplication = nullptr;
+  return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  auto parsed = rummy::app::parseLaunchOptions(argc, argv, std::cout, std::cerr);
+  if (const int* exitCode = std::get_if<int>(&parsed)) return *exitCode;
+  const LaunchOptions& options = std::get<LaunchOptions>(parsed);
+
+  auto folder = rummy::platform::resolveConfigDirectory(options.configDir);
+  if (!folder) {
+    std::cerr << "error: no folder for the preferences; pass --config-dir or set RUMMY_CONFIG_DIR\n";
+    return 2;
+  }
+  rummy::Preferences::open(*folder);
+  return options.headless ? runHeadless(options) : runWindow();
+}

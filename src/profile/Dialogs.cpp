@@ -1,0 +1,164 @@
+#include "profile/Dialogs.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/core/Button.h"
+#include "platform/core/Text.h"
+#include "platform/core/Tween.h"
+
+namespace rummy {
+
+using platform::Object;
+using platform::Ref;
+
+// ---- the family --------------------------------------------------------------------------------------
+
+void Dialog::start() {
+  // Only the table controller implements the host; on the title scene there is none.
+  if (!mGameComp) mGameComp = dynamic_cast<DialogHost*>(object().getComponent<DialogHost>());
+}
+
+void Dialog::show() {
+  Object* panel = mDialog.get();
+  if (!panel) return;
+  panel->setActive(true);
+  isShowing = true;
+  platform::tweenMoveLocal(*panel, {0, 0, 0}, SLIDE_SECONDS);
+}
+
+void Dialog::hide() {
+  isShowing = false;
+  if (Object* panel = mDialog.get()) platform::tweenMoveLocal(*panel, {0, hiddenY(), 0}, SLIDE_SECONDS);
+}
+
+void Dialog::showBackground(bool visible) {
+  if (!mGameComp) return;
+  if (Object* background = mGameComp->dialogBackground()) background->setActive(visible);
+}
+
+void Dialog::setLabel(Ref<Object>& label, std::string_view text) {
+  if (Object* o = label.get())
+    if (auto* t = o->getComponent<platform::Text>()) t->setText(std::string(text));
+}
+
+// ---- information -------------------------------------------------------------------------------------
+
+void ResultDialog::show(std::string_view title, std::string_view message) {
+  showBackground(true);
+  std::string upper(title);
+  std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+  setLabel(mTitle, upper);
+  setLabel(mMessage, message);
+  Dialog::show();
+}
+
+void ResultDialog::hide() {
+  Dialog::hide();
+  showBackground(false);
+}
+
+// ---- quit --------------------------------------------------------------------------------------------
+
+void QuitDialog::show() {
+  showBackground(true);
+  Dialog::show();
+}
+
+void QuitDialog::hide() {
+  Dialog::hide();
+  showBackground(false);
+}
+
+void QuitDialog::onYes() {
+  hide();
+  if (mGameComp) mGameComp->quitApp();
+}
+
+// ---- private table -----------------------------------------------------------------------------------
+
+void PrivateTableDialog::onCreateRoom() {
+  if (mGameComp) {
+    mGameComp->setCreateRoom(true);
+    mGameComp->onChooseCreate();
+  }
+  hide();
+}
+
+void PrivateTableDialog::onJoinRoom() {
+  hide();
+  if (!mGameComp) return;
+  mGameComp->setCreateRoom(false);
+  mGameComp->onJoinRoom();
+  showBackground(true);
+}
+
+// ---- room code entry ---------------------------------------------------------------------------------
+
+void JoinRoomDialog::show() {
+  showBackground(true);
+  if (Object* o = mJoinRoomBtn.get())
+    if (auto* button = o->getComponent<platform::Button>()) button->setInteractable(false);
+  Dialog::show();
+}
+
+void JoinRoomDialog::hide() {
+  Dialog::hide();
+  showBackground(false);
+}
+
+void JoinRoomDialog::onInputValueChanged(std::string_view value) {
+  if (Object* o = mJoinRoomBtn.get())
+    if (auto* button = o->getComponent<platform::Button>())
+      button->setInteractable(value.size() >= CODE_LENGTH);
+}
+
+void JoinRoomDialog::onOk() {
+  std::string code;
+  if (Object* o = mRoomCodeText.get())
+    if (auto* t = o->getComponent<platform::Text>()) code = t->text;
+  mRoomCode = code;
+  if (mGameComp) {
+    mGameComp->joinRoom(code);
+    mGameComp->hidePlayers();
+    mGameComp->showProgress("Joining room. Please wait...");
+  }
+  hide();
+}
+
+// ---- room code display -------------------------------------------------------------------------------
+
+void ShareRoomCodeDialog::show(std::string_view, std::string_view roomCode) {
+  setLabel(mMessage, "ROOM CODE: " + std::string(roomCode));
+  Dialog::show();
+}
+
+void ShareRoomCodeDialog::onShare() {
+  if (mGameComp) mGameComp->shareRoomCode();
+}
+
+void ShareRoomCodeDialog::onJoinRoom() {
+  if (mGameComp) {
+    showBackground(true);
+    mGameComp->showProgress("Waiting for your friend...");
+  }
+  hide();
+}
+
+// ---- picture picker ----------------------------------------------------------------------------------
+
+void ProfilePickerDialog::show(int profileIndex) {
+  Dialog::show();
+  selectPic(profileIndex);
+}
+
+void ProfilePickerDialog::selectPic(int index) {
+  for (auto& picture : mPictures)
+    if (Object* p = picture.get())
+      if (Object* selected = p->findChild("selected")) selected->setActive(false);
+  if (index < 0 || static_cast<std::size_t>(index) >= mPictures.size()) return;
+  if (Object* p = mPictures[index].get())
+    if (Object* selected = p->findChild("selected")) selected->setActive(true);
+}
+
+}  // namespace rummy

@@ -1,0 +1,95 @@
+// The `rummy` command line: --help, bad input rejected with a clear error and exit code 2 before anything
+// starts, and a headless screenshot written to the given path.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+struct Outcome {
+  int exitCode = -1;
+  std::string output;  // stdout and stderr together
+};
+
+Outcome runRummy(const std::string& arguments) {
+  std::string command = std::string(RUMMY_BINARY) + " " + arguments + " 2>&1";
+  Outcome outcome;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return outcome;
+  std::array<char, 4096> buffer;
+  while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe))
+    outcome.output.append(buffer.data(), n);
+  int status = pclose(pipe);
+  outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return outcome;
+}
+
+std::filesystem::path scratch(const std::string& name) {
+  auto path =
+      std::filesystem::temp_directory_path() / ("rummy-cli-" + std::to_string(::getpid()) + "-" + name);
+  std::filesystem::remove_all(path);
+  return path;
+}
+
+TEST(CommandLine, HelpListsEveryOption) {
+  Outcome help = runRummy("--help");
+  EXPECT_EQ(help.exitCode, 0);
+  for (const char* option :
+       {"--headless", "--rounds", "--seed", "--screenshot", "--at", "--config-dir", "--offline"})
+    EXPECT_NE(help.output.find(option), std::string::npos) << option;
+}
+
+TEST(CommandLine, BadInputIsRefusedWithAReason) {
+  struct Case {
+    const char* arguments;
+    const char* mentions;
+  } cases[] = {
+      {"--rounds 5", "--headless"},              // rounds only headless
+      {"--headless --rounds 0", "--rounds"},     // at least one round
+      {"--headless --rounds many", "--rounds"},  // not a number
+      {"--headless --rounds 5 --screenshot x.png", "--screenshot"},
+      {"--headless --at 3", "--screenshot"},              // a time needs a picture
+      {"--headless --screenshot x.png --at -1", "--at"},  // no negative time
+      {"--headless --seed -4", "--seed"},
+      {"--headless --seed 18446744073709551616", "--seed"},  // one past the largest
+      {"--colour blue", "colour"},                           // unknown option
+      {"--headless --screenshot \"\"", "--screenshot"},
+  };
+  for (const Case& c : cases) {
+    Outcome outcome = runRummy(c.arguments);
+    EXPECT_EQ(outcome.exitCode, 2) << c.arguments << "\n" << outcome.output;
+    EXPECT_NE(outcome.output.find("error"), std::string::npos) << c.arguments;
+    EXPECT_NE(outcome.output.find(c.mentions), std::string::npos) << c.arguments << "\n" << outcome.output;
+  }
+}
+
+TEST(CommandLine, HeadlessScreenshotIsWrittenAndTheStoreIsLeftAlone) {
+  auto config = scratch("config");
+  auto png = scratch("shot.png");
+  Outcome outcome = runRummy("--headless --screenshot " + png.string() + " --at 1.5 --seed 3 --config-dir " +
+                             config.string());
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
+  ASSERT_TRUE(std::filesystem::exists(png));
+  EXPECT_GT(std::filesystem::file_size(png), 20000u);
+  // A PNG, not just any bytes.
+  FILE* f = std::fopen(png.string().c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  unsigned char magic[8] = {};
+  EXPECT_EQ(std::fread(magic, 1, 8, f), 8u);
+  std::fclose(f);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(magic + 1), 3), "PNG");
+
+  // An unwritable picture path is an error, not a silent success.
+  Outcome unwritable =
+      runRummy("--headless --screenshot /nonexistent-folder/x.png --config-dir " + config.string());
+  EXPECT_NE(unwritable.exitCode, 0);
+  std::filesystem::remove_all(config);
+  std::filesystem::remove(png);
+}
+
+}  // namespace

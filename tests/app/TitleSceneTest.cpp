@@ -1,0 +1,186 @@
+// The title screen, headless: the balance read from the preferences, the profile panel, the picture
+// picker, Play starting the offline table, the back key, and a screenshot that shows a real screen.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Image.h"
+#include "platform/core/Text.h"
+#include "platform/headless/HeadlessRunner.h"
+#include "profile/Constants.h"
+#include "profile/Dialogs.h"
+#include "profile/Preferences.h"
+#include "profile/TitleScene.h"
+#include "profile/TitleSceneScript.h"
+#include "table/GameManager.h"
+
+namespace rummy {
+namespace {
+
+using platform::Object;
+
+class TitleSceneTest : public ::testing::Test {
+ protected:
+  std::filesystem::path folder;
+  platform::Engine engine;
+  std::unique_ptr<platform::HeadlessRunner> run;
+  std::string loadedTable;
+
+  void SetUp() override {
+    folder = std::filesystem::temp_directory_path() /
+             ("rummy-title-" + std::to_string(::getpid()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(folder);
+    Preferences::open(folder);
+    TitleSceneScript::mUserChips = 0;
+    TitleSceneScript::mLocalPlayerSprite = {};
+    engine.scenes().registerScene(std::string(TitleScene::NAME), TitleScene::build);
+    // The table itself is tested elsewhere; here it only records that it was asked for.
+    engine.scenes().registerScene(std::string(TitleSceneScript::TABLE_SCENE),
+                                  [this](platform::Engine&) { loadedTable = TitleSceneScript::TABLE_SCENE; });
+  }
+  void TearDown() override {
+    Preferences::close();
+    std::filesystem::remove_all(folder);
+  }
+
+  void store(const char* key, const std::string& text) {
+    Preferences::store().setText(key, text);
+    Preferences::store().save();
+  }
+  void start() {
+    run = std::make_unique<platform::HeadlessRunner>(engine);
+    engine.scenes().loadScene(TitleScene::NAME);
+    run->runFor(0.5);
+  }
+  TitleSceneScript& script() {
+    return *engine.find("Canvas")
+                ->findInDescendants(TitleScene::CONTROLLER)
+                ->getComponent<TitleSceneScript>();
+  }
+  std::string text(const char* path) {
+    Object* o = engine.find(path);
+    return o ? o->getComponent<platform::Text>()->text : "<missing " + std::string(path) + ">";
+  }
+};
+
+TEST_F(TitleSceneTest, FirstStartShowsTheDefaultBalanceAndAGuestPanel) {
+  start();
+  EXPECT_EQ(text("Canvas/Balance/coinText"), "$5000");
+  EXPECT_EQ(text("Canvas/LocalPlayerProfile/namebg/name"), "YOU");
+  EXPECT_EQ(text("Canvas/LocalPlayerProfile/scorebg/score"), "$ 5000");
+  EXPECT_FALSE(Preferences::store().hasKey("chips"));  // nothing is written until there is something to keep
+}
+
+TEST_F(TitleSceneTest, StoredBalanceIsReadToppedUpBelow80AndWrittenBack) {
+  struct Case {
+    const char* stored;
+    const char* shown;
+    const char* written;
+  } cases[] = {{"12", "$5000", "5000"},
+               {"79", "$5000", "5000"},
+               {"80", "$80", "80"},
+               {"123456", "$123456", "123456"},
+               {"lots", "$5000", "5000"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    store("chips", c.stored);
+    start();
+    EXPECT_EQ(text("Canvas/Balance/coinText"), c.shown);
+    EXPECT_EQ(Preferences::store().getText("chips"), c.written);
+    // The file holds it too: a fresh store reads the same value.
+    EXPECT_EQ(platform::SettingsStore(folder).getText("chips"), c.written);
+  }
+}
+
+TEST_F(TitleSceneTest, PickingAPictureStoresItAndMarksIt) {
+  start();
+  script().showProfilePickerDialog();
+  run->runFor(0.4);
+  EXPECT_TRUE(script().mProfilePicker->isShowing);
+  EXPECT_TRUE(engine.find("Canvas/DialogBG")->activeSelf());
+  script().onProfilePictureSelected(3);
+  EXPECT_EQ(Preferences::store().getInt("profile", -1), 3);
+  EXPECT_TRUE(engine.find("Canvas/ProfilePicker/picture3/selected")->activeSelf());
+  EXPECT_FALSE(engine.find("Canvas/ProfilePicker/picture0/selected")->activeSelf());
+  EXPECT_EQ(TitleSceneScript::mLocalPlayerSprite.texture, script().mProfilePics[3].texture);
+
+  // The back key closes the picker first; the next start shows the stored picture.
+  run->pressBack();
+  EXPECT_FALSE(script().mProfilePicker->isShowing);
+  EXPECT_FALSE(engine.find("Canvas/DialogBG")->activeSelf());
+  TitleSceneScript::mLocalPlayerSprite = {};
+  start();
+  EXPECT_EQ(script().mProfileIndex, 3);
+  auto* shown = engine.find("Canvas/LocalPlayerProfile/profileMask/profile")->getComponent<platform::Image>();
+  EXPECT_EQ(shown->sprite.texture, script().mProfilePics[3].texture);
+}
+
+TEST_F(TitleSceneTest, AStoredPictureIndexOutsideTheStockIsIgnored) {
+  Preferences::store().setInt("profile", 17);
+  Preferences::store().save();
+  start();
+  EXPECT_EQ(script().mProfileIndex, 0);
+}
+
+TEST_F(TitleSceneTest, PlayStartsTheOfflineTableWithFourSeatsAsGuest) {
+  table::GameManager::mGameMode = Constants::MULTIPLAYER;
+  table::GameManager::mTotalPlayers = 2;
+  Constants::IS_GUEST = false;
+  start();
+  Object* play = engine.find("Canvas/PlayButton");
+  ASSERT_NE(play, nullptr);
+  run->tap(play->position().xy());
+  run->stepFrames(2);
+  EXPECT_EQ(loadedTable, "GameScene4P");
+  EXPECT_EQ(table::GameManager::mGameMode, Constants::OFFLINE);
+  EXPECT_EQ(table::GameManager::mTotalPlayers, 4);
+  EXPECT_TRUE(Constants::IS_GUEST);
+}
+
+TEST_F(TitleSceneTest, BackKeyWithNoDialogLeavesTheApplication) {
+  int quits = 0;
+  TitleSceneScript::mQuitApplication = [&quits] { ++quits; };
+  start();
+  run->pressBack();
+  EXPECT_EQ(quits, 1);
+  TitleSceneScript::mQuitApplication = nullptr;
+}
+
+TEST_F(TitleSceneTest, ScreenshotShowsFeltCardsTitleAndButton) {
+  start();
+  std::filesystem::create_directories(folder);
+  std::filesystem::path png = folder / "title.png";
+  ASSERT_TRUE(run->screenshot(png.string()));
+  EXPECT_GT(std::filesystem::file_size(png), 20000u);
+
+  std::vector<std::uint8_t> pixels = run->renderPixels();
+  int w = run->width(), h = run->height();
+  int green = 0, white = 0, gold = 0, red = 0;
+  std::set<std::uint32_t> colours;
+  for (int i = 0; i < w * h; ++i) {
+    int r = pixels[i * 4], g = pixels[i * 4 + 1], b = pixels[i * 4 + 2];
+    colours.insert((r >> 3) << 10 | (g >> 3) << 5 | (b >> 3));
+    if (g > r + 30 && g > b + 20) ++green;
+    if (r > 235 && g > 235 && b > 225) ++white;
+    if (r > 230 && g > 180 && g < 225 && b < 120) ++gold;
+    if (r > 200 && g < 80 && b < 80) ++red;
+  }
+  EXPECT_GT(green, w * h / 2);       // the felt fills the screen
+  EXPECT_GT(white, w * h / 100);     // the faces of the fanned cards
+  EXPECT_GT(gold, 2000);             // the title and the balance
+  EXPECT_GT(red, 300);               // red suits on the cards
+  EXPECT_GT(colours.size(), 1500u);  // pictures, not flat boxes
+  // The Play button sits in the lower middle and is green.
+  int bx = w / 2, by = h / 2 + static_cast<int>(260.0f / 1080 * h);
+  const std::uint8_t* p = &pixels[(by * w + bx) * 4];
+  EXPECT_GT(p[1], p[0] + 40);
+}
+
+}  // namespace
+}  // namespace rummy
