@@ -53,7 +53,7 @@ void Engine::step(double dt) {
 }
 
 double Engine::idleTimeout(double maxIdle) const {
-  if (mInput.hasQueuedInput() || mRedrawRequested || mDrewLastFrame || mHasPendingDestroy ||
+  if (mInput.hasQueuedInput() || (mRedrawRequested && mRenderer) || mDrewLastFrame || mHasPendingDestroy ||
       mScenes.loadPending() || mTime.frameTime() < mAwakeUntil || mTweens.runningCount() > 0)
     return 0;
   double wait = maxIdle;

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/core/Engine.h"
+#include "platform/core/FadeGroup.h"
+#include "platform/core/Image.h"
+#include "platform/core/Text.h"
+#include "platform/headless/DemoScene.h"
+#include "platform/headless/HeadlessRunner.h"
+
+using namespace rummy::platform;
+
+namespace {
+
+struct Pixel {
+  int r, g, b, a;
+};
+
+Pixel at(const std::vector<std::uint8_t>& pixels, int width, Vec2 screen) {
+  std::size_t i = (static_cast<std::size_t>(screen.y) * width + static_cast<std::size_t>(screen.x)) * 4;
+  return {pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]};
+}
+
+class CountingRenderer : public Renderer {
+ public:
+  int renders = 0;
+  void render(const DrawList&) override { ++renders; }
+};
+
+}  // namespace
+
+TEST(Drawing, TheDemoSceneDrawsCardsTextAndAHalfFilledRing) {
+  Engine engine;
+  HeadlessRunner run(engine);
+  registerDemoScene(engine);
+  engine.scenes().loadScene("DemoScene");
+  run.runFor(0.5);
+  auto pixels = run.renderPixels();
+  ASSERT_EQ(pixels.size(), 1280u * 720 * 4);
+  Canvas& canvas = engine.canvas();
+  // The middle of the first card is its face colour; the felt shows between cards.
+  Object* card = engine.find("hand")->child(0);
+  Pixel face = at(pixels, 1280, canvas.canvasToScreen(card->position().xy() + Vec2{0, -40}));
+  EXPECT_GT(face.r, 240);
+  EXPECT_GT(face.g, 240);
+  Pixel felt = at(pixels, 1280, canvas.canvasToScreen({0, -480}));
+  EXPECT_EQ(felt.r, 22);
+  EXPECT_EQ(felt.g, 92);
+  // The ring is filled from the top clockwise to half: its right side is yellow, its left side is not.
+  Vec2 ring = engine.find("ring track")->position().xy();
+  Pixel right = at(pixels, 1280, canvas.canvasToScreen(ring + Vec2{99, 0}));
+  Pixel left = at(pixels, 1280, canvas.canvasToScreen(ring + Vec2{-99, 0}));
+  EXPECT_GT(right.r, 200);
+  EXPECT_GT(right.g, 150);
+  EXPECT_LT(right.b, 100);
+  EXPECT_LT(left.r, 120);
+  Pixel centre = at(pixels, 1280, canvas.canvasToScreen(ring + Vec2{0, 60}));
+  EXPECT_LT(centre.r, 60);  // inside the ring: the felt
+  // The title's text put light pixels on the felt.
+  int light = 0;
+  Vec2 title = canvas.canvasToScreen(engine.find("title")->position().xy());
+  for (int x = static_cast<int>(title.x) - 300; x < static_cast<int>(title.x) + 300; ++x)
+    for (int y = static_cast<int>(title.y) - 20; y < static_cast<int>(title.y) + 20; ++y)
+      light += at(pixels, 1280, {static_cast<float>(x), static_cast<float>(y)}).r > 200 ? 1 : 0;
+  EXPECT_GT(light, 500);
+  if (const char* dir = std::getenv("ENGINE_PICTURE_DIR")) {
+    EXPECT_TRUE(run.screenshot((std::filesystem::path(dir) / "engine-demo.png").string()));
+  }
+}
+
+TEST(Drawing, FadeGroupsAndInactiveObjectsChangeWhatIsDrawnAndIdleFramesDrawNothing) {
+  Engine engine;
+  HeadlessRunner run(engine);
+  CountingRenderer renderer;
+  engine.setRenderer(&renderer);
+  Object& panel = engine.createObject("panel");
+  panel.setSize({100, 100});
+  auto& image = panel.addComponent<Image>();
+  image.color = {1, 0, 0, 0.8f};
+  auto& group = panel.addComponent<FadeGroup>();
+  group.setAlpha(0.5f);
+  run.stepFrames(3);
+  EXPECT_EQ(renderer.renders, 1);  // nothing changed after the first frame
+  DrawList list;
+  engine.buildDrawList(list);
+  ASSERT_EQ(list.commands.size(), 1u);
+  EXPECT_NEAR(list.commands[0].color.a, 0.4f, 1e-6);
+  group.setAlpha(7);  // clamped
+  EXPECT_EQ(group.alpha(), 1);
+  run.stepFrames(1);
+  EXPECT_EQ(renderer.renders, 2);
+  panel.setActive(false);
+  run.stepFrames(2);
+  EXPECT_EQ(renderer.renders, 3);
+  engine.buildDrawList(list);
+  EXPECT_TRUE(list.commands.empty());
+  engine.setRenderer(nullptr);
+}
