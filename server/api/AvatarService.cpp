@@ -27,7 +27,7 @@ std::string encodePng(const art::PixelCanvas& canvas) {
 
 }  // namespace
 
-AvatarService::AvatarService(ApiContext& context) : mContext(context) {
+AvatarService::AvatarService(std::shared_ptr<ApiContext> context) : mContext(std::move(context)) {
   for (auto name : StockProfiles::AVATAR_NAMES)
     mPictures.emplace(std::string(name) + ".png", encodePng(art::AvatarPainter::paint(name)));
 }
@@ -43,10 +43,10 @@ const std::string* AvatarService::picture(std::string_view fileName) const {
 
 void AvatarService::handle(server::HttpRequest request, const server::HttpRequestInfo& info,
                            server::HttpReply reply) {
-  const auto& cors = mContext.settings().corsOrigin;
+  const auto& cors = mContext->settings().corsOrigin;
   if (request.method() == http::verb::options)
     return reply(JsonResponse::preflight(request, "GET, HEAD, OPTIONS", cors));
-  if (!mContext.limiter().allow(info.remoteAddress)) {
+  if (!mContext->limiter().allow(info.remoteAddress)) {
     auto response = JsonResponse::error(request, http::status::too_many_requests, "too many requests", cors);
     response.set(http::field::retry_after, "1");
     return reply(std::move(response));

@@ -12,18 +12,18 @@ namespace rummy::api {
 
 class AvatarService : public server::HttpService {
  public:
-  explicit AvatarService(ApiContext& context);
+  explicit AvatarService(std::shared_ptr<ApiContext> context);
 
   bool handles(std::string_view path) const override;
   void handle(server::HttpRequest request, const server::HttpRequestInfo& info,
               server::HttpReply reply) override;
-  void shutdown() override { mContext.shutdown(); }
+  void shutdown() override { mContext->shutdown(); }
 
   // The PNG under `fileName` ("F06.png"), or nullptr.
   const std::string* picture(std::string_view fileName) const;
 
  private:
-  ApiContext& mContext;
+  std::shared_ptr<ApiContext> mContext;  // shared by the API services; the last one alive closes it
   std::map<std::string, std::string, std::less<>> mPictures;
 };
 

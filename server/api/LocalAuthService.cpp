@@ -16,8 +16,8 @@ using server::HttpResponse;
 
 HttpResponse LocalAuthService::error(const HttpRequest& request, http::status status,
                                      std::string_view message, std::string_view allow) {
-  ++mContext.badRequests;
-  auto response = JsonResponse::error(request, status, message, mContext.settings().corsOrigin);
+  ++mContext->badRequests;
+  auto response = JsonResponse::error(request, status, message, mContext->settings().corsOrigin);
   if (!allow.empty()) response.set(http::field::allow, beastView(allow));
   if (status == http::status::too_many_requests) response.set(http::field::retry_after, "1");
   if (status == http::status::unauthorized) response.set(http::field::www_authenticate, "Bearer");
@@ -32,10 +32,10 @@ void LocalAuthService::handle(HttpRequest request, const server::HttpRequestInfo
   bool isMe = path == "/auth/local/me";
   std::string_view allowed = isLogin ? "POST, OPTIONS" : "GET, HEAD, OPTIONS";
   if (request.method() == http::verb::options && (isLogin || isMe))
-    return reply(JsonResponse::preflight(request, allowed, mContext.settings().corsOrigin));
-  if (!mContext.limiter().allow(info.remoteAddress))
+    return reply(JsonResponse::preflight(request, allowed, mContext->settings().corsOrigin));
+  if (!mContext->limiter().allow(info.remoteAddress))
     return reply(error(request, http::status::too_many_requests, "too many requests"));
-  if (mContext.closing())
+  if (mContext->closing())
     return reply(error(request, http::status::service_unavailable, "server is stopping"));
   if (!isLogin && !isMe) return reply(error(request, http::status::not_found, "no such endpoint"));
   if (target.size() > ProfileApiService::MAX_TARGET_LENGTH)
@@ -67,14 +67,15 @@ void LocalAuthService::login(HttpRequest request, server::HttpReply reply) {
     return reply(error(request, http::status::bad_request, "first_name is missing"));
   if (auto problem = ProfileFields::checkName(found->second); !problem.empty())
     return reply(error(request, http::status::bad_request, problem));
-  mContext.localIdentity()->login(found->second, [this, request = std::move(request),
-                                                  reply = std::move(reply)](std::optional<LocalLogin> login) {
-    if (!login) return reply(error(request, http::status::service_unavailable, "login not saved"));
-    reply(JsonResponse::make(
-        request, http::status::ok,
-        {{"id", login->userId}, {"first_name", login->firstName}, {"access_token", login->token}},
-        mContext.settings().corsOrigin));
-  });
+  mContext->localIdentity()->login(
+      found->second,
+      [this, request = std::move(request), reply = std::move(reply)](std::optional<LocalLogin> login) {
+        if (!login) return reply(error(request, http::status::service_unavailable, "login not saved"));
+        reply(JsonResponse::make(
+            request, http::status::ok,
+            {{"id", login->userId}, {"first_name", login->firstName}, {"access_token", login->token}},
+            mContext->settings().corsOrigin));
+      });
 }
 
 HttpResponse LocalAuthService::me(const HttpRequest& request) {
@@ -91,7 +92,7 @@ HttpResponse LocalAuthService::me(const HttpRequest& request) {
   else if (auto found = fields->find("access_token"); found != fields->end())
     token = found->second;
   if (token.empty()) return error(request, http::status::unauthorized, "access_token is missing");
-  auto user = token.size() <= ProfileApiService::MAX_TOKEN_LENGTH ? mContext.localIdentity()->userOf(token)
+  auto user = token.size() <= ProfileApiService::MAX_TOKEN_LENGTH ? mContext->localIdentity()->userOf(token)
                                                                   : std::nullopt;
   if (!user) return error(request, http::status::unauthorized, "access_token is not valid");
   nlohmann::json body{{"id", user->id}};
@@ -99,7 +100,7 @@ HttpResponse LocalAuthService::me(const HttpRequest& request) {
   auto wanted = fields->find("fields");
   if (wanted == fields->end() || ("," + wanted->second + ",").find(",first_name,") != std::string::npos)
     body["first_name"] = user->firstName;
-  return JsonResponse::make(request, http::status::ok, body, mContext.settings().corsOrigin);
+  return JsonResponse::make(request, http::status::ok, body, mContext->settings().corsOrigin);
 }
 
 }  // namespace rummy::api

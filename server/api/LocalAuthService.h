@@ -14,12 +14,12 @@ class LocalAuthService : public server::HttpService {
  public:
   static constexpr std::string_view PREFIX = "/auth/local/";
 
-  explicit LocalAuthService(ApiContext& context) : mContext(context) {}
+  explicit LocalAuthService(std::shared_ptr<ApiContext> context) : mContext(std::move(context)) {}
 
   bool handles(std::string_view path) const override { return path.starts_with(PREFIX); }
   void handle(server::HttpRequest request, const server::HttpRequestInfo& info,
               server::HttpReply reply) override;
-  void shutdown() override { mContext.shutdown(); }
+  void shutdown() override { mContext->shutdown(); }
 
  private:
   void login(server::HttpRequest request, server::HttpReply reply);
@@ -27,7 +27,7 @@ class LocalAuthService : public server::HttpService {
   server::HttpResponse error(const server::HttpRequest& request, boost::beast::http::status status,
                              std::string_view message, std::string_view allow = {});
 
-  ApiContext& mContext;
+  std::shared_ptr<ApiContext> mContext;  // shared by the API services; the last one alive closes it
 };
 
 }  // namespace rummy::api

@@ -4,8 +4,12 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "api/ApiContext.h"
+#include "api/AvatarService.h"
 #include "api/FacebookIdentityProvider.h"
+#include "api/LocalAuthService.h"
 #include "api/LocalIdentityProvider.h"
+#include "api/ProfileApiService.h"
 #include "api/StockProfiles.h"
 #include "store/ProfileStoreFactory.h"
 
@@ -44,7 +48,8 @@ void ApiOptions::addTo(CLI::App& app) {
       ->capture_default_str();
 }
 
-ProfileApi::ProfileApi(const ApiOptions& options, const std::string& dataFolder) {
+std::vector<std::unique_ptr<server::HttpService>> ProfileApi::makeServices(const ApiOptions& options,
+                                                                           const std::string& dataFolder) {
   std::string location = options.db;
   if (location.empty()) {
     std::filesystem::create_directories(dataFolder);
@@ -74,20 +79,13 @@ ProfileApi::ProfileApi(const ApiOptions& options, const std::string& dataFolder)
   }
 
   ApiSettings settings{options.corsOrigin, publicUrl, options.ratePerSecond, options.rateBurst};
-  mContext = std::make_unique<ApiContext>(std::move(settings), std::move(store), std::move(identity), local);
-  mProfiles = std::make_unique<ProfileApiService>(*mContext);
-  if (local) mLocalAuth = std::make_unique<LocalAuthService>(*mContext);
-  mAvatars = std::make_unique<AvatarService>(*mContext);
-}
-
-ProfileApi::~ProfileApi() {
-  if (mContext) mContext->shutdown();
-}
-
-std::vector<server::HttpService*> ProfileApi::services() {
-  std::vector<server::HttpService*> list{mProfiles.get(), mAvatars.get()};
-  if (mLocalAuth) list.push_back(mLocalAuth.get());
-  return list;
+  auto context =
+      std::make_shared<ApiContext>(std::move(settings), std::move(store), std::move(identity), local);
+  std::vector<std::unique_ptr<server::HttpService>> services;
+  services.push_back(std::make_unique<ProfileApiService>(context));
+  services.push_back(std::make_unique<AvatarService>(context));
+  if (local) services.push_back(std::make_unique<LocalAuthService>(context));
+  return services;
 }
 
 }  // namespace rummy::api

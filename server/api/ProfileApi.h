@@ -8,15 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "api/ApiContext.h"
-#include "api/AvatarService.h"
-#include "api/LocalAuthService.h"
-#include "api/ProfileApiService.h"
+#include "core/HttpService.h"
 
 namespace rummy::api {
 
 struct ApiOptions {
-  std::string db;  // a file path (SQLite); empty means "profiles.sqlite" in the data folder
+  std::string db;  // a file path (SQLite); empty means DEFAULT_DB_FILE in the data folder
   bool noSeed = false;
   std::string authProvider = "local";
   std::string facebookBaseUrl = "https://graph.facebook.com";
@@ -32,20 +29,12 @@ class ProfileApi {
  public:
   static constexpr const char* DEFAULT_DB_FILE = "profiles.sqlite";
 
-  // Opens the store (creating and seeding a new one) and the identity provider. Throws std::exception
-  // with a message fit for the operator when a setting is wrong or the store cannot be opened.
-  ProfileApi(const ApiOptions& options, const std::string& dataFolder);
-  ~ProfileApi();
-
-  // In the order the listener should ask them; they live as long as this object.
-  std::vector<server::HttpService*> services();
-  ApiContext& context() { return *mContext; }
-
- private:
-  std::unique_ptr<ApiContext> mContext;
-  std::unique_ptr<ProfileApiService> mProfiles;
-  std::unique_ptr<LocalAuthService> mLocalAuth;
-  std::unique_ptr<AvatarService> mAvatars;
+  // Opens the store (creating and seeding a new one) and the identity provider, and builds the services
+  // in the order the listener should ask them: the profile commands, the avatars and, with the local
+  // provider, its login. Throws std::exception with a message fit for the operator when a setting is
+  // wrong or the store cannot be opened.
+  static std::vector<std::unique_ptr<server::HttpService>> makeServices(const ApiOptions& options,
+                                                                        const std::string& dataFolder);
 };
 
 }  // namespace rummy::api

@@ -38,8 +38,8 @@ bool isPlainHost(std::string_view host) {
 
 HttpResponse ProfileApiService::error(const HttpRequest& request, http::status status,
                                       std::string_view message) {
-  ++mContext.badRequests;
-  auto response = JsonResponse::error(request, status, message, mContext.settings().corsOrigin);
+  ++mContext->badRequests;
+  auto response = JsonResponse::error(request, status, message, mContext->settings().corsOrigin);
   if (status == http::status::method_not_allowed)
     response.set(http::field::allow, beastView(ALLOWED_METHODS));
   if (status == http::status::too_many_requests) response.set(http::field::retry_after, "1");
@@ -47,7 +47,7 @@ HttpResponse ProfileApiService::error(const HttpRequest& request, http::status s
 }
 
 std::string ProfileApiService::publicBase(const HttpRequest& request) const {
-  if (!mContext.settings().publicUrl.empty()) return mContext.settings().publicUrl;
+  if (!mContext->settings().publicUrl.empty()) return mContext->settings().publicUrl;
   std::string_view host = stdView(request[http::field::host]);
   return isPlainHost(host) ? "http://" + std::string(host) : std::string();
 }
@@ -66,16 +66,16 @@ HttpResponse ProfileApiService::profileList(const HttpRequest& request,
         {{"name", profile.name}, {"avatarUrl", avatar}, {"score", profile.score}, {"id", profile.id}});
   }
   return JsonResponse::make(request, http::status::ok, {{"Profiles", {{"player", std::move(players)}}}},
-                            mContext.settings().corsOrigin);
+                            mContext->settings().corsOrigin);
 }
 
 void ProfileApiService::handle(HttpRequest request, const server::HttpRequestInfo& info,
                                server::HttpReply reply) {
   if (request.method() == http::verb::options)
-    return reply(JsonResponse::preflight(request, ALLOWED_METHODS, mContext.settings().corsOrigin));
-  if (!mContext.limiter().allow(info.remoteAddress))
+    return reply(JsonResponse::preflight(request, ALLOWED_METHODS, mContext->settings().corsOrigin));
+  if (!mContext->limiter().allow(info.remoteAddress))
     return reply(error(request, http::status::too_many_requests, "too many requests"));
-  if (mContext.closing())
+  if (mContext->closing())
     return reply(error(request, http::status::service_unavailable, "server is stopping"));
   if (request.target().size() > MAX_TARGET_LENGTH)
     return reply(error(request, http::status::uri_too_long, "request address too long"));
@@ -109,10 +109,10 @@ void ProfileApiService::handle(HttpRequest request, const server::HttpRequestInf
   bool isRead = *command == "getRandomPlayers" || *command == "getPlayer";
   bool isWrite = *command == "setPlayerProfile";
   if (!isRead && !isWrite) {
-    ++mContext.badRequests;
+    ++mContext->badRequests;
     return reply(JsonResponse::make(request, http::status::bad_request,
                                     {{"error", "unknown command"}, {"command", *command}},
-                                    mContext.settings().corsOrigin));
+                                    mContext->settings().corsOrigin));
   }
   // Reads are GETs and the write is a POST: a write reachable by a plain link or image would let any
   // page spend a visitor's token.
@@ -130,7 +130,7 @@ void ProfileApiService::handle(HttpRequest request, const server::HttpRequestInf
 }
 
 HttpResponse ProfileApiService::getRandomPlayers(const HttpRequest& request, const Fields& fields) {
-  ++mContext.readRequests;
+  ++mContext->readRequests;
   // The game sends its seat number here; it excludes a profile only if it happens to be a profile id.
   const std::string* id = field(fields, "id");
   std::string requester = id ? *id : std::string();
@@ -138,21 +138,21 @@ HttpResponse ProfileApiService::getRandomPlayers(const HttpRequest& request, con
     if (auto problem = ProfileFields::checkId(requester); !problem.empty())
       return error(request, http::status::bad_request, problem);
   }
-  return profileList(request, mContext.store().randomProfiles(requester, RANDOM_PROFILES));
+  return profileList(request, mContext->store().randomProfiles(requester, RANDOM_PROFILES));
 }
 
 HttpResponse ProfileApiService::getPlayer(const HttpRequest& request, const Fields& fields) {
-  ++mContext.readRequests;
+  ++mContext->readRequests;
   const std::string* id = field(fields, "id");
   if (auto problem = ProfileFields::checkId(id ? *id : std::string()); !problem.empty())
     return error(request, http::status::bad_request, problem);
   std::vector<store::Profile> found;
-  if (auto profile = mContext.store().findProfile(*id)) found.push_back(std::move(*profile));
+  if (auto profile = mContext->store().findProfile(*id)) found.push_back(std::move(*profile));
   return profileList(request, found);
 }
 
 void ProfileApiService::setPlayerProfile(HttpRequest request, const Fields& fields, server::HttpReply reply) {
-  ++mContext.writeRequests;
+  ++mContext->writeRequests;
   const std::string* id = field(fields, "id");
   const std::string* name = field(fields, "name");
   const std::string* avatarUrl = field(fields, "avatarUrl");
@@ -170,11 +170,11 @@ void ProfileApiService::setPlayerProfile(HttpRequest request, const Fields& fiel
   if (!score)
     return reply(error(request, http::status::bad_request, "score must be a whole number of chips"));
   if (!token || token->empty()) {
-    ++mContext.refusedWrites;
+    ++mContext->refusedWrites;
     return reply(error(request, http::status::forbidden, "access_token is missing"));
   }
   if (token->size() > MAX_TOKEN_LENGTH) {
-    ++mContext.refusedWrites;
+    ++mContext->refusedWrites;
     return reply(error(request, http::status::forbidden, "access_token is not valid"));
   }
 
@@ -184,18 +184,18 @@ void ProfileApiService::setPlayerProfile(HttpRequest request, const Fields& fiel
     if (check.outcome == TokenCheck::Outcome::Unavailable)
       return reply(error(request, http::status::service_unavailable, "identity provider unavailable"));
     if (check.outcome != TokenCheck::Outcome::Valid || check.userId != profile.id) {
-      ++mContext.refusedWrites;
+      ++mContext->refusedWrites;
       return reply(error(request, http::status::forbidden, "access_token does not belong to this id"));
     }
     auto saved = profile;
-    mContext.store().saveProfile(
+    mContext->store().saveProfile(
         std::move(profile), [this, request = std::move(request), saved = std::move(saved),
                              reply = std::move(reply)](bool durable) mutable {
           if (!durable) return reply(error(request, http::status::service_unavailable, "profile not saved"));
           reply(profileList(request, {saved}));
         });
   };
-  mContext.identity().check(*token, std::move(write));
+  mContext->identity().check(*token, std::move(write));
 }
 
 }  // namespace rummy::api

@@ -23,13 +23,13 @@ class ProfileApiService : public server::HttpService {
   static constexpr std::size_t MAX_TOKEN_LENGTH = 4096;
   static constexpr int RANDOM_PROFILES = 5;
 
-  explicit ProfileApiService(ApiContext& context) : mContext(context) {}
+  explicit ProfileApiService(std::shared_ptr<ApiContext> context) : mContext(std::move(context)) {}
 
   bool handles(std::string_view path) const override { return path == PATH; }
   void handle(server::HttpRequest request, const server::HttpRequestInfo& info,
               server::HttpReply reply) override;
-  void appendMetrics(std::string& out) const override { mContext.appendMetrics(out); }
-  void shutdown() override { mContext.shutdown(); }
+  void appendMetrics(std::string& out) const override { mContext->appendMetrics(out); }
+  void shutdown() override { mContext->shutdown(); }
 
  private:
   using Fields = std::map<std::string, std::string>;
@@ -45,7 +45,7 @@ class ProfileApiService : public server::HttpService {
                                    const std::vector<store::Profile>& profiles);
   std::string publicBase(const server::HttpRequest& request) const;
 
-  ApiContext& mContext;
+  std::shared_ptr<ApiContext> mContext;  // shared by the API services; the last one alive closes it
 };
 
 }  // namespace rummy::api

@@ -29,6 +29,15 @@ bool RateLimiter::allow(std::string_view address) {
   return true;
 }
 
+std::size_t RateLimiter::trackedAddresses() {
+  std::size_t count = 0;
+  for (auto& shard : mShards) {
+    std::lock_guard lock(shard.mutex);
+    count += shard.buckets.size();
+  }
+  return count;
+}
+
 void RateLimiter::prune(Shard& shard, std::chrono::steady_clock::time_point now) {
   // A bucket that has refilled is the same as a new one, so forgetting it changes no answer.
   std::erase_if(shard.buckets, [&](const auto& entry) {

@@ -25,6 +25,7 @@ class RateLimiter {
   // Takes one token for `address`; false when its bucket is empty.
   bool allow(std::string_view address);
   std::uint64_t refusals() const { return mRefusals.load(); }
+  std::size_t trackedAddresses();
 
  private:
   static constexpr std::size_t SHARDS = 16;

@@ -1,0 +1,282 @@
+#include "api/ProfileApi.h"
+
+#include <gtest/gtest.h>
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+#include <set>
+
+#include "ServiceCall.h"
+#include "api/FormFields.h"
+#include "platform-services/TempFolder.h"
+
+namespace rummy::api {
+namespace {
+
+using platform::testing::TempFolder;
+using testing::call;
+using testing::jsonOf;
+using testing::makeRequest;
+namespace http = boost::beast::http;
+
+class ProfileApiTest : public ::testing::Test {
+ protected:
+  void start(bool seed, double ratePerSecond = 0, double burst = 1) {
+    ApiOptions options;
+    options.noSeed = !seed;
+    options.ratePerSecond = ratePerSecond;
+    options.rateBurst = burst;
+    mServices = ProfileApi::makeServices(options, mFolder.path().string());
+  }
+
+  server::HttpResponse send(server::HttpRequest request, const std::string& address = "127.0.0.1") {
+    std::string_view target(request.target().data(), request.target().size());
+    auto path = target.substr(0, target.find('?'));
+    for (auto& service : mServices)
+      if (service->handles(path)) return call(*service, std::move(request), address);
+    ADD_FAILURE() << "no service for " << path;
+    return {};
+  }
+  server::HttpResponse get(const std::string& target) { return send(makeRequest(http::verb::get, target)); }
+  server::HttpResponse post(const std::string& target, const std::string& form) {
+    return send(makeRequest(http::verb::post, target, form));
+  }
+  nlohmann::json players(const server::HttpResponse& response) {
+    return jsonOf(response)["Profiles"]["player"];
+  }
+
+  // Logs in with the local provider; returns {id, token}.
+  std::pair<std::string, std::string> login(const std::string& name) {
+    auto response = post("/auth/local/login", "first_name=" + FormFields::encode(name));
+    EXPECT_EQ(response.result(), http::status::ok) << response.body();
+    auto body = jsonOf(response);
+    return {body.value("id", ""), body.value("access_token", "")};
+  }
+  server::HttpResponse save(const std::string& id, const std::string& name, const std::string& avatarUrl,
+                            const std::string& score, const std::string& token) {
+    std::string form = "command=setPlayerProfile&name=" + FormFields::encode(name) +
+                       "&id=" + FormFields::encode(id) + "&avatarUrl=" + FormFields::encode(avatarUrl) +
+                       "&score=" + FormFields::encode(score);
+    if (!token.empty()) form += "&access_token=" + FormFields::encode(token);
+    return post("/api/rummy_server.php", form);
+  }
+
+  TempFolder mFolder;
+  std::vector<std::unique_ptr<server::HttpService>> mServices;
+};
+
+TEST_F(ProfileApiTest, NewServerIsDressedWithStockProfilesAndServesTheirPictures) {
+  start(true);
+  auto response = get("/api/rummy_server.php?command=getRandomPlayers&id=1");
+  ASSERT_EQ(response.result(), http::status::ok);
+  EXPECT_EQ(response[http::field::content_type], "application/json; charset=utf-8");
+  EXPECT_EQ(response[http::field::access_control_allow_origin], "*");
+  auto list = players(response);
+  ASSERT_EQ(list.size(), 5u);
+  std::set<std::string> ids;
+  for (const auto& player : list) {
+    ids.insert(player["id"].get<std::string>());
+    EXPECT_FALSE(player["name"].get<std::string>().empty());
+    EXPECT_TRUE(player["score"].is_number_integer());
+    std::string avatar = player["avatarUrl"];
+    ASSERT_TRUE(avatar.starts_with("http://rummy.test:8080/avatars/")) << avatar;
+    // The game's loaders replace the query with a size; the picture is served all the same.
+    auto picture = get(avatar.substr(std::string("http://rummy.test:8080").size()) + "?width=122&height=122");
+    ASSERT_EQ(picture.result(), http::status::ok) << avatar;
+    EXPECT_EQ(picture[http::field::content_type], "image/png");
+    int width = 0, height = 0, channels = 0;
+    auto* pixels =
+        stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(picture.body().data()),
+                              static_cast<int>(picture.body().size()), &width, &height, &channels, 4);
+    ASSERT_NE(pixels, nullptr);
+    stbi_image_free(pixels);
+    EXPECT_EQ(width, 256);
+    EXPECT_EQ(height, 256);
+  }
+  EXPECT_EQ(ids.size(), 5u);
+  EXPECT_EQ(get("/avatars/X99.png").result(), http::status::not_found);
+  EXPECT_EQ(get("/avatars/../api/rummy_server.php").result(), http::status::not_found);
+}
+
+TEST_F(ProfileApiTest, EmptyStoreAnswersEmptyListsTheCallersRelyOn) {
+  start(false);
+  for (const char* target : {"/api/rummy_server.php?command=getRandomPlayers&id=1",
+                             "/api/rummy_server.php?command=getRandomPlayers&id=",
+                             "/api/rummy_server.php?command=getPlayer&id=10215554443332221"}) {
+    auto response = get(target);
+    ASSERT_EQ(response.result(), http::status::ok) << target;
+    EXPECT_EQ(response.body(), R"({"Profiles":{"player":[]}})") << target;
+  }
+}
+
+TEST_F(ProfileApiTest, OwnerWritesThenEveryoneReadsIt) {
+  start(false);
+  auto [annId, annToken] = login("Ann");
+  auto [bobId, bobToken] = login("Bob");
+  ASSERT_FALSE(annToken.empty());
+  EXPECT_NE(annToken, bobToken);
+
+  auto saved = save(annId, "Ann \"the Ace\" <b>", "https://graph.facebook.com/1/picture?width=400&height=400",
+                    "123456789012", annToken);
+  ASSERT_EQ(saved.result(), http::status::ok) << saved.body();
+  ASSERT_EQ(save(bobId, "Bob", "", "-40", bobToken).result(), http::status::ok);
+
+  auto found = players(get("/api/rummy_server.php?command=getPlayer&id=" + annId));
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0],
+            (nlohmann::json{{"name", "Ann \"the Ace\" <b>"},
+                            {"avatarUrl", "https://graph.facebook.com/1/picture?width=400&height=400"},
+                            {"score", 123456789012},
+                            {"id", annId}}));
+  // The requester's own profile is never among the random ones.
+  auto others = players(get("/api/rummy_server.php?command=getRandomPlayers&id=" + annId));
+  ASSERT_EQ(others.size(), 1u);
+  EXPECT_EQ(others[0]["id"], bobId);
+
+  auto me = jsonOf(get("/auth/local/me?fields=first_name&access_token=" + FormFields::encode(annToken)));
+  EXPECT_EQ(me, (nlohmann::json{{"id", annId}, {"first_name", "Ann"}}));
+  auto bearer = makeRequest(http::verb::get, "/auth/local/me?fields=first_name");
+  bearer.set(http::field::authorization, "Bearer " + bobToken);
+  EXPECT_EQ(jsonOf(send(std::move(bearer)))["first_name"], "Bob");
+  EXPECT_EQ(get("/auth/local/me?access_token=forged").result(), http::status::unauthorized);
+}
+
+TEST_F(ProfileApiTest, WritesWithoutTheOwnersTokenAreRefusedAndChangeNothing) {
+  start(false);
+  auto [annId, annToken] = login("Ann");
+  auto [bobId, bobToken] = login("Bob");
+  ASSERT_EQ(save(annId, "Ann", "", "5000", annToken).result(), http::status::ok);
+  struct Case {
+    const char* what;
+    std::string id, token;
+  };
+  for (const auto& attempt : {Case{"no token", annId, ""},
+                              Case{"forged token", annId, "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"},
+                              Case{"another user's token", annId, bobToken},
+                              Case{"token for a profile that does not exist yet", "999", annToken},
+                              Case{"oversized token", annId, std::string(5000, 'A')}}) {
+    auto response = save(attempt.id, "Mallory", "", "999999999", attempt.token);
+    EXPECT_EQ(response.result(), http::status::forbidden) << attempt.what;
+    EXPECT_TRUE(jsonOf(response).contains("error")) << attempt.what;
+  }
+  EXPECT_EQ(players(get("/api/rummy_server.php?command=getPlayer&id=" + annId))[0]["score"], 5000);
+  EXPECT_TRUE(players(get("/api/rummy_server.php?command=getPlayer&id=999")).empty());
+}
+
+TEST_F(ProfileApiTest, InjectionAttemptsAreRefusedOrStoredAsPlainText) {
+  start(true);
+  auto [id, token] = login("Robert'); DROP TABLE local_users;--");
+  std::string sqlName = "x'); DELETE FROM profiles; --";
+  ASSERT_EQ(save(id, sqlName, "", "1", token).result(), http::status::ok);
+  EXPECT_EQ(players(get("/api/rummy_server.php?command=getPlayer&id=" + id))[0]["name"], sqlName);
+
+  struct Case {
+    std::string id, name, avatarUrl, score;
+  };
+  for (const auto& bad : {Case{id + "' OR '1'='1", "n", "", "1"}, Case{id, "n\r\nX-Injected: 1", "", "1"},
+                          Case{id, "n", "javascript:alert(document.cookie)", "1"},
+                          Case{id, "n", "https://a.test/\"><script>alert(1)</script>", "1"},
+                          Case{id, "n", "", "1; UPDATE profiles SET score=0"}, Case{id, "n", "", "1e400"}}) {
+    auto response = save(bad.id, bad.name, bad.avatarUrl, bad.score, token);
+    EXPECT_EQ(response.result(), http::status::bad_request)
+        << bad.id << bad.name << bad.avatarUrl << bad.score;
+  }
+  for (std::string query : {"command=getPlayer&id=1%27%20OR%201%3D1", "command=getPlayer&id=%00",
+                            "command=getRandomPlayers&id=1;DROP"})
+    EXPECT_EQ(get("/api/rummy_server.php?" + query).result(), http::status::bad_request) << query;
+
+  // An echoed command stays a JSON string, whatever bytes it holds.
+  auto unknown = get("/api/rummy_server.php?command=%22%7D%3Cscript%3E%FF");
+  ASSERT_EQ(unknown.result(), http::status::bad_request);
+  auto body = jsonOf(unknown);
+  ASSERT_FALSE(body.is_discarded()) << unknown.body();
+  EXPECT_EQ(body["error"], "unknown command");
+  EXPECT_EQ(body["command"], "\"}<script>\xEF\xBF\xBD");
+  EXPECT_EQ(unknown["X-Content-Type-Options"], "nosniff");
+
+  EXPECT_EQ(players(get("/api/rummy_server.php?command=getRandomPlayers&id=1")).size(), 5u)
+      << "tables intact";
+  EXPECT_EQ(players(get("/api/rummy_server.php?command=getPlayer&id=" + id))[0]["score"], 1);
+}
+
+TEST_F(ProfileApiTest, MalformedOversizedAndWrongMethodRequestsGetClearErrors) {
+  start(false);
+  auto [id, token] = login("Ann");
+  const std::string api = "/api/rummy_server.php";
+  struct Case {
+    http::verb method;
+    std::string target, body, contentType;
+    http::status status;
+  };
+  const std::string form = "application/x-www-form-urlencoded";
+  std::string good = "command=setPlayerProfile&name=A&id=" + id + "&avatarUrl=&score=1&access_token=" + token;
+  for (const auto& c : {
+           Case{http::verb::get, api, "", form, http::status::bad_request},
+           Case{http::verb::get, api + "?command=nope", "", form, http::status::bad_request},
+           Case{http::verb::get, api + "?command=getPlayer", "", form, http::status::bad_request},
+           Case{http::verb::get, api + "?command=getPlayer&id=1&id=2", "", form, http::status::bad_request},
+           Case{http::verb::get, api + "?command=getPlayer&id=%zz", "", form, http::status::bad_request},
+           Case{http::verb::get, api + "?command=setPlayerProfile&" + good.substr(25), "", form,
+                http::status::method_not_allowed},
+           Case{http::verb::post, api, "command=getPlayer&id=1", form, http::status::method_not_allowed},
+           Case{http::verb::put, api, good, form, http::status::method_not_allowed},
+           Case{http::verb::delete_, api + "?command=getPlayer&id=1", "", form,
+                http::status::method_not_allowed},
+           Case{http::verb::post, api, good, "application/json", http::status::unsupported_media_type},
+           Case{http::verb::post, api, good + "&pad=" + std::string(9000, 'x'), form,
+                http::status::payload_too_large},
+           Case{http::verb::get, api + "?command=getPlayer&id=1&pad=" + std::string(5000, 'x'), "", form,
+                http::status::uri_too_long},
+           Case{http::verb::post, api, "command=setPlayerProfile&id=" + id + "&access_token=" + token, form,
+                http::status::bad_request},
+       }) {
+    auto request = makeRequest(c.method, c.target, c.body, c.contentType);
+    if (c.method != http::verb::post) {
+      request.body() = c.body;
+      request.prepare_payload();
+    }
+    auto response = send(std::move(request));
+    EXPECT_EQ(response.result(), c.status) << c.target.substr(0, 80) << " " << c.body.substr(0, 80);
+    EXPECT_TRUE(jsonOf(response).contains("error")) << response.body();
+    if (c.status == http::status::method_not_allowed) {
+      EXPECT_FALSE(response[http::field::allow].empty());
+    }
+  }
+  EXPECT_TRUE(players(get(api + "?command=getPlayer&id=" + id)).empty())
+      << "no refused request wrote anything";
+  EXPECT_EQ(post(api, good).result(), http::status::ok) << "the same write, well formed, goes through";
+}
+
+TEST_F(ProfileApiTest, BrowsersMayCallTheApi) {
+  start(false);
+  auto preflight = makeRequest(http::verb::options, "/api/rummy_server.php");
+  preflight.set(http::field::origin, "https://game.example");
+  preflight.set(http::field::access_control_request_method, "POST");
+  auto response = send(std::move(preflight));
+  EXPECT_EQ(response.result(), http::status::no_content);
+  EXPECT_EQ(response[http::field::access_control_allow_origin], "*");
+  EXPECT_NE(std::string(response[http::field::access_control_allow_methods]).find("POST"), std::string::npos);
+  auto head = send(makeRequest(http::verb::head, "/api/rummy_server.php?command=getRandomPlayers&id=1"));
+  EXPECT_EQ(head.result(), http::status::ok);
+  EXPECT_TRUE(head.body().empty());
+  EXPECT_EQ(head[http::field::content_length], "26");
+}
+
+TEST_F(ProfileApiTest, EachAddressIsLimitedOnItsOwn) {
+  start(false, 1.0, 3.0);
+  auto query = [&](const std::string& address) {
+    return send(makeRequest(http::verb::get, "/api/rummy_server.php?command=getPlayer&id=1"), address);
+  };
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(query("10.1.1.1").result(), http::status::ok);
+  auto limited = query("10.1.1.1");
+  EXPECT_EQ(limited.result(), http::status::too_many_requests);
+  EXPECT_EQ(limited[http::field::retry_after], "1");
+  EXPECT_EQ(query("10.1.1.2").result(), http::status::ok);
+  std::string metrics;
+  mServices[0]->appendMetrics(metrics);
+  EXPECT_NE(metrics.find("rummy_api_rate_limited_total 1\n"), std::string::npos) << metrics;
+}
+
+}  // namespace
+}  // namespace rummy::api

@@ -1,0 +1,48 @@
+#pragma once
+// Drives an HttpService in-process the way the listener does: one request in, exactly one reply out.
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <future>
+#include <string>
+
+#include "core/HttpService.h"
+
+namespace rummy::api::testing {
+
+namespace http = boost::beast::http;
+
+inline server::HttpRequest makeRequest(http::verb method, const std::string& target,
+                                       const std::string& body = {},
+                                       const std::string& contentType = "application/x-www-form-urlencoded") {
+  server::HttpRequest request{method, target, 11};
+  request.set(http::field::host, "rummy.test:8080");
+  if (method == http::verb::post) {
+    request.set(http::field::content_type, contentType);
+    request.body() = body;
+    request.prepare_payload();
+  }
+  return request;
+}
+
+inline server::HttpResponse call(server::HttpService& service, server::HttpRequest request,
+                                 const std::string& address = "127.0.0.1") {
+  auto promise = std::make_shared<std::promise<server::HttpResponse>>();
+  auto answered = promise->get_future();
+  // set_value throws on a second call, which would fail the test: a reply is owed exactly once.
+  service.handle(std::move(request), {address},
+                 [promise](server::HttpResponse response) { promise->set_value(std::move(response)); });
+  if (answered.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    ADD_FAILURE() << "no reply within 10 s";
+    return {};
+  }
+  return answered.get();
+}
+
+inline nlohmann::json jsonOf(const server::HttpResponse& response) {
+  return nlohmann::json::parse(response.body(), nullptr, false);
+}
+
+}  // namespace rummy::api::testing
