@@ -7,34 +7,37 @@
 #include <iostream>
 
 #include "app/LaunchOptions.h"
+#include "autoplay/HeadlessPlay.h"
 #include "platform/core/Engine.h"
-#include "platform/core/Log.h"
-#include "platform/headless/HeadlessRunner.h"
 #include "platform/sdl/SdlWindow.h"
 #include "platform/store/ConfigDirectory.h"
+#include "profile/Constants.h"
 #include "profile/Preferences.h"
 #include "profile/TitleScene.h"
 #include "profile/TitleSceneScript.h"
+#include "table/GameScene.h"
 
 namespace {
 
 using rummy::app::LaunchOptions;
 
 void registerScenes(rummy::platform::Engine& engine) {
+  // The title scene first: it is scene index 0, which the table loads when the user leaves.
   engine.scenes().registerScene(std::string(rummy::TitleScene::NAME), rummy::TitleScene::build);
+  rummy::table::GameScene::registerWith(engine);
 }
 
 int runHeadless(const LaunchOptions& options) {
-  rummy::platform::Engine engine;
-  registerScenes(engine);
-  if (options.screenshotPath) {
-    rummy::platform::HeadlessRunner runner(engine);
-    engine.scenes().loadScene(rummy::TitleScene::NAME);
-    runner.runFor(options.screenshotAt);
-    return runner.screenshot(*options.screenshotPath) ? 0 : 1;
+  if (!options.rounds && !options.screenshotPath) {
+    std::cerr << "error: --headless needs --rounds N or --screenshot PATH\n";
+    return 2;
   }
-  std::cerr << "error: --headless needs --rounds or --screenshot\n";
-  return 2;
+  rummy::autoplay::HeadlessOptions headless;
+  headless.rounds = options.rounds.value_or(0);
+  headless.seed = options.seed;
+  headless.screenshotPath = options.screenshotPath;
+  headless.screenshotAt = options.screenshotAt;
+  return rummy::autoplay::runHeadless(headless, std::cout, std::cerr);
 }
 
 int runWindow() {

@@ -9,6 +9,10 @@
 #include "rules/CardSymbols.h"
 #include "rules/FaceCards.h"
 
+namespace rummy::platform {
+class NetworkReachability;
+}
+
 namespace rummy {
 
 struct Constants {
@@ -32,6 +36,8 @@ struct Constants {
 
   // True unless the platform reports the internet as not reachable.
   static bool isNetworkReachable();
+  // The run's reachability check (`main` switches it off with --offline).
+  static platform::NetworkReachability& networkReachability();
 };
 
 }  // namespace rummy

@@ -7,6 +7,9 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -68,7 +71,7 @@ TEST(CommandLine, BadInputIsRefusedWithAReason) {
   }
 }
 
-TEST(CommandLine, HeadlessScreenshotIsWrittenAndTheStoreIsLeftAlone) {
+TEST(CommandLine, HeadlessScreenshotIsAPngAndAnUnwritablePathFails) {
   auto config = scratch("config");
   auto png = scratch("shot.png");
   Outcome outcome = runRummy("--headless --screenshot " + png.string() + " --at 1.5 --seed 3 --config-dir " +
@@ -90,6 +93,37 @@ TEST(CommandLine, HeadlessScreenshotIsWrittenAndTheStoreIsLeftAlone) {
   EXPECT_NE(unwritable.exitCode, 0);
   std::filesystem::remove_all(config);
   std::filesystem::remove(png);
+}
+
+TEST(CommandLine, HeadlessRoundsAreRepeatableBySeedAndKeepTheChips) {
+  auto config = scratch("rounds");
+  std::string arguments = "--headless --rounds 2 --seed 11 --config-dir " + config.string();
+  Outcome first = runRummy(arguments);
+  ASSERT_EQ(first.exitCode, 0) << first.output;
+  EXPECT_NE(first.output.find("rounds: 2  completed: 2  violations: 0"), std::string::npos) << first.output;
+  // The chips after the last round are what the store keeps.
+  std::size_t at = first.output.rfind("chips: ");
+  ASSERT_NE(at, std::string::npos);
+  std::string lastChips =
+      first.output.substr(at + 7, first.output.find_first_not_of("-0123456789", at + 7) - at - 7);
+  std::ifstream stored(config / "settings.json");
+  std::string json((std::istreambuf_iterator<char>(stored)), {});
+  EXPECT_NE(json.find("\"" + lastChips + "\""), std::string::npos) << json;
+
+  // The same seed plays the same rounds (the balance starts from the stored one, so start afresh).
+  std::filesystem::remove_all(config);
+  Outcome second = runRummy(arguments);
+  EXPECT_EQ(second.exitCode, 0);
+  auto rounds = [](const std::string& text) {
+    std::string lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("round ", 0) == 0) lines += line + "\n";
+    return lines;
+  };
+  EXPECT_EQ(rounds(first.output), rounds(second.output));
+  EXPECT_FALSE(rounds(first.output).empty());
+  std::filesystem::remove_all(config);
 }
 
 }  // namespace
