@@ -6,6 +6,7 @@
 #include "RoomService.h"
 #include "ServerOptions.h"
 #include "ServerRuntime.h"
+#include "api/ProfileApi.h"
 
 #include <CLI/CLI.hpp>
 
@@ -19,16 +20,16 @@ namespace {
 using rummy::server::HttpService;
 using rummy::server::ServerOptions;
 
+rummy::api::ApiOptions apiOptions;
+
 // Each HTTP service adds its own flags here, after the listener's and the rooms'.
 void addServiceOptions(CLI::App& app) {
-  (void)app;
+  apiOptions.addTo(app);
 }
 
 // Each HTTP service is built here once the options are parsed; the first that handles a path answers it.
 std::vector<std::unique_ptr<HttpService>> makeServices(const ServerOptions& options) {
-  (void)options;
-  std::vector<std::unique_ptr<HttpService>> services;
-  return services;
+  return rummy::api::ProfileApi::makeServices(apiOptions, options.dataDir);
 }
 
 }  // namespace
