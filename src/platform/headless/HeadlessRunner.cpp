@@ -1,6 +1,5 @@
 #include "platform/headless/HeadlessRunner.h"
 
-#include <cstring>
 #include <string>
 
 #include "platform/core/Log.h"
@@ -78,7 +77,7 @@ void HeadlessRunner::pressBack() {
 
 bool HeadlessRunner::ensureSurface() {
   if (mRenderer) return true;
-  mSurface = SDL_CreateRGBSurfaceWithFormat(0, mWidth, mHeight, 32, SDL_PIXELFORMAT_RGBA32);
+  mSurface = SDL_CreateRGBSurfaceWithFormat(0, mWidth, mHeight, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!mSurface) {
     logError(std::string("cannot make a drawing surface: ") + SDL_GetError());
     return false;
@@ -102,11 +101,8 @@ std::vector<std::uint8_t> HeadlessRunner::renderPixels() {
   SDL_RenderFlush(mRenderer);
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(mWidth) * mHeight * 4);
   SDL_LockSurface(mSurface);
-  for (int y = 0; y < mHeight; ++y)
-    std::memcpy(
-        pixels.data() + static_cast<std::size_t>(y) * mWidth * 4,
-        static_cast<const std::uint8_t*>(mSurface->pixels) + static_cast<std::size_t>(y) * mSurface->pitch,
-        static_cast<std::size_t>(mWidth) * 4);
+  SDL_ConvertPixels(mWidth, mHeight, SDL_PIXELFORMAT_ARGB8888, mSurface->pixels, mSurface->pitch,
+                    SDL_PIXELFORMAT_RGBA32, pixels.data(), mWidth * 4);
   SDL_UnlockSurface(mSurface);
   return pixels;
 }

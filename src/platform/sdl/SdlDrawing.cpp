@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include "platform/core/Texture.h"
 
@@ -12,14 +11,16 @@ namespace {
 
 constexpr float DEG = 3.14159265358979f / 180.0f;
 // Textures and masks not drawn for this many frames are released.
-constexpr std::uint64_t EVICT_AFTER_FRAMES = 600;
+constexpr std::uint64_t EVICT_AFTER_FRAMES = 300;
 
+Uint8 channel(float v) {
+  return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+}
 SDL_Color toSdl(Color c) {
-  auto channel = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
   return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
 }
 
-// Signed distance from p to the edge of a box of half extents `half` with round corners of radius r.
+// Signed distance from p to the edge of a box of half extents (hw, hh) with round corners of radius r.
 float roundedBoxDistance(float px, float py, float hw, float hh, float r) {
   float qx = std::fabs(px) - (hw - r), qy = std::fabs(py) - (hh - r);
   float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
@@ -27,7 +28,7 @@ float roundedBoxDistance(float px, float py, float hw, float hh, float r) {
 }
 
 // Approximate signed distance to an ellipse with radii (a, b): good near the edge, which is what matters
-// for the coverage of a pixel.
+// for a pixel's coverage.
 float ellipseDistance(float px, float py, float a, float b) {
   if (a <= 0 || b <= 0) return 1;
   float k0 = std::sqrt((px / a) * (px / a) + (py / b) * (py / b));
@@ -40,55 +41,147 @@ float coverage(float distance) {
   return std::clamp(0.5f - distance, 0.0f, 1.0f);
 }
 
-std::uint64_t maskKey(const DrawCommand& c, int w, int h) {
-  auto q = [](float v) { return static_cast<std::uint64_t>(std::lround(std::max(0.0f, v) * 4)) & 0xFFF; };
-  return (static_cast<std::uint64_t>(c.shape) << 60) | (static_cast<std::uint64_t>(w & 0x3FFF) << 46) |
-         (static_cast<std::uint64_t>(h & 0x3FFF) << 32) | (q(c.cornerRadius) << 12) | q(c.thickness);
-}
-
 }  // namespace
 
-SdlDrawing::SdlDrawing(SDL_Renderer* renderer) : mRenderer(renderer) {}
+std::size_t SdlDrawing::MaskKeyHash::operator()(const MaskKey& k) const {
+  std::size_t h = std::hash<int>()(static_cast<int>(k.shape));
+  for (int v : {k.width, k.height, k.radius, k.thickness, k.rgb}) h = h * 1000003u ^ std::hash<int>()(v);
+  return h;
+}
+
+std::size_t SdlDrawing::ScaledKeyHash::operator()(const ScaledKey& k) const {
+  std::size_t h = std::hash<std::uint64_t>()(k.textureId);
+  for (std::uint64_t v :
+       {std::uint64_t{k.version}, std::uint64_t(k.x), std::uint64_t(k.y), std::uint64_t(k.w),
+        std::uint64_t(k.h), std::uint64_t(k.width), std::uint64_t(k.height)})
+    h = h * 1000003u ^ std::hash<std::uint64_t>()(v);
+  return h;
+}
+
+SdlDrawing::SdlDrawing(SDL_Renderer* renderer) : mRenderer(renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) == 0) mSoftware = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
 
 SdlDrawing::~SdlDrawing() {
   for (auto& [id, t] : mTextures) SDL_DestroyTexture(t.texture);
-  for (auto& [id, t] : mMasks) SDL_DestroyTexture(t.texture);
+  for (auto& [key, t] : mMasks) SDL_DestroyTexture(t.texture);
+  for (auto& [key, t] : mScaled) SDL_DestroyTexture(t.texture);
 }
 
-SDL_Texture* SdlDrawing::textureFor(const DrawCommand& c) {
+SDL_Texture* SdlDrawing::upload(const std::uint8_t* rgba, int width, int height, int pitch,
+                                CachedTexture& into) {
+  auto rowOpaque = [&](int y) {
+    const std::uint8_t* row = rgba + static_cast<std::ptrdiff_t>(y) * pitch;
+    for (int x = 0; x < width; ++x)
+      if (row[x * 4 + 3] != 255) return false;
+    return true;
+  };
+  into.opaqueBegin = 0;
+  while (into.opaqueBegin < height && !rowOpaque(into.opaqueBegin)) ++into.opaqueBegin;
+  into.opaqueEnd = height;
+  while (into.opaqueEnd > into.opaqueBegin && !rowOpaque(into.opaqueEnd - 1)) --into.opaqueEnd;
+  SDL_Texture* texture =
+      SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
+  if (!texture) return nullptr;
+  mScratch.resize(static_cast<std::size_t>(width) * height * 4);
+  SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba, pitch, SDL_PIXELFORMAT_ARGB8888,
+                    mScratch.data(), width * 4);
+  SDL_UpdateTexture(texture, nullptr, mScratch.data(), width * 4);
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+  return texture;
+}
+
+SdlDrawing::CachedTexture* SdlDrawing::textureFor(const DrawCommand& c) {
   CachedTexture& cached = mTextures[c.textureId];
   cached.lastUsed = mFrame;
+  if (cached.texture && cached.version == c.textureVersion) return &cached;
+  if (cached.texture) SDL_DestroyTexture(cached.texture);
   const TextureData& data = *c.texture;
-  if (cached.texture) {
-    if (cached.version == c.textureVersion) return cached.texture;
-    int w = 0, h = 0;
-    SDL_QueryTexture(cached.texture, nullptr, nullptr, &w, &h);
-    if (w == data.width && h == data.height) {
-      SDL_UpdateTexture(cached.texture, nullptr, data.rgba.data(), data.width * 4);
-      cached.version = c.textureVersion;
-      return cached.texture;
-    }
-    SDL_DestroyTexture(cached.texture);
-    cached.texture = nullptr;
-  }
-  cached.texture =
-      SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, data.width, data.height);
-  if (!cached.texture) return nullptr;
-  SDL_UpdateTexture(cached.texture, nullptr, data.rgba.data(), data.width * 4);
-  SDL_SetTextureBlendMode(cached.texture, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureScaleMode(cached.texture, SDL_ScaleModeLinear);
+  cached.texture = upload(data.rgba.data(), data.width, data.height, data.width * 4, cached);
   cached.version = c.textureVersion;
-  return cached.texture;
+  return cached.texture ? &cached : nullptr;
+}
+
+SdlDrawing::CachedTexture* SdlDrawing::scaledFor(const DrawCommand& c, int width, int height) {
+  ScaledKey key{c.textureId,
+                c.textureVersion,
+                static_cast<int>(c.region.x),
+                static_cast<int>(c.region.y),
+                static_cast<int>(c.region.width),
+                static_cast<int>(c.region.height),
+                width,
+                height};
+  CachedTexture& cached = mScaled[key];
+  cached.lastUsed = mFrame;
+  if (cached.texture) return &cached;
+  const TextureData& data = *c.texture;
+  int sx0 = std::clamp(key.x, 0, data.width - 1), sy0 = std::clamp(key.y, 0, data.height - 1);
+  int sw = std::clamp(key.w, 1, data.width - sx0), sh = std::clamp(key.h, 1, data.height - sy0);
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * height * 4);
+  float fx = static_cast<float>(sw) / static_cast<float>(width),
+        fy = static_cast<float>(sh) / static_cast<float>(height);
+  auto pixel = [&](int x, int y) { return &data.rgba[(static_cast<std::size_t>(y) * data.width + x) * 4]; };
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      float acc[4] = {0, 0, 0, 0};
+      float weight = 0;
+      if (fx > 1 || fy > 1) {
+        // Shrinking: the average of the source pixels under this one, weighted by alpha.
+        int x0 = sx0 + static_cast<int>(static_cast<float>(x) * fx),
+            x1 = sx0 + static_cast<int>(static_cast<float>(x + 1) * fx);
+        int y0 = sy0 + static_cast<int>(static_cast<float>(y) * fy),
+            y1 = sy0 + static_cast<int>(static_cast<float>(y + 1) * fy);
+        x1 = std::clamp(std::max(x1, x0 + 1), 1, sx0 + sw);
+        y1 = std::clamp(std::max(y1, y0 + 1), 1, sy0 + sh);
+        for (int yy = y0; yy < y1; ++yy)
+          for (int xx = x0; xx < x1; ++xx) {
+            const std::uint8_t* p = pixel(xx, yy);
+            float a = p[3];
+            acc[0] += p[0] * a, acc[1] += p[1] * a, acc[2] += p[2] * a, acc[3] += a;
+            weight += 1;
+          }
+      } else {
+        // Growing: bilinear between the four nearest source pixels.
+        float u = (static_cast<float>(x) + 0.5f) * fx - 0.5f, v = (static_cast<float>(y) + 0.5f) * fy - 0.5f;
+        int ix = static_cast<int>(std::floor(u)), iy = static_cast<int>(std::floor(v));
+        float tx = u - static_cast<float>(ix), ty = v - static_cast<float>(iy);
+        for (int k = 0; k < 4; ++k) {
+          int xx = sx0 + std::clamp(ix + (k & 1), 0, sw - 1), yy = sy0 + std::clamp(iy + (k >> 1), 0, sh - 1);
+          float w = ((k & 1) ? tx : 1 - tx) * ((k >> 1) ? ty : 1 - ty);
+          const std::uint8_t* p = pixel(xx, yy);
+          float a = p[3] * w;
+          acc[0] += p[0] * a, acc[1] += p[1] * a, acc[2] += p[2] * a, acc[3] += a;
+          weight += w;
+        }
+      }
+      std::uint8_t* o = &out[(static_cast<std::size_t>(y) * width + x) * 4];
+      if (acc[3] > 0) {
+        o[0] = static_cast<std::uint8_t>(std::lround(acc[0] / acc[3]));
+        o[1] = static_cast<std::uint8_t>(std::lround(acc[1] / acc[3]));
+        o[2] = static_cast<std::uint8_t>(std::lround(acc[2] / acc[3]));
+      }
+      o[3] = static_cast<std::uint8_t>(std::lround(std::min(255.0f, acc[3] / std::max(weight, 1e-6f))));
+    }
+  cached.texture = upload(out.data(), width, height, width * 4, cached);
+  return cached.texture ? &cached : nullptr;
 }
 
 SDL_Texture* SdlDrawing::maskFor(const DrawCommand& c, int& w, int& h) {
   w = std::max(1, static_cast<int>(std::lround(c.size.x)));
   h = std::max(1, static_cast<int>(std::lround(c.size.y)));
-  std::uint64_t key = maskKey(c, w, h);
+  SDL_Color rgb = toSdl(c.color);
+  MaskKey key{c.shape,
+              w,
+              h,
+              static_cast<int>(std::lround(c.cornerRadius * 2)),
+              static_cast<int>(std::lround(c.thickness * 2)),
+              (rgb.r << 16) | (rgb.g << 8) | rgb.b};
   CachedTexture& cached = mMasks[key];
   cached.lastUsed = mFrame;
   if (cached.texture) return cached.texture;
-  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4, 255);
+  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
   float hw = static_cast<float>(w) / 2, hh = static_cast<float>(h) / 2;
   float radius = std::min({c.cornerRadius, hw, hh});
   float inset = std::min({c.thickness, hw, hh});
@@ -111,22 +204,23 @@ SDL_Texture* SdlDrawing::maskFor(const DrawCommand& c, int& w, int& h) {
               (1 - coverage(ellipseDistance(px, py, hw - inset, hh - inset)));
           break;
       }
-      rgba[(static_cast<std::size_t>(y) * w + x) * 4 + 3] = static_cast<std::uint8_t>(std::lround(a * 255));
+      std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * w + x) * 4];
+      p[0] = rgb.r, p[1] = rgb.g, p[2] = rgb.b;
+      p[3] = static_cast<std::uint8_t>(std::lround(a * 255));
     }
-  cached.texture = SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
-  if (!cached.texture) return nullptr;
-  SDL_UpdateTexture(cached.texture, nullptr, rgba.data(), w * 4);
-  SDL_SetTextureBlendMode(cached.texture, SDL_BLENDMODE_BLEND);
+  cached.texture = upload(rgba.data(), w, h, w * 4, cached);
   return cached.texture;
 }
 
-void SdlDrawing::drawQuad(const DrawCommand& c, SDL_Texture* texture, const SDL_Rect* source) {
+void SdlDrawing::drawQuad(const DrawCommand& c, SDL_Texture* texture, const SDL_Rect* source, bool tinted) {
   SDL_Color color = toSdl(c.color);
-  SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
+  if (tinted)
+    SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
+  else
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
   SDL_SetTextureAlphaMod(texture, color.a);
   SDL_FRect dst{c.center.x - c.size.x / 2, c.center.y - c.size.y / 2, c.size.x, c.size.y};
-  bool turned = std::fabs(c.angle) > 0.01f;
-  if (!turned && !c.flipX) {
+  if (std::fabs(c.angle) <= 0.01f && !c.flipX) {
     SDL_RenderCopyF(mRenderer, texture, source, &dst);
     return;
   }
@@ -134,25 +228,43 @@ void SdlDrawing::drawQuad(const DrawCommand& c, SDL_Texture* texture, const SDL_
                     c.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
 }
 
-void SdlDrawing::drawRadial(const DrawCommand& c, SDL_Texture* texture, float texW, float texH, Rect src) {
-  // A fan from the centre over the filled sector, swept from the top; points are on the rectangle's edge.
+void SdlDrawing::drawSplit(const DrawCommand& c, const CachedTexture& t) {
+  int w = static_cast<int>(c.size.x), h = static_cast<int>(c.size.y);
+  float left = c.center.x - c.size.x / 2, top = c.center.y - c.size.y / 2;
+  SDL_SetTextureColorMod(t.texture, 255, 255, 255);
+  SDL_SetTextureAlphaMod(t.texture, 255);
+  auto band = [&](int from, int to, SDL_BlendMode mode) {
+    if (to <= from) return;
+    SDL_SetTextureBlendMode(t.texture, mode);
+    SDL_Rect s{0, from, w, to - from};
+    SDL_FRect d{left, top + static_cast<float>(from), static_cast<float>(w), static_cast<float>(to - from)};
+    SDL_RenderCopyF(mRenderer, t.texture, &s, &d);
+  };
+  band(0, t.opaqueBegin, SDL_BLENDMODE_BLEND);
+  band(t.opaqueBegin, t.opaqueEnd, SDL_BLENDMODE_NONE);
+  band(t.opaqueEnd, h, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+}
+
+void SdlDrawing::drawSector(const DrawCommand& c, SDL_Texture* texture, float texW, float texH, Rect src,
+                            float from, float to, bool tinted) {
   float hw = c.size.x / 2, hh = c.size.y / 2;
-  float sweep = std::clamp(c.fillAmount, 0.0f, 1.0f) * 360;
   float side = c.clockwise ? 1.0f : -1.0f;
-  auto edgePoint = [&](float degrees) {  // clockwise from the top, y up
+  auto edgePoint = [&](float degrees) {  // clockwise from the top, y up; on the rectangle's edge
     float dx = std::sin(degrees * DEG) * side, dy = std::cos(degrees * DEG);
     float t = std::min(std::fabs(dx) > 1e-6f ? hw / std::fabs(dx) : 1e9f,
                        std::fabs(dy) > 1e-6f ? hh / std::fabs(dy) : 1e9f);
     return Vec2{dx * t, dy * t};
   };
-  std::vector<float> angles{0};
-  float cornerAngle = std::atan2(hw, hh) / DEG;
-  for (float corner : {cornerAngle, 180 - cornerAngle, 180 + cornerAngle, 360 - cornerAngle})
-    if (corner < sweep) angles.push_back(corner);
-  angles.push_back(sweep);
+  std::vector<float> angles{from};
+  float corner = std::atan2(hw, hh) / DEG;
+  for (float a : {corner, 180 - corner, 180 + corner, 360 - corner})
+    if (a > from && a < to) angles.push_back(a);
+  angles.push_back(to);
   float cs = std::cos(c.angle * DEG), sn = std::sin(c.angle * DEG);
   SDL_Color color = toSdl(c.color);
-  auto vertex = [&](Vec2 local) {  // local: y up, pixels from the centre
+  if (!tinted) color.r = color.g = color.b = 255;  // a mask carries its colour
+  auto vertex = [&](Vec2 local) {                  // local: y up, pixels from the centre
     float x = c.flipX ? -local.x : local.x, y = -local.y;
     SDL_Vertex v;
     v.position = {c.center.x + x * cs - y * sn, c.center.y + x * sn + y * cs};
@@ -167,11 +279,51 @@ void SdlDrawing::drawRadial(const DrawCommand& c, SDL_Texture* texture, float te
     vertices.push_back(vertex(edgePoint(angles[i])));
     vertices.push_back(vertex(edgePoint(angles[i + 1])));
   }
-  if (texture) {
-    SDL_SetTextureColorMod(texture, 255, 255, 255);
-    SDL_SetTextureAlphaMod(texture, 255);
-  }
+  SDL_SetTextureColorMod(texture, 255, 255, 255);
+  SDL_SetTextureAlphaMod(texture, 255);
   SDL_RenderGeometry(mRenderer, texture, vertices.data(), static_cast<int>(vertices.size()), nullptr, 0);
+}
+
+void SdlDrawing::drawRadial(const DrawCommand& c, SDL_Texture* texture, float texW, float texH, Rect src) {
+  float sweep = std::clamp(c.fillAmount, 0.0f, 1.0f) * 360;
+  bool upright = std::fabs(c.angle) <= 0.01f;
+  // A round mask looks the same turned, so a turned fill is an upright one that starts further round.
+  bool round =
+      (c.shape == ShapeKind::Ellipse || c.shape == ShapeKind::Ring) && std::fabs(c.size.x - c.size.y) < 1;
+  bool mask = c.kind == DrawCommand::Kind::Shape;
+  if (!mask || c.flipX || (!upright && !round)) {
+    drawSector(c, texture, texW, texH, src, 0, sweep, !mask);
+    return;
+  }
+  // Screen angles, clockwise from the top.
+  float from = c.clockwise ? c.angle : c.angle - sweep;
+  from -= 360 * std::floor(from / 360);
+  float to = from + sweep;
+  DrawCommand upright0 = c;
+  upright0.angle = 0;
+  upright0.clockwise = true;
+  int w = static_cast<int>(src.width), h = static_cast<int>(src.height);
+  int midX = w / 2, midY = h / 2;
+  float left = c.center.x - c.size.x / 2, top = c.center.y - c.size.y / 2;
+  SDL_SetTextureColorMod(texture, 255, 255, 255);
+  SDL_SetTextureAlphaMod(texture, toSdl(c.color).a);
+  // Whole quarters are plain blits; only the partly filled ones are fans.
+  for (int k = static_cast<int>(from / 90); k * 90 < to; ++k) {
+    float a = std::max(from, static_cast<float>(k * 90)), b = std::min(to, static_cast<float>(k * 90 + 90));
+    if (b - a < 0.01f) continue;
+    int q = k % 4;  // 0 top right, 1 bottom right, 2 bottom left, 3 top left
+    if (b - a > 89.99f) {
+      bool rightSide = q == 0 || q == 1, topSide = q == 0 || q == 3;
+      SDL_Rect r{rightSide ? midX : 0, topSide ? 0 : midY, rightSide ? w - midX : midX,
+                 topSide ? midY : h - midY};
+      SDL_FRect d{left + static_cast<float>(r.x), top + static_cast<float>(r.y), static_cast<float>(r.w),
+                  static_cast<float>(r.h)};
+      SDL_RenderCopyF(mRenderer, texture, &r, &d);
+    } else {
+      float shift = static_cast<float>(k / 4) * 360;
+      drawSector(upright0, texture, texW, texH, src, a - shift, b - shift, false);
+    }
+  }
 }
 
 void SdlDrawing::render(const DrawList& list) {
@@ -180,25 +332,45 @@ void SdlDrawing::render(const DrawList& list) {
   SDL_SetRenderDrawBlendMode(mRenderer, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(mRenderer, clear.r, clear.g, clear.b, clear.a);
   SDL_RenderClear(mRenderer);
-  SDL_SetRenderDrawBlendMode(mRenderer, SDL_BLENDMODE_BLEND);
   for (const DrawCommand& c : list.commands) {
     if (c.kind == DrawCommand::Kind::Texture) {
       if (!c.texture) continue;
-      SDL_Texture* texture = textureFor(c);
-      if (!texture) continue;
-      if (c.radial) {
-        drawRadial(c, texture, static_cast<float>(c.texture->width), static_cast<float>(c.texture->height),
-                   c.region);
-        continue;
-      }
       SDL_Rect source{static_cast<int>(c.region.x), static_cast<int>(c.region.y),
                       static_cast<int>(c.region.width), static_cast<int>(c.region.height)};
-      drawQuad(c, texture, &source);
+      if (c.radial) {
+        if (CachedTexture* t = textureFor(c))
+          drawRadial(c, t->texture, static_cast<float>(c.texture->width),
+                     static_cast<float>(c.texture->height), c.region);
+        continue;
+      }
+      int w = static_cast<int>(std::lround(c.size.x)), h = static_cast<int>(std::lround(c.size.y));
+      bool plain = std::fabs(c.angle) <= 0.01f && !c.flipX && c.color == colors::WHITE;
+      if (mSoftware && (w != source.w || h != source.h) && w > 0 && h > 0 && w <= 4096 && h <= 4096) {
+        if (CachedTexture* scaled = scaledFor(c, w, h)) {
+          DrawCommand exact = c;
+          exact.size = {static_cast<float>(w), static_cast<float>(h)};
+          if (plain && scaled->opaqueEnd - scaled->opaqueBegin > h / 2)
+            drawSplit(exact, *scaled);
+          else
+            drawQuad(exact, scaled->texture, nullptr, true);
+        }
+        continue;
+      }
+      if (CachedTexture* t = textureFor(c)) {
+        bool whole =
+            source.x == 0 && source.y == 0 && source.w == c.texture->width && source.h == c.texture->height;
+        if (mSoftware && plain && whole && w == source.w && h == source.h &&
+            t->opaqueEnd - t->opaqueBegin > h / 2)
+          drawSplit(c, *t);
+        else
+          drawQuad(c, t->texture, &source, true);
+      }
       continue;
     }
-    bool turned = std::fabs(c.angle) > 0.01f;
-    if (c.shape == ShapeKind::Rectangle && !c.radial && !turned) {
+    bool upright = std::fabs(c.angle) <= 0.01f;
+    if (c.shape == ShapeKind::Rectangle && !c.radial && upright) {
       SDL_Color color = toSdl(c.color);
+      SDL_SetRenderDrawBlendMode(mRenderer, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
       SDL_SetRenderDrawColor(mRenderer, color.r, color.g, color.b, color.a);
       SDL_FRect r{c.center.x - c.size.x / 2, c.center.y - c.size.y / 2, c.size.x, c.size.y};
       SDL_RenderFillRectF(mRenderer, &r);
@@ -207,29 +379,33 @@ void SdlDrawing::render(const DrawList& list) {
     int w = 0, h = 0;
     SDL_Texture* mask = maskFor(c, w, h);
     if (!mask) continue;
+    DrawCommand exact = c;
+    exact.size = {static_cast<float>(w), static_cast<float>(h)};  // the mask's own size: no resampling
     if (c.radial) {
-      drawRadial(c, mask, static_cast<float>(w), static_cast<float>(h),
+      drawRadial(exact, mask, static_cast<float>(w), static_cast<float>(h),
                  {0, 0, static_cast<float>(w), static_cast<float>(h)});
       continue;
     }
-    DrawCommand exact = c;
-    exact.size = {static_cast<float>(w), static_cast<float>(h)};  // the mask's own size: no resampling
-    drawQuad(exact, mask, nullptr);
+    drawQuad(exact, mask, nullptr, false);  // the colour is in the mask
   }
   evict();
 }
 
 void SdlDrawing::evict() {
-  if (mFrame % 120 != 0) return;
-  for (auto* cache : {&mTextures, &mMasks})
-    for (auto it = cache->begin(); it != cache->end();) {
+  if (mFrame % 60 != 0) return;
+  auto sweep = [&](auto& cache) {
+    for (auto it = cache.begin(); it != cache.end();) {
       if (mFrame - it->second.lastUsed > EVICT_AFTER_FRAMES) {
         SDL_DestroyTexture(it->second.texture);
-        it = cache->erase(it);
+        it = cache.erase(it);
       } else {
         ++it;
       }
     }
+  };
+  sweep(mTextures);
+  sweep(mMasks);
+  sweep(mScaled);
 }
 
 }  // namespace rummy::platform

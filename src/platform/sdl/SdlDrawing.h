@@ -2,15 +2,19 @@
 // Draws the engine's draw lists with an SDL_Renderer: a GPU renderer in the window, SDL's software
 // renderer on a surface for headless screenshots; both go through this same code.
 //
-// Shapes (rectangles with round corners, ellipses, rings) are drawn from anti-aliased white masks baked
-// at the exact pixel size and tinted; radial fills draw the mask or sprite as a fan of textured
-// triangles over the filled sector. Textures are uploaded on first use and again when their version
-// changes; unused ones are dropped after a while.
+// Shapes (rectangles with round corners, ellipses, rings) are drawn from anti-aliased masks baked in their
+// colour at the exact pixel size, so they blit one to one. Radial fills blit the quarters that are full
+// and draw the rest as a fan of textured triangles. Textures are uploaded on first use and again when
+// their version changes, as ARGB8888 (the format SDL's software blitters have fast paths for); with the
+// software renderer, sprites drawn at another size are scaled once (area averaging) and cached, since
+// stretching every frame would cost more than the whole frame's budget. Unused textures are dropped after
+// a while.
 
 #include <SDL.h>
 
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/core/DrawList.h"
 
@@ -32,16 +36,50 @@ class SdlDrawing : public Renderer {
     SDL_Texture* texture = nullptr;
     std::uint32_t version = 0;
     std::uint64_t lastUsed = 0;
+    // Rows [opaqueBegin, opaqueEnd) hold no transparency: drawn upright and unfaded they are copied
+    // without blending (most of a card with round corners).
+    int opaqueBegin = 0, opaqueEnd = 0;
   };
-  SDL_Texture* textureFor(const DrawCommand& c);
-  SDL_Texture* maskFor(const DrawCommand& c, int& w, int& h);
-  void drawQuad(const DrawCommand& c, SDL_Texture* texture, const SDL_Rect* source);
+  // A shape mask: kind, pixel size, corner radius and ring thickness in half pixels, colour.
+  struct MaskKey {
+    ShapeKind shape;
+    int width, height, radius, thickness, rgb;
+    bool operator==(const MaskKey&) const = default;
+  };
+  struct MaskKeyHash {
+    std::size_t operator()(const MaskKey& k) const;
+  };
+  // A sprite region pre-scaled to the size it is drawn at (software renderer only).
+  struct ScaledKey {
+    std::uint64_t textureId;
+    std::uint32_t version;
+    int x, y, w, h, width, height;
+    bool operator==(const ScaledKey&) const = default;
+  };
+  struct ScaledKeyHash {
+    std::size_t operator()(const ScaledKey& k) const;
+  };
+
+  SDL_Texture* upload(const std::uint8_t* rgba, int width, int height, int pitch, CachedTexture& into);
+  CachedTexture* textureFor(const DrawCommand& c);
+  CachedTexture* scaledFor(const DrawCommand& c, int width, int height);
+  SDL_Texture* maskFor(const DrawCommand& c, int& width, int& height);
+  void drawQuad(const DrawCommand& c, SDL_Texture* texture, const SDL_Rect* source, bool tinted);
+  // An upright, unfaded, untinted texture drawn one to one: its opaque rows without blending.
+  void drawSplit(const DrawCommand& c, const CachedTexture& texture);
+  // Draws the part of the sector between two angles (degrees clockwise from the top) as a fan; `tinted`
+  // multiplies by the command's colour (sprites), otherwise only its alpha applies (masks).
+  void drawSector(const DrawCommand& c, SDL_Texture* texture, float texW, float texH, Rect source, float from,
+                  float to, bool tinted);
   void drawRadial(const DrawCommand& c, SDL_Texture* texture, float texW, float texH, Rect source);
   void evict();
 
   SDL_Renderer* mRenderer;
+  bool mSoftware = false;
   std::unordered_map<std::uint64_t, CachedTexture> mTextures;
-  std::unordered_map<std::uint64_t, CachedTexture> mMasks;
+  std::unordered_map<MaskKey, CachedTexture, MaskKeyHash> mMasks;
+  std::unordered_map<ScaledKey, CachedTexture, ScaledKeyHash> mScaled;
+  std::vector<std::uint8_t> mScratch;
   std::uint64_t mFrame = 0;
 };
 
