@@ -24,12 +24,19 @@ void Dialog::show() {
   if (!panel) return;
   panel->setActive(true);
   isShowing = true;
-  platform::tweenMoveLocal(*panel, {0, 0, 0}, SLIDE_SECONDS);
+  slideTo(0);
 }
 
 void Dialog::hide() {
   isShowing = false;
-  if (Object* panel = mDialog.get()) platform::tweenMoveLocal(*panel, {0, hiddenY(), 0}, SLIDE_SECONDS);
+  slideTo(hiddenY());
+}
+
+void Dialog::slideTo(float y) {
+  Object* panel = mDialog.get();
+  if (!panel) return;
+  mSlide.kill();
+  mSlide = platform::tweenMoveLocal(*panel, {0, y, 0}, SLIDE_SECONDS);
 }
 
 void Dialog::showBackground(bool visible) {

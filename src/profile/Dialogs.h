@@ -19,6 +19,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
+#include "platform/core/Tween.h"
 
 namespace rummy {
 
@@ -61,6 +62,10 @@ class Dialog : public platform::Component {
   virtual float hiddenY() const { return HIDDEN_Y; }
   void showBackground(bool visible);
   static void setLabel(platform::Ref<platform::Object>& label, std::string_view text);
+
+ private:
+  void slideTo(float y);
+  platform::TweenHandle mSlide;  // a new show or hide restarts the slide
 };
 
 class ResultDialog : public Dialog {

@@ -93,6 +93,14 @@ TEST_F(DialogsTest, InformationDialogSlidesInWithItsTitleInCapitalsAndOutAgain) 
   run.runFor(0.35);
   EXPECT_EQ(dialog.mDialog->localPosition(), (platform::Vec3{0, 1000, 0}));
   EXPECT_TRUE(dialog.mDialog->activeSelf());  // stays active off screen
+
+  // Hidden again before the slide in ended: the newer slide wins and ends off screen.
+  dialog.show("Left Table", "You left table");
+  run.runFor(0.1);
+  dialog.hide();
+  run.runFor(0.5);
+  EXPECT_EQ(dialog.mDialog->localPosition(), (platform::Vec3{0, 1000, 0}));
+  EXPECT_EQ(text(dialog.mTitle), "LEFT TABLE");
 }
 
 TEST_F(DialogsTest, QuitDialogHidesHigherAndQuitsOnlyOnYes) {
