@@ -1,6 +1,7 @@
 #include "platform/sdl/SdlWindow.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,8 @@ SdlWindow::SdlWindow(Engine& engine, SdlWindowOptions options)
     : mEngine(engine), mOptions(std::move(options)) {
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touch arrives once, as finger events
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  // The software renderer then writes to the window's own pixels instead of going through OpenGL.
+  if (mOptions.forceSoftwareRenderer) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     logError(std::string("cannot start SDL video: ") + SDL_GetError());
     return;
@@ -161,10 +164,24 @@ void SdlWindow::handle(const SDL_Event& e) {
 
 bool SdlWindow::runOnce(double maxWait) {
   if (!mWindow) return false;
-  double idle = std::min(mEngine.idleTimeout(MAX_IDLE_WAIT), maxWait);
+  double idle = mEngine.idleTimeout(MAX_IDLE_WAIT);
+  if (idle == 0) {
+    // Animation frames come at most 60 times a second (a renderer may claim vsync and not wait for it).
+    double sinceLast = static_cast<double>(SDL_GetPerformanceCounter() - mLastTick) /
+                       static_cast<double>(SDL_GetPerformanceFrequency());
+    if (sinceLast < TARGET_FRAME) idle = TARGET_FRAME - sinceLast;
+  }
+  idle = std::min(idle, maxWait);
+  // Events that arrive before the wait is over are handled and the wait goes on, so a stream of window
+  // events cannot raise the frame rate.
+  Uint64 frequency = SDL_GetPerformanceFrequency();
+  Uint64 until = SDL_GetPerformanceCounter() + static_cast<Uint64>(idle * static_cast<double>(frequency));
   SDL_Event e;
-  if (idle > 0) {
-    if (SDL_WaitEventTimeout(&e, static_cast<int>(idle * 1000))) handle(e);
+  while (!mQuit && idle > 0) {
+    Uint64 current = SDL_GetPerformanceCounter();
+    if (current >= until || mEngine.input().hasQueuedInput()) break;
+    double left = static_cast<double>(until - current) / static_cast<double>(frequency);
+    if (SDL_WaitEventTimeout(&e, std::max(1, static_cast<int>(std::ceil(left * 1000))))) handle(e);
   }
   while (SDL_PollEvent(&e)) handle(e);
   if (mQuit) return false;
@@ -172,12 +189,6 @@ bool SdlWindow::runOnce(double maxWait) {
   double dt = static_cast<double>(now - mLastTick) / static_cast<double>(SDL_GetPerformanceFrequency());
   mLastTick = now;
   mEngine.step(std::min(dt, mOptions.maxFrameTime));
-  // Without vsync, animation frames are paced to about 60 per second.
-  if (!mVsync && mEngine.idleTimeout(MAX_IDLE_WAIT) == 0) {
-    double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) /
-                   static_cast<double>(SDL_GetPerformanceFrequency());
-    if (spent < TARGET_FRAME) SDL_Delay(static_cast<Uint32>((TARGET_FRAME - spent) * 1000));
-  }
   return !mQuit;
 }
 
