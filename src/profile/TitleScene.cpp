@@ -165,7 +165,7 @@ void TitleScene::build(platform::Engine& engine) {
   Object& root = engine.createObject("Canvas");
   root.addComponent<platform::UIRootScaler>();
   // Wide enough to fill any window the letterboxing leaves uncovered.
-  Widgets::picture(root, "Background", TablePictures::TITLE_BACKDROP, {2560, 1440});
+  Widgets::picture(root, "Background", TablePictures::TITLE_BACKDROP, {3200, 1800});
 
   Object& controller = root.addChild(std::string(CONTROLLER));
   auto& script = controller.addComponent<TitleSceneScript>();
