@@ -13,17 +13,21 @@ std::variant<LaunchOptions, int> parseLaunchOptions(int argc, const char* const*
   auto* headless = cli.add_flag("--headless", options.headless, "Run without a window, in virtual time");
   auto* rounds = cli.add_option("--rounds", options.rounds, "Play N offline rounds headless and report them")
                      ->check(CLI::Range(1, 1000000))
+                     ->type_name("N")
                      ->needs(headless);
   std::optional<std::string> seedText;
   cli.add_option("--seed", seedText, "Seed of the shuffle, for a repeatable run (0 .. 2^64-1)")
+      ->type_name("S")
       ->needs(headless);
   auto* screenshot = cli.add_option("--screenshot", options.screenshotPath, "Write a PNG of the table")
+                         ->type_name("PATH")
                          ->needs(headless)
                          ->excludes(rounds);
   cli.add_option("--at", options.screenshotAt, "Virtual time of the screenshot, in seconds")
       ->check(CLI::Range(0.0, 86400.0))
+      ->type_name("SECONDS")
       ->needs(screenshot);
-  cli.add_option("--config-dir", options.configDir, "Folder of the stored preferences");
+  cli.add_option("--config-dir", options.configDir, "Folder of the stored preferences")->type_name("DIR");
   cli.add_flag("--offline", options.offline, "Treat the network as unreachable");
 
   try {
