@@ -1,8 +1,5 @@
 #include "autoplay/TableInvariants.h"
 
-#include <map>
-#include <tuple>
-
 #include "platform/core/Object.h"
 #include "table/Deck.h"
 #include "table/ResultScreen.h"
@@ -18,9 +15,19 @@ namespace {
 // The longest a round may go with no seat holding the turn: the half second after the local discard.
 constexpr double LONGEST_TURN_GAP = 1.0;
 
-using CardKey = std::tuple<int, int, int>;
-CardKey keyOf(const rummy::Card& card) {
-  return {static_cast<int>(card.mSymbol), card.mFaceValue, card.mDeck};
+// 53 places per pack: the 52 natural cards by suit and face value, then the printed joker.
+int indexOf(const rummy::Card& card) {
+  const int inPack = card.isPrintedJoker() ? 52 : static_cast<int>(card.mSymbol) * 13 + (card.mFaceValue - 1);
+  return card.mDeck * 53 + inPack;
+}
+
+std::string nameOf(int index) {
+  const int pack = index / 53;
+  const int inPack = index % 53;
+  std::optional<rummy::Card> card =
+      inPack == 52 ? rummy::Card::printedJoker(pack)
+                   : rummy::Card::make(static_cast<CardSymbols>(inPack / 13), inPack % 13 + 1, pack);
+  return card ? card->toString() : std::to_string(index);
 }
 
 }  // namespace
@@ -33,50 +40,51 @@ std::vector<std::string> TableInvariants::check(GameManager& game, double now) {
     return broken;
   }
 
-  std::map<CardKey, std::vector<std::string>> places;
-  auto note = [&](const rummy::Card& card, const std::string& place) {
-    places[keyOf(card)].push_back(place);
+  // Counted per card by a dense index first; the places are named only when something is wrong.
+  const auto& list = game.mCardsDeck->mList;
+  const int packs = list.NUM_OF_DECK;
+  std::vector<int> counts(static_cast<std::size_t>(53 * packs), 0);
+  int strays = 0;
+  auto note = [&](const rummy::Card& card) {
+    const int index = indexOf(card);
+    if (index < 0 || index >= static_cast<int>(counts.size())) {
+      ++strays;
+      return;
+    }
+    ++counts[static_cast<std::size_t>(index)];
   };
   for (const table::Player& seat : game.mPlayers) {
-    const std::string hand = "hand of seat " + std::to_string(seat.mID);
     for (const CardRef& card : seat.mCards) {
       if (!card) {
-        broken.push_back(hand + " holds a destroyed card");
+        broken.push_back("hand of seat " + std::to_string(seat.mID) + " holds a destroyed card");
         continue;
       }
-      note(card->mCard, hand);
+      note(card->mCard);
     }
     const std::size_t held = seat.mCards.size();
-    if (held != 13 && held != 14) broken.push_back(hand + " holds " + std::to_string(held) + " cards");
+    if (held != 13 && held != 14)
+      broken.push_back("hand of seat " + std::to_string(seat.mID) + " holds " + std::to_string(held) +
+                       " cards");
   }
   if (game.mDiscardArea) {
     for (platform::Object* child : game.mDiscardArea->children()) {
       Card* card = child->getComponent<Card>();
       if (!card || card == game.mClosingCardObject.get()) continue;
-      note(card->mCard, "open pile");
+      note(card->mCard);
     }
   }
-  if (game.mClosingCardObject) note(game.mClosingCardObject->mCard, "show card");
-  if (game.mJokerCardObject) note(game.mJokerCardObject->mCard, "cut joker");
-  if (game.mTopCard && game.mTopCard->mIsDeckCard) note(game.mTopCard->mCard, "closed deck top");
-  const auto& list = game.mCardsDeck->mList;
+  if (game.mClosingCardObject) note(game.mClosingCardObject->mCard);
+  if (game.mJokerCardObject) note(game.mJokerCardObject->mCard);
+  if (game.mTopCard && game.mTopCard->mIsDeckCard) note(game.mTopCard->mCard);
   for (std::size_t i = static_cast<std::size_t>(list.mDeckTopPtr); i < list.mDeck.size(); ++i) {
-    if (std::optional<rummy::Card> card = rummy::Card::fromCode(list.mDeck[i])) note(*card, "closed deck");
+    if (std::optional<rummy::Card> card = rummy::Card::fromCode(list.mDeck[i])) note(*card);
   }
-
-  int total = 0;
-  for (const auto& [key, where] : places) {
-    total += static_cast<int>(where.size());
-    if (where.size() > 1) {
-      std::string text = "a card lies in " + std::to_string(where.size()) + " places:";
-      for (const std::string& place : where) text += " " + place + ";";
-      broken.push_back(text);
-    }
+  if (strays > 0) broken.push_back(std::to_string(strays) + " cards that belong to no pack");
+  for (std::size_t index = 0; index < counts.size(); ++index) {
+    if (counts[index] == 1) continue;
+    broken.push_back("card " + nameOf(static_cast<int>(index)) + " lies in " + std::to_string(counts[index]) +
+                     " places");
   }
-  const int expected = 53 * list.NUM_OF_DECK;
-  if (static_cast<int>(places.size()) != expected)
-    broken.push_back(std::to_string(places.size()) + " distinct cards on the table, " +
-                     std::to_string(expected) + " expected (" + std::to_string(total) + " placements)");
 
   if (!game.mShowMode) {
     int turns = 0;

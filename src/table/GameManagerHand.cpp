@@ -292,7 +292,8 @@ void GameManager::layGroupMarkers(Player& player) {
     marker.setSize({width, HandLayout::MARKER_HEIGHT});
     // The marker's origin is its left end; its bar hangs just below the cards.
     if (Object* bar = marker.findChild("bar")) {
-      bar->setSize({width, HandLayout::MARKER_HEIGHT});
+      // A little shorter than the marker, so that neighbouring groups show as separate bars.
+      bar->setSize({width - 16.0f, HandLayout::MARKER_HEIGHT});
       bar->setLocalPosition(
           {width / 2.0f, -(art::CARD_HEIGHT / 2.0f - HandLayout::MARKER_Y_BELOW_CARDS) - 14.0f, 0});
       if (auto* image = bar->getComponent<platform::Image>())

@@ -115,7 +115,7 @@ Object& buildDialogPanel(Object& parent, std::string name, Vec2 size, float hidd
 Object& buildResultRow(Object& container) {
   const int index = static_cast<int>(container.childCount());
   Object& row = container.addChild("row" + std::to_string(index));
-  row.setLocalPosition({0, 300.0f - 200.0f * static_cast<float>(index), 0});
+  row.setLocalPosition({0, 250.0f - 192.0f * static_cast<float>(index), 0});
   row.setSize({1460, 190});
   Widgets::panel(row, "rowBg", Color{0, 0, 0, 0.28f}, {1460, 186}, {}, 18);
   Widgets::panel(row, "winnerBg", Color::rgba8(255, 214, 102, 235), {1460, 186}, {}, 18).setActive(false);

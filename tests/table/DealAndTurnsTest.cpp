@@ -1,0 +1,160 @@
+// The deal's timings and order, the first turn, passing the turn and the turn time-out.
+
+#include "TableFixture.h"
+
+namespace rummy::table {
+namespace {
+
+int handSizes(GameManager& game) {
+  int total = 0;
+  for (const Player& p : game.mPlayers) total += static_cast<int>(p.mCards.size());
+  return total;
+}
+
+TEST_F(TableTest, DealsThirteenEachInSeatOrderFromHalfASecondOnAndGivesTheLocalSeatTheFirstTurn) {
+  startTable();
+  ASSERT_EQ(game().mPlayers.size(), 4u);
+  EXPECT_TRUE(local().isLocal());
+  EXPECT_EQ(game().mPlayers[0].mID, 1);
+  EXPECT_EQ(game().mPlayers[0].mSeatPosition.get(), game().mPlayerTarget.get());
+  EXPECT_EQ(seat(2).mName, "Player #2");
+  EXPECT_EQ(seat(2).mSeatPosition.get(), game().mLeftPlayerTarget.get());
+  EXPECT_EQ(seat(3).mSeatPosition.get(), game().mTopPlayerTarget.get());
+  EXPECT_EQ(seat(4).mName, "Player #4");
+  EXPECT_EQ(seat(4).mSeatPosition.get(), game().mRightPlayerTarget.get());
+
+  mRunner->runFor(0.28);  // the scene started at mStart
+  EXPECT_FALSE(game().mGameBegun);
+  EXPECT_EQ(handSizes(game()), 0);
+  mRunner->runFor(0.04);  // 0.32 s: the first card has gone to seat 1
+  EXPECT_TRUE(game().mDealing);
+  EXPECT_EQ(local().mCards.size(), 1u);
+  EXPECT_EQ(handSizes(game()), 1);
+  // Card k goes to seat (k mod 4) + 1, one every 0.07 s.
+  mRunner->runFor(0.07 * 5);
+  EXPECT_EQ(local().mCards.size(), 2u);
+  EXPECT_EQ(seat(2).mCards.size(), 2u);
+  EXPECT_EQ(seat(3).mCards.size(), 1u);
+  EXPECT_EQ(seat(4).mCards.size(), 1u);
+
+  runUntilFirstTurn();
+  EXPECT_NEAR(now() - mStart, FIRST_TURN, 2 * FRAME);
+  for (const Player& p : game().mPlayers) EXPECT_EQ(p.mCards.size(), 13u) << "seat " << p.mID;
+  // 52 in hands, the open card, the cut joker and the top card use 55 codes; 51 remain under the top card.
+  EXPECT_EQ(game().mCardsDeck->mList.mDeckTopPtr, 55);
+  EXPECT_EQ(game().mCardsDeck->remaining(), 51);
+  EXPECT_EQ(game().closedDeckCount(), 52);
+  ASSERT_TRUE(game().mDiscardCard && game().mTopCard && game().mJokerCard);
+  EXPECT_TRUE(game().mDiscardCard->mIsDraggable);
+  EXPECT_TRUE(game().mTopCard->mIsDraggable);
+  EXPECT_TRUE(local().mTimer->coolingDown);
+  EXPECT_FLOAT_EQ(local().mTimer->timerImage->fillAmount(), 0.0f);
+  EXPECT_TRUE(local().mGlow->activeSelf());
+  // The other seats' cards lie hidden under their seat, face down.
+  for (const CardRef& card : seat(3).mCards) {
+    EXPECT_EQ(card->object().parent(), game().mTopPlayerTarget.get());
+    EXPECT_FALSE(card->object().activeSelf());
+    EXPECT_TRUE(card->object().findChild("cardBack")->activeSelf());
+  }
+  // The local cards lie face up at their slots.
+  for (std::size_t i = 0; i < local().mCards.size(); ++i) {
+    EXPECT_FLOAT_EQ(local().mCards[i]->object().localPosition().x, 60.0f + 75.0f * static_cast<float>(i));
+    EXPECT_TRUE(local().mCards[i]->object().findChild("cardFace")->activeSelf());
+  }
+}
+
+TEST_F(TableTest, CutPrintedJokerMakesTheTwosWildAndMarksThem) {
+  startTable();
+  stackDeck({"H2 S5 S6 S7 C3 C4 C5 D9 D10 D11 H12 H13 S1", "C2 D3 D5 D7 S9 S11 H4 H6 H8 C9 C11 C13 D12",
+             "H3 H5 H7 S3 S8 S10 C6 C8 C10 D4 D6 D8 H9", "S2 H10 H11 S12 S13 C7 C12 D1 D2 D13 H1 C1 S4"},
+            "D2:1", "N-5", "S2:1");
+  runUntilFirstTurn();
+  ASSERT_TRUE(game().mJokerCard);
+  EXPECT_EQ(game().mJokerCard->mFaceValue, 2);
+  EXPECT_TRUE(cardIn(local(), "H2")->faceChild("jokerIcon")->activeSelf());
+  EXPECT_FALSE(cardIn(local(), "S5")->faceChild("jokerIcon")->activeSelf());
+  EXPECT_TRUE(game().mDiscardCard->faceChild("jokerIcon")->activeSelf());
+}
+
+TEST_F(TableTest, TurnPassesHalfASecondAfterTheLocalDiscardAndAtOnceAfterAComputerSeats) {
+  startTable();
+  runUntilFirstTurn();
+  drawFromDeck();
+  ASSERT_EQ(local().mCards.size(), 14u);
+  mRunner->drag(grab(local().mCards[3]), pilePoint());
+  const double discarded = now();
+  EXPECT_EQ(local().mCards.size(), 13u);
+  ASSERT_TRUE(mRunner->runUntil([&] { return seat(2).mIsTurn; }, 2));
+  EXPECT_NEAR(now() - discarded, 0.5, 2 * FRAME);
+  EXPECT_TRUE(seat(2).mTimer->coolingDown);
+  EXPECT_FALSE(local().mTimer->coolingDown);
+
+  // Seats 2, 3 and 4 play; the turn comes back to seat 1 in the frame of seat 4's discard.
+  CardRef open = game().mDiscardCard;
+  ASSERT_TRUE(mRunner->runUntil([&] { return seat(4).mIsTurn; }, 40));
+  ASSERT_TRUE(mRunner->runUntil([&] { return seat(4).mCards.size() == 14; }, 20));
+  ASSERT_TRUE(mRunner->runUntil([&] { return seat(4).mCards.size() == 13; }, 20));
+  EXPECT_TRUE(local().mIsTurn);
+  EXPECT_FALSE(seat(4).mIsTurn);
+}
+
+struct TimeOutCase {
+  bool drawFirst;
+};
+
+class TimeOutTest : public TableTest, public ::testing::WithParamInterface<TimeOutCase> {};
+
+TEST_P(TimeOutTest, AnUnplayedLocalTurnIsPlayedAfterAboutNinetyTwoSeconds) {
+  startTable();
+  runUntilFirstTurn();
+  const double turnStart = now();
+  if (GetParam().drawFirst) drawFromDeck();
+  CardRef last = GetParam().drawFirst ? local().mCards.back() : CardRef();
+  CardRef top = game().mTopCard;
+  bool timedOut = false;
+  auto subscription = Timer::mTimedOut.subscribe([&](int id) { timedOut = timedOut || id == 1; });
+  ASSERT_TRUE(mRunner->runUntil([&] { return timedOut; }, 120));
+  EXPECT_NEAR(now() - turnStart, 92.0, 1.5);
+  EXPECT_TRUE(game().mPlayerTimeOut);
+  const double timeOut = now();
+  ASSERT_TRUE(mRunner->runUntil([&] { return local().mCards.size() == 13 && !local().mIsTurn; }, 2));
+  if (GetParam().drawFirst) {
+    // The card in the last slot goes 0.1 s after the time-out.
+    EXPECT_NEAR(now() - timeOut, 0.1, 2 * FRAME);
+    EXPECT_EQ(game().mDiscardCard.get(), last.get());
+  } else {
+    // The closed deck's top card is drawn and discarded 0.55 s later.
+    EXPECT_NEAR(now() - timeOut, 0.55, 2 * FRAME);
+    EXPECT_EQ(game().mDiscardCard.get(), top.get());
+  }
+  EXPECT_TRUE(mRunner->runUntil([&] { return seat(2).mIsTurn; }, 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TimeOutTest, ::testing::Values(TimeOutCase{false}, TimeOutCase{true}),
+                         [](const auto& info) {
+                           return info.param.drawFirst ? "AfterDrawing" : "BeforeDrawing";
+                         });
+
+TEST_F(TableTest, TimeOutOfAnotherSeatDoesNothing) {
+  startTable();
+  runUntilFirstTurn();
+  Timer::mTimedOut.raise(3);
+  mRunner->runFor(1.0);
+  EXPECT_TRUE(local().mIsTurn);
+  EXPECT_FALSE(game().mPlayerTimeOut);
+  EXPECT_EQ(local().mCards.size(), 13u);
+}
+
+TEST_F(TableTest, NextPlayerSkipsDroppedSeats) {
+  startTable();
+  runUntilFirstTurn();
+  seat(3).mDropped = true;
+  EXPECT_EQ(game().getNextPlayer(2)->mID, 4);
+  EXPECT_EQ(game().getNextPlayer(4)->mID, 1);
+  game().mShowMode = true;
+  game().setPlayerTurn(2);
+  EXPECT_TRUE(local().mIsTurn) << "an announced turn is ignored in show mode";
+}
+
+}  // namespace
+}  // namespace rummy::table

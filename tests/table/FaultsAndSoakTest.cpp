@@ -1,0 +1,115 @@
+// The mended faults (a closed deck that runs dry, a computer seat that must discard) and a soak of
+// seeded headless rounds checked against the table's invariants.
+
+#include <sstream>
+
+#include "TableFixture.h"
+#include "autoplay/HeadlessPlay.h"
+#include "autoplay/TableInvariants.h"
+#include "table/ClosedDeckRefill.h"
+
+namespace rummy::table {
+namespace {
+
+TEST(ClosedDeckRefillTest, TheNewOrderIsAPermutationFixedByTheRoundOrderAndTheRefillCount) {
+  rummy::Deck deck;
+  deck.createDeck();
+  std::vector<std::string> pile(deck.mDeck.begin(), deck.mDeck.begin() + 40);
+  std::vector<std::string> first = ClosedDeckRefill::shuffledPile(pile, deck.mDeck, 0);
+  EXPECT_EQ(first, ClosedDeckRefill::shuffledPile(pile, deck.mDeck, 0)) << "the same on every device";
+  EXPECT_NE(first, pile);
+  EXPECT_NE(first, ClosedDeckRefill::shuffledPile(pile, deck.mDeck, 1));
+  std::vector<std::string> otherRound = deck.mDeck;
+  std::swap(otherRound[0], otherRound[1]);
+  EXPECT_NE(first, ClosedDeckRefill::shuffledPile(pile, otherRound, 0));
+  std::vector<std::string> sortedFirst = first, sortedPile = pile;
+  std::sort(sortedFirst.begin(), sortedFirst.end());
+  std::sort(sortedPile.begin(), sortedPile.end());
+  EXPECT_EQ(sortedFirst, sortedPile);
+  // Pinned, so a change of the algorithm (which peers must share) cannot pass unnoticed.
+  EXPECT_EQ(ClosedDeckRefill::seedFor({"2,c, 0"}, 0), 4096507520u);
+}
+
+TEST_F(TableTest, WhenTheClosedDeckRunsOutThePileUnderTheOpenCardBecomesTheNewDeck) {
+  startTable();
+  runUntilFirstTurn();
+  // Lay every closed card but the top one on the pile, as a long round would have.
+  Deck& deck = *game().mCardsDeck;
+  auto& list = deck.mList;
+  while (list.mDeckTopPtr < static_cast<int>(list.mDeck.size())) game().discardCard(deck.getCard());
+  mRunner->runFor(0.5);
+  autoplay::TableInvariants invariants;
+  ASSERT_EQ(invariants.check(game(), now()), std::vector<std::string>{});
+  const int pile = static_cast<int>(game().mDiscardArea->childCount());
+  CardRef open = game().mDiscardCard;
+  CardRef top = game().mTopCard;
+
+  drawFromDeck();
+  EXPECT_NE(std::find(local().mCards.begin(), local().mCards.end(), top), local().mCards.end());
+  ASSERT_TRUE(game().mTopCard);
+  EXPECT_NE(game().mTopCard.get(), top.get()) << "the card just taken is never the top card again";
+  EXPECT_EQ(game().mDiscardArea->childCount(), 1u);
+  EXPECT_EQ(game().mDiscardCard.get(), open.get());
+  EXPECT_EQ(game().closedDeckCount(), pile - 1);
+  EXPECT_NE(hintText().find("shuffled into a new deck"), std::string::npos);
+  EXPECT_EQ(invariants.check(game(), now()), std::vector<std::string>{});
+  // Play goes on: the local discard passes the turn and the next seat draws from the new deck.
+  mRunner->drag(grab(local().mCards[0]), pilePoint());
+  ASSERT_TRUE(mRunner->runUntil([&] { return seat(2).mCards.size() == 14; }, 10));
+  EXPECT_EQ(invariants.check(game(), now()), std::vector<std::string>{});
+}
+
+TEST_F(TableTest, AComputerSeatWhoseCardsAreAllInGroupsStillDiscards) {
+  startTable();
+  // Seat 2 holds sets only: every card in a group of three or more, and no valid declaration.
+  stackDeck({"H4 H8 S1 S3 C5 C7 D2 D4 H12 S2 C8 D8 H10", "C6 D6 H6 C7:1 D7 H7 C11 D11 H11 C12 D12 H12:1 S12",
+             "H4:1 H8:1 S1:1 S3:1 C5:1 C9:1 D2:1 D4:1 H5:1 S6:1 C8:1 D8:1 H10:1",
+             "S2:1 S5:1 S7:1 C4:1 C6:1 C11:1 D1:1 D3:1 D6:1 H5 H3:1 S4:1 C3:1"},
+            "S12:1", "D9", "C13 S13 H13");
+  runUntilFirstTurn();
+  drawFromDeck();
+  mRunner->drag(grab(local().mCards.back()), pilePoint());
+  ASSERT_TRUE(mRunner->runUntil([&] { return seat(2).mCards.size() == 14; }, 10));
+  ASSERT_TRUE(mRunner->runUntil([&] { return seat(3).mIsTurn; }, 20)) << "the turn passed on";
+  EXPECT_EQ(seat(2).mCards.size(), 13u);
+  EXPECT_FALSE(seat(2).mDeclared);
+}
+
+struct SoakCase {
+  std::uint64_t seed;
+  int rounds;
+};
+
+class SoakTest : public ::testing::TestWithParam<SoakCase> {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/rummy-soak-XXXXXX";
+    mFolder = mkdtemp(pattern);
+    Preferences::open(mFolder);
+  }
+  void TearDown() override {
+    Preferences::close();
+    std::filesystem::remove_all(mFolder);
+  }
+  std::filesystem::path mFolder;
+};
+
+TEST_P(SoakTest, SeededRoundsKeepEveryInvariant) {
+  autoplay::HeadlessOptions options;
+  options.rounds = GetParam().rounds;
+  options.seed = GetParam().seed;
+  std::ostringstream out, err;
+  autoplay::HeadlessResult result = autoplay::playHeadless(options, out, err);
+  EXPECT_EQ(result.completed, GetParam().rounds) << out.str();
+  EXPECT_EQ(result.violations, 0) << err.str();
+  EXPECT_NE(out.str().find("rounds: " + std::to_string(GetParam().rounds) +
+                           "  completed: " + std::to_string(GetParam().rounds) + "  violations: 0"),
+            std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SoakTest,
+                         ::testing::Values(SoakCase{1, 12}, SoakCase{2, 12}, SoakCase{3, 12}),
+                         [](const auto& info) { return "Seed" + std::to_string(info.param.seed); });
+
+}  // namespace
+}  // namespace rummy::table

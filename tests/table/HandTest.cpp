@@ -1,0 +1,260 @@
+// The local user's hand: drag and drop, taps, sort, groups with their markers and the Declare button.
+
+#include <set>
+
+#include "TableFixture.h"
+#include "rules/Rummy.h"
+
+namespace rummy::table {
+namespace {
+
+float slotX(int i) {
+  return 60.0f + 75.0f * static_cast<float>(i);
+}
+
+class HandTest : public TableTest {
+ protected:
+  void enterShowMode() {
+    startTable();
+    runUntilFirstTurn();
+    drawFromDeck();
+    mRunner->tap(grab(local().mCards[0]));
+    ASSERT_TRUE(game().mShowBtn->activeSelf());
+    mRunner->tap(at(game().mShowBtn));
+    mRunner->runFor(0.7);
+    ASSERT_TRUE(game().mShowMode);
+    ASSERT_EQ(local().mCards.size(), 13u);
+  }
+  void groupSlots(std::initializer_list<int> slots) {
+    std::vector<CardRef> cards;
+    for (int s : slots) cards.push_back(local().mCards[static_cast<std::size_t>(s)]);
+    for (CardRef& card : cards) game().selectCard(card);
+    game().onGroup();
+  }
+  std::vector<float> markerWidths() {
+    std::vector<float> widths;
+    for (auto& marker : game().mGroupImgs) widths.push_back(marker->size().x);
+    return widths;
+  }
+};
+
+TEST_F(HandTest, ACardDroppedAtTheLeftOfTheHandMovesToTheFirstSlot) {
+  startTable();
+  runUntilFirstTurn();
+  CardRef moved = local().mCards[5];
+  const platform::Vec3 hand = game().mPlayerTarget->position();
+  mRunner->drag(grab(moved), {hand.x + slotX(0) - 40.0f, -380});
+  mRunner->runFor(0.5);
+  EXPECT_EQ(local().mCards[0].get(), moved.get());
+  EXPECT_EQ(moved->object().parent(), game().mPlayerTarget.get());
+  EXPECT_EQ(moved->object().siblingIndex(), 0);
+  for (std::size_t i = 0; i < local().mCards.size(); ++i)
+    EXPECT_FLOAT_EQ(local().mCards[i]->object().localPosition().x, slotX(static_cast<int>(i)));
+  EXPECT_EQ(local().mCards.size(), 13u);
+}
+
+TEST_F(HandTest, ADropOutsideTheHandReturnsTheCardUntilACardWasDrawn) {
+  startTable();
+  runUntilFirstTurn();
+  std::vector<CardRef> before = local().mCards;
+  mRunner->drag(grab(local().mCards[4]), pilePoint());
+  mRunner->runFor(0.5);
+  EXPECT_EQ(local().mCards, before) << "with 13 cards nothing is discarded";
+  EXPECT_FLOAT_EQ(before[4]->object().localPosition().x, slotX(4));
+  EXPECT_TRUE(local().mIsTurn);
+
+  drawFromDeck();
+  // The open card cannot be taken after a draw: it slides back to the pile in 0.4 s.
+  CardRef open = game().mDiscardCard;
+  open->mIsDraggable = true;
+  mRunner->drag(open->object().position().xy(), handPoint());
+  EXPECT_EQ(open->object().parent(), game().mDiscardArea.get());
+  mRunner->runFor(0.41);
+  EXPECT_FLOAT_EQ(open->object().localPosition().x, 0.0f);
+  EXPECT_EQ(local().mCards.size(), 14u);
+
+  CardRef discarded = local().mCards[2];
+  mRunner->drag(grab(discarded), pilePoint());
+  EXPECT_EQ(local().mCards.size(), 13u);
+  EXPECT_EQ(game().mDiscardCard.get(), discarded.get());
+  EXPECT_FALSE(local().mIsTurn);
+}
+
+TEST_F(HandTest, TheOpenCardDroppedIntoTheHandIsTaken) {
+  startTable();
+  runUntilFirstTurn();
+  CardRef open = game().mDiscardCard;
+  mRunner->drag(open->object().position().xy(), handPoint());
+  EXPECT_EQ(local().mCards.size(), 14u);
+  EXPECT_TRUE(open->mIsPlayerCard);
+  EXPECT_TRUE(local().mIsCardTaken);
+  EXPECT_NE(game().mDiscardCard.get(), open.get());
+  EXPECT_FALSE(game().mTopCard->mIsDraggable) << "one take per turn";
+}
+
+TEST_F(HandTest, ADropAfterTheTurnTimedOutPutsTheCardBackAndTheAutoPlayDiscards) {
+  startTable();
+  runUntilFirstTurn();
+  drawFromDeck();
+  CardRef dragged = local().mCards[2];
+  CardRef last = local().mCards[13];
+  mRunner->pointerDown(grab(dragged));
+  mRunner->pointerMove({0, 0});
+  mRunner->pointerMove(pilePoint());
+  game().onTimedOut(1);
+  mRunner->pointerUp(pilePoint());
+  EXPECT_NE(std::find(local().mCards.begin(), local().mCards.end(), dragged), local().mCards.end());
+  mRunner->runFor(0.3);
+  EXPECT_EQ(local().mCards.size(), 13u);
+  EXPECT_EQ(game().mDiscardCard.get(), last.get());
+  EXPECT_NE(std::find(local().mCards.begin(), local().mCards.end(), dragged), local().mCards.end());
+}
+
+TEST_F(HandTest, TapsSelectOneCardAtATimeWithTheShowButton) {
+  startTable();
+  runUntilFirstTurn();
+  mRunner->tap(grab(local().mCards[1]));
+  EXPECT_FALSE(local().mCards[1]->mSelected) << "no selection before the draw";
+  drawFromDeck();
+  CardRef first = local().mCards[1];
+  CardRef second = local().mCards[6];
+  mRunner->tap(grab(first));
+  EXPECT_TRUE(first->mSelected);
+  EXPECT_TRUE(first->faceChild("colorTint")->activeSelf());
+  EXPECT_TRUE(game().mShowBtn->activeSelf());
+  EXPECT_FALSE(game().mSortBtn->activeSelf());
+  EXPECT_FALSE(second->mIsDraggable) << "a selection locks the hand";
+  mRunner->tap(grab(second));
+  EXPECT_FALSE(first->mSelected);
+  EXPECT_TRUE(second->mSelected);
+  ASSERT_EQ(game().mSelectedCards.size(), 1u);
+  mRunner->tap(grab(second));
+  EXPECT_FALSE(second->mSelected);
+  EXPECT_TRUE(game().mSelectedCards.empty());
+  EXPECT_FALSE(game().mShowBtn->activeSelf());
+  EXPECT_TRUE(game().mSortBtn->activeSelf());
+  EXPECT_TRUE(second->mIsDraggable);
+}
+
+TEST_F(HandTest, ShowWithoutASelectedCardOnlyHints) {
+  startTable();
+  runUntilFirstTurn();
+  drawFromDeck();
+  game().onShow();
+  mRunner->stepFrames(2);
+  EXPECT_EQ(hintText(), "You must select a card and hit show");
+  EXPECT_FALSE(game().mShowMode);
+  EXPECT_EQ(local().mCards.size(), 14u);
+}
+
+TEST_F(HandTest, SortLaysTheHandOutInTheAnalysersOrder) {
+  startTable();
+  runUntilFirstTurn();
+  drawFromDeck();
+  std::vector<rummy::Card> expected = local().getCards();
+  Rummy(game().mCutJoker).sort(expected);
+  mRunner->tap(at(game().mSortBtn));
+  EXPECT_FALSE(game().mSortBtn->activeSelf());
+  mRunner->runFor(0.6);
+  ASSERT_EQ(local().mCards.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(local().mCards[i]->mCard, expected[i]) << "slot " << i;
+    EXPECT_FLOAT_EQ(local().mCards[i]->object().localPosition().x, slotX(static_cast<int>(i)));
+    EXPECT_EQ(local().mCards[i]->object().siblingIndex(), static_cast<int>(i));
+    EXPECT_TRUE(local().mCards[i]->mIsDraggable);
+  }
+  EXPECT_TRUE(Card::mSelectable);
+}
+
+TEST_F(HandTest, AGroupOfThreeGoesFirstInTapOrderWithOneMarker) {
+  enterShowMode();
+  EXPECT_TRUE(game().mGroupBtn->activeSelf());
+  CardRef a = local().mCards[7], b = local().mCards[2], c = local().mCards[11];
+  groupSlots({7, 2, 11});
+  EXPECT_EQ(a->object().localPosition().x, slotX(0));
+  EXPECT_EQ(b->object().localPosition().x, slotX(1));
+  EXPECT_EQ(c->object().localPosition().x, slotX(2));
+  int slot = 3;
+  for (const CardRef& card : local().mCards) {
+    if (card == a || card == b || card == c) continue;
+    EXPECT_EQ(card->object().localPosition().x, slotX(slot++)) << "the others follow in hand order";
+    EXPECT_EQ(card->mGroupId, -1);
+  }
+  EXPECT_EQ(markerWidths(), std::vector<float>{235});
+  EXPECT_EQ(game().mGroupImgs[0]->localPosition().x, -10.0f);
+  EXPECT_FALSE(game().mDeclareBtn->activeSelf());
+
+  // Regrouping one card of that group with two others dissolves it whole.
+  CardRef d = local().mCards[0], e = local().mCards[1];
+  ASSERT_NE(d, a);
+  game().selectCard(a);
+  game().selectCard(d);
+  game().selectCard(e);
+  game().onGroup();
+  EXPECT_EQ(b->mGroupId, -1);
+  EXPECT_EQ(c->mGroupId, -1);
+  EXPECT_EQ(local().mPlayerMelds.size(), 1u);
+}
+
+TEST_F(HandTest, TooFewSelectedCardsAreNotGrouped) {
+  enterShowMode();
+  groupSlots({0, 1});
+  mRunner->stepFrames(2);
+  EXPECT_EQ(hintText(), "Select at least 3 cards to group");
+  EXPECT_TRUE(local().mGroupedCards.empty());
+}
+
+struct MarkerCase {
+  std::vector<std::vector<int>> groups;  // slots of the hand as it is before each grouping
+  std::vector<float> widths;
+  bool declare;
+};
+
+class MarkerTest : public HandTest, public ::testing::WithParamInterface<MarkerCase> {};
+
+TEST_P(MarkerTest, MarkerWidthsAndDeclareFollowTheGroups) {
+  enterShowMode();
+  for (const std::vector<int>& slots : GetParam().groups) {
+    // Slots refer to the ungrouped cards in hand order, so each case reads as "the next cards".
+    std::vector<CardRef> free;
+    for (const CardRef& card : local().mCards)
+      if (std::find(local().mGroupedCards.begin(), local().mGroupedCards.end(), card) ==
+          local().mGroupedCards.end())
+        free.push_back(card);
+    for (int s : slots) game().selectCard(free[static_cast<std::size_t>(s)]);
+    game().onGroup();
+  }
+  EXPECT_EQ(markerWidths(), GetParam().widths);
+  EXPECT_EQ(game().mDeclareBtn->activeSelf(), GetParam().declare);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MarkerTest,
+                         ::testing::Values(
+                             // Four groups over all 13 cards: the oldest (last) group closes the hand.
+                             MarkerCase{
+                                 {{0, 1, 2, 3}, {0, 1, 2}, {0, 1, 2}, {0, 1, 2}}, {235, 235, 235, 365}, true},
+                             MarkerCase{{{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}}, {1040}, true},
+                             MarkerCase{{{0, 1, 2, 3}, {0, 1, 2}, {0, 1, 2}}, {235, 235, 310}, true},
+                             MarkerCase{{{0, 1, 2}, {0, 1, 2}, {0, 1, 2}}, {235, 235, 235}, false}));
+
+TEST_F(HandTest, GroupsRegroupedPastTwelveTimesStayMeldsLaidOutOnce) {
+  enterShowMode();
+  groupSlots({0, 1, 2});
+  std::vector<CardRef> oldest = {local().mCards[0], local().mCards[1], local().mCards[2]};
+  groupSlots({3, 4, 5});
+  std::vector<CardRef> newer = {local().mCards[3], local().mCards[4], local().mCards[5]};
+  for (int i = 0; i < 14; ++i) {
+    for (CardRef& card : newer) game().selectCard(card);
+    game().onGroup();
+  }
+  ASSERT_EQ(local().mPlayerMelds.size(), 2u) << "every group the user formed is a meld";
+  EXPECT_EQ(game().mGroupImgs.size(), 2u);
+  std::set<float> slots;
+  for (const CardRef& card : local().mCards) slots.insert(card->object().localPosition().x);
+  EXPECT_EQ(slots.size(), 13u) << "no two cards share a slot";
+  for (const CardRef& card : oldest) EXPECT_GT(card->mGroupId, 0);
+  EXPECT_EQ(oldest[0]->object().localPosition().x, slotX(3)) << "the older group follows the newest";
+}
+
+}  // namespace
+}  // namespace rummy::table

@@ -1,0 +1,112 @@
+// Stored preferences read and written by the table, the back key, quitting and pausing offline.
+
+#include "TableFixture.h"
+#include "platform/core/SoundSource.h"
+#include "profile/Dialogs.h"
+
+namespace rummy::table {
+namespace {
+
+struct ChipsCase {
+  const char* stored;  // null: no "chips" key
+  std::int64_t chips;
+  bool bonusHint;
+};
+
+class ChipsTest : public TableTest, public ::testing::WithParamInterface<ChipsCase> {};
+
+TEST_P(ChipsTest, TheStoredBalanceIsToppedUpBelowEighty) {
+  if (GetParam().stored) Preferences::store().setText("chips", GetParam().stored);
+  startTable();
+  EXPECT_EQ(local().mChips, GetParam().chips);
+  mRunner->stepFrames(2);
+  EXPECT_EQ(hintText() == "Congratulations, you got a bonus of 5000 chips", GetParam().bonusHint);
+  EXPECT_EQ(Preferences::store().getText("chips", "none"), GetParam().stored ? GetParam().stored : "none")
+      << "the bonus is not written when read";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ChipsTest,
+                         ::testing::Values(ChipsCase{nullptr, 5000, false}, ChipsCase{"79", 5079, true},
+                                           ChipsCase{"80", 80, false}, ChipsCase{"lots", 5000, true}));
+
+TEST_F(TableTest, TheSoundSwitchIsReadWrittenAndSilencesTheCards) {
+  Preferences::store().setInt("sound", 0);
+  startTable();
+  auto* source = game().object().getComponent<platform::SoundSource>();
+  EXPECT_FALSE(game().mSoundToggle->findChild("sound")->activeSelf());
+  EXPECT_TRUE(game().mSoundToggle->findChild("mute")->activeSelf());
+  runUntilFirstTurn();
+  EXPECT_EQ(source->lastPlayed(), -1) << "no card sound while off";
+  mRunner->tap(at(game().mSoundToggle));
+  EXPECT_EQ(Preferences::store().getInt("sound", -1), 1);
+  EXPECT_TRUE(game().mSoundToggle->findChild("sound")->activeSelf());
+  drawFromDeck();
+  EXPECT_EQ(source->lastPlayed(), GameManager::CARD_DRAW_SOUND);
+  mRunner->tap(at(game().mSoundToggle));
+  EXPECT_EQ(Preferences::store().getInt("sound", -1), 0);
+}
+
+TEST_F(TableTest, TurnGamesAndFirstGameAreWrittenWithTheChips) {
+  Preferences::store().setInt("turn", 3);
+  Preferences::store().setText("chips", "1234");
+  startTable();
+  runUntilFirstTurn();
+  EXPECT_EQ(game().mHand, 3);
+  game().createNewGame();
+  EXPECT_EQ(Preferences::store().getInt("turn", -1), 3);
+  EXPECT_EQ(Preferences::store().getInt("games", 0), -1);
+  EXPECT_EQ(Preferences::store().getInt("firstgame", 0), 1);
+  EXPECT_EQ(Preferences::store().getText("chips", ""), "1234");
+  // The store reached the disk: a fresh store of the same folder reads the same.
+  platform::SettingsStore reread(mFolder);
+  EXPECT_EQ(reread.getInt("games", 0), -1);
+}
+
+TEST_F(TableTest, TheBackKeyOpensAndClosesTheQuitDialogAndYesLeavesForTheTitle) {
+  startTable();
+  runUntilFirstTurn();
+  mRunner->pressBack();
+  EXPECT_TRUE(game().mQuitDialog->isShowing);
+  EXPECT_TRUE(game().mDialogBG->activeSelf());
+  mRunner->pressBack();
+  EXPECT_FALSE(game().mQuitDialog->isShowing);
+  EXPECT_FALSE(game().mDialogBG->activeSelf());
+  mRunner->pressBack();
+  EXPECT_TRUE(game().mQuitDialog->isShowing);
+  game().mQuitDialog->onYes();
+  EXPECT_EQ(Preferences::store().getInt("firstgame", -1), 0);
+  mRunner->runFor(0.4);
+  EXPECT_EQ(mEngine->scenes().activeSceneName(), "TitleScene");
+  EXPECT_EQ(GameManager::mInstance, nullptr);
+}
+
+TEST_F(TableTest, TheBackKeyOverTheInformationDialogLeavesForTheTitle) {
+  startTable();
+  runUntilFirstTurn();
+  game().mInfoDialog->show("Wrong Show", "You declared a wrong show, you lose $80");
+  mRunner->pressBack();
+  EXPECT_FALSE(game().mInfoDialog->isShowing);
+  mRunner->runFor(0.4);
+  EXPECT_EQ(mEngine->scenes().activeSceneName(), "TitleScene");
+}
+
+TEST_F(TableTest, APauseOfflineChangesNothing) {
+  startTable();
+  runUntilFirstTurn();
+  mRunner->runFor(10);
+  game().handlePause(true);
+  EXPECT_NEAR(game().mBgTimeOut, 30.0 - local().mTimer->totalSecs, 1e-6);
+  const float fill = local().mTimer->timerImage->fillAmount();
+  game().handlePause(false);
+  EXPECT_FALSE(game().mInfoDialog->isShowing);
+  EXPECT_FALSE(game().mDialogBG->activeSelf());
+  EXPECT_TRUE(local().mIsTurn);
+  EXPECT_TRUE(local().mTimer->coolingDown);
+  EXPECT_EQ(local().mTimer->timerImage->fillAmount(), fill);
+  EXPECT_EQ(local().mCards.size(), 13u);
+  drawFromDeck();
+  EXPECT_EQ(local().mCards.size(), 14u) << "play goes on";
+}
+
+}  // namespace
+}  // namespace rummy::table

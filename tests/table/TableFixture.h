@@ -1,0 +1,151 @@
+#pragma once
+// A headless "GameScene4P" in virtual time with its own preferences folder, and a stacked deck: the test
+// names the four hands, the open card, the cut joker and the closed deck's first cards, the rest follows.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Text.h"
+#include "platform/core/Toast.h"
+#include "platform/headless/HeadlessRunner.h"
+#include "profile/Constants.h"
+#include "profile/Preferences.h"
+#include "profile/TitleScene.h"
+#include "rules/CardNotation.h"
+#include "rules/Deck.h"
+#include "table/Card.h"
+#include "table/GameManager.h"
+#include "table/GameScene.h"
+#include "table/Timer.h"
+
+namespace rummy::table {
+
+inline std::vector<rummy::Card> cardsOf(const std::string& text) {
+  std::vector<rummy::Card> cards;
+  std::istringstream words(text);
+  std::string word;
+  while (words >> word) {
+    std::optional<rummy::Card> card = parseCardNotation(word, rummy::Deck::DEFAULT_NUM_OF_DECK);
+    if (!card) {
+      ADD_FAILURE() << "bad card in test: " << word;
+      continue;
+    }
+    cards.push_back(*card);
+  }
+  return cards;
+}
+
+class TableTest : public ::testing::Test {
+ protected:
+  static constexpr double FRAME = 1.0 / 60.0;
+  // The first turn after the scene starts: 0.3 s, 52 cards 0.07 s apart, then 0.5 + 0.5 + 0.1 + 1 s.
+  static constexpr double FIRST_TURN = 0.3 + 52 * 0.07 + 0.5 + 0.5 + 0.1 + 1.0;
+
+  void SetUp() override {
+    char pattern[] = "/tmp/rummy-table-XXXXXX";
+    mFolder = mkdtemp(pattern);
+    Preferences::open(mFolder);
+    GameManager::mGameMode = Constants::OFFLINE;
+    GameManager::mTotalPlayers = 4;
+    GameManager::mStartingLineup = 4;
+    GameManager::mSeed = 12345;
+    Card::mSelectable = false;
+  }
+
+  void TearDown() override {
+    mRunner.reset();
+    mEngine.reset();
+    Preferences::close();
+    std::filesystem::remove_all(mFolder);
+  }
+
+  // Loads the table; the deal starts 0.3 s later. `stack` may reorder the deck before it.
+  void startTable() {
+    mEngine = std::make_unique<platform::Engine>();
+    mEngine->scenes().registerScene(std::string(TitleScene::NAME),
+                                    [](platform::Engine& e) { TitleScene::build(e); });
+    GameScene::registerWith(*mEngine);
+    mRunner = std::make_unique<platform::HeadlessRunner>(*mEngine, FRAME);
+    mEngine->scenes().loadScene(std::string(GameScene::NAME));
+    ASSERT_NE(GameManager::mInstance, nullptr);
+    // The controller starts in the first frame: the seats exist and the deal is 0.3 s away.
+    mRunner->stepFrames(1);
+    mStart = now();
+  }
+
+  GameManager& game() { return *GameManager::mInstance; }
+  Player& seat(int id) { return *game().findPlayer(id); }
+  Player& local() { return *game().localPlayer(); }
+  double now() const { return mEngine->time().now(); }
+
+  // The deck dealt as: hands[s][i] is the i-th card of seat s + 1; then the open card, the cut joker and
+  // `closed` on top of the closed deck; every other card after them.
+  void stackDeck(const std::vector<std::string>& hands, const std::string& open, const std::string& joker,
+                 const std::string& closed) {
+    std::vector<std::vector<rummy::Card>> seats;
+    for (const std::string& hand : hands) seats.push_back(cardsOf(hand));
+    std::vector<rummy::Card> order;
+    for (int k = 0; k < 52; ++k)
+      order.push_back(seats[static_cast<std::size_t>(k % 4)][static_cast<std::size_t>(k / 4)]);
+    for (const rummy::Card& c : cardsOf(open + " " + joker + " " + closed)) order.push_back(c);
+    rummy::Deck fresh;
+    fresh.createDeck();
+    std::vector<std::string> codes;
+    for (const rummy::Card& c : order) codes.push_back(c.toCode());
+    for (const std::string& code : fresh.mDeck)
+      if (std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
+    ASSERT_EQ(codes.size(), 106u) << "a card was named twice";
+    game().mCardsDeck->mList.mDeck = codes;
+    game().mCardsDeck->mList.mDeckTopPtr = 0;
+  }
+
+  void runUntilFirstTurn() {
+    ASSERT_TRUE(
+        mRunner->runUntil([&] { return game().mGameBegun && !game().mDealing && local().mIsTurn; }, 20));
+  }
+
+  platform::Vec2 handPoint() const { return {0, -380}; }
+  platform::Vec2 pilePoint() const { return {110, 90}; }
+  platform::Vec2 at(const platform::Ref<platform::Object>& object) const { return object->position().xy(); }
+  // The visible left strip of a hand card.
+  platform::Vec2 grab(const CardRef& card) const {
+    platform::Vec3 p = card->object().position();
+    return {p.x - 37.0f, p.y + 60.0f};
+  }
+  void drawFromDeck() {
+    mRunner->drag(game().mTopCard->object().position().xy(), handPoint());
+    mRunner->runFor(0.7);
+  }
+  std::string hintText() {
+    auto* toast = game().mHintToast->getComponent<platform::Toast>();
+    return toast ? toast->text : "";
+  }
+  CardRef cardIn(Player& player, const std::string& notation) {
+    rummy::Card value = cardsOf(notation).front();
+    for (const CardRef& card : player.mCards)
+      if (card && card->mCard == value) return card;
+    ADD_FAILURE() << notation << " is not in the hand of seat " << player.mID;
+    return {};
+  }
+  // Groups cards through the table's tap and Group handlers.
+  void groupCards(const std::string& notations) {
+    for (const rummy::Card& value : cardsOf(notations)) {
+      for (const CardRef& card : local().mCards)
+        if (card && card->mCard == value) game().selectCard(card);
+    }
+    game().onGroup();
+  }
+
+  double mStart = 0;
+  std::filesystem::path mFolder;
+  std::unique_ptr<platform::Engine> mEngine;
+  std::unique_ptr<platform::HeadlessRunner> mRunner;
+};
+
+}  // namespace rummy::table
