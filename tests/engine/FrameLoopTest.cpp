@@ -86,6 +86,16 @@ TEST(FrameLoop, TheRootScalerPicksTheReferenceHeightByAspect) {
     EXPECT_EQ(engine.canvas().referenceResolution().y, c.height) << c.w << "x" << c.h;
     EXPECT_EQ(engine.canvas().referenceResolution().x, 1920);
   }
+  // A window made square later picks the tablet height.
+  Engine engine;
+  HeadlessRunner run(engine);
+  auto& scaler = engine.createObject("UIRoot").addComponent<UIRootScaler>();
+  scaler.tabHeight = 1536;
+  run.stepFrames(1);
+  EXPECT_EQ(engine.canvas().referenceResolution().y, scaler.phoneHeight);
+  engine.canvas().setScreenSize({900, 900});
+  run.stepFrames(1);
+  EXPECT_EQ(engine.canvas().referenceResolution().y, 1536);
 }
 
 TEST(FrameLoop, PointerAndObjectPositionsCoincideOnTheCanvasAtAnyWindowSize) {

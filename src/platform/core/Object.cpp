@@ -35,6 +35,10 @@ Object& Object::addChild(std::string name) {
   auto* o = new Object(*mEngine, std::move(name));
   o->mActiveInHierarchy = mActiveInHierarchy;
   insertChild(o, mChildren.size());
+  if (mDestroyed) {  // born dead: it goes with its parent's memory at the end of the frame
+    o->mDestroyed = true;
+    o->markDestroyed();
+  }
   return *o;
 }
 

@@ -18,7 +18,16 @@ bool UIRootScaler::isTablet() const {
 }
 
 void UIRootScaler::start() {
+  apply();
+}
+
+void UIRootScaler::update() {
+  if (engine().canvas().screenSize() != mAppliedFor) apply();
+}
+
+void UIRootScaler::apply() {
   Canvas& canvas = engine().canvas();
+  mAppliedFor = canvas.screenSize();
   canvas.setReferenceResolution({canvas.referenceResolution().x, heightForAspect(canvas.screenAspect())});
 }
 

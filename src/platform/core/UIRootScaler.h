@@ -1,9 +1,10 @@
 #pragma once
 // Picks the canvas reference height for the screen when its scene starts: 16:10 screens (aspect exactly
 // 1.6) take `tenXSixteenSize`, tablets (aspect below 1.6) `tabHeight`, everything else `phoneHeight`; the
-// reference width stays.
+// reference width stays. A desktop window can change its shape, so it picks again after a resize.
 
 #include "platform/core/Component.h"
+#include "platform/core/Math.h"
 
 namespace rummy::platform {
 
@@ -20,6 +21,11 @@ class UIRootScaler : public Component {
 
  protected:
   void start() override;
+  void update() override;
+
+ private:
+  void apply();
+  Vec2 mAppliedFor{};
 };
 
 }  // namespace rummy::platform
