@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -97,4 +102,30 @@ TEST(Drawing, FadeGroupsAndInactiveObjectsChangeWhatIsDrawnAndIdleFramesDrawNoth
   engine.buildDrawList(list);
   EXPECT_TRUE(list.commands.empty());
   engine.setRenderer(nullptr);
+}
+
+TEST(Drawing, AScreenshotIsAPngOfTheSamePixelsAndABadPathFailsCleanly) {
+  Engine engine;
+  HeadlessRunner run(engine, HeadlessRunner::DEFAULT_FRAME_TIME, 320, 180);
+  Object& dot = engine.createObject("dot");
+  dot.setSize({400, 400});
+  auto& image = dot.addComponent<Image>();
+  image.shape = ShapeKind::Ellipse;
+  image.color = Color::rgba8(250, 10, 10);
+  run.stepFrames(1);
+  auto dir = std::filesystem::temp_directory_path() / ("engine-shot-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::string path = (dir / "dot.png").string();
+  ASSERT_TRUE(run.screenshot(path));
+  int w = 0, h = 0, channels = 0;
+  unsigned char* decoded = stbi_load(path.c_str(), &w, &h, &channels, 4);
+  ASSERT_NE(decoded, nullptr);
+  EXPECT_EQ(w, 320);
+  EXPECT_EQ(h, 180);
+  auto pixels = run.renderPixels();
+  EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), decoded));
+  EXPECT_EQ(decoded[(90 * 320 + 160) * 4], 250);  // the middle is the dot
+  stbi_image_free(decoded);
+  EXPECT_FALSE(run.screenshot((dir / "no-such-folder" / "x.png").string()));
+  std::filesystem::remove_all(dir);
 }

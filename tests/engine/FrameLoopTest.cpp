@@ -49,7 +49,7 @@ TEST(FrameLoop, EachFrameRunsInputNetworkUpdateSequencesTweensThenDestructionInT
   EXPECT_EQ(order, (std::vector<std::string>{"input", "network", "update", "sequence", "tween", "destroy"}));
 }
 
-TEST(FrameLoop, TheNetworkIsPolledOncePerFrameAndTimersCompleteOnTheMainLoop) {
+TEST(FrameLoop, IoWorkCompletesOnTheMainLoopAndAnIdleLoopMaySleepUntilTheNextWakeUp) {
   Engine engine;
   HeadlessRunner run(engine);
   boost::asio::steady_timer timer(engine.io(), std::chrono::milliseconds(20));
