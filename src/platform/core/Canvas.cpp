@@ -7,13 +7,11 @@ namespace rummy::platform {
 void Canvas::setReferenceResolution(Vec2 reference) {
   if (reference.x <= 0 || reference.y <= 0 || reference == mReference) return;
   mReference = reference;
-  ++mRevision;
 }
 
 void Canvas::setScreenSize(Vec2 pixels) {
   if (pixels.x <= 0 || pixels.y <= 0 || pixels == mScreen) return;
   mScreen = pixels;
-  ++mRevision;
 }
 
 float Canvas::scale() const {

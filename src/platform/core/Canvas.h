@@ -25,13 +25,10 @@ class Canvas {
   Vec2 canvasToScreen(Vec2 canvas) const;
   // The part of the canvas that the window shows (at least the reference area).
   Rect visibleArea() const;
-  // Bumped when the reference or screen size changes.
-  unsigned revision() const { return mRevision; }
 
  private:
   Vec2 mReference{REFERENCE_WIDTH, REFERENCE_HEIGHT};
   Vec2 mScreen{1280, 720};
-  unsigned mRevision = 0;
 };
 
 }  // namespace rummy::platform

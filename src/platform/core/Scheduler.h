@@ -61,7 +61,6 @@ class Scheduler {
 
  private:
   void runTask(SequenceTask& task, double logicalTime);
-  void release(std::unique_ptr<SequenceTask>& task);
   void sweep();
 
   Time& mTime;
