@@ -140,13 +140,17 @@ PixelCanvas TablePainter::paintButton(int width, int height, ButtonStyle style) 
 PixelCanvas TablePainter::paintDialogPanel(int width, int height) {
   PixelCanvas c(width, height);
   float w = width, h = height;
+  // Dark like the seat panels, so light labels read on it; the header band is a fixed share of the
+  // height, so a panel stretched to another height keeps its proportions.
   Shape plate = roundedRect(4, 4, w - 4, h - 4, 28);
-  c.fill(inflate(plate, 4), Rgba{0, 0, 0, 90});
-  c.fill(plate, linearGradient(0, 0, Rgba{255, 250, 236, 255}, 0, h, Rgba{236, 226, 200, 255}));
+  float header = h * 0.2f;
+  c.fill(inflate(plate, 4), Rgba{0, 0, 0, 110});
+  c.fill(plate, linearGradient(0, 0, Rgba{28, 52, 40, 250}, 0, h, Rgba{10, 22, 16, 250}));
+  Shape band = intersect(inflate(plate, -6), roundedRect(0, 0, w, header, 0));
+  c.fill(band, linearGradient(0, 0, Rgba{44, 150, 82, 255}, 0, header, Rgba{22, 100, 54, 255}));
+  c.fill(roundedRect(6, header - 2, w - 6, header + 2, 0), GOLD);
   c.stroke(inflate(plate, -2), 5, GOLD);
-  Shape header = intersect(inflate(plate, -6), roundedRect(0, 0, w, 96, 0));
-  c.fill(header, linearGradient(0, 0, Rgba{40, 140, 76, 255}, 0, 96, Rgba{20, 96, 50, 255}));
-  c.fill(roundedRect(6, 94, w - 6, 98, 0), GOLD);
+  c.stroke(inflate(plate, -9), 1.5f, Rgba{255, 230, 160, 70});
   return c;
 }
 

@@ -30,7 +30,6 @@ namespace {
 
 constexpr Color GOLD = Color::rgba8(255, 210, 90);
 constexpr Color CREAM = Color::rgba8(255, 246, 220);
-constexpr Color INK = Color::rgba8(50, 36, 30);
 constexpr float HIDDEN_Y = Dialog::HIDDEN_Y;
 
 // Five cards fanned behind the title: the cards a winning hand might start with.
@@ -100,7 +99,7 @@ void buildInfoDialog(Object& parent, Object& controller, TitleSceneScript& scrip
   auto& dialog = controller.addComponent<ResultDialog>();
   Object& panel = buildDialogPanel(parent, "InfoDialog", {900, 540}, "NO INTERNET");
   Object& message = Widgets::label(panel, "message", "Please check your internet connection and try again.",
-                                   38, INK, {760, 220}, {0, 20, 0});
+                                   38, CREAM, {760, 220}, {0, 20, 0});
   message.getComponent<platform::Text>()->wrap = true;
   Widgets::button(panel, "ok", "OK", TablePictures::BUTTON_GREEN, {260, 92}, {0, -180, 0},
                   [&script] { script.onInfoDialogOK(); });
@@ -122,7 +121,7 @@ void buildPicturePicker(Object& parent, Object& controller, TitleSceneScript& sc
     Widgets::picture(choice, "selected", TablePictures::GLOW, {210, 210}).setActive(false);
     Object& face = Widgets::picture(choice, "face", TablePictures::avatar(avatars[i]), {140, 140});
     Widgets::picture(choice, "frame", TablePictures::PICTURE_FRAME, {154, 154}).setBlocksRaycasts(false);
-    Widgets::label(choice, "name", std::string(Constants::PROFILE_TO_NAME_MAP[i]), 30, INK, {150, 40},
+    Widgets::label(choice, "name", std::string(Constants::PROFILE_TO_NAME_MAP[i]), 30, CREAM, {150, 40},
                    {0, -100, 0});
     int index = static_cast<int>(i);
     face.addComponent<platform::Button>().onClick.add(
