@@ -129,3 +129,48 @@ TEST(Drawing, AScreenshotIsAPngOfTheSamePixelsAndABadPathFailsCleanly) {
   EXPECT_FALSE(run.screenshot((dir / "no-such-folder" / "x.png").string()));
   std::filesystem::remove_all(dir);
 }
+
+TEST(Drawing, RadialFillsCoverTheirSectorForEveryDirectionTurnAndSource) {
+  struct Case {
+    float fill;
+    bool clockwise;
+    float turn;      // the object's z rotation, anticlockwise
+    bool sprite;     // a white sprite instead of a ring shape
+    bool filled[4];  // at 45, 135, 225, 315 degrees clockwise from the top, as seen on screen
+  };
+  const Case cases[] = {
+      {0.25f, true, 0, false, {true, false, false, false}},
+      {0.5f, false, 0, false, {false, false, true, true}},
+      {0.75f, true, -90, false, {false, true, true, true}},
+      {0.6f, true, 0, false, {true, true, false, false}},
+      {0.4f, false, 30, false, {false, false, true, true}},
+      {0.5f, true, 0, true, {true, true, false, false}},
+      {0.3f, false, 180, true, {false, true, false, false}},
+  };
+  Texture white = Texture::fromRgba(64, 64, std::vector<std::uint8_t>(64 * 64 * 4, 255));
+  for (const Case& c : cases) {
+    Engine engine;
+    HeadlessRunner run(engine);
+    Object& ring = engine.createObject("ring");
+    ring.setSize({400, 400});
+    ring.setLocalRotation({0, 0, c.turn});
+    auto& image = ring.addComponent<Image>();
+    if (c.sprite) image.sprite = Sprite{white, {}};
+    image.shape = ShapeKind::Ring;
+    image.ringThickness = 80;
+    image.color = Color::rgba8(255, 255, 0);
+    image.fillMethod = Image::FillMethod::Radial;
+    image.fillClockwise = c.clockwise;
+    image.setFillAmount(c.fill);
+    auto pixels = run.renderPixels();
+    for (int k = 0; k < 4; ++k) {
+      float a = (45.0f + 90.0f * static_cast<float>(k)) * 3.14159265f / 180.0f;
+      // 160 canvas units from the centre: inside the ring's band; screen y grows downwards.
+      Vec2 p = engine.canvas().canvasToScreen({160 * std::sin(a), 160 * std::cos(a)});
+      bool yellow = at(pixels, 1280, p).r > 200 && at(pixels, 1280, p).g > 200;
+      EXPECT_EQ(yellow, c.filled[k]) << "fill " << c.fill << (c.clockwise ? " clockwise" : " anticlockwise")
+                                     << " turned " << c.turn << (c.sprite ? " sprite" : " ring") << " at "
+                                     << 45 + 90 * k;
+    }
+  }
+}
