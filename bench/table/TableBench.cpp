@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
               result.virtualSeconds / rounds);
   std::printf("CPU time:                 %.2f s (%.1f ms per round)\n", cpu, 1000.0 * cpu / rounds);
   std::printf("virtual / CPU time:       %.0f\n", result.virtualSeconds / cpu);
+  std::printf("closed decks refilled:    %d\n", result.deckRefills);
   std::printf("resident memory:          %ld KiB at start, %ld KiB at end\n", rssStart, rssEnd);
   rummy::Preferences::close();
   std::filesystem::remove_all(folder);

@@ -59,6 +59,7 @@ HeadlessResult playHeadless(const HeadlessOptions& options, std::ostream& out, s
   platform::HeadlessRunner runner(engine, options.frameTime);
   engine.scenes().loadScene(std::string(table::GameScene::NAME));
   LocalSeatBot bot(runner, seed ^ 0x9e3779b97f4a7c15ull);
+  bot.mShows = options.localShows;
   TableInvariants invariants;
 
   bool resultsPending = false;
@@ -99,6 +100,7 @@ HeadlessResult playHeadless(const HeadlessOptions& options, std::ostream& out, s
     if (resultsPending) {
       resultsPending = false;
       report(invariants.checkSettlement(*game));
+      result.deckRefills += game->mDeckRefills;
       ++result.completed;
       if (!options.quiet) out << roundLine(result.completed, *game) << "\n";
       bot.reset();

@@ -17,6 +17,7 @@ struct HeadlessOptions {
   double screenshotAt = 0.0;
   double frameTime = 1.0 / 30.0;  // virtual seconds per frame
   bool quiet = false;             // no per-round lines
+  bool localShows = true;         // off: the local seat never shows, so rounds run long (deck refills)
 };
 
 struct HeadlessResult {
@@ -24,6 +25,7 @@ struct HeadlessResult {
   int completed = 0;
   int violations = 0;
   double virtualSeconds = 0;
+  int deckRefills = 0;  // closed decks refilled from the pile, over all rounds
 };
 
 // Plays as asked and prints a line per round and the summary line to `out`, broken rules to `err`.

@@ -137,7 +137,7 @@ bool LocalSeatBot::finishTurn(GameManager& game, table::Player& local) {
 
   const std::vector<rummy::Card> hand = local.getCards();
   const Rummy analyser(game.mCutJoker);
-  for (std::size_t i = 0; i < hand.size(); ++i) {
+  for (std::size_t i = 0; mShows && i < hand.size(); ++i) {
     std::vector<rummy::Card> rest = hand;
     rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(i));
     std::vector<Meld> melds = analyser.getMelds(rest);

@@ -17,6 +17,9 @@ class LocalSeatBot {
  public:
   LocalSeatBot(platform::HeadlessRunner& runner, std::uint64_t seed) : mRunner(runner), mRandom(seed) {}
 
+  // Shows when the hand allows it; off, it only draws and discards (and declares when another seat shows).
+  bool mShows = true;
+
   // Looks at the table and, when it is the local user's move and the table has settled, makes one move
   // (which steps the frames its pointer input takes). Returns true when it acted.
   bool act(table::GameManager& game, double now);

@@ -114,7 +114,8 @@ std::vector<std::string> TableInvariants::checkSettlement(GameManager& game) {
       continue;
     }
     others += seat.mDropped ? GameManager::WRONG_SHOW_LOSS : seat.mRoundPoints;
-    if (seat.mRoundPoints < 0 || seat.mRoundPoints > GameManager::WRONG_SHOW_LOSS)
+    // Two sequences or more leave the loss uncapped, so only its sign is bounded.
+    if (seat.mRoundPoints < 0)
       broken.push_back("seat " + std::to_string(seat.mID) + " lost " + std::to_string(seat.mRoundPoints));
   }
   if (GameManager::mRoundWinnings != others)

@@ -285,6 +285,8 @@ void GameManager::destroyChildren(const ObjectRef& area) {
 }
 
 void GameManager::resetAndDestroyAll() {
+  // Whatever the old round still had under way (a computer turn, the countdown) ends quietly.
+  ++mRoundId;
   destroyChildren(mAiShowPanel);
   for (Player& seat : mPlayers) seat.reset();
   for (ObjectRef& marker : mGroupImgs)

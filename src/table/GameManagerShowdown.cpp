@@ -270,6 +270,8 @@ void GameManager::declareResults() {
 
 void GameManager::setChips() {
   savePlayerPreferences();
+  if (Player* local = localPlayer(); local && mLocalPlayerProfile)
+    setLabel(mLocalPlayerProfile->findChild("chips"), "$" + std::to_string(local->mChips));
   // A logged-in user's balance is uploaded to the game server here once the server client exists.
 }
 

@@ -47,7 +47,9 @@ void GameManager::setTurnForPlayer(int playerID) {
 }
 
 platform::Sequence GameManager::changeTurn(int playerID) {
+  const int round = mRoundId;
   if (playerID == 1) co_await platform::wait(0.5);
+  if (round != mRoundId) co_return;
   int next = playerID + 1;
   if (next > mTotalPlayers) next = 1;
   setPlayerTurn(next);
@@ -116,8 +118,10 @@ platform::Sequence GameManager::playYourTurnonTimeOut() {
   Player* local = localPlayer();
   if (!local) co_return;
   const int localId = local->mID;
+  const int round = mRoundId;
   if (local->mIsCardTaken) {
     co_await platform::wait(0.1);
+    if (round != mRoundId) co_return;
     local = findPlayer(localId);
     if (!local || local->mCards.size() < 14) co_return;
     CardRef last = local->mCards[13];
@@ -142,6 +146,7 @@ platform::Sequence GameManager::playYourTurnonTimeOut() {
     takeOpenCard(taken);
   }
   co_await platform::wait(0.55);
+  if (round != mRoundId) co_return;
   local = findPlayer(localId);
   if (!local || !taken || local->mCards.size() < 14) co_return;
   discardPlayerCard(taken);

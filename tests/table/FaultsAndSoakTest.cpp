@@ -78,6 +78,7 @@ TEST_F(TableTest, AComputerSeatWhoseCardsAreAllInGroupsStillDiscards) {
 struct SoakCase {
   std::uint64_t seed;
   int rounds;
+  bool localShows;
 };
 
 class SoakTest : public ::testing::TestWithParam<SoakCase> {
@@ -98,6 +99,7 @@ TEST_P(SoakTest, SeededRoundsKeepEveryInvariant) {
   autoplay::HeadlessOptions options;
   options.rounds = GetParam().rounds;
   options.seed = GetParam().seed;
+  options.localShows = GetParam().localShows;
   std::ostringstream out, err;
   autoplay::HeadlessResult result = autoplay::playHeadless(options, out, err);
   EXPECT_EQ(result.completed, GetParam().rounds) << out.str();
@@ -107,9 +109,11 @@ TEST_P(SoakTest, SeededRoundsKeepEveryInvariant) {
             std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SoakTest,
-                         ::testing::Values(SoakCase{1, 12}, SoakCase{2, 12}, SoakCase{3, 12}),
-                         [](const auto& info) { return "Seed" + std::to_string(info.param.seed); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, SoakTest, ::testing::Values(SoakCase{1, 12, true}, SoakCase{2, 12, true}, SoakCase{3, 6, false}),
+    [](const auto& info) {
+      return "Seed" + std::to_string(info.param.seed) + (info.param.localShows ? "" : "LocalNeverShows");
+    });
 
 }  // namespace
 }  // namespace rummy::table

@@ -195,5 +195,25 @@ TEST_F(ShowdownTest, ResultRowsListTheSeatsLastFirstAndTheCountdownStartsTheNext
   EXPECT_FALSE(game().mShowMode);
 }
 
+TEST_F(ShowdownTest, NextGameDuringTheCountdownStartsOneRound) {
+  startTable();
+  subscribe();
+  stackDeck({VALID, JUNK_2, JUNK_3, JUNK_4}, "S9", "D9", "H13");
+  runUntilFirstTurn();
+  showTheDrawnCard();
+  groupAndDeclare(VALID_GROUPS, 4);
+  ASSERT_TRUE(mRunner->runUntil([&] { return mResultsAt >= 0; }, 10));
+  mRunner->runFor(2.0);
+  mRunner->tap(at(game().mResultScreen->mResultScreen->findChild("nextGame")));
+  EXPECT_FALSE(game().mResultScreen->isShowing);
+  ASSERT_TRUE(
+      mRunner->runUntil([&] { return game().mGameBegun && !game().mDealing && local().mIsTurn; }, 10));
+  std::vector<CardRef> hand = local().mCards;
+  mRunner->runFor(5.0);
+  EXPECT_FALSE(game().mDealing) << "the old countdown must not deal again";
+  EXPECT_TRUE(local().mIsTurn);
+  EXPECT_EQ(local().mCards, hand);
+}
+
 }  // namespace
 }  // namespace rummy::table
