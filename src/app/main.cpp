@@ -11,6 +11,7 @@
 #include "platform/core/Engine.h"
 #include "platform/sdl/SdlWindow.h"
 #include "platform/store/ConfigDirectory.h"
+#include "platform/system/NetworkReachability.h"
 #include "profile/Constants.h"
 #include "profile/Preferences.h"
 #include "profile/TitleScene.h"
@@ -65,5 +66,6 @@ int main(int argc, char** argv) {
     return 2;
   }
   rummy::Preferences::open(*folder);
+  rummy::Constants::networkReachability().setOffline(options.offline);
   return options.headless ? runHeadless(options) : runWindow();
 }
