@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/core/Engine.h"
 #include "platform/headless/HeadlessRunner.h"
 
@@ -119,4 +121,28 @@ TEST(Tween, EasingCurvesStartAtZeroEndAtOneAndInOutBounceIsSymmetric) {
   EXPECT_NEAR(applyEase(Ease::InOutBounce, 0.3f), 1 - applyEase(Ease::InOutBounce, 0.7f), 1e-3);
   EXPECT_LT(applyEase(Ease::InBack, 0.2f), 0);   // pulls back first
   EXPECT_GT(applyEase(Ease::OutBack, 0.8f), 1);  // overshoots
+}
+
+TEST(Tween, EndlessChainsOfInstantTweensOrTinyWaitsCannotHoldAFrame) {
+  Engine engine;
+  HeadlessRunner run(engine);
+  Object& o = engine.createObject("o");
+  int tweens = 0;
+  std::function<void()> again = [&] {
+    ++tweens;
+    tweenScale(o, {1, 1, 1}, 0).onComplete(again);
+  };
+  tweenScale(o, {1, 1, 1}, 0).onComplete(again);
+  int waits = 0;
+  auto tinyWaits = [&]() -> Sequence {  // named: the coroutine reads its captures through it
+    for (;;) {
+      ++waits;
+      co_await wait(1e-12);
+    }
+  };
+  o.startSequence(tinyWaits());
+  run.stepFrames(3);
+  EXPECT_EQ(tweens, 3);  // one link of the chain per frame
+  EXPECT_EQ(waits, 4);   // the start, then one per frame
+  o.destroyImmediate();
 }

@@ -78,7 +78,9 @@ void Scheduler::resumeDue() {
 }
 
 void Scheduler::suspendForTime(SequenceTask& task, double seconds) {
-  if (seconds <= 0) {
+  // Waits too short to advance the clock would let one frame resume a loop of them without end.
+  constexpr double SHORTEST_WAIT = 1e-6;
+  if (seconds < SHORTEST_WAIT) {
     suspendForFrame(task);
     return;
   }

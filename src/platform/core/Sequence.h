@@ -81,8 +81,8 @@ class Sequence {
   Handle mHandle;
 };
 
-// `co_await wait(seconds)`: resume when `seconds` of frame time have passed. Zero or less waits for the
-// next frame.
+// `co_await wait(seconds)`: resume when `seconds` of frame time have passed. Zero or less (below a
+// microsecond) waits for the next frame.
 struct WaitSeconds {
   double seconds;
   bool await_ready() const noexcept { return false; }

@@ -71,6 +71,7 @@ TweenHandle TweenRunner::add(Object& owner, TweenKind kind, Vec3 from, Vec3 to, 
   t.from = from;
   t.to = to;
   t.setter = std::move(setter);
+  t.instantInPass = mUpdating && t.duration <= 0;
   ++owner.mOwnedTweens;
   mActive.push_back(slot);
   return TweenHandle(this, slot, generation);
@@ -139,10 +140,12 @@ bool TweenRunner::step(TweenState& t, double now) {
 
 void TweenRunner::update() {
   const double now = mTime.frameTime();
-  // Index loop: completion callbacks append tweens, which run in this same pass from their own start.
+  mUpdating = true;
+  // Index loop: completion callbacks append tweens, which run in this same pass from their own start
+  // (except instant ones, so that a chain of them cannot hold the frame for ever).
   for (std::size_t i = 0; i < mActive.size(); ++i) {
     std::uint32_t slot = mActive[i];
-    if (!mSlots[slot].active) continue;
+    if (!mSlots[slot].active || mSlots[slot].instantInPass) continue;
     if (!step(mSlots[slot], now)) continue;
     TweenState& t = mSlots[slot];
     double endAt = t.startTime + t.delay + t.duration;
@@ -155,8 +158,10 @@ void TweenRunner::update() {
       completion();
     }
   }
+  mUpdating = false;
   // Ended and killed tweens free their slots only here, so no slot is in mActive twice.
   std::erase_if(mActive, [&](std::uint32_t s) {
+    mSlots[s].instantInPass = false;
     if (mSlots[s].active) return false;
     mFree.push_back(s);
     return true;

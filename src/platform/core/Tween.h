@@ -55,7 +55,8 @@ struct TweenState {
   TweenKind kind = TweenKind::Move;
   Ease ease = Ease::Linear;
   bool active = false;
-  bool begun = false;  // the delay has passed and the start value was read
+  bool begun = false;          // the delay has passed and the start value was read
+  bool instantInPass = false;  // no duration and made during an update: waits for the next one
   std::uint32_t generation = 0;
   double startTime = 0;
   double delay = 0;
@@ -91,6 +92,7 @@ class TweenRunner {
   std::vector<TweenState> mSlots;
   std::vector<std::uint32_t> mFree;
   std::vector<std::uint32_t> mActive;
+  bool mUpdating = false;
 };
 
 // World position (x, y, z) in canvas units.
