@@ -155,7 +155,7 @@ TEST(Sequence, ASequenceMayDestroyItsOwnObjectAndANewerSequenceNeverStopsAnOlder
   };
   Object& keeper = engine.createObject("keeper");
   keeper.startSequence(older());
-  keeper.startSequence([&]() -> Sequence { co_await wait(0.05); }());
+  keeper.startSequence([]() -> Sequence { co_await wait(0.05); }());
   owner.startSequence(selfDestroying(owner));
   run.runFor(1);
   EXPECT_FALSE(ref);

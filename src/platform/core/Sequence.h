@@ -22,6 +22,10 @@
 // all sequences. While a step runs, `Time::now()` is the step's own time.
 //
 // A `Sequence` not started is inert; destroying it destroys the coroutine unstarted.
+//
+// Write sequences as member functions or free functions: their parameters are copied into the coroutine.
+// A lambda coroutine reads its captures through the lambda object, so a temporary lambda's captures dangle
+// after the first wait; only a lambda that outlives the sequence may capture.
 
 #include <coroutine>
 #include <functional>
