@@ -91,10 +91,13 @@ TEST_F(HttpClientTest, FailuresDeliverAnEmptyBodyAndAReason) {
     closedPort = probe.local_endpoint().port();
   }
   HttpClientOptions options;
-  options.timeout = std::chrono::milliseconds(300);
   options.maxBodyBytes = 1024;
   options.maxRedirects = 3;
   HttpClient client(io, options);
+  // Only the silent server meets the short time-out; the others have ample time even on a loaded machine.
+  HttpClientOptions impatientOptions = options;
+  impatientOptions.timeout = std::chrono::milliseconds(300);
+  HttpClient impatient(io, impatientOptions);
 
   struct Case {
     const char* name;
@@ -114,7 +117,8 @@ TEST_F(HttpClientTest, FailuresDeliverAnEmptyBodyAndAReason) {
   };
   std::vector<std::optional<HttpResult>> results(cases.size());
   for (std::size_t i = 0; i < cases.size(); ++i) {
-    client.get(cases[i].url, [&results, i](HttpResult result) { results[i] = std::move(result); });
+    HttpClient& chosen = cases[i].url == server.url("/slow") ? impatient : client;
+    chosen.get(cases[i].url, [&results, i](HttpResult result) { results[i] = std::move(result); });
   }
   EXPECT_TRUE(std::none_of(results.begin(), results.end(), [](const auto& r) { return r.has_value(); }))
       << "a callback ran inside get()";
@@ -128,7 +132,7 @@ TEST_F(HttpClientTest, FailuresDeliverAnEmptyBodyAndAReason) {
     EXPECT_EQ(results[i]->status, cases[i].status);
     EXPECT_NE(results[i]->error.find(cases[i].reason), std::string::npos) << results[i]->error;
   }
-  EXPECT_EQ(client.inFlight(), 0u);
+  EXPECT_EQ(client.inFlight() + impatient.inFlight(), 0u);
 }
 
 TEST_F(HttpClientTest, RedirectsAreFollowedLikeABrowser) {
@@ -169,6 +173,7 @@ TEST_F(HttpClientTest, DestroyingTheClientAbandonsItsRequests) {
     client.get(server.url("/slow"), [&](HttpResult) { called = true; });
     ASSERT_TRUE(pollUntil(io, [&] { return server.requests().size() == 1; }));
     EXPECT_EQ(client.inFlight(), 1u);
+    client.get("not an address", [&](HttpResult) { called = true; });  // its failure is due at the next poll
   }
   pollUntil(
       io, [] { return false; }, std::chrono::milliseconds(50));

@@ -3,7 +3,6 @@
 #include <openssl/ssl.h>
 
 #include <algorithm>
-#include <boost/asio/post.hpp>
 #include <boost/asio/ssl/context.hpp>
 #include <cstdio>
 
@@ -55,17 +54,9 @@ std::size_t HttpClient::inFlight() const {
 void HttpClient::start(bool isPost, std::string_view url, std::string body, HttpCallback callback) {
   std::erase_if(mExchanges, [](const auto& weak) { return weak.expired(); });
 
-  auto parsed = parseUrl(url);
-  if (!parsed) {
-    // Delivered from the poll like every other outcome, never from inside this call.
-    boost::asio::post(mIo, [callback = std::move(callback)] {
-      if (callback) callback(HttpResult{0, {}, "not a usable http or https address"});
-    });
-    return;
-  }
   HttpExchange::Setup setup;
   setup.isPost = isPost;
-  setup.url = std::move(*parsed);
+  setup.url = parseUrl(url);  // a bad address fails from the exchange, so it reports like any other failure
   setup.body = std::move(body);
   setup.options = mOptions;
   setup.tls = mTls;

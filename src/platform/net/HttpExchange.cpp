@@ -50,7 +50,7 @@ void HttpExchange::abandon() {
 }
 
 std::string HttpExchange::where() const {
-  return mSetup.url.hostHeader();
+  return mSetup.url ? mSetup.url->hostHeader() : "the server";
 }
 
 void HttpExchange::startHop() {
@@ -59,7 +59,8 @@ void HttpExchange::startHop() {
   mSecure.reset();
   mBuffer.clear();
 
-  const Url& url = mSetup.url;
+  if (!mSetup.url) return fail("not a usable http or https address");
+  const Url& url = *mSetup.url;
   if (url.secure) {
     if (!mSetup.tls) return fail("https is unavailable: " + mSetup.tlsUnavailable);
     mSecure.emplace(mIo, *mSetup.tls);
@@ -84,7 +85,7 @@ void HttpExchange::startHop() {
       [self = shared_from_this()](const boost::system::error_code& error,
                                   tcp::resolver::results_type results) {
         if (self->mFinished) return;
-        if (error) return self->fail("cannot resolve " + self->mSetup.url.host + ": " + error.message());
+        if (error) return self->fail("cannot resolve " + self->mSetup.url->host + ": " + error.message());
         std::vector<tcp::endpoint> endpoints;
         for (const auto& entry : results) endpoints.push_back(entry.endpoint());
         self->connect(std::move(endpoints));
@@ -112,7 +113,7 @@ void HttpExchange::onConnected(const boost::system::error_code& error) {
 }
 
 void HttpExchange::sendRequest() {
-  const Url& url = mSetup.url;
+  const Url& url = *mSetup.url;
   mRequest = {};
   mRequest.version(11);
   mRequest.method(mSetup.isPost ? http::verb::post : http::verb::get);
@@ -180,7 +181,7 @@ void HttpExchange::onRead(const boost::system::error_code& error) {
       return fail("more than " + std::to_string(mSetup.options.maxRedirects) + " redirects", status);
     }
     auto next =
-        resolveLocation(mSetup.url, std::string_view(location->value().data(), location->value().size()));
+        resolveLocation(*mSetup.url, std::string_view(location->value().data(), location->value().size()));
     if (!next) return fail("redirect to an unusable address", status);
     // As browsers do: 303, and 301/302 after a POST, continue as a GET without the form.
     if (status == 303 || ((status == 301 || status == 302) && mSetup.isPost)) {
@@ -188,7 +189,7 @@ void HttpExchange::onRead(const boost::system::error_code& error) {
       mSetup.body.clear();
     }
     ++mRedirects;
-    mSetup.url = std::move(*next);
+    mSetup.url = std::move(next);
     return startHop();
   }
   if (status < 200 || status > 299) {

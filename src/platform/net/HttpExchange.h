@@ -24,7 +24,7 @@ class HttpExchange : public std::enable_shared_from_this<HttpExchange> {
  public:
   struct Setup {
     bool isPost = false;
-    Url url;
+    std::optional<Url> url;  // nothing when the address given was unusable
     std::string body;
     HttpClientOptions options;
     std::shared_ptr<boost::asio::ssl::context> tls;  // null when https cannot be offered
