@@ -156,5 +156,46 @@ TEST_F(TableTest, NextPlayerSkipsDroppedSeats) {
   EXPECT_TRUE(local().mIsTurn) << "an announced turn is ignored in show mode";
 }
 
+struct SeatsCase {
+  int seats;
+  bool left, top, right;
+};
+
+class SeatsTest : public TableTest, public ::testing::WithParamInterface<SeatsCase> {};
+
+TEST_P(SeatsTest, OnlyThePositionsInUseAreShown) {
+  startTable();
+  GameManager::mTotalPlayers = GetParam().seats;
+  game().createPlayers();
+  EXPECT_EQ(game().mPlayers.size(), static_cast<std::size_t>(GetParam().seats));
+  EXPECT_EQ(game().mLeftPlayerTarget->activeSelf(), GetParam().left);
+  EXPECT_EQ(game().mTopPlayerTarget->activeSelf(), GetParam().top);
+  EXPECT_EQ(game().mRightPlayerTarget->activeSelf(), GetParam().right);
+  // Seat 2 sits at the top of a two-seat table, at the left otherwise.
+  EXPECT_EQ(seat(2).mSeatPosition.get(),
+            GetParam().seats == 2 ? game().mTopPlayerTarget.get() : game().mLeftPlayerTarget.get());
+  for (const Player& p : game().mPlayers) EXPECT_EQ(p.mTimer->mId, p.mID);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SeatsTest,
+                         ::testing::Values(SeatsCase{2, false, true, false}, SeatsCase{3, true, false, true},
+                                           SeatsCase{4, true, true, true}));
+
+TEST_F(TableTest, AFilledTableDressesTheComputerSeatsInTheFetchedProfiles) {
+  startTable();
+  for (const char* name : {"Asha", "Bruno", "Chen"}) {
+    Player fetched;
+    fetched.mName = name;
+    game().mFakePlayers.push_back(fetched);
+  }
+  GameManager::mGameMode = Constants::FAKE_MULTIPLAYER;
+  game().createPlayers();
+  EXPECT_EQ(seat(2).mName, "Asha");
+  EXPECT_EQ(seat(3).mName, "Bruno");
+  EXPECT_EQ(seat(4).mName, "Chen");
+  EXPECT_EQ(seat(4).mNetPlayer.nickName, "Chen");
+  EXPECT_FALSE(seat(4).isLocal());
+}
+
 }  // namespace
 }  // namespace rummy::table
