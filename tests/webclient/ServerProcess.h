@@ -9,11 +9,12 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -24,7 +25,8 @@ class ServerProcess {
   // Empty `error()` once the server is listening.
   ServerProcess(const std::string& binary, const std::filesystem::path& dataFolder)
       : mLogPath(dataFolder / "server.log") {
-    std::vector<std::string> argv{binary, "--listen", "127.0.0.1:0", "--data", dataFolder.string()};
+    std::vector<std::string> argv{binary,      "--listen", "127.0.0.1:0", "--data", dataFolder.string(),
+                                  "--threads", "2"};
     mPid = ::fork();
     if (mPid < 0) {
       mError = "fork failed";
@@ -58,14 +60,13 @@ class ServerProcess {
 
  private:
   void waitForPort() {
-    static const std::regex LISTENING(R"(listening on 127\.0\.0\.1:(\d+))");
+    static constexpr std::string_view LISTENING = "listening on 127.0.0.1:";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline) {
-      std::smatch match;
       const std::string text = log();
-      if (std::regex_search(text, match, LISTENING)) {
-        mPort = static_cast<unsigned short>(std::stoi(match[1]));
-        return;
+      if (auto at = text.find(LISTENING); at != std::string::npos) {
+        mPort = static_cast<unsigned short>(std::strtoul(text.c_str() + at + LISTENING.size(), nullptr, 10));
+        if (mPort != 0) return;
       }
       int status = 0;
       if (::waitpid(mPid, &status, WNOHANG) == mPid) {
