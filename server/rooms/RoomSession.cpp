@@ -86,7 +86,8 @@ void RoomSession::readNext() {
 
 void RoomSession::onRead(beast::error_code ec, std::size_t bytes) {
   if (ec) {
-    if (ec == websocket::error::message_too_big) ++mService.metrics().rejectedOversize;  // Beast sent 1009
+    // An oversized frame: Beast has already sent 1009 and torn the connection down.
+    if (ec == websocket::error::message_too_big) ++mService.metrics().rejectedOversize;
     terminate();
     return;
   }

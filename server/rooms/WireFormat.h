@@ -62,6 +62,7 @@ class FrameWriter {
   FrameWriter& propUpdate(const std::vector<PropertyChange>& value);
   FrameWriter& raw(std::string_view bytes);
 
+  const std::string& bytes() const { return mOut; }
   std::string take() { return std::move(mOut); }
 
  private:

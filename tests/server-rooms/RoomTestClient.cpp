@@ -1,6 +1,7 @@
 #include "RoomTestClient.h"
 
 #include <boost/asio/connect.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
 
 #include <gtest/gtest.h>
@@ -47,7 +48,9 @@ void RoomTestClient::readLoop() {
   mSocket.async_read(mBuffer, [this](beast::error_code ec, std::size_t) {
     if (ec) {
       mOpen = false;
-      if (ec == websocket::error::closed) mCloseCode = static_cast<std::uint16_t>(mSocket.reason().code);
+      // The server's close frame was read even when the teardown after it failed (the server had gone).
+      const auto code = static_cast<std::uint16_t>(mSocket.reason().code);
+      if (code != 0) mCloseCode = code;
       return;
     }
     Frame frame;
@@ -208,6 +211,14 @@ void RoomTestClient::setProperty(const std::string& key, const std::string& valu
   FrameWriter frame(static_cast<std::uint8_t>(ClientOp::SET_USER_PROPS));
   frame.propUpdate({{key, false, value}});
   send(frame);
+}
+
+void RoomTestClient::abortAfter(const std::string& rawBytes) {
+  boost::asio::write(beast::get_lowest_layer(mSocket), boost::asio::buffer(rawBytes));
+  boost::system::error_code ignored;
+  beast::get_lowest_layer(mSocket).shutdown(boost::asio::ip::tcp::socket::shutdown_both, ignored);
+  beast::get_lowest_layer(mSocket).close(ignored);
+  mOpen = false;
 }
 
 void RoomTestClient::close() {

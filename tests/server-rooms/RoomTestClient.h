@@ -22,11 +22,13 @@ namespace rummy::test {
 struct Frame {
   std::uint8_t op = 0;
   std::string bytes;  // the whole frame, opcode included
-  rooms::FrameReader reader() const {
+  // Reads the fields after the opcode; the reader refers to this frame, so keep the frame alive.
+  rooms::FrameReader reader() const& {
     rooms::FrameReader in(bytes);
     in.u8();
     return in;
   }
+  rooms::FrameReader reader() const&& = delete;
 };
 
 struct JoinedRoom {
@@ -64,7 +66,7 @@ class RoomTestClient {
   void hello(const std::string& appVersion = "v4.0", const std::string& nickname = "player");
 
   void sendRaw(const std::string& bytes, bool text = false);
-  void send(rooms::FrameWriter& frame) { sendRaw(frame.take()); }
+  void send(const rooms::FrameWriter& frame) { sendRaw(frame.bytes()); }
 
   // The next frame, or nothing when none arrives within `wait` or the connection closed.
   std::optional<Frame> next(std::chrono::milliseconds wait = WAIT);
@@ -86,6 +88,8 @@ class RoomTestClient {
   RpcEvent expectRpc();
   void setProperty(const std::string& key, const std::string& value);
   void close();
+  // Writes bytes straight to the TCP connection (below WebSocket framing) and then drops it.
+  void abortAfter(const std::string& rawBytes);
   bool isOpen() const { return mOpen; }
 
   static rooms::FrameWriter createFrame(rooms::ClientOp op, const std::string& name,

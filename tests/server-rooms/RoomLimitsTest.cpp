@@ -1,0 +1,242 @@
+// Every limit of the room service answers with its error or close code, and the server keeps serving the
+// users who did nothing wrong.
+
+#include "RoomTestClient.h"
+#include "TestServer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace rummy::test {
+namespace {
+
+using rooms::ClientOp;
+using rooms::ErrorCode;
+using rooms::FrameWriter;
+using rooms::ServerOp;
+namespace close_code = rooms::close_code;
+
+rooms::RoomLimits tightLimits() {
+  rooms::RoomLimits limits;
+  limits.maxFrameBytes = 1024;
+  limits.maxNameBytes = 8;
+  limits.maxNicknameBytes = 10;
+  limits.maxPropertyKeyBytes = 6;
+  limits.maxPropertyValueBytes = 12;
+  limits.maxProperties = 2;
+  limits.maxRpcNameBytes = 16;
+  limits.maxRooms = 2;
+  limits.maxUsersPerRoom = 4;
+  limits.rateLimit = 20;
+  limits.handshakeTimeoutSeconds = 1;
+  return limits;
+}
+
+// A bystander pair in a room of their own: after each offence one of them calls the other.
+class LimitsTest : public ::testing::Test {
+ protected:
+  LimitsTest() : mServer(tightLimits()) {
+    mHost = std::make_unique<RoomTestClient>(mServer.port());
+    mHost->hello("v4.0", "host");
+    mHost->create("calm");
+    mGuest = std::make_unique<RoomTestClient>(mServer.port());
+    mGuest->hello("v4.0", "guest");
+    mGuest->join("calm");
+    mHost->expect(ServerOp::USER_JOINED);
+  }
+
+  void expectStillServing() {
+    mGuest->rpc(static_cast<std::uint8_t>(rooms::RpcTarget::OTHERS), "ping", "1");
+    EXPECT_EQ(mHost->expectRpc().sender, 2u);
+  }
+
+  std::unique_ptr<RoomTestClient> offender(bool hello = true) {
+    auto client = std::make_unique<RoomTestClient>(mServer.port());
+    if (hello) client->hello("v4.0", "offender");
+    return client;
+  }
+
+  TestServer mServer;
+  std::unique_ptr<RoomTestClient> mHost;
+  std::unique_ptr<RoomTestClient> mGuest;
+};
+
+std::string hello(std::uint16_t version, const std::string& appVersion = "v4.0",
+                  const std::string& nick = "n") {
+  FrameWriter frame(static_cast<std::uint8_t>(ClientOp::HELLO));
+  frame.u16(version).str(appVersion).str(nick);
+  return frame.take();
+}
+
+TEST_F(LimitsTest, BadFramesCloseTheConnectionWithTheirCode) {
+  struct Case {
+    const char* what;
+    bool helloFirst;
+    std::string frame;
+    bool text;
+    std::uint16_t code;
+  };
+  FrameWriter truncatedJoin(static_cast<std::uint8_t>(ClientOp::JOIN_ROOM));
+  truncatedJoin.u16(10).raw("abc");
+  FrameWriter trailingPing(static_cast<std::uint8_t>(ClientOp::PING));
+  trailingPing.u32(1).u8(0);
+  FrameWriter hugeCount(static_cast<std::uint8_t>(ClientOp::JOIN_RANDOM_ROOM));
+  hugeCount.u8(4).u16(65535);
+  FrameWriter badKind(static_cast<std::uint8_t>(ClientOp::SET_USER_PROPS));
+  badKind.u16(1).u8(7).str("k");
+  FrameWriter rpcNameOverrun(static_cast<std::uint8_t>(ClientOp::RPC));
+  rpcNameOverrun.u8(0).u16(200).raw("short");
+  const std::vector<Case> cases = {
+      {"oversized frame", true, std::string(2000, '\x30'), false, close_code::TOO_BIG},
+      {"text frame", true, "hello", true, close_code::UNSUPPORTED_DATA},
+      {"unknown opcode", true, std::string(1, '\x7f'), false, close_code::UNKNOWN_OPCODE},
+      {"empty frame", true, std::string(), false, close_code::MALFORMED_FRAME},
+      {"truncated string", true, truncatedJoin.take(), false, close_code::MALFORMED_FRAME},
+      {"trailing bytes", true, trailingPing.take(), false, close_code::MALFORMED_FRAME},
+      {"count beyond the frame", true, hugeCount.take(), false, close_code::MALFORMED_FRAME},
+      {"unknown property kind", true, badKind.take(), false, close_code::MALFORMED_FRAME},
+      {"RPC name past the end", true, rpcNameOverrun.take(), false, close_code::MALFORMED_FRAME},
+      {"unknown protocol version", false, hello(2), false, close_code::UNSUPPORTED_VERSION},
+      {"request before HELLO", false, std::string(1, '\x05'), false, close_code::HELLO_EXPECTED},
+      {"second HELLO", true, hello(1), false, close_code::HELLO_EXPECTED},
+      {"empty application version", false, hello(1, ""), false, close_code::MALFORMED_FRAME},
+      {"nickname over the limit", false, hello(1, "v4.0", "elevenchars"), false, close_code::MALFORMED_FRAME},
+  };
+  for (const Case& bad : cases) {
+    auto client = offender(bad.helloFirst);
+    client->sendRaw(bad.frame, bad.text);
+    EXPECT_EQ(client->closeCode(), std::optional<std::uint16_t>(bad.code)) << bad.what;
+  }
+  expectStillServing();
+}
+
+TEST_F(LimitsTest, OffendersInARoomLeaveItAndTheOthersAreTold) {
+  auto client = offender();
+  client->join("calm");
+  mHost->expect(ServerOp::USER_JOINED);
+  mGuest->expect(ServerOp::USER_JOINED);
+  client->sendRaw(std::string(5000, '\x30'));
+  EXPECT_EQ(client->closeCode(), std::optional<std::uint16_t>(close_code::TOO_BIG));
+  for (auto* bystander : {mHost.get(), mGuest.get()}) {
+    const Frame left = bystander->expect(ServerOp::USER_LEFT);
+    auto in = left.reader();
+    EXPECT_EQ(in.u32(), 3u);
+    EXPECT_EQ(static_cast<rooms::LeaveCause>(in.u8()), rooms::LeaveCause::DISCONNECTED);
+  }
+  expectStillServing();
+}
+
+TEST_F(LimitsTest, SizesAndCountsAreRefusedWithTheirErrorCodes) {
+  auto client = offender();
+  auto createWith = [&](const std::string& name, RoomOptionsForTest options) {
+    client->send(RoomTestClient::createFrame(ClientOp::CREATE_ROOM, name, options));
+    return client->expectError(ClientOp::CREATE_ROOM);
+  };
+  EXPECT_EQ(createWith("ninechars", {}), ErrorCode::NAME_INVALID);
+  EXPECT_EQ(createWith("", {}), ErrorCode::NAME_INVALID);
+  EXPECT_EQ(createWith("r", {5, 3, {}, {}}), ErrorCode::BAD_REQUEST);  // over the users-per-room limit
+  EXPECT_EQ(createWith("r", {4, 3, {{"a", "1"}, {"b", "2"}, {"c", "3"}}, {}}),
+            ErrorCode::TOO_MANY_PROPERTIES);
+  EXPECT_EQ(createWith("r", {4, 3, {{"longkey", "1"}}, {}}), ErrorCode::PROPERTY_KEY_INVALID);
+  EXPECT_EQ(createWith("r", {4, 3, {{"k", "thirteen-char"}}, {}}), ErrorCode::PROPERTY_VALUE_TOO_LONG);
+  EXPECT_EQ(createWith("r", {4, 3, {}, {"a", "b", "c"}}), ErrorCode::TOO_MANY_PROPERTIES);
+  // A second room reaches the server's limit of two; a third is refused.
+  EXPECT_EQ(client->create("second", {0, 3, {}, {}}).maxUsers, 4u);  // 0 means the server's limit
+  auto third = offender();
+  EXPECT_EQ(
+      [&] {
+        third->send(RoomTestClient::createFrame(ClientOp::CREATE_ROOM, "third", {}));
+        return third->expectError(ClientOp::CREATE_ROOM);
+      }(),
+      ErrorCode::TOO_MANY_ROOMS);
+
+  FrameWriter nickname(static_cast<std::uint8_t>(ClientOp::SET_NICKNAME));
+  nickname.str("elevenchars");
+  client->send(nickname);
+  EXPECT_EQ(client->expectError(ClientOp::SET_NICKNAME), ErrorCode::NICKNAME_TOO_LONG);
+
+  // Properties per user count what the user holds after the change.
+  client->setProperty("a", "1");
+  client->expect(ServerOp::USER_PROPS);
+  client->setProperty("b", "2");
+  client->expect(ServerOp::USER_PROPS);
+  client->setProperty("c", "3");
+  EXPECT_EQ(client->expectError(ClientOp::SET_USER_PROPS), ErrorCode::TOO_MANY_PROPERTIES);
+  client->setProperty("a", "replaced");
+  client->expect(ServerOp::USER_PROPS);
+  client->setProperty("toolongkey", "1");
+  EXPECT_EQ(client->expectError(ClientOp::SET_USER_PROPS), ErrorCode::PROPERTY_KEY_INVALID);
+  client->setProperty("a", "thirteen-char");
+  EXPECT_EQ(client->expectError(ClientOp::SET_USER_PROPS), ErrorCode::PROPERTY_VALUE_TOO_LONG);
+
+  client->rpc(0, "a-remote-call-name-too-long");
+  EXPECT_EQ(client->expectError(ClientOp::RPC), ErrorCode::RPC_NAME_INVALID);
+  client->rpc(0, "");
+  EXPECT_EQ(client->expectError(ClientOp::RPC), ErrorCode::RPC_NAME_INVALID);
+  client->rpc(9, "x");
+  EXPECT_EQ(client->expectError(ClientOp::RPC), ErrorCode::BAD_REQUEST);
+  EXPECT_TRUE(client->isOpen());
+  expectStillServing();
+}
+
+TEST_F(LimitsTest, FloodingPastTheRateLimitCloses) {
+  auto client = offender();
+  for (int i = 0; i < 100 && client->isOpen(); ++i) {
+    FrameWriter ping(static_cast<std::uint8_t>(ClientOp::PING));
+    ping.u32(static_cast<std::uint32_t>(i));
+    client->send(ping);
+  }
+  EXPECT_EQ(client->closeCode(), std::optional<std::uint16_t>(close_code::RATE_LIMITED));
+  expectStillServing();
+}
+
+TEST_F(LimitsTest, SilenceAfterConnectingEndsAtTheHandshakeTime) {
+  auto silent = offender(false);
+  EXPECT_EQ(silent->closeCode(std::chrono::seconds(5)),
+            std::optional<std::uint16_t>(close_code::HANDSHAKE_TIMEOUT));
+  expectStillServing();
+}
+
+TEST(ConnectionLimits, PerAddressAndPerServerLimitsCloseWithTheirCodes) {
+  struct Case {
+    unsigned perAddress;
+    std::size_t total;
+    std::uint16_t code;
+  };
+  for (const Case& limit :
+       {Case{2, 100, close_code::TOO_MANY_FROM_ADDRESS}, Case{100, 2, close_code::SERVER_FULL}}) {
+    rooms::RoomLimits limits;
+    limits.maxConnectionsPerAddress = limit.perAddress;
+    limits.maxConnections = limit.total;
+    TestServer server(limits);
+    auto first = std::make_unique<RoomTestClient>(server.port());
+    first->hello();
+    RoomTestClient second(server.port());
+    second.hello();
+    RoomTestClient refused(server.port());
+    EXPECT_EQ(refused.closeCode(), std::optional<std::uint16_t>(limit.code));
+    // A freed place can be taken again.
+    first->close();
+    first.reset();
+    std::optional<Frame> welcome;
+    for (int attempt = 0; attempt < 50 && !welcome; ++attempt) {
+      RoomTestClient again(server.port());
+      FrameWriter frame(static_cast<std::uint8_t>(ClientOp::HELLO));
+      frame.u16(rooms::PROTOCOL_VERSION).str("v4.0").str("again");
+      again.send(frame);
+      welcome = again.next(std::chrono::milliseconds(500));
+      if (!welcome) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(welcome.has_value());
+    EXPECT_EQ(welcome->op, static_cast<std::uint8_t>(ServerOp::WELCOME));
+  }
+}
+
+}  // namespace
+}  // namespace rummy::test
