@@ -156,6 +156,30 @@ TEST_F(TableTest, NextPlayerSkipsDroppedSeats) {
   EXPECT_TRUE(local().mIsTurn) << "an announced turn is ignored in show mode";
 }
 
+TEST_F(TableTest, AComputerSeatTakesAnOpenCardThatCompletesASetAndDiscardsWithinItsThinkTimes) {
+  startTable();
+  // Seat 2 holds the seven of hearts and of spades; the local user discards the seven of diamonds.
+  stackDeck({"D7 H4 H8 S1 S3 C5 C9 D2 D4 H12 S2 C8 H10", "H7 S7 C1 C3 D10 D12 H5 S5 S9 S11 C12 D6 H13",
+             "H4:1 H8:1 S1:1 S3:1 C5:1 C7:1 D2:1 D4:1 H12:1 S6:1 C8:1 D8:1 H10:1",
+             "S2:1 S5:1 S7:1 C4:1 C6:1 C11:1 D1:1 D3:1 D6:1 H5:1 H7:1 S4:1 C3:1"},
+            "S12:1", "D9", "C13 S13 H13:1");
+  runUntilFirstTurn();
+  drawFromDeck();
+  CardRef seven = cardIn(local(), "D7");
+  mRunner->drag(grab(seven), pilePoint());
+  ASSERT_TRUE(mRunner->runUntil([&] { return seat(2).mIsTurn; }, 2));
+  const double turnStart = now();
+  ASSERT_TRUE(mRunner->runUntil([&] { return seat(2).mCards.size() == 14; }, 10));
+  EXPECT_NE(std::find(seat(2).mCards.begin(), seat(2).mCards.end(), seven), seat(2).mCards.end());
+  // The local user drew C13; seat 2 left the next card where it was.
+  EXPECT_EQ(game().mTopCard->mCard, cardsOf("S13").front());
+  ASSERT_TRUE(mRunner->runUntil([&] { return seat(2).mCards.size() == 13; }, 20));
+  const double discardedAfter = now() - turnStart;
+  EXPECT_GE(discardedAfter, 1.0 + 1.0 / 3 + 2.0 + 0.3 - FRAME);
+  EXPECT_LE(discardedAfter, 6.9 + 6.9 / 3 + 4.9 + 0.3 + FRAME);
+  EXPECT_TRUE(seat(3).mIsTurn);
+}
+
 struct SeatsCase {
   int seats;
   bool left, top, right;
