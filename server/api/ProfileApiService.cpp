@@ -1,11 +1,13 @@
 #include "api/ProfileApiService.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "api/BeastText.h"
 #include "api/FormFields.h"
 #include "api/JsonResponse.h"
 #include "api/ProfileFields.h"
+#include "api/ProfileListJson.h"
 
 namespace rummy::api {
 
@@ -54,19 +56,15 @@ std::string ProfileApiService::publicBase(const HttpRequest& request) const {
 
 HttpResponse ProfileApiService::profileList(const HttpRequest& request,
                                             const std::vector<store::Profile>& profiles) {
-  auto players = nlohmann::json::array();
-  std::string base;
-  for (const auto& profile : profiles) {
-    std::string avatar = profile.avatarUrl;
-    if (avatar.starts_with('/')) {
-      if (base.empty()) base = publicBase(request);
-      avatar = base + avatar;
-    }
-    players.push_back(
-        {{"name", profile.name}, {"avatarUrl", avatar}, {"score", profile.score}, {"id", profile.id}});
-  }
-  return JsonResponse::make(request, http::status::ok, {{"Profiles", {{"player", std::move(players)}}}},
-                            mContext->settings().corsOrigin);
+  bool ownPictures = std::any_of(profiles.begin(), profiles.end(), [](const store::Profile& profile) {
+    return profile.avatarUrl.starts_with('/');
+  });
+  HttpResponse response{http::status::ok, request.version()};
+  response.set(http::field::content_type, "application/json; charset=utf-8");
+  response.set(http::field::cache_control, "no-store");
+  response.body() = ProfileListJson::write(profiles, ownPictures ? publicBase(request) : std::string());
+  JsonResponse::finish(request, response, mContext->settings().corsOrigin);
+  return response;
 }
 
 void ProfileApiService::handle(HttpRequest request, const server::HttpRequestInfo& info,

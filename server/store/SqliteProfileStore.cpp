@@ -4,15 +4,17 @@
 #include <chrono>
 #include <cstdio>
 #include <random>
+#include <unordered_set>
 
 #include "store/SqliteSchema.h"
 
 namespace rummy::store {
 namespace {
 
-// Up to this many rows a random pick sorts the table; above it, rows are sampled by rowid so the cost
-// stays constant however many players the table holds.
-constexpr std::int64_t SMALL_TABLE_ROWS = 256;
+// A snapshot for random picks is renewed once profiles changed and it is SAMPLE_MIN_AGE old, and in any
+// case at SAMPLE_MAX_AGE, so a large table's sample rotates.
+constexpr auto SAMPLE_MIN_AGE = std::chrono::milliseconds(100);
+constexpr auto SAMPLE_MAX_AGE = std::chrono::seconds(10);
 
 constexpr const char* PROFILE_COLUMNS = "id, name, avatar_url, score";
 
@@ -26,6 +28,15 @@ std::mt19937_64& threadRandom() {
   return random;
 }
 
+// One statement looks up SAMPLE_SIZE random rowids at once: each statement costs a read transaction.
+constexpr int SAMPLE_SIZE = 12;
+
+std::string sampleParameters() {
+  std::string out;
+  for (int i = 0; i < SAMPLE_SIZE; ++i) out += (i ? ", ?" : "?") + std::to_string(i + 1);
+  return out;
+}
+
 Profile profileFrom(const SqliteStatement& row) {
   return {row.text(0), row.text(1), row.text(2), row.integer(3)};
 }
@@ -35,19 +46,16 @@ Profile profileFrom(const SqliteStatement& row) {
 struct SqliteProfileStore::Reader {
   SqliteDatabase db;
   SqliteStatement findProfile;
-  SqliteStatement maxRowid;
-  SqliteStatement randomSorted;
-  SqliteStatement randomFrom;
+  SqliteStatement allProfiles;
+  SqliteStatement randomSample;
   SqliteStatement findUser;
 
   Reader(const SqliteStoreOptions& options)
       : db(options.path, false, options.busyTimeoutMs),
         findProfile(db.handle(), std::string("SELECT ") + PROFILE_COLUMNS + " FROM profiles WHERE id = ?1"),
-        maxRowid(db.handle(), "SELECT coalesce(max(rowid), 0) FROM profiles"),
-        randomSorted(db.handle(), std::string("SELECT ") + PROFILE_COLUMNS +
-                                      " FROM profiles WHERE id <> ?1 ORDER BY random() LIMIT ?2"),
-        randomFrom(db.handle(), std::string("SELECT ") + PROFILE_COLUMNS +
-                                    " FROM profiles WHERE rowid >= ?1 AND id <> ?2 ORDER BY rowid LIMIT 1"),
+        allProfiles(db.handle(), std::string("SELECT ") + PROFILE_COLUMNS + " FROM profiles"),
+        randomSample(db.handle(), std::string("SELECT ") + PROFILE_COLUMNS +
+                                      " FROM profiles WHERE rowid IN (" + sampleParameters() + ")"),
         findUser(db.handle(), "SELECT id, first_name, token_hash FROM local_users WHERE token_hash = ?1") {}
 };
 
@@ -86,6 +94,7 @@ struct SqliteProfileStore::Writer {
   SqliteDatabase db;
   SqliteStatement upsertProfile;
   SqliteStatement insertUser;
+  SqliteStatement maxRowid;
 
   Writer(const SqliteStoreOptions& options)
       : db(options.path, true, options.busyTimeoutMs),
@@ -95,7 +104,12 @@ struct SqliteProfileStore::Writer {
             "ON CONFLICT(id) DO UPDATE SET name = excluded.name, avatar_url = excluded.avatar_url, "
             "score = excluded.score, updated_at = excluded.updated_at"),
         insertUser(db.handle(),
-                   "INSERT INTO local_users(id, first_name, token_hash, created_at) VALUES(?1, ?2, ?3, ?4)") {
+                   "INSERT INTO local_users(id, first_name, token_hash, created_at) VALUES(?1, ?2, ?3, ?4)"),
+        maxRowid(db.handle(), "SELECT coalesce(max(rowid), 0) FROM profiles") {}
+
+  std::int64_t readMaxRowid() {
+    StatementScope scope{maxRowid};
+    return maxRowid.step() ? maxRowid.integer(0) : 0;
   }
 };
 
@@ -106,6 +120,7 @@ SqliteProfileStore::SqliteProfileStore(SqliteStoreOptions options) : mOptions(st
     SqliteSchema::migrate(db, mOptions.seedProfiles);
   }
   mWriter = std::make_unique<Writer>(mOptions);
+  mMaxRowid = mWriter->readMaxRowid();
   mWriterThread = std::thread([this] { writerLoop(); });
 }
 
@@ -122,34 +137,67 @@ std::optional<Profile> SqliteProfileStore::findProfile(std::string_view id) {
 }
 
 std::vector<Profile> SqliteProfileStore::randomProfiles(std::string_view excludedId, int count) {
-  std::vector<Profile> result;
-  if (count <= 0) return result;
-  ReaderLease reader(*this);
-  std::int64_t maxRowid = 0;
+  return currentSample()->pick(excludedId, count, threadRandom());
+}
+
+std::shared_ptr<const ProfileSample> SqliteProfileStore::currentSample() {
+  auto isFresh = [this](const std::shared_ptr<const ProfileSample>& sample) {
+    if (!sample) return false;
+    auto age = std::chrono::steady_clock::now() - sample->takenAt();
+    bool changed = sample->generation() != mGeneration.load();
+    return age < SAMPLE_MAX_AGE && (!changed || age < SAMPLE_MIN_AGE);
+  };
+  std::shared_ptr<const ProfileSample> sample;
   {
-    StatementScope scope{reader->maxRowid};
-    if (reader->maxRowid.step()) maxRowid = reader->maxRowid.integer(0);
+    std::lock_guard lock(mSampleMutex);
+    sample = mSample;
   }
-  if (maxRowid <= SMALL_TABLE_ROWS) {
-    StatementScope scope{reader->randomSorted};
-    reader->randomSorted.bind(1, excludedId);
-    reader->randomSorted.bind(2, static_cast<std::int64_t>(count));
-    while (reader->randomSorted.step()) result.push_back(profileFrom(reader->randomSorted));
-    return result;
+  if (isFresh(sample)) return sample;
+  // One thread takes the new snapshot; the others keep answering from the old one meanwhile.
+  std::unique_lock refreshing(mSampleRefreshMutex, std::defer_lock);
+  if (sample) {
+    if (!refreshing.try_lock()) return sample;
+  } else {
+    refreshing.lock();
   }
+  {
+    std::lock_guard lock(mSampleMutex);
+    sample = mSample;
+  }
+  if (isFresh(sample)) return sample;
+  auto fresh = std::make_shared<const ProfileSample>(takeSample());
+  std::lock_guard lock(mSampleMutex);
+  mSample = fresh;
+  return fresh;
+}
+
+ProfileSample SqliteProfileStore::takeSample() {
+  auto generation = mGeneration.load();
+  auto takenAt = std::chrono::steady_clock::now();
+  ReaderLease reader(*this);
+  std::vector<Profile> profiles;
+  auto maxRowid = mMaxRowid.load();
+  if (maxRowid <= static_cast<std::int64_t>(ProfileSample::LIMIT)) {
+    StatementScope scope{reader->allProfiles};
+    while (reader->allProfiles.step()) profiles.push_back(profileFrom(reader->allProfiles));
+    return {std::move(profiles), generation, takenAt};
+  }
+  // A large table: random rowids, SAMPLE_SIZE per statement. Rowids are dense (profiles are never
+  // deleted), so nearly every draw finds a profile; repeats are dropped.
   std::uniform_int_distribution<std::int64_t> pick(1, maxRowid);
-  // Rowids are dense (profiles are never deleted), so a few extra draws absorb the repeats.
-  for (int attempt = 0; attempt < count * 4 && static_cast<int>(result.size()) < count; ++attempt) {
-    StatementScope scope{reader->randomFrom};
-    reader->randomFrom.bind(1, pick(threadRandom()));
-    reader->randomFrom.bind(2, excludedId);
-    if (!reader->randomFrom.step()) continue;
-    Profile profile = profileFrom(reader->randomFrom);
-    bool seen =
-        std::any_of(result.begin(), result.end(), [&](const Profile& p) { return p.id == profile.id; });
-    if (!seen) result.push_back(std::move(profile));
+  auto& random = threadRandom();
+  std::unordered_set<std::string> seen;
+  auto& sample = reader->randomSample;
+  for (std::size_t round = 0;
+       round < 2 * ProfileSample::LIMIT / SAMPLE_SIZE && profiles.size() < ProfileSample::LIMIT; ++round) {
+    StatementScope scope{sample};
+    for (int i = 0; i < SAMPLE_SIZE; ++i) sample.bind(i + 1, pick(random));
+    while (sample.step()) {
+      Profile profile = profileFrom(sample);
+      if (seen.insert(profile.id).second) profiles.push_back(std::move(profile));
+    }
   }
-  return result;
+  return {std::move(profiles), generation, takenAt};
 }
 
 std::optional<LocalUser> SqliteProfileStore::findLocalUserByTokenHash(std::string_view tokenHash) {
@@ -238,6 +286,8 @@ void SqliteProfileStore::commit(std::vector<PendingWrite>& batch) {
     }
     db.execute("COMMIT");
     committed = true;
+    mMaxRowid = mWriter->readMaxRowid();
+    ++mGeneration;
   } catch (const StoreError& error) {
     std::fprintf(stderr, "[error] store: commit of %zu writes failed: %s\n", batch.size(), error.what());
     db.rollbackQuietly();

@@ -1,8 +1,9 @@
 #pragma once
 // The SQLite profile store. Reads run on the caller's thread over a pool of connections (WAL lets them
-// proceed while a write commits). Writes go to one writer thread that commits everything queued so far in
-// a single transaction (group commit): with synchronous=FULL each commit costs one fsync, so concurrent
-// writers share it, and each completion runs only after its transaction is on disk.
+// proceed while a write commits); random picks come from an in-memory snapshot (ProfileSample). Writes go to
+// one writer thread that commits everything queued so far in a single transaction (group commit): with
+// synchronous=FULL each commit costs one fsync, so concurrent writers share it, and each completion runs only
+// after its transaction is on disk.
 
 #include <atomic>
 #include <condition_variable>
@@ -14,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "store/ProfileSample.h"
 #include "store/ProfileStore.h"
 #include "store/SqliteDatabase.h"
 
@@ -51,6 +53,8 @@ class SqliteProfileStore : public ProfileStore {
   };
   struct Writer;
 
+  std::shared_ptr<const ProfileSample> currentSample();
+  ProfileSample takeSample();
   void enqueue(PendingWrite write);
   void writerLoop();
   void commit(std::vector<PendingWrite>& batch);
@@ -66,6 +70,14 @@ class SqliteProfileStore : public ProfileStore {
   std::deque<PendingWrite> mQueue;
   bool mClosing = false;
   std::thread mWriterThread;
+
+  // Highest profile rowid, kept by the writer after each commit, so a random pick needs no query for it.
+  std::atomic<std::int64_t> mMaxRowid{0};
+  std::atomic<std::uint64_t> mGeneration{0};  // counts commits, so a snapshot knows it may be stale
+
+  std::mutex mSampleMutex;         // guards the pointer only
+  std::mutex mSampleRefreshMutex;  // held by the one thread taking a new snapshot
+  std::shared_ptr<const ProfileSample> mSample;
 
   std::atomic<std::uint64_t> mWrites{0};
   std::atomic<std::uint64_t> mFailedWrites{0};

@@ -79,8 +79,8 @@ TEST_F(SqliteProfileStoreTest, FileUsesWalAndFullSync) {
 }
 
 TEST_F(SqliteProfileStoreTest, RandomProfilesAreDistinctAndSkipTheRequester) {
-  // 10 rows take the sorting path, 2000 the rowid sampling path.
-  for (int rows : {10, 2000}) {
+  // 10 rows are shuffled whole; 5000 are more than one snapshot holds, so those are sampled by rowid.
+  for (int rows : {10, 5000}) {
     TempFolder folder;
     SqliteStoreOptions options;
     options.path = (folder.path() / "p.sqlite").string();
@@ -100,6 +100,14 @@ TEST_F(SqliteProfileStoreTest, RandomProfilesAreDistinctAndSkipTheRequester) {
   }
   auto small = open(someProfiles(3));
   EXPECT_EQ(small->randomProfiles("p0", 5).size(), 2u);
+  // A profile saved after a pick shows up in later picks soon after.
+  ASSERT_TRUE(saveAndWait(*small, {"late", "Late", "", 0}));
+  bool seen = false;
+  for (int i = 0; i < 400 && !seen; ++i) {
+    for (const auto& profile : small->randomProfiles("p0", 5)) seen = seen || profile.id == "late";
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_TRUE(seen);
 }
 
 TEST_F(SqliteProfileStoreTest, ConcurrentWritesShareCommitsAndAreAllDurable) {
