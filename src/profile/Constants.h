@@ -27,6 +27,7 @@ struct Constants {
 
   // The user chose guest play; no server profile is fetched.
   static inline bool IS_GUEST = true;
+  static inline std::string SERVER_URL = "http://127.0.0.1:8080/api/rummy_server.php";  // resolveServerUrl
 
   // Display names and picture names of the six stock profiles, by profile index.
   static constexpr std::array<std::string_view, 6> PROFILE_TO_NAME_MAP{"Grace", "Emma",  "Monica",
