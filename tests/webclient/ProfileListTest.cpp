@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "profile/Constants.h"
 #include "webclient/ProfileList.h"
 #include "webclient/ServerCommands.h"
 #include "webclient/ServerUrl.h"
@@ -112,6 +113,10 @@ TEST(ServerUrl, FlagThenEnvironmentThenDefault) {
       EXPECT_EQ(setting.error.find("secret"), std::string::npos) << "a refused value is never repeated";
     }
   }
+}
+
+TEST(ServerUrl, ConstantsStartAtTheDefault) {
+  EXPECT_EQ(Constants::SERVER_URL, resolveServerUrl(std::nullopt, nullptr).url);
 }
 
 TEST(ServerUrl, ReadsTheProcessEnvironment) {
