@@ -1,5 +1,6 @@
 #include "art/CardArt.h"
 
+#include "art/ArtFonts.h"
 #include "art/ArtTextures.h"
 #include "art/CardDress.h"
 #include "art/CardFacePainter.h"
@@ -14,7 +15,7 @@ using platform::Object;
 using platform::Text;
 
 constexpr float SINGLE_RANK_FONT = 44;
-constexpr float TEN_RANK_FONT = 38;  // "10" must fit the corner column
+constexpr float TEN_RANK_FONT = 33;  // "10" must fit the corner column
 
 platform::Color toColor(Rgba c) {
   return platform::Color::rgba8(c.r, c.g, c.b, c.a);
@@ -55,7 +56,7 @@ void CardArt::buildFace(Object& card, const Card& value, std::string_view cardTh
 
   Object& rank = face.addChild("letter_top_left");
   place(rank, RANK_SLOT);
-  rank.addComponent<Text>();
+  rank.addComponent<Text>().font = ArtFonts::bold();
   addImage(face, "letter_bottom_left", SMALL_SUIT_SLOT, {});
   addImage(face, "letter_top_right", TOP_SUIT_SLOT, {});
   addImage(face, "char_normal", CENTRE_SLOT, {});

@@ -1,5 +1,6 @@
 #include "art/Widgets.h"
 
+#include "art/ArtFonts.h"
 #include "art/ArtTextures.h"
 #include "platform/core/Button.h"
 #include "platform/core/Image.h"
@@ -58,9 +59,13 @@ Object& Widgets::button(Object& parent, std::string name, std::string text, std:
 Object& Widgets::shadowedLabel(Object& parent, std::string name, std::string text, float fontSize,
                                platform::Color color, platform::Vec2 size, platform::Vec3 position,
                                float shadowOffset) {
-  label(parent, name + "_shadow", text, fontSize, platform::Color{0, 0, 0, 0.45f}, size,
-        {position.x + shadowOffset, position.y - shadowOffset, position.z});
-  return label(parent, std::move(name), std::move(text), fontSize, color, size, position);
+  Object& shadow = label(parent, name + "_shadow", text, fontSize, platform::Color{0, 0, 0, 0.45f}, size,
+                         {position.x + shadowOffset, position.y - shadowOffset, position.z});
+  Object& front = label(parent, std::move(name), std::move(text), fontSize, color, size, position);
+  // Shadowed labels are headings and button captions: they read best in the bold face.
+  shadow.getComponent<platform::Text>()->font = ArtFonts::bold();
+  front.getComponent<platform::Text>()->font = ArtFonts::bold();
+  return front;
 }
 
 }  // namespace rummy::art

@@ -27,7 +27,7 @@ class Widgets {
   static platform::Object& button(platform::Object& parent, std::string name, std::string text,
                                   std::string_view pictureName, platform::Vec2 size, platform::Vec3 position,
                                   std::function<void()> onClick);
-  // A label with a soft drop shadow: a dark copy named `name` + "_shadow" drawn just below and right of it.
+  // A bold label with a soft drop shadow: a dark copy named `name` + "_shadow" just below and right of it.
   static platform::Object& shadowedLabel(platform::Object& parent, std::string name, std::string text,
                                          float fontSize, platform::Color color, platform::Vec2 size,
                                          platform::Vec3 position, float shadowOffset);
