@@ -110,7 +110,8 @@ platform::Sequence GameManager::dealToAI(CardRef card, int seatID, double durati
 }
 
 void GameManager::onCardDealComplete(Card* card) {
-  if (!card || !mPlayerTarget) return;
+  // A card that left the hand before its move ended (discarded at once) stays where it went.
+  if (!card || !mPlayerTarget || !card->mIsPlayerCard) return;
   if (card->object().parent() != mPlayerTarget.get()) card->object().setParent(mPlayerTarget.get(), true);
   if (!card->mIsFaceUpdated) rotateCard(card);
 }
