@@ -63,6 +63,15 @@ TEST_F(HttpClientTest, GetDeliversTheBody) {
   EXPECT_EQ(chunked.body, "in pieces");
 }
 
+TEST_F(HttpClientTest, HostNamesAreLookedUp) {
+  HttpClient client(io);
+  HttpResult result = fetch(client, "http://localhost:" + std::to_string(server.port()) + "/text");
+  EXPECT_TRUE(result.ok()) << result.error;
+  EXPECT_EQ(result.body, "hello rummy");
+  ASSERT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(server.requests()[0][http::field::host], "localhost:" + std::to_string(server.port()));
+}
+
 TEST_F(HttpClientTest, PostSendsTheFormUrlEncodedInOrder) {
   HttpClient client(io);
   const FormFields form = {{"command", "setPlayerProfile"},
@@ -192,10 +201,11 @@ class HttpsClientTest : public ::testing::Test {
     server->route("/text", {200, "secret hello", {}, false});
   }
 
-  HttpResult fetch(HttpClientOptions options) {
+  HttpResult fetch(HttpClientOptions options, const std::string& host = "127.0.0.1") {
     HttpClient client(io, options);
     std::optional<HttpResult> result;
-    client.get(server->url("/text"), [&](HttpResult r) { result = std::move(r); });
+    const std::string url = "https://" + host + ":" + std::to_string(server->port()) + "/text";
+    client.get(url, [&](HttpResult r) { result = std::move(r); });
     EXPECT_TRUE(pollUntil(io, [&] { return result.has_value(); }));
     return result.value_or(HttpResult{});
   }
@@ -216,6 +226,15 @@ TEST_F(HttpsClientTest, TrustedCertificateForTheHostSucceeds) {
   EXPECT_EQ(result.body, "secret hello");
 }
 
+TEST_F(HttpsClientTest, TrustedCertificateForTheNameSucceeds) {
+  serve("DNS:localhost");
+  HttpClientOptions options;
+  options.extraCaFile = caFile.string();
+  HttpResult result = fetch(options, "localhost");
+  EXPECT_TRUE(result.ok()) << result.error;
+  EXPECT_EQ(result.body, "secret hello");
+}
+
 TEST_F(HttpsClientTest, UntrustedCertificateIsRefused) {
   serve("IP:127.0.0.1");
   HttpResult result = fetch({});
@@ -225,13 +244,16 @@ TEST_F(HttpsClientTest, UntrustedCertificateIsRefused) {
   EXPECT_TRUE(server->requests().empty());
 }
 
+// Trusted, but issued for another name: refused whether the address is an IP or a name.
 TEST_F(HttpsClientTest, CertificateForAnotherHostIsRefused) {
   serve("DNS:rummy.test");
   HttpClientOptions options;
   options.extraCaFile = caFile.string();
-  HttpResult result = fetch(options);
-  EXPECT_FALSE(result.ok());
-  EXPECT_NE(result.error.find("certificate verify failed"), std::string::npos) << result.error;
+  for (const char* host : {"127.0.0.1", "localhost"}) {
+    HttpResult result = fetch(options, host);
+    EXPECT_FALSE(result.ok()) << host;
+    EXPECT_NE(result.error.find("certificate verify failed"), std::string::npos) << result.error;
+  }
   EXPECT_TRUE(server->requests().empty());
 }
 
