@@ -1,0 +1,332 @@
+#include "LoadDriver.h"
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/websocket/stream.hpp>
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <future>
+#include <random>
+#include <thread>
+
+namespace rummy::bench {
+
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr std::size_t HISTOGRAM_MICROS = 200000;  // 1 µs buckets up to 200 ms, then one overflow bucket
+const std::string CALL_NAME = "tick";
+
+std::int64_t nowNanos() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+void putU16(std::string& out, unsigned value) {
+  out.push_back(static_cast<char>(value & 0xff));
+  out.push_back(static_cast<char>(value >> 8));
+}
+
+void putStr(std::string& out, const std::string& value) {
+  putU16(out, static_cast<unsigned>(value.size()));
+  out += value;
+}
+
+// An RPC frame to the others, its arguments the send time (opaque to the server).
+std::string callFrame() {
+  std::string frame;
+  frame.push_back(0x30);
+  frame.push_back(0x01);
+  putStr(frame, CALL_NAME);
+  const std::int64_t sent = nowNanos();
+  frame.append(reinterpret_cast<const char*>(&sent), sizeof sent);
+  return frame;
+}
+
+}  // namespace
+
+struct User;
+
+struct LoadDriver::Worker {
+  Worker(const LoadConfig& config, std::atomic<unsigned>& ready, std::atomic<unsigned>& failed)
+      : mConfig(config), mReady(&ready), mFailed(&failed), mHistogram(HISTOGRAM_MICROS + 1) {}
+
+  void run() {
+    auto guard = boost::asio::make_work_guard(mContext);
+    mContext.run();
+  }
+  void startNext();
+  void record(std::int64_t sentNanos) {
+    if (!mMeasuring) return;
+    const auto micros = static_cast<std::size_t>(std::max<std::int64_t>(0, (nowNanos() - sentNanos) / 1000));
+    ++mHistogram[std::min(micros, HISTOGRAM_MICROS)];
+    ++mDelivered;
+  }
+
+  const LoadConfig& mConfig;
+  std::atomic<unsigned>* mReady;
+  std::atomic<unsigned>* mFailed;
+  boost::asio::io_context mContext{1};
+  std::vector<std::unique_ptr<User>> mUsers;
+  std::size_t mNextToStart = 0;
+  bool mMeasuring = false;
+  bool mTraffic = false;
+  std::vector<std::uint32_t> mHistogram;
+  std::uint64_t mDelivered = 0;
+  std::thread mThread;
+  std::mt19937 mRandom{12345};
+};
+
+struct User {
+  User(LoadDriver::Worker& worker, unsigned table)
+      : mWorker(worker), mSocket(worker.mContext), mTimer(worker.mContext), mTable(table) {}
+
+  void start() {
+    boost::asio::ip::tcp::endpoint endpoint(boost::asio::ip::make_address("127.0.0.1"), mWorker.mConfig.port);
+    beast::get_lowest_layer(mSocket).async_connect(endpoint, [this](boost::system::error_code ec) {
+      if (ec) return fail();
+      boost::system::error_code ignored;
+      beast::get_lowest_layer(mSocket).set_option(boost::asio::ip::tcp::no_delay(true), ignored);
+      mSocket.auto_fragment(false);
+      mSocket.async_handshake("127.0.0.1", "/rooms", [this](beast::error_code handshakeError) {
+        if (handshakeError) return fail();
+        mSocket.binary(true);
+        readLoop();
+        if (mWorker.mConfig.mode == LoadMode::ECHO) return seated();
+        std::string hello;
+        hello.push_back(0x01);
+        putU16(hello, 1);
+        putStr(hello, "load");
+        putStr(hello, "bot");
+        send(std::move(hello));
+      });
+    });
+  }
+
+  void fail() {
+    if (mDone) return;
+    mDone = true;
+    ++*mWorker.mFailed;
+    mWorker.startNext();
+  }
+
+  void seated() {
+    mDone = true;
+    ++*mWorker.mReady;
+    mWorker.startNext();
+  }
+
+  void readLoop() {
+    mSocket.async_read(mBuffer, [this](beast::error_code ec, std::size_t) {
+      if (ec) {
+        if (!mDone) fail();
+        return;
+      }
+      const auto data = mBuffer.cdata();
+      onFrame(static_cast<const unsigned char*>(data.data()), data.size());
+      mBuffer.consume(mBuffer.size());
+      readLoop();
+    });
+  }
+
+  void onFrame(const unsigned char* bytes, std::size_t size) {
+    if (size == 0) return;
+    switch (bytes[0]) {
+      case 0x81: {  // WELCOME: sit at table mTable
+        std::string join;
+        join.push_back(0x12);
+        putStr(join, "t" + std::to_string(mTable));
+        join.push_back(static_cast<char>(mWorker.mConfig.seats));
+        join.push_back(0x03);
+        putU16(join, 0);
+        putU16(join, 0);
+        send(std::move(join));
+        return;
+      }
+      case 0x90:  // JOINED
+        seated();
+        return;
+      case 0x84:  // ERROR
+        fail();
+        return;
+      case 0xB0:  // RPC_EVENT: sender, target, name, then our send time
+        onCall(bytes, size, 1 + 4 + 1);
+        return;
+      case 0x30:  // our own call, echoed
+        onCall(bytes, size, 1 + 1);
+        return;
+      default:
+        return;
+    }
+  }
+
+  void onCall(const unsigned char* bytes, std::size_t size, std::size_t nameAt) {
+    if (size < nameAt + 2) return;
+    const std::size_t argsAt = nameAt + 2 + (bytes[nameAt] | (bytes[nameAt + 1] << 8));
+    if (size < argsAt + 8) return;
+    std::int64_t sent;
+    std::memcpy(&sent, bytes + argsAt, sizeof sent);
+    mWorker.record(sent);
+    if (mWorker.mConfig.mode != LoadMode::GAME && mWorker.mTraffic) send(callFrame());
+  }
+
+  void startTraffic() {
+    if (mWorker.mConfig.mode == LoadMode::GAME) {
+      const auto interval = mWorker.mConfig.interval;
+      std::uniform_int_distribution<long long> phase(0, interval.count() - 1);
+      mTimer.expires_after(std::chrono::milliseconds(phase(mWorker.mRandom)));
+      tick();
+    } else {
+      for (unsigned i = 0; i < mWorker.mConfig.window; ++i) send(callFrame());
+    }
+  }
+
+  void tick() {
+    mTimer.async_wait([this](boost::system::error_code ec) {
+      if (ec) return;
+      send(callFrame());
+      mTimer.expires_at(mTimer.expiry() + mWorker.mConfig.interval);
+      tick();
+    });
+  }
+
+  void send(std::string frame) {
+    mOut.push_back(std::move(frame));
+    if (!mWriting) writeNext();
+  }
+
+  void writeNext() {
+    if (mOut.empty()) {
+      mWriting = false;
+      return;
+    }
+    mWriting = true;
+    mSocket.async_write(boost::asio::buffer(mOut.front()), [this](beast::error_code ec, std::size_t) {
+      if (ec) return;
+      mOut.pop_front();
+      writeNext();
+    });
+  }
+
+  void shutdown() {
+    boost::system::error_code ignored;
+    mTimer.cancel();
+    beast::get_lowest_layer(mSocket).close(ignored);
+  }
+
+  LoadDriver::Worker& mWorker;
+  websocket::stream<boost::asio::ip::tcp::socket> mSocket;
+  boost::asio::steady_timer mTimer;
+  beast::flat_buffer mBuffer;
+  std::deque<std::string> mOut;
+  bool mWriting = false;
+  bool mDone = false;
+  unsigned mTable;
+};
+
+void LoadDriver::Worker::startNext() {
+  if (mNextToStart < mUsers.size()) mUsers[mNextToStart++]->start();
+}
+
+LoadDriver::LoadDriver(const LoadConfig& config) : mConfig(config) {
+  const unsigned perTable = config.seats;
+  mTotalUsers = config.tables * perTable;
+  for (unsigned i = 0; i < std::max(1u, config.clientThreads); ++i) {
+    mWorkers.push_back(std::make_unique<Worker>(mConfig, mReady, mFailed));
+  }
+  // Whole tables per worker, so a table's users share nothing across threads on the client side.
+  for (unsigned table = 0; table < config.tables; ++table) {
+    Worker& worker = *mWorkers[table % mWorkers.size()];
+    for (unsigned seat = 0; seat < perTable; ++seat)
+      worker.mUsers.push_back(std::make_unique<User>(worker, table));
+  }
+}
+
+LoadDriver::~LoadDriver() {
+  stop();
+}
+
+bool LoadDriver::connectAll(std::chrono::seconds limit) {
+  for (auto& worker : mWorkers) {
+    boost::asio::post(worker->mContext, [w = worker.get()] {
+      for (unsigned i = 0; i < w->mConfig.connectsInFlight; ++i) w->startNext();
+    });
+    worker->mThread = std::thread([w = worker.get()] { w->run(); });
+  }
+  const auto until = Clock::now() + limit;
+  while (mReady + mFailed < mTotalUsers && Clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  return mReady == mTotalUsers;
+}
+
+void LoadDriver::startTraffic() {
+  for (auto& worker : mWorkers) {
+    boost::asio::post(worker->mContext, [w = worker.get()] {
+      w->mTraffic = true;
+      for (auto& user : w->mUsers) user->startTraffic();
+    });
+  }
+}
+
+void LoadDriver::startMeasuring() {
+  mMeasureStart = Clock::now();
+  for (auto& worker : mWorkers) {
+    boost::asio::post(worker->mContext, [w = worker.get()] {
+      std::fill(w->mHistogram.begin(), w->mHistogram.end(), 0);
+      w->mDelivered = 0;
+      w->mMeasuring = true;
+    });
+  }
+}
+
+LoadStats LoadDriver::stopMeasuring() {
+  std::vector<std::uint64_t> histogram(HISTOGRAM_MICROS + 1);
+  LoadStats stats;
+  for (auto& worker : mWorkers) {
+    std::promise<void> done;
+    boost::asio::post(worker->mContext, [&, w = worker.get()] {
+      w->mMeasuring = false;
+      for (std::size_t i = 0; i < histogram.size(); ++i) histogram[i] += w->mHistogram[i];
+      stats.delivered += w->mDelivered;
+      done.set_value();
+    });
+    done.get_future().wait();
+  }
+  stats.seconds = std::chrono::duration<double>(Clock::now() - mMeasureStart).count();
+  auto percentile = [&](double fraction) {
+    const auto wanted = static_cast<std::uint64_t>(fraction * static_cast<double>(stats.delivered));
+    std::uint64_t seen = 0;
+    for (std::size_t i = 0; i < histogram.size(); ++i) {
+      seen += histogram[i];
+      if (seen > wanted) return static_cast<double>(i);
+    }
+    return static_cast<double>(HISTOGRAM_MICROS);
+  };
+  if (stats.delivered > 0) {
+    stats.p50Micros = percentile(0.50);
+    stats.p99Micros = percentile(0.99);
+    stats.maxMicros = percentile(1.0);
+  }
+  return stats;
+}
+
+void LoadDriver::stop() {
+  for (auto& worker : mWorkers) {
+    if (!worker->mThread.joinable()) continue;
+    boost::asio::post(worker->mContext, [w = worker.get()] {
+      for (auto& user : w->mUsers) user->shutdown();
+      w->mContext.stop();
+    });
+    worker->mThread.join();
+  }
+}
+
+}  // namespace rummy::bench

@@ -1,0 +1,66 @@
+#pragma once
+// The client side of rooms_load: simulated users on a few threads, each user one WebSocket. They join
+// tables and send remote calls carrying their send time, so every receiver measures the relay latency.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace rummy::bench {
+
+enum class LoadMode {
+  GAME,       // rooms: every user sends one call to the others every interval
+  PING_PONG,  // rooms: every user keeps a window of calls in flight, answering each call it receives
+  ECHO,       // the echo server: every connection keeps a window of frames in flight
+};
+
+struct LoadConfig {
+  unsigned short port = 0;
+  unsigned tables = 1;
+  unsigned seats = 4;
+  unsigned clientThreads = 4;
+  LoadMode mode = LoadMode::GAME;
+  std::chrono::milliseconds interval{2000};
+  unsigned window = 8;
+  unsigned connectsInFlight = 32;  // per client thread, so the listen backlog never overflows
+};
+
+struct LoadStats {
+  std::uint64_t delivered = 0;
+  double seconds = 0;
+  double p50Micros = 0;
+  double p99Micros = 0;
+  double maxMicros = 0;
+};
+
+class LoadDriver {
+ public:
+  explicit LoadDriver(const LoadConfig& config);
+  ~LoadDriver();
+
+  // Connects every user and seats it; false when not all made it within `limit`.
+  bool connectAll(std::chrono::seconds limit);
+  void startTraffic();
+  void startMeasuring();
+  LoadStats stopMeasuring();
+  void stop();
+
+  unsigned users() const { return mTotalUsers; }
+  unsigned ready() const { return mReady.load(); }
+  unsigned failed() const { return mFailed.load(); }
+
+  struct Worker;
+
+ private:
+  LoadConfig mConfig;
+  unsigned mTotalUsers = 0;
+  std::vector<std::unique_ptr<Worker>> mWorkers;
+  std::atomic<unsigned> mReady{0};
+  std::atomic<unsigned> mFailed{0};
+  std::chrono::steady_clock::time_point mMeasureStart;
+};
+
+}  // namespace rummy::bench
