@@ -59,14 +59,14 @@ struct Result {
 };
 
 asio::awaitable<void> drive(const Phase& phase, std::size_t connection, unsigned short port,
-                            Clock::time_point end, Result& result) {
+                            Clock::time_point end, std::atomic<std::int64_t>& budget, Result& result) {
   auto executor = co_await asio::this_coro::executor;
   beast::tcp_stream stream(executor);
   co_await stream.async_connect(asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), port),
                                 asio::use_awaitable);
   stream.socket().set_option(asio::ip::tcp::no_delay(true));
   beast::flat_buffer buffer;
-  for (std::uint64_t sequence = 0; Clock::now() < end; ++sequence) {
+  for (std::uint64_t sequence = 0; Clock::now() < end && budget.fetch_sub(1) > 0; ++sequence) {
     auto request = phase.next(connection, sequence);
     stream.expires_after(std::chrono::seconds(10));
     auto started = Clock::now();
@@ -79,15 +79,16 @@ asio::awaitable<void> drive(const Phase& phase, std::size_t connection, unsigned
   }
 }
 
-Result run(const Phase& phase, unsigned short port, std::size_t connections, unsigned threads,
-           double seconds) {
+Result run(const Phase& phase, unsigned short port, std::size_t connections, unsigned threads, double seconds,
+           std::int64_t maxRequests) {
+  std::atomic<std::int64_t> budget{maxRequests};
   std::vector<asio::io_context> contexts(threads);
   std::vector<Result> perConnection(connections);
   auto started = Clock::now();
   auto end = started + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
   std::atomic<int> broken{0};
   for (std::size_t c = 0; c < connections; ++c)
-    asio::co_spawn(contexts[c % threads], drive(phase, c, port, end, perConnection[c]),
+    asio::co_spawn(contexts[c % threads], drive(phase, c, port, end, budget, perConnection[c]),
                    [&broken](std::exception_ptr failure) {
                      if (failure) ++broken;
                    });
@@ -124,11 +125,12 @@ int main(int argc, char** argv) {
   CLI::App app{"api_load: requests a second and latency of rummy-server's game API on loopback"};
   std::string server = RUMMY_SERVER_BINARY;
   double seconds = 3;
-  std::size_t connections = 64;
+  std::size_t connections = 16;
   std::size_t writeConnections = 128;
   unsigned clientThreads = 4;
   unsigned serverThreads = 4;
   int players = 2000;
+  std::int64_t maxRequests = 5'000'000;
   app.add_option("--server", server, "rummy-server binary")->capture_default_str();
   app.add_option("--seconds", seconds, "Duration of each endpoint's run")
       ->check(CLI::Range(0.2, 60.0))
@@ -147,6 +149,9 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   app.add_option("--players", players, "Players stored before the run")
       ->check(CLI::Range(1, 100000))
+      ->capture_default_str();
+  app.add_option("--max-requests", maxRequests, "Requests per endpoint at most")
+      ->check(CLI::Range(std::int64_t{1}, std::int64_t{1} << 40))
       ->capture_default_str();
   CLI11_PARSE(app, argc, argv);
 
@@ -216,7 +221,8 @@ int main(int argc, char** argv) {
                 "max ms", "errors");
     for (const auto& phase : phases) {
       bool writes = phase.name.starts_with("setPlayerProfile");
-      auto result = run(phase, port, writes ? writeConnections : connections, clientThreads, seconds);
+      auto result =
+          run(phase, port, writes ? writeConnections : connections, clientThreads, seconds, maxRequests);
       double rate = static_cast<double>(result.ok) / result.seconds;
       double p50 = percentileMs(result.latenciesUs, 0.50);
       double p99 = percentileMs(result.latenciesUs, 0.99);

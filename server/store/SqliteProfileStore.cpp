@@ -129,11 +129,17 @@ SqliteProfileStore::~SqliteProfileStore() {
 }
 
 std::optional<Profile> SqliteProfileStore::findProfile(std::string_view id) {
-  ReaderLease reader(*this);
-  StatementScope scope{reader->findProfile};
-  reader->findProfile.bind(1, id);
-  if (!reader->findProfile.step()) return std::nullopt;
-  return profileFrom(reader->findProfile);
+  if (auto cached = mCache.find(id)) return *cached;
+  auto generation = mCache.generation();
+  std::optional<Profile> found;
+  {
+    ReaderLease reader(*this);
+    StatementScope scope{reader->findProfile};
+    reader->findProfile.bind(1, id);
+    if (reader->findProfile.step()) found = profileFrom(reader->findProfile);
+  }
+  mCache.fill(id, found, generation);
+  return found;
 }
 
 std::vector<Profile> SqliteProfileStore::randomProfiles(std::string_view excludedId, int count) {
@@ -286,11 +292,23 @@ void SqliteProfileStore::commit(std::vector<PendingWrite>& batch) {
     }
     db.execute("COMMIT");
     committed = true;
-    mMaxRowid = mWriter->readMaxRowid();
-    ++mGeneration;
   } catch (const StoreError& error) {
     std::fprintf(stderr, "[error] store: commit of %zu writes failed: %s\n", batch.size(), error.what());
     db.rollbackQuietly();
+  }
+  if (committed) {
+    // Before any completion runs, so a client that got its answer reads its own write.
+    std::vector<Profile> written;
+    for (std::size_t i = 0; i < batch.size(); ++i)
+      if (auto* profile = std::get_if<Profile>(&batch[i].record); profile && applied[i])
+        written.push_back(*profile);
+    mCache.committed(written);
+    try {
+      mMaxRowid = mWriter->readMaxRowid();
+    } catch (const StoreError& error) {
+      std::fprintf(stderr, "[warn] store: cannot read the profile count: %s\n", error.what());
+    }
+    ++mGeneration;
   }
   ++mCommits;
   for (std::size_t i = 0; i < batch.size(); ++i) {

@@ -15,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "store/ProfileCache.h"
 #include "store/ProfileSample.h"
 #include "store/ProfileStore.h"
 #include "store/SqliteDatabase.h"
@@ -72,6 +73,7 @@ class SqliteProfileStore : public ProfileStore {
   std::thread mWriterThread;
 
   // Highest profile rowid, kept by the writer after each commit, so a random pick needs no query for it.
+  ProfileCache mCache{65536};
   std::atomic<std::int64_t> mMaxRowid{0};
   std::atomic<std::uint64_t> mGeneration{0};  // counts commits, so a snapshot knows it may be stale
 

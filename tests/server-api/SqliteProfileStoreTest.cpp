@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform-services/TempFolder.h"
+#include "store/ProfileCache.h"
 #include "store/ProfileStoreFactory.h"
 
 namespace rummy::store {
@@ -159,6 +160,23 @@ TEST_F(SqliteProfileStoreTest, UpdatesReplaceAndRefusedWritesLeaveTheRestOfTheBa
 
   store->close();
   EXPECT_FALSE(saveAndWait(*store, {"9", "Late", "", 0})) << "a closed store refuses, and says so";
+}
+
+TEST(ProfileCache, AReadThatRacedACommitCannotPutBackTheOldValue) {
+  ProfileCache cache(3);
+  auto beforeRead = cache.generation();
+  cache.committed({{"a", "New", "", 2}});
+  cache.fill("a", Profile{"a", "Old", "", 1}, beforeRead);
+  EXPECT_EQ(cache.find("a")->value().name, "New");
+  cache.fill("unknown", std::nullopt, cache.generation());
+  ASSERT_TRUE(cache.find("unknown").has_value()) << "unknown ids are cached too";
+  EXPECT_FALSE(cache.find("unknown")->has_value());
+  cache.committed({{"unknown", "Now known", "", 3}});
+  EXPECT_EQ(cache.find("unknown")->value().score, 3);
+  for (int i = 0; i < 10; ++i) cache.fill("flood" + std::to_string(i), std::nullopt, cache.generation());
+  int cached = 0;
+  for (int i = 0; i < 10; ++i) cached += cache.find("flood" + std::to_string(i)).has_value();
+  EXPECT_LE(cached, 3) << "bounded";
 }
 
 TEST(ProfileStoreFactory, PostgresUrlsAreReservedAndSaySo) {
