@@ -4,8 +4,11 @@
 
 namespace rummy::api {
 
-RateLimiter::RateLimiter(double perSecond, double burst, Clock clock)
-    : mPerSecond(perSecond), mBurst(std::max(burst, 1.0)), mClock(std::move(clock)) {}
+RateLimiter::RateLimiter(double perSecond, double burst, Clock clock, std::size_t pruneAbove)
+    : mPerSecond(perSecond),
+      mBurst(std::max(burst, 1.0)),
+      mClock(std::move(clock)),
+      mPruneAbove(pruneAbove) {}
 
 bool RateLimiter::allow(std::string_view address) {
   if (mPerSecond <= 0) return true;
@@ -14,7 +17,7 @@ bool RateLimiter::allow(std::string_view address) {
   std::lock_guard lock(shard.mutex);
   auto found = shard.buckets.find(std::string(address));
   if (found == shard.buckets.end()) {
-    if (shard.buckets.size() >= PRUNE_ABOVE) prune(shard, now);
+    if (shard.buckets.size() >= mPruneAbove) prune(shard, now);
     found = shard.buckets.emplace(std::string(address), Bucket{mBurst, now}).first;
   }
   auto& bucket = found->second;

@@ -20,7 +20,9 @@ class RateLimiter {
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
   // perSecond <= 0 switches the limit off.
-  RateLimiter(double perSecond, double burst, Clock clock = &std::chrono::steady_clock::now);
+  // A shard starts forgetting refilled buckets once it tracks `pruneAbove` addresses.
+  RateLimiter(double perSecond, double burst, Clock clock = &std::chrono::steady_clock::now,
+              std::size_t pruneAbove = 4096);
 
   // Takes one token for `address`; false when its bucket is empty.
   bool allow(std::string_view address);
@@ -29,7 +31,6 @@ class RateLimiter {
 
  private:
   static constexpr std::size_t SHARDS = 16;
-  static constexpr std::size_t PRUNE_ABOVE = 4096;
 
   struct Bucket {
     double tokens;
@@ -45,6 +46,7 @@ class RateLimiter {
   double mPerSecond;
   double mBurst;
   Clock mClock;
+  std::size_t mPruneAbove;
   std::array<Shard, SHARDS> mShards;
   std::atomic<std::uint64_t> mRefusals{0};
 };

@@ -33,14 +33,14 @@ TEST(RateLimiter, BurstThenSteadyRatePerAddress) {
 
 TEST(RateLimiter, AFloodOfAddressesIsForgottenOnceIdleButActiveLimitsHold) {
   VirtualClock clock;
-  RateLimiter limiter(1.0, 2.0, clock.function());
-  for (int i = 0; i < 70000; ++i) limiter.allow("old-" + std::to_string(i));
-  EXPECT_EQ(limiter.trackedAddresses(), 70000u) << "no bucket has refilled, so none may be forgotten";
+  RateLimiter limiter(1.0, 2.0, clock.function(), 64);  // 16 shards of 64
+  for (int i = 0; i < 3000; ++i) limiter.allow("old-" + std::to_string(i));
+  EXPECT_EQ(limiter.trackedAddresses(), 3000u) << "no bucket has refilled, so none may be forgotten";
   clock.now += 10s;
   EXPECT_TRUE(limiter.allow("victim"));
   EXPECT_TRUE(limiter.allow("victim"));
-  for (int i = 0; i < 70000; ++i) limiter.allow("new-" + std::to_string(i));
-  EXPECT_LT(limiter.trackedAddresses(), 100000u) << "refilled buckets were dropped";
+  for (int i = 0; i < 3000; ++i) limiter.allow("new-" + std::to_string(i));
+  EXPECT_LT(limiter.trackedAddresses(), 4000u) << "refilled buckets were dropped";
   EXPECT_FALSE(limiter.allow("victim")) << "a drained bucket survives the pruning";
 }
 
