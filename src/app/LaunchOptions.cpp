@@ -29,6 +29,9 @@ std::variant<LaunchOptions, int> parseLaunchOptions(int argc, const char* const*
       ->needs(screenshot);
   cli.add_option("--config-dir", options.configDir, "Folder of the stored preferences")->type_name("DIR");
   cli.add_flag("--offline", options.offline, "Treat the network as unreachable");
+  cli.add_option("--server-url", options.serverUrl,
+                 "Game server address (default: RUMMY_SERVER_URL, else the local rummy-server)")
+      ->type_name("URL");
 
   try {
     cli.parse(argc, argv);

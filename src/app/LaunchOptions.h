@@ -17,6 +17,7 @@ struct LaunchOptions {
   double screenshotAt = 0.0;
   std::optional<std::string> configDir;
   bool offline = false;
+  std::optional<std::string> serverUrl;
 };
 
 // The options, or the exit code to leave with at once (0 after --help, 2 for bad input with the reason

@@ -17,6 +17,7 @@
 #include "profile/TitleScene.h"
 #include "profile/TitleSceneScript.h"
 #include "table/GameScene.h"
+#include "webclient/ServerUrl.h"
 
 namespace {
 
@@ -65,6 +66,12 @@ int main(int argc, char** argv) {
     std::cerr << "error: no folder for the preferences; pass --config-dir or set RUMMY_CONFIG_DIR\n";
     return 2;
   }
+  auto server = rummy::resolveServerUrl(options.serverUrl);
+  if (!server.ok()) {
+    std::cerr << "error: game server address: " << server.error << "\n";
+    return 2;
+  }
+  rummy::Constants::SERVER_URL = server.url;
   rummy::Preferences::open(*folder);
   rummy::Constants::networkReachability().setOffline(options.offline);
   return options.headless ? runHeadless(options) : runWindow();

@@ -44,8 +44,8 @@ std::filesystem::path scratch(const std::string& name) {
 TEST(CommandLine, HelpListsEveryOption) {
   Outcome help = runRummy("--help");
   EXPECT_EQ(help.exitCode, 0);
-  for (const char* option :
-       {"--headless", "--rounds", "--seed", "--screenshot", "--at", "--config-dir", "--offline"})
+  for (const char* option : {"--headless", "--rounds", "--seed", "--screenshot", "--at", "--config-dir",
+                             "--offline", "--server-url"})
     EXPECT_NE(help.output.find(option), std::string::npos) << option;
 }
 
@@ -64,6 +64,8 @@ TEST(CommandLine, BadInputIsRefusedWithAReason) {
       {"--headless --seed 18446744073709551616", "--seed"},  // one past the largest
       {"--colour blue", "colour"},                           // unknown option
       {"--headless --screenshot \"\"", "--screenshot"},
+      {"--server-url ftp://127.0.0.1/api", "--server-url"},            // http or https only
+      {"--server-url http://127.0.0.1:8080/api?x=1", "--server-url"},  // the commands add the query
   };
   for (const Case& c : cases) {
     Outcome outcome = runRummy(c.arguments);
