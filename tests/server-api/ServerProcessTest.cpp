@@ -182,6 +182,7 @@ TEST_F(ServerProcessTest, AKillDuringABurstLosesNoAcknowledgedWrite) {
   }
   std::vector<int> acknowledged(WRITERS, 0);
   std::atomic<bool> killed{false};
+  std::atomic<int> acknowledgedTotal{0};
   std::vector<std::thread> writers;
   for (int w = 0; w < WRITERS; ++w)
     writers.emplace_back([&, w] {
@@ -192,9 +193,13 @@ TEST_F(ServerProcessTest, AKillDuringABurstLosesNoAcknowledgedWrite) {
             200)
           break;
         acknowledged[w] = score;
+        ++acknowledgedTotal;
       }
     });
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  // Kill in the thick of it: once a few writes per writer went through, whatever the machine's speed.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (acknowledgedTotal < 4 * WRITERS && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   server->kill();
   killed = true;
   for (auto& writer : writers) writer.join();
