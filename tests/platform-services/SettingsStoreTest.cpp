@@ -177,5 +177,22 @@ TEST(SettingsStore, SavesLeaveNoTempFilesBehind) {
   EXPECT_EQ(filesIn(folder.path()), std::vector<std::filesystem::path>{SettingsStore::FILE_NAME});
 }
 
+// Temp files of a save cut short by a crash are tidied once they are old; a young one may be another
+// process's save in progress and stays.
+TEST(SettingsStore, LoadRemovesOnlyStaleTempFiles) {
+  TempFolder folder;
+  const auto stale = folder.path() / ".settings.json.AbC123";
+  const auto young = folder.path() / ".settings.json.XyZ789";
+  writeFile(stale, "{\"format\": 1, \"val");
+  writeFile(young, "{\"format\": 1, \"val");
+  std::filesystem::last_write_time(stale,
+                                   std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5));
+
+  SettingsStore store(folder.path());
+  EXPECT_EQ(store.loadStatus(), SettingsLoadStatus::NoFile);
+  EXPECT_FALSE(std::filesystem::exists(stale));
+  EXPECT_TRUE(std::filesystem::exists(young));
+}
+
 }  // namespace
 }  // namespace rummy::platform

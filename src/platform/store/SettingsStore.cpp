@@ -69,15 +69,17 @@ void SettingsStore::load() {
   namespace fs = std::filesystem;
   std::error_code ec;
 
-  for (const auto& entry : fs::directory_iterator(mFolder, ec)) {
-    const std::string name = entry.path().filename().string();
+  // Iterated with error codes throughout: a folder that cannot be listed only skips the tidying.
+  for (fs::directory_iterator entry(mFolder, ec), end; !ec && entry != end; entry.increment(ec)) {
+    const std::string name = entry->path().filename().string();
     if (name.rfind(TEMP_PREFIX, 0) != 0) continue;
     std::error_code timeError;
-    auto modified = fs::last_write_time(entry.path(), timeError);
+    auto modified = fs::last_write_time(entry->path(), timeError);
     if (!timeError && fs::file_time_type::clock::now() - modified > STALE_TEMP_AGE) {
-      fs::remove(entry.path(), timeError);
+      fs::remove(entry->path(), timeError);
     }
   }
+  ec.clear();
 
   auto status = fs::status(mFile, ec);
   if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory) {
@@ -157,7 +159,8 @@ void SettingsStore::load() {
 void SettingsStore::setAside(const std::string& reason) {
   std::filesystem::path aside = mFile;
   aside += ".corrupt-" + utcStamp();
-  for (int attempt = 1; std::filesystem::exists(aside) && attempt < 100; ++attempt) {
+  std::error_code ignored;
+  for (int attempt = 1; std::filesystem::exists(aside, ignored) && attempt < 100; ++attempt) {
     aside = mFile;
     aside += ".corrupt-" + utcStamp() + "-" + std::to_string(attempt);
   }

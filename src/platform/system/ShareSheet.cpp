@@ -12,7 +12,7 @@ ShareOutcome ShareSheet::share(std::string_view title, std::string_view chooserC
   (void)chooserCaption;
   const std::string copy(text);
   if (SDL_SetClipboardText(copy.c_str()) != 0) {
-    std::fprintf(stderr, "[warn] share: cannot set the clipboard: %s\n", SDL_GetError());
+    std::fprintf(stderr, "[warning] share: cannot set the clipboard: %s\n", SDL_GetError());
     return {false, FAILED_MESSAGE};
   }
   return {true, COPIED_MESSAGE};
