@@ -5,6 +5,7 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
+#include <random>
 #include <set>
 
 #include "ServiceCall.h"
@@ -246,6 +247,62 @@ TEST_F(ProfileApiTest, MalformedOversizedAndWrongMethodRequestsGetClearErrors) {
   EXPECT_TRUE(players(get(api + "?command=getPlayer&id=" + id)).empty())
       << "no refused request wrote anything";
   EXPECT_EQ(post(api, good).result(), http::status::ok) << "the same write, well formed, goes through";
+}
+
+TEST_F(ProfileApiTest, RandomBytesInEveryPlaceGetAJsonAnswerAndWriteNothing) {
+  start(false);
+  auto [id, token] = login("Ann");
+  std::mt19937 random(20261223);
+  const std::string pieces[] = {"command",
+                                "=",
+                                "&",
+                                "%",
+                                "%2",
+                                "%zz",
+                                "+",
+                                "getPlayer",
+                                "getRandomPlayers",
+                                "setPlayerProfile",
+                                "id",
+                                "name",
+                                "avatarUrl",
+                                "score",
+                                "access_token",
+                                id,
+                                token,
+                                "'",
+                                "\"",
+                                "<",
+                                "\xff",
+                                "\xc3",
+                                "\x00",
+                                "\r\n",
+                                "http://",
+                                "-",
+                                "9",
+                                "0x"};
+  auto noise = [&] {
+    std::string out;
+    for (int n = std::uniform_int_distribution<int>(0, 12)(random); n > 0; --n) {
+      if (random() % 4 == 0)
+        out += static_cast<char>(random() % 256);
+      else
+        out += pieces[random() % std::size(pieces)];
+    }
+    return out;
+  };
+  const std::set<int> known{200, 400, 403, 405, 413, 414, 415};
+  for (int i = 0; i < 3000; ++i) {
+    bool isPost = random() % 2;
+    auto request = isPost ? makeRequest(http::verb::post, "/api/rummy_server.php", noise())
+                          : makeRequest(http::verb::get, "/api/rummy_server.php?" + noise());
+    auto response = send(std::move(request));
+    ASSERT_TRUE(known.count(response.result_int())) << response.result_int();
+    ASSERT_FALSE(jsonOf(response).is_discarded()) << response.body();
+  }
+  // Only a well-formed write with Ann's token could have stored anything, and only under her id.
+  auto others = players(get("/api/rummy_server.php?command=getRandomPlayers&id=" + id));
+  EXPECT_TRUE(others.empty()) << others.dump();
 }
 
 TEST_F(ProfileApiTest, BrowsersMayCallTheApi) {
