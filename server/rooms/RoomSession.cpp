@@ -562,9 +562,9 @@ void RoomSession::closeOnStrand(std::uint16_t code, std::string reason) {
   mTimerDeadline = Clock::now() + CLOSE_HANDSHAKE_TIME;
   armTimer();
   websocket::close_reason why(static_cast<websocket::close_code>(code), reason);
-  mSocket.async_close(why, [self = shared_from_this()](beast::error_code) {
-    // The read loop sees the peer's close frame (or the error) and ends the session.
-  });
+  // No read is pending any more (the frame loop stopped at the close), so the session ends here: when the
+  // peer has answered the close, or the connection failed, or the close timer dropped it.
+  mSocket.async_close(why, [self = shared_from_this()](beast::error_code) { self->terminate(); });
 }
 
 void RoomSession::forceClose() {

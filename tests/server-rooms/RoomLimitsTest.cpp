@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -117,19 +118,31 @@ TEST_F(LimitsTest, BadFramesCloseTheConnectionWithTheirCode) {
 }
 
 TEST_F(LimitsTest, OffendersInARoomLeaveItAndTheOthersAreTold) {
-  auto client = offender();
-  client->join("calm");
-  mHost->expect(ServerOp::USER_JOINED);
-  mGuest->expect(ServerOp::USER_JOINED);
-  client->sendRaw(std::string(5000, '\x30'));
-  EXPECT_EQ(client->closeCode(), std::optional<std::uint16_t>(close_code::TOO_BIG));
-  for (auto* bystander : {mHost.get(), mGuest.get()}) {
-    const Frame left = bystander->expect(ServerOp::USER_LEFT);
-    auto in = left.reader();
-    EXPECT_EQ(in.u32(), 3u);
-    EXPECT_EQ(static_cast<rooms::LeaveCause>(in.u8()), rooms::LeaveCause::DISCONNECTED);
+  struct Case {
+    std::string frame;
+    std::uint16_t code;
+  };
+  // Beast refuses the oversized frame itself; the unknown opcode is refused by the session.
+  const std::vector<Case> cases = {{std::string(5000, '\x30'), close_code::TOO_BIG},
+                                   {std::string(1, '\x7f'), close_code::UNKNOWN_OPCODE}};
+  std::uint32_t actor = 3;
+  for (const Case& offence : cases) {
+    auto client = offender();
+    client->join("calm");
+    mHost->expect(ServerOp::USER_JOINED);
+    mGuest->expect(ServerOp::USER_JOINED);
+    client->sendRaw(offence.frame);
+    EXPECT_EQ(client->closeCode(), std::optional<std::uint16_t>(offence.code));
+    for (auto* bystander : {mHost.get(), mGuest.get()}) {
+      const Frame left = bystander->expect(ServerOp::USER_LEFT);
+      auto in = left.reader();
+      EXPECT_EQ(in.u32(), actor);
+      EXPECT_EQ(static_cast<rooms::LeaveCause>(in.u8()), rooms::LeaveCause::DISCONNECTED);
+    }
+    ++actor;
   }
   expectStillServing();
+  EXPECT_EQ(mServer.rooms().sessionCount(), 2u) << "a refused session lingers";
 }
 
 TEST_F(LimitsTest, SizesAndCountsAreRefusedWithTheirErrorCodes) {
@@ -200,6 +213,41 @@ TEST_F(LimitsTest, SilenceAfterConnectingEndsAtTheHandshakeTime) {
   auto silent = offender(false);
   EXPECT_EQ(silent->closeCode(std::chrono::seconds(5)),
             std::optional<std::uint16_t>(close_code::HANDSHAKE_TIMEOUT));
+  expectStillServing();
+}
+
+// Random bytes behind every opcode, in the lobby and in a room: the server answers or closes, never falls.
+TEST_F(LimitsTest, RandomFramesNeverHurtTheServer) {
+  const std::vector<std::uint8_t> opcodes = {0x01, 0x02, 0x03, 0x04, 0x05, 0x10, 0x11, 0x12,
+                                             0x13, 0x14, 0x20, 0x21, 0x22, 0x23, 0x30, 0xff};
+  std::mt19937 random(2026);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::uniform_int_distribution<int> length(0, 40);
+  for (int round = 0; round < 40; ++round) {
+    auto client = offender();
+    if (round % 2 == 1) {
+      FrameWriter join(static_cast<std::uint8_t>(ClientOp::JOIN_ROOM));
+      join.str("calm");
+      client->send(join);
+      const auto joined = client->next();
+      ASSERT_TRUE(joined.has_value());
+      // Every earlier offender has left, so there is always a seat: a ghost would fill the room.
+      EXPECT_EQ(joined->op, static_cast<std::uint8_t>(ServerOp::JOINED)) << "round " << round;
+    }
+    for (int i = 0; i < 8 && client->isOpen(); ++i) {
+      std::string frame(1, static_cast<char>(opcodes[random() % opcodes.size()]));
+      for (int n = length(random); n > 0; --n) frame.push_back(static_cast<char>(byte(random)));
+      client->sendRaw(frame);
+      client->next(std::chrono::milliseconds(5));
+    }
+    client->close();
+    // Whatever the offender did to the room, the bystanders hear of it and carry on.
+    while (mHost->next(std::chrono::milliseconds(20))) {
+    }
+    while (mGuest->next(std::chrono::milliseconds(20))) {
+    }
+    ASSERT_TRUE(mHost->isOpen() && mGuest->isOpen());
+  }
   expectStillServing();
 }
 

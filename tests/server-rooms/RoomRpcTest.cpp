@@ -98,10 +98,11 @@ TEST(RoomRpc, CachedCallsReplayToLaterJoinersAndLeaveWithTheirSender) {
   RoomOptionsForTest options;
   options.flags |= rooms::room_flag::CLEANUP_CACHE_ON_LEAVE;
   Table table = seat(server, 2, options);
+  // The second call is sent once the first has arrived, so the room's order is known.
   table.users[0]->rpc(OTHERS | rooms::RPC_CACHED_BIT, "first");
+  EXPECT_EQ(table.users[1]->expectRpc().name, "first");
   table.users[1]->rpc(ALL | rooms::RPC_CACHED_BIT, "second");
-  table.users[1]->expectRpc();
-  table.users[0]->expectRpc();
+  EXPECT_EQ(table.users[0]->expectRpc().name, "second");
   table.users[1]->rpc(ALL | rooms::RPC_CACHED_BIT, "third");
   EXPECT_EQ(table.users[1]->expectError(ClientOp::RPC), ErrorCode::CACHE_FULL);
   EXPECT_TRUE(table.users[0]->quiet()) << "a refused call must not be delivered";
