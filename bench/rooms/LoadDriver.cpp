@@ -23,7 +23,8 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr std::size_t HISTOGRAM_MICROS = 200000;  // 1 µs buckets up to 200 ms, then one overflow bucket
+constexpr std::size_t HISTOGRAM_MICROS =
+    LATENCY_CEILING_MICROS;  // 1 µs buckets up to 200 ms, then one overflow bucket
 const std::string CALL_NAME = "tick";
 
 std::int64_t nowNanos() {

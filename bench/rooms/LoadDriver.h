@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -27,6 +28,9 @@ struct LoadConfig {
   unsigned window = 8;
   unsigned connectsInFlight = 32;  // per client thread, so the listen backlog never overflows
 };
+
+// Latencies are counted in 1 µs buckets up to this; slower deliveries share the last bucket.
+inline constexpr std::size_t LATENCY_CEILING_MICROS = 200000;
 
 struct LoadStats {
   std::uint64_t delivered = 0;

@@ -124,11 +124,13 @@ void capacityRun(unsigned tables, unsigned seats, unsigned serverThreads, unsign
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     const bench::LoadStats stats = driver.stopMeasuring();
     const long loadedKiB = statusField(server.pid, "VmRSS");
+    const std::string slowest =
+        stats.maxMicros >= bench::LATENCY_CEILING_MICROS ? ">200000" : std::to_string(long(stats.maxMicros));
     std::printf(
         "capacity: one call per user every %u ms to the %u others: %.0f deliveries/s, relay p50 %.0f us, "
-        "p99 %.0f us, max %.0f us over %.1f s\n",
+        "p99 %.0f us, max %s us over %.1f s\n",
         intervalMs, seats - 1, stats.delivered / stats.seconds, stats.p50Micros, stats.p99Micros,
-        stats.maxMicros, stats.seconds);
+        slowest.c_str(), stats.seconds);
     std::printf(
         "capacity: server RSS %ld KiB idle, %ld KiB seated, %ld KiB under load: %.2f KiB per connection; "
         "server threads %ld (%u network)\n",
@@ -182,7 +184,7 @@ int main(int argc, char** argv) {
   unsigned seconds = 10;
   unsigned serverThreads = 4;
   unsigned clientThreads = 6;
-  std::vector<unsigned> saturationThreads{1, 4};
+  std::vector<unsigned> saturationThreads{1, 4, 8};
   unsigned pairs = 100;
   unsigned window = 8;
   unsigned saturationSeconds = 3;
