@@ -178,6 +178,8 @@ TEST_F(RoomClientIntegration, CreateAndJoinFailClearlyAndJoinOrCreateDoesEither)
       {[&] { return bob.client->joinRoom(""); }, "joinFailed:NAME_INVALID"},
       {[&] { return bob.client->createRoom(std::string(65, 'n'), privateRoomOptions(2)); },
        "createFailed:NAME_INVALID"},
+      // Over the server's users-per-room limit (16 by default).
+      {[&] { return bob.client->createRoom("big", privateRoomOptions(17)); }, "createFailed:BAD_REQUEST"},
   };
   for (const auto& failure : failures) {
     bob.seen.events.clear();
@@ -541,6 +543,28 @@ TEST_F(RoomClientIntegration, DisconnectsAreNoticedAndTheServerKeepsServingTheOt
   ASSERT_TRUE(bob.client->joinRoom("Drops"));
   ASSERT_TRUE(pumpUntil([&] { return bob.seen.saw("joined") && alice.seen.saw("userJoined:4"); }));
   barrier({&alice, &bob});
+}
+
+TEST_F(RoomClientIntegration, AGameMayDestroyTheClientInsideANotice) {
+  Peer& alice = createRoom("Alice", "Destroy", privateRoomOptions(4));
+  Peer& bob = joinRoom("Bob", "Destroy");
+  // Inside the local run of its own call to all.
+  bob.seen.after = [&](const std::string& event) {
+    if (event == "rpc:bye:2") bob.client.reset();
+  };
+  ASSERT_TRUE(bob.client->sendRpc(RpcTarget::All, "bye"));
+  EXPECT_EQ(bob.client, nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return alice.seen.saw("userLeft:2:Disconnected"); }));
+
+  // Between onCreatedRoom and onJoinedRoom of a frame being handled.
+  Peer& carol = connectPeer("Carol");
+  carol.seen.after = [&](const std::string& event) {
+    if (event == "created") carol.client.reset();
+  };
+  ASSERT_TRUE(carol.client->createRoom("Destroy2", privateRoomOptions(2)));
+  ASSERT_TRUE(pumpUntil([&] { return carol.client == nullptr; }));
+  EXPECT_FALSE(carol.seen.saw("joined"));
+  barrier({&alice});
 }
 
 TEST_F(RoomClientIntegration, ConnectFailuresArriveAsNoticesWithAClearCode) {

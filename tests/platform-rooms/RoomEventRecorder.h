@@ -5,6 +5,7 @@
 #include "platform/rooms/RoomClientListener.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ inline const char* leaveCauseName(LeaveCause cause) {
 class RoomEventRecorder : public RoomClientListener {
  public:
   std::vector<std::string> events;
+  // Runs after each notice is written down; a test may act there as a game would.
+  std::function<void(const std::string& event)> after;
   std::vector<RpcCall> calls;
   std::vector<RoomUser> leftUsers;
   std::vector<RoomListing> rooms;
@@ -46,66 +49,70 @@ class RoomEventRecorder : public RoomClientListener {
     return names;
   }
 
-  void onConnected() override { events.push_back("connected"); }
-  void onJoinedLobby() override { events.push_back("lobby"); }
+  void record(std::string event) {
+    events.push_back(event);
+    if (after) after(event);
+  }
+
+  void onConnected() override { record("connected"); }
+  void onJoinedLobby() override { record("lobby"); }
   void onConnectFailed(const RoomError& error) override {
     lastError = error;
-    events.push_back(std::string("connectFailed:") + toString(error.code));
+    record(std::string("connectFailed:") + toString(error.code));
   }
   void onConnectionLost(const DisconnectInfo& info) override {
     lastDisconnect = info;
-    events.push_back(std::string("lost:") + toString(info.cause));
+    record(std::string("lost:") + toString(info.cause));
   }
   void onDisconnected(const DisconnectInfo& info) override {
     lastDisconnect = info;
-    events.push_back(std::string("disconnected:") + toString(info.cause));
+    record(std::string("disconnected:") + toString(info.cause));
   }
   void onRoomList(const std::vector<RoomListing>& list) override {
     rooms = list;
-    events.push_back("roomList:" + std::to_string(list.size()));
+    record("roomList:" + std::to_string(list.size()));
   }
-  void onCreatedRoom() override { events.push_back("created"); }
-  void onJoinedRoom() override { events.push_back("joined"); }
+  void onCreatedRoom() override { record("created"); }
+  void onJoinedRoom() override { record("joined"); }
   void onCreateRoomFailed(const RoomError& error) override {
     lastError = error;
-    events.push_back(std::string("createFailed:") + toString(error.code));
+    record(std::string("createFailed:") + toString(error.code));
   }
   void onJoinRoomFailed(const RoomError& error) override {
     lastError = error;
-    events.push_back(std::string("joinFailed:") + toString(error.code));
+    record(std::string("joinFailed:") + toString(error.code));
   }
   void onJoinRandomFailed(const RoomError& error) override {
     lastError = error;
-    events.push_back(std::string("randomFailed:") + toString(error.code));
+    record(std::string("randomFailed:") + toString(error.code));
   }
-  void onLeftRoom() override { events.push_back("leftRoom"); }
+  void onLeftRoom() override { record("leftRoom"); }
   void onUserJoined(const RoomUser& user) override {
-    events.push_back("userJoined:" + std::to_string(user.actorNumber));
+    record("userJoined:" + std::to_string(user.actorNumber));
   }
   void onUserLeft(const RoomUser& user, LeaveCause cause) override {
     leftUsers.push_back(user);
-    events.push_back("userLeft:" + std::to_string(user.actorNumber) + ":" + leaveCauseName(cause));
+    record("userLeft:" + std::to_string(user.actorNumber) + ":" + leaveCauseName(cause));
   }
   void onMasterChanged(int newMaster, int previousMaster) override {
-    events.push_back("master:" + std::to_string(newMaster) + ":" + std::to_string(previousMaster));
+    record("master:" + std::to_string(newMaster) + ":" + std::to_string(previousMaster));
   }
   void onUserPropertiesChanged(const RoomUser& user, const PropertyUpdate&) override {
-    events.push_back("props:" + std::to_string(user.actorNumber));
+    record("props:" + std::to_string(user.actorNumber));
   }
   void onUserNicknameChanged(const RoomUser& user) override {
-    events.push_back("nick:" + std::to_string(user.actorNumber) + ":" + user.nickname);
+    record("nick:" + std::to_string(user.actorNumber) + ":" + user.nickname);
   }
   void onRoomStateChanged(bool isOpen, bool isVisible) override {
-    events.push_back(std::string("state:") + (isOpen ? "open" : "closed") + ":" +
-                     (isVisible ? "visible" : "hidden"));
+    record(std::string("state:") + (isOpen ? "open" : "closed") + ":" + (isVisible ? "visible" : "hidden"));
   }
   void onRpc(const RpcCall& call) override {
     calls.push_back(call);
-    events.push_back("rpc:" + call.name + ":" + std::to_string(call.senderActor));
+    record("rpc:" + call.name + ":" + std::to_string(call.senderActor));
   }
   void onOperationFailed(RoomOperation, const RoomError& error) override {
     lastError = error;
-    events.push_back(std::string("opFailed:") + toString(error.code));
+    record(std::string("opFailed:") + toString(error.code));
   }
 };
 

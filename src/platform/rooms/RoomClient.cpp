@@ -64,9 +64,10 @@ RoomUser toUser(const WireUser& wire, int localActor) {
   return user;
 }
 
-WireRoomOptions toWire(const RoomOptions& options, int maxUsersPerRoom) {
+// Sizes past the server's users-per-room limit go as asked: the server refuses them with BAD_REQUEST.
+WireRoomOptions toWire(const RoomOptions& options) {
   WireRoomOptions wire;
-  wire.maxUsers = static_cast<std::uint8_t>(std::clamp(options.maxUsers, 0, std::min(255, maxUsersPerRoom)));
+  wire.maxUsers = static_cast<std::uint8_t>(options.maxUsers);
   wire.flags = static_cast<std::uint8_t>((options.isOpen ? ROOM_FLAG_OPEN : 0) |
                                          (options.isVisible ? ROOM_FLAG_VISIBLE : 0) |
                                          (options.cleanupCacheOnLeave ? ROOM_FLAG_CLEANUP_CACHE : 0));
@@ -104,7 +105,10 @@ RoomError connectErrorOf(const TransportEnd& end) {
       error.code = end.closeReceived ? RoomErrorCode::ServerRejected : RoomErrorCode::ConnectFailed;
       break;
   }
-  if (end.closeReceived) {
+  if (end.tooLarge) {
+    error.code = RoomErrorCode::ProtocolError;
+    error.message = "a message over the client's size limit";
+  } else if (end.closeReceived) {
     error.closeCode = end.closeCode;
     error.message = "closed by the server with " + std::to_string(end.closeCode) +
                     (end.closeReason.empty() ? std::string() : ": " + end.closeReason);
@@ -267,7 +271,10 @@ void RoomClient::onTransportEnded(const TransportEnd& end) {
   DisconnectInfo info;
   info.closeCode = end.closeCode;
   info.reason = end.closeReason;
-  if (!end.closeReceived) {
+  if (end.tooLarge) {
+    info.cause = DisconnectCause::ProtocolError;
+    info.reason = "a message over " + std::to_string(RoomTransport::MAX_INBOUND_MESSAGE_BYTES) + " bytes";
+  } else if (!end.closeReceived) {
     info.cause = DisconnectCause::ConnectionLost;
     if (end.error) info.reason = end.error.message();
   } else if (end.closeCode == CLOSE_GOING_AWAY) {
@@ -406,8 +413,8 @@ bool RoomClient::joinRandomRoom(const Properties& expected, int maxUsers) {
 }
 
 bool RoomClient::createRoom(const std::string& name, const RoomOptions& options) {
-  if (mState != RoomClientState::InLobby) return false;
-  if (!sendFrame(CreateRoomFrame{name, toWire(options, mLimits.maxUsersPerRoom)})) return false;
+  if (mState != RoomClientState::InLobby || options.maxUsers < 0 || options.maxUsers > 255) return false;
+  if (!sendFrame(CreateRoomFrame{name, toWire(options)})) return false;
   mState = RoomClientState::Joining;
   return true;
 }
@@ -420,8 +427,8 @@ bool RoomClient::joinRoom(const std::string& name) {
 }
 
 bool RoomClient::joinOrCreateRoom(const std::string& name, const RoomOptions& options) {
-  if (mState != RoomClientState::InLobby) return false;
-  if (!sendFrame(JoinOrCreateRoomFrame{name, toWire(options, mLimits.maxUsersPerRoom)})) return false;
+  if (mState != RoomClientState::InLobby || options.maxUsers < 0 || options.maxUsers > 255) return false;
+  if (!sendFrame(JoinOrCreateRoomFrame{name, toWire(options)})) return false;
   mState = RoomClientState::Joining;
   return true;
 }

@@ -132,7 +132,8 @@ class WebSocketTransport final : public RoomTransport,
     if (error) return finish(TransportEnd::Stage::Upgrade, error);
     mWs->binary(true);
     mOpen = true;
-    if (mHandlers.opened) mHandlers.opened();
+    // A copy: the handler may drop this transport's handlers (abort) while it runs.
+    if (auto opened = mHandlers.opened) opened();
     if (mEnded) return;
     if (!mWriting && !mQueue.empty()) writeNext();
     readNext();
@@ -148,7 +149,7 @@ class WebSocketTransport final : public RoomTransport,
     if (error) return finish(TransportEnd::Stage::Open, error);
     auto data = mReadBuffer.data();
     std::span<const std::uint8_t> message(static_cast<const std::uint8_t*>(data.data()), data.size());
-    if (mHandlers.message) mHandlers.message(message, mWs->got_binary());
+    if (auto handler = mHandlers.message) handler(message, mWs->got_binary());
     if (mEnded) return;
     mReadBuffer.consume(mReadBuffer.size());
     readNext();
@@ -189,6 +190,7 @@ class WebSocketTransport final : public RoomTransport,
     end.stage = stage;
     end.error = error;
     end.closedByUs = mClosing;
+    end.tooLarge = error == websocket::error::message_too_big;
     if (stage == TransportEnd::Stage::Open && mWs->reason().code != websocket::close_code::none) {
       end.closeReceived = true;
       end.closeCode = static_cast<std::uint16_t>(mWs->reason().code);

@@ -26,6 +26,7 @@ struct TransportEnd {
   std::uint16_t closeCode = 0;
   std::string closeReason;
   bool closedByUs = false;  // the end is the close that `close()` asked for
+  bool tooLarge = false;    // the peer sent a message over MAX_INBOUND_MESSAGE_BYTES
 };
 
 class RoomTransport {
