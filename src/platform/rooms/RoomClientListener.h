@@ -1,7 +1,8 @@
 #pragma once
 // The notices of the room client. Every one is called on the thread that polls the client's io_context (the
-// game's main thread), never from inside a call the game made into the client, except where noted: a remote
-// call to all, or a master's call to the master, runs `onRpc` at once inside `sendRpc`.
+// game's main thread), never from inside a call the game made into the client, except: a remote call to
+// all, or a master's call to the master, runs `onRpc` at once inside `sendRpc`; and `sendOutgoingNow`
+// polls the io_context, so notices that are due may arrive during it.
 //
 // Order of a session: onConnected, onJoinedLobby, then room notices; it ends with exactly one onDisconnected
 // (after onConnectFailed when the connection never came up, after onConnectionLost when it broke).
