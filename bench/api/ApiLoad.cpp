@@ -24,12 +24,13 @@
 #include <filesystem>
 #include <functional>
 #include <random>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include "api/FormFields.h"
 #include "server-api/LoopbackClient.h"
-#include "server-api/ServerProcess.h"
+#include "support/ServerProcess.h"
 
 // GCC 12 pairs Asio's coroutine frame allocator with the wrong delete and warns falsely (GCC bug 109224).
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
@@ -163,10 +164,11 @@ int main(int argc, char** argv) {
   std::filesystem::path folder = pattern;
   int exitCode = 0;
   try {
-    rummy::api::testing::ServerProcess process(server,
-                                               {"--data", (folder / "data").string(), "--threads",
-                                                std::to_string(serverThreads), "--api-rate-limit", "0"},
-                                               (folder / "server.log").string());
+    rummy::testing::ServerProcess process(server,
+                                          {"--data", (folder / "data").string(), "--threads",
+                                           std::to_string(serverThreads), "--api-rate-limit", "0"},
+                                          folder / "server.log");
+    if (!process.error().empty()) throw std::runtime_error(process.error());
     unsigned short port = process.port();
 
     // Fill the store: logged-in players with saved profiles, from a few parallel connections.

@@ -15,16 +15,16 @@
 #include <thread>
 
 #include "LoopbackClient.h"
-#include "ServerProcess.h"
 #include "api/FormFields.h"
 #include "platform-services/TempFolder.h"
+#include "support/ServerProcess.h"
 
 namespace rummy::api {
 namespace {
 
 using platform::testing::TempFolder;
+using rummy::testing::ServerProcess;
 using testing::LoopbackClient;
-using testing::ServerProcess;
 namespace http = boost::beast::http;
 
 const std::string API = "/api/rummy_server.php";
@@ -65,9 +65,11 @@ class ServerProcessTest : public ::testing::Test {
     if (std::find(arguments.begin(), arguments.end(), "--threads") == arguments.end())
       arguments.insert(arguments.end(), {"--threads", "2"});
     all.insert(all.end(), arguments.begin(), arguments.end());
-    return std::make_unique<ServerProcess>(
-        RUMMY_SERVER_BINARY, all, (mFolder.path() / ("server" + std::to_string(++mStarts) + ".log")).string(),
-        std::move(environment));
+    auto server = std::make_unique<ServerProcess>(
+        RUMMY_SERVER_BINARY, all, mFolder.path() / ("server" + std::to_string(++mStarts) + ".log"),
+        environment);
+    EXPECT_TRUE(server->error().empty()) << server->error();
+    return server;
   }
   std::filesystem::path data() const { return mFolder.path() / "data"; }
   TempFolder mFolder;
@@ -232,9 +234,9 @@ TEST_F(ServerProcessTest, AKillDuringABurstLosesNoAcknowledgedWrite) {
 TEST_F(ServerProcessTest, SettingsComeFromTheEnvironmentToo) {
   // Without the fixture's flags: the environment alone sets the store and the limit.
   auto server = std::make_unique<ServerProcess>(
-      RUMMY_SERVER_BINARY, std::vector<std::string>{"--data", data().string()},
-      (mFolder.path() / "server.log").string(),
+      RUMMY_SERVER_BINARY, std::vector<std::string>{"--data", data().string()}, mFolder.path() / "server.log",
       std::vector<std::string>{"RUMMY_NO_SEED=1", "RUMMY_API_RATE_LIMIT=1", "RUMMY_API_RATE_BURST=2"});
+  ASSERT_TRUE(server->error().empty()) << server->error();
   LoopbackClient client(server->port());
   EXPECT_EQ(players(client.get(API + "?command=getRandomPlayers&id=1")), nlohmann::json::array());
   EXPECT_EQ(status(client.get(API + "?command=getPlayer&id=1")), 200);
@@ -255,7 +257,7 @@ TEST_F(ServerProcessTest, SettingsComeFromTheEnvironmentToo) {
     std::vector<std::string> arguments{"--data", (mFolder.path() / "other").string()};
     arguments.insert(arguments.end(), bad.arguments.begin(), bad.arguments.end());
     auto [code, log] = ServerProcess::runToExit(RUMMY_SERVER_BINARY, arguments,
-                                                (mFolder.path() / "refused.log").string(), bad.environment);
+                                                mFolder.path() / "refused.log", bad.environment);
     EXPECT_NE(code, 0) << log;
     EXPECT_NE(log.find(bad.message), std::string::npos) << log;
     EXPECT_EQ(log.find("topsecret-value"), std::string::npos) << "the app secret is never logged";

@@ -11,10 +11,10 @@
 #include "platform-services/TempFolder.h"
 #include "platform/core/Engine.h"
 #include "platform/net/HttpClient.h"
+#include "support/ServerProcess.h"
 #include "webclient/FrameLoop.h"
 #include "webclient/ProfileList.h"
 #include "webclient/ServerCommands.h"
-#include "webclient/ServerProcess.h"
 #include "webclient/WebClient.h"
 
 namespace rummy {
@@ -67,7 +67,9 @@ class ServerApi : public ::testing::Test {
   }
 
   platform::testing::TempFolder mFolder;
-  rummy::testing::ServerProcess mServer{RUMMY_SERVER_BINARY, mFolder.path()};
+  rummy::testing::ServerProcess mServer{RUMMY_SERVER_BINARY,
+                                        {"--data", mFolder.path().string(), "--threads", "2"},
+                                        mFolder.path() / "server.log"};
   platform::Engine mEngine;
   WebClient& mClient = WebClient::ensureCreated(mEngine);
   std::string mApi;
