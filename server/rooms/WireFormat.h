@@ -1,6 +1,9 @@
 #pragma once
-// Bounds-checked reading and compact writing of the protocol's field types (little-endian integers,
-// u16-length strings, property lists).
+// The service's frames: property lists, key lists and property updates over the shared bounds-checked
+// little-endian reader and writer.
+
+#include "room-protocol/ByteReader.h"
+#include "room-protocol/ByteWriter.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,7 +26,7 @@ struct PropertyChange {
 // Reads fields in order; after the first failure every read yields an empty value and `ok()` is false.
 class FrameReader {
  public:
-  explicit FrameReader(std::string_view frame) : mData(frame) {}
+  explicit FrameReader(std::string_view frame) : mIn(frame) {}
 
   std::uint8_t u8();
   std::uint16_t u16();
@@ -34,23 +37,22 @@ class FrameReader {
   std::vector<PropertyChange> propUpdate();
   std::string_view rest();
 
-  bool ok() const { return mOk; }
+  bool ok() const { return mIn.ok(); }
   // True when every byte was read and nothing failed: a frame with trailing bytes is malformed.
-  bool done() const { return mOk && mPos == mData.size(); }
+  bool done() const { return mIn.ok() && mIn.atEnd(); }
 
  private:
+  // Fails the reader unless at least `bytes` are left, without reading them.
   bool need(std::size_t bytes);
 
-  std::string_view mData;
-  std::size_t mPos = 0;
-  bool mOk = true;
+  roomprotocol::ByteReader mIn;
 };
 
 class FrameWriter {
  public:
   explicit FrameWriter(std::uint8_t opcode, std::size_t reserve = 32) {
     mOut.reserve(reserve);
-    mOut.push_back(static_cast<char>(opcode));
+    mOut.u8(opcode);
   }
 
   FrameWriter& u8(std::uint8_t value);
@@ -62,11 +64,11 @@ class FrameWriter {
   FrameWriter& propUpdate(const std::vector<PropertyChange>& value);
   FrameWriter& raw(std::string_view bytes);
 
-  const std::string& bytes() const { return mOut; }
-  std::string take() { return std::move(mOut); }
+  const std::string& bytes() const { return mOut.bytes(); }
+  std::string take() { return mOut.take(); }
 
  private:
-  std::string mOut;
+  roomprotocol::StringByteWriter mOut;
 };
 
 }  // namespace rummy::rooms

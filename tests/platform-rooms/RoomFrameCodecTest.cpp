@@ -65,8 +65,8 @@ std::vector<ServerFrame> sampleServerFrames() {
 
 // Frames whose last field runs to the end: any cut after the header still parses (shorter arguments).
 bool endsInBytes(std::uint8_t opcode) {
-  return opcode == static_cast<std::uint8_t>(RoomOpcode::Rpc) ||
-         opcode == static_cast<std::uint8_t>(RoomOpcode::RpcEvent);
+  return opcode == static_cast<std::uint8_t>(roomprotocol::ClientOp::RPC) ||
+         opcode == static_cast<std::uint8_t>(roomprotocol::ServerOp::RPC_EVENT);
 }
 
 TEST(RoomFrameCodec, EveryFrameRoundTripsInBothDirections) {

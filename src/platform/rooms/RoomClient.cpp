@@ -14,11 +14,10 @@ namespace {
 
 namespace asio = boost::asio;
 
-constexpr std::uint16_t CLOSE_NORMAL = 1000;
-constexpr std::uint16_t CLOSE_GOING_AWAY = 1001;
-constexpr std::uint16_t CLOSE_MALFORMED = 4000;
-constexpr std::uint16_t CLOSE_KEEPALIVE_EXPIRED = 4005;
-constexpr std::uint16_t CLOSE_BY_MASTER = 4007;
+namespace close_code = roomprotocol::close_code;
+namespace room_flag = roomprotocol::room_flag;
+using roomprotocol::ClientOp;
+
 constexpr std::size_t MAX_CLOSE_REASON_BYTES = 120;  // a close frame's reason fits 123 bytes
 
 void logLine(const char* level, const std::string& text) {
@@ -26,29 +25,30 @@ void logLine(const char* level, const std::string& text) {
 }
 
 RoomErrorCode serverErrorCode(std::uint16_t code) {
-  if (code >= 1 && code <= 18) return static_cast<RoomErrorCode>(code);
+  if (code >= 1 && code <= static_cast<std::uint16_t>(roomprotocol::ErrorCode::RPC_NAME_INVALID))
+    return static_cast<RoomErrorCode>(code);
   return RoomErrorCode::UnknownServerError;
 }
 
 RoomOperation operationOf(std::uint8_t opcode) {
-  switch (static_cast<RoomOpcode>(opcode)) {
-    case RoomOpcode::SetNickname:
+  switch (static_cast<ClientOp>(opcode)) {
+    case ClientOp::SET_NICKNAME:
       return RoomOperation::SetNickname;
-    case RoomOpcode::SetKeepAlive:
+    case ClientOp::SET_KEEPALIVE:
       return RoomOperation::SetKeepAlive;
-    case RoomOpcode::ListRooms:
+    case ClientOp::LIST_ROOMS:
       return RoomOperation::ListRooms;
-    case RoomOpcode::LeaveRoom:
+    case ClientOp::LEAVE_ROOM:
       return RoomOperation::LeaveRoom;
-    case RoomOpcode::SetUserProps:
+    case ClientOp::SET_USER_PROPS:
       return RoomOperation::SetUserProperties;
-    case RoomOpcode::SetRoomState:
+    case ClientOp::SET_ROOM_STATE:
       return RoomOperation::SetRoomState;
-    case RoomOpcode::SetMaster:
+    case ClientOp::SET_MASTER:
       return RoomOperation::SetMaster;
-    case RoomOpcode::CloseUser:
+    case ClientOp::CLOSE_USER:
       return RoomOperation::CloseUser;
-    case RoomOpcode::Rpc:
+    case ClientOp::RPC:
       return RoomOperation::Rpc;
     default:
       return RoomOperation::Other;
@@ -68,9 +68,9 @@ RoomUser toUser(const WireUser& wire, int localActor) {
 WireRoomOptions toWire(const RoomOptions& options) {
   WireRoomOptions wire;
   wire.maxUsers = static_cast<std::uint8_t>(options.maxUsers);
-  wire.flags = static_cast<std::uint8_t>((options.isOpen ? ROOM_FLAG_OPEN : 0) |
-                                         (options.isVisible ? ROOM_FLAG_VISIBLE : 0) |
-                                         (options.cleanupCacheOnLeave ? ROOM_FLAG_CLEANUP_CACHE : 0));
+  wire.flags = static_cast<std::uint8_t>(
+      (options.isOpen ? room_flag::OPEN : 0) | (options.isVisible ? room_flag::VISIBLE : 0) |
+      (options.cleanupCacheOnLeave ? room_flag::CLEANUP_CACHE_ON_LEAVE : 0));
   wire.properties = options.customProperties;
   wire.lobbyKeys = options.lobbyProperties;
   return wire;
@@ -211,7 +211,7 @@ void RoomClient::disconnect() {
     default:
       // Whatever is queued (a last property change, say) goes out before the close.
       if (mTransport) {
-        mTransport->close(CLOSE_NORMAL, "disconnect");
+        mTransport->close(close_code::NORMAL, "disconnect");
         mTransport->detach();
       }
       break;
@@ -221,8 +221,8 @@ void RoomClient::disconnect() {
   mPingTimer.cancel();
   asio::post(mContext, [this, life = std::weak_ptr<LifeToken>(mLife), session = mSession] {
     if (life.expired() || session != mSession || mState != RoomClientState::Disconnecting) return;
-    finishSession(std::nullopt, DisconnectInfo{DisconnectCause::ClientRequest, CLOSE_NORMAL, "disconnect"},
-                  false);
+    finishSession(std::nullopt,
+                  DisconnectInfo{DisconnectCause::ClientRequest, close_code::NORMAL, "disconnect"}, false);
   });
 }
 
@@ -259,7 +259,7 @@ void RoomClient::onConnectTimeout() {
 }
 
 void RoomClient::onTransportOpened() {
-  sendFrame(HelloFrame{ROOM_PROTOCOL_VERSION, mAppVersion, mNickname});
+  sendFrame(HelloFrame{roomprotocol::PROTOCOL_VERSION, mAppVersion, mNickname});
 }
 
 void RoomClient::onTransportEnded(const TransportEnd& end) {
@@ -277,11 +277,11 @@ void RoomClient::onTransportEnded(const TransportEnd& end) {
   } else if (!end.closeReceived) {
     info.cause = DisconnectCause::ConnectionLost;
     if (end.error) info.reason = end.error.message();
-  } else if (end.closeCode == CLOSE_GOING_AWAY) {
+  } else if (end.closeCode == close_code::GOING_AWAY) {
     info.cause = DisconnectCause::ServerShutdown;
-  } else if (end.closeCode == CLOSE_KEEPALIVE_EXPIRED) {
+  } else if (end.closeCode == close_code::KEEPALIVE_EXPIRED) {
     info.cause = DisconnectCause::KeepAliveExpired;
-  } else if (end.closeCode == CLOSE_BY_MASTER) {
+  } else if (end.closeCode == close_code::CLOSED_BY_MASTER) {
     info.cause = DisconnectCause::ClosedByMaster;
   } else {
     info.cause = DisconnectCause::ServerClosed;
@@ -292,14 +292,15 @@ void RoomClient::onTransportEnded(const TransportEnd& end) {
 void RoomClient::failProtocol(const std::string& why) {
   logLine("error", "the room server broke the protocol: " + why);
   if (mTransport) {
-    mTransport->close(CLOSE_MALFORMED, why.substr(0, MAX_CLOSE_REASON_BYTES));
+    mTransport->close(close_code::MALFORMED_FRAME, why.substr(0, MAX_CLOSE_REASON_BYTES));
     mTransport->detach();
   }
   if (mState == RoomClientState::Connecting) {
     finishSession(RoomError{RoomErrorCode::ProtocolError, why, 0},
-                  DisconnectInfo{DisconnectCause::ConnectFailed, CLOSE_MALFORMED, why}, false);
+                  DisconnectInfo{DisconnectCause::ConnectFailed, close_code::MALFORMED_FRAME, why}, false);
   } else {
-    finishSession(std::nullopt, DisconnectInfo{DisconnectCause::ProtocolError, CLOSE_MALFORMED, why}, true);
+    finishSession(std::nullopt,
+                  DisconnectInfo{DisconnectCause::ProtocolError, close_code::MALFORMED_FRAME, why}, true);
   }
 }
 
@@ -459,12 +460,12 @@ const RoomUser* RoomClient::localUser() const {
 
 bool RoomClient::setRoomOpen(bool isOpen) {
   if (!inRoom()) return false;
-  return sendFrame(SetRoomStateFrame{ROOM_FLAG_OPEN, isOpen ? ROOM_FLAG_OPEN : std::uint8_t{0}});
+  return sendFrame(SetRoomStateFrame{room_flag::OPEN, isOpen ? room_flag::OPEN : std::uint8_t{0}});
 }
 
 bool RoomClient::setRoomVisible(bool isVisible) {
   if (!inRoom()) return false;
-  return sendFrame(SetRoomStateFrame{ROOM_FLAG_VISIBLE, isVisible ? ROOM_FLAG_VISIBLE : std::uint8_t{0}});
+  return sendFrame(SetRoomStateFrame{room_flag::VISIBLE, isVisible ? room_flag::VISIBLE : std::uint8_t{0}});
 }
 
 bool RoomClient::setMasterClient(int actorNumber) {
@@ -521,8 +522,8 @@ bool RoomClient::sendRpc(RpcTarget target, std::string_view name, std::vector<st
   const bool local = target == RpcTarget::All;
   std::vector<std::uint8_t> localCopy;
   if (local) localCopy = arguments;
-  const auto wireTarget =
-      static_cast<std::uint8_t>(static_cast<std::uint8_t>(target) | (cached ? RPC_CACHE_BIT : 0));
+  const auto wireTarget = static_cast<std::uint8_t>(static_cast<std::uint8_t>(target) |
+                                                    (cached ? roomprotocol::RPC_CACHED_BIT : 0));
   // Queued before the local run, so calls the handler sends follow this one at the others too.
   if (!sendFrame(RpcFrame{wireTarget, std::string(name), std::move(arguments)})) return false;
   if (local) runLocally(target, name, localCopy);
@@ -540,7 +541,7 @@ void RoomClient::runLocally(RpcTarget target, std::string_view name,
 
 void RoomClient::handle(const WelcomeFrame& frame) {
   if (mState != RoomClientState::Connecting) return failProtocol("WELCOME twice");
-  if (frame.protocolVersion != ROOM_PROTOCOL_VERSION)
+  if (frame.protocolVersion != roomprotocol::PROTOCOL_VERSION)
     return failProtocol("the server speaks protocol version " + std::to_string(frame.protocolVersion));
   mConnectTimer.cancel();
   mLimits.keepAliveSeconds = frame.keepAliveSeconds;
@@ -564,8 +565,8 @@ void RoomClient::handle(const RoomListFrame& frame) {
   std::vector<RoomListing> rooms;
   rooms.reserve(frame.rooms.size());
   for (const auto& wire : frame.rooms) {
-    rooms.push_back(RoomListing{wire.name, wire.userCount, wire.maxUsers, (wire.flags & ROOM_FLAG_OPEN) != 0,
-                                (wire.flags & ROOM_FLAG_VISIBLE) != 0, wire.lobbyProperties});
+    rooms.push_back(RoomListing{wire.name, wire.userCount, wire.maxUsers, (wire.flags & room_flag::OPEN) != 0,
+                                (wire.flags & room_flag::VISIBLE) != 0, wire.lobbyProperties});
   }
   notify([&](RoomClientListener& l) { l.onRoomList(rooms); });
 }
@@ -573,22 +574,22 @@ void RoomClient::handle(const RoomListFrame& frame) {
 void RoomClient::handle(const ErrorFrame& frame) {
   if (!isConnected()) return;
   RoomError error{serverErrorCode(frame.code), frame.message, 0};
-  const auto opcode = static_cast<RoomOpcode>(frame.requestOpcode);
-  const bool joinAnswer = opcode == RoomOpcode::CreateRoom || opcode == RoomOpcode::JoinRoom ||
-                          opcode == RoomOpcode::JoinOrCreateRoom || opcode == RoomOpcode::JoinRandomRoom;
+  const auto opcode = static_cast<ClientOp>(frame.requestOpcode);
+  const bool joinAnswer = opcode == ClientOp::CREATE_ROOM || opcode == ClientOp::JOIN_ROOM ||
+                          opcode == ClientOp::JOIN_OR_CREATE_ROOM || opcode == ClientOp::JOIN_RANDOM_ROOM;
   if (joinAnswer) {
     if (mState != RoomClientState::Joining) return failProtocol("join refused while not joining");
     mState = RoomClientState::InLobby;
-    if (opcode == RoomOpcode::CreateRoom) {
+    if (opcode == ClientOp::CREATE_ROOM) {
       notify([&](RoomClientListener& l) { l.onCreateRoomFailed(error); });
-    } else if (opcode == RoomOpcode::JoinRandomRoom) {
+    } else if (opcode == ClientOp::JOIN_RANDOM_ROOM) {
       notify([&](RoomClientListener& l) { l.onJoinRandomFailed(error); });
     } else {
       notify([&](RoomClientListener& l) { l.onJoinRoomFailed(error); });
     }
     return;
   }
-  if (opcode == RoomOpcode::LeaveRoom && mState == RoomClientState::Leaving) {
+  if (opcode == ClientOp::LEAVE_ROOM && mState == RoomClientState::Leaving) {
     // The server holds us in no room: we are in the lobby either way.
     mRoom.reset();
     mState = RoomClientState::InLobby;
@@ -609,9 +610,9 @@ void RoomClient::handle(const JoinedFrame& frame) {
   RoomInfo room;
   room.name = frame.name;
   room.maxUsers = frame.maxUsers;
-  room.isOpen = (frame.flags & ROOM_FLAG_OPEN) != 0;
-  room.isVisible = (frame.flags & ROOM_FLAG_VISIBLE) != 0;
-  room.cleanupCacheOnLeave = (frame.flags & ROOM_FLAG_CLEANUP_CACHE) != 0;
+  room.isOpen = (frame.flags & room_flag::OPEN) != 0;
+  room.isVisible = (frame.flags & room_flag::VISIBLE) != 0;
+  room.cleanupCacheOnLeave = (frame.flags & room_flag::CLEANUP_CACHE_ON_LEAVE) != 0;
   room.customProperties = frame.properties;
   room.lobbyProperties = frame.lobbyKeys;
   room.masterActor = static_cast<int>(frame.masterActor);
@@ -650,7 +651,9 @@ void RoomClient::handle(const UserLeftFrame& frame) {
   RoomUser left = std::move(found->second);
   mRoom->users.erase(found);
   left.customProperties = frame.lastProperties;
-  const auto cause = frame.cause <= 3 ? static_cast<LeaveCause>(frame.cause) : LeaveCause::Disconnected;
+  const auto cause = frame.cause <= static_cast<std::uint8_t>(roomprotocol::LeaveCause::CLOSED_BY_MASTER)
+                         ? static_cast<LeaveCause>(frame.cause)
+                         : LeaveCause::Disconnected;
   notify([&](RoomClientListener& l) { l.onUserLeft(left, cause); });
 }
 
@@ -673,8 +676,8 @@ void RoomClient::handle(const UserPropsFrame& frame) {
 
 void RoomClient::handle(const RoomStateFrame& frame) {
   if (!inRoom()) return;
-  mRoom->isOpen = (frame.flags & ROOM_FLAG_OPEN) != 0;
-  mRoom->isVisible = (frame.flags & ROOM_FLAG_VISIBLE) != 0;
+  mRoom->isOpen = (frame.flags & room_flag::OPEN) != 0;
+  mRoom->isVisible = (frame.flags & room_flag::VISIBLE) != 0;
   const bool open = mRoom->isOpen;
   const bool visible = mRoom->isVisible;
   notify([&](RoomClientListener& l) { l.onRoomStateChanged(open, visible); });
@@ -691,9 +694,12 @@ void RoomClient::handle(const UserNicknameFrame& frame) {
 
 void RoomClient::handle(const RpcEventFrame& frame) {
   if (!inRoom()) return;
-  const std::uint8_t target = frame.target & static_cast<std::uint8_t>(~RPC_CACHE_BIT);
+  const std::uint8_t target = frame.target & static_cast<std::uint8_t>(~roomprotocol::RPC_CACHED_BIT);
   RpcCall call{static_cast<int>(frame.sender),
-               target <= 3 ? static_cast<RpcTarget>(target) : RpcTarget::Others, frame.name, frame.arguments};
+               target <= static_cast<std::uint8_t>(roomprotocol::RpcTarget::ALL_VIA_SERVER)
+                   ? static_cast<RpcTarget>(target)
+                   : RpcTarget::Others,
+               frame.name, frame.arguments};
   notify([&](RoomClientListener& l) { l.onRpc(call); });
 }
 

@@ -1,130 +1,233 @@
 #include "platform/rooms/RoomFrameCodec.h"
 
-#include "platform/rooms/ByteReader.h"
-#include "platform/rooms/ByteWriter.h"
+#include "room-protocol/ByteReader.h"
+#include "room-protocol/ByteWriter.h"
 
+#include <concepts>
 #include <cstdio>
+#include <type_traits>
+#include <utility>
 
 namespace rummy::platform {
 namespace {
 
-template <class... Ts>
-struct Overloaded : Ts... {
-  using Ts::operator()...;
-};
-template <class... Ts>
-Overloaded(Ts...) -> Overloaded<Ts...>;
+using roomprotocol::ByteReader;
+using roomprotocol::ByteWriter;
 
-std::uint8_t op(RoomOpcode code) {
+template <class Code>
+constexpr std::uint8_t op(Code code) {
   return static_cast<std::uint8_t>(code);
 }
 
-// ---- field encoders --------------------------------------------------------------------------------------
+// ---- frame layouts ---------------------------------------------------------------------------------------
+// One list of fields per frame, in wire order, serves both directions: `Io` writes them from a const frame
+// or reads them into a mutable one.
 
-void writeProps(ByteWriter& out, const Properties& props) {
-  out.count16(props.size());
-  for (const auto& [key, value] : props) {
-    out.str16(key);
-    out.str16(value);
-  }
+template <class T, class Frame>
+concept Is = std::same_as<std::remove_const_t<T>, Frame>;
+
+template <class Io, class... Fields>
+void each(Io& io, Fields&... fields) {
+  (io(fields), ...);
 }
 
-void writeUpdate(ByteWriter& out, const PropertyUpdate& update) {
-  out.count16(update.size());
-  for (const auto& change : update) {
+template <class Io>
+void fields(Io& io, Is<WireUser> auto& f) {
+  each(io, f.actor, f.nickname, f.properties);
+}
+template <class Io>
+void fields(Io& io, Is<WireRoomOptions> auto& f) {
+  each(io, f.maxUsers, f.flags, f.properties, f.lobbyKeys);
+}
+template <class Io>
+void fields(Io& io, Is<WireRoomListing> auto& f) {
+  each(io, f.name, f.userCount, f.maxUsers, f.flags, f.lobbyProperties);
+}
+
+template <class Io>
+void fields(Io& io, Is<HelloFrame> auto& f) {
+  each(io, f.protocolVersion, f.appVersion, f.nickname);
+}
+template <class Io, class Frame>
+requires Is<Frame, PingFrame> || Is<Frame, PongFrame>
+void fields(Io& io, Frame& f) {
+  io(f.token);
+}
+template <class Io>
+void fields(Io& io, Is<SetNicknameFrame> auto& f) {
+  io(f.nickname);
+}
+template <class Io, class Frame>
+requires Is<Frame, SetKeepAliveFrame> || Is<Frame, KeepAliveSetFrame>
+void fields(Io& io, Frame& f) {
+  io(f.seconds);
+}
+template <class Io, class Frame>
+requires Is<Frame, ListRoomsFrame> || Is<Frame, LeaveRoomFrame> || Is<Frame, LeftFrame>
+void fields(Io&, Frame&) {}
+template <class Io, class Frame>
+requires Is<Frame, CreateRoomFrame> || Is<Frame, JoinOrCreateRoomFrame>
+void fields(Io& io, Frame& f) {
+  each(io, f.name, f.options);
+}
+template <class Io>
+void fields(Io& io, Is<JoinRoomFrame> auto& f) {
+  io(f.name);
+}
+template <class Io>
+void fields(Io& io, Is<JoinRandomRoomFrame> auto& f) {
+  each(io, f.maxUsers, f.filter);
+}
+template <class Io>
+void fields(Io& io, Is<SetUserPropsFrame> auto& f) {
+  io(f.update);
+}
+template <class Io>
+void fields(Io& io, Is<SetRoomStateFrame> auto& f) {
+  each(io, f.mask, f.flags);
+}
+template <class Io, class Frame>
+requires Is<Frame, SetMasterFrame> || Is<Frame, CloseUserFrame>
+void fields(Io& io, Frame& f) {
+  io(f.actor);
+}
+template <class Io>
+void fields(Io& io, Is<RpcFrame> auto& f) {
+  each(io, f.target, f.name, f.arguments);
+}
+
+template <class Io>
+void fields(Io& io, Is<WelcomeFrame> auto& f) {
+  each(io, f.protocolVersion, f.keepAliveSeconds, f.maxKeepAliveSeconds, f.maxFrameBytes, f.maxUsersPerRoom);
+}
+template <class Io>
+void fields(Io& io, Is<RoomListFrame> auto& f) {
+  io(f.rooms);
+}
+template <class Io>
+void fields(Io& io, Is<ErrorFrame> auto& f) {
+  each(io, f.requestOpcode, f.code, f.message);
+}
+template <class Io>
+void fields(Io& io, Is<JoinedFrame> auto& f) {
+  each(io, f.created, f.name, f.selfActor, f.masterActor, f.maxUsers, f.flags, f.properties, f.lobbyKeys,
+       f.users);
+}
+template <class Io>
+void fields(Io& io, Is<UserJoinedFrame> auto& f) {
+  io(f.user);
+}
+template <class Io>
+void fields(Io& io, Is<UserLeftFrame> auto& f) {
+  each(io, f.actor, f.cause, f.lastProperties);
+}
+template <class Io>
+void fields(Io& io, Is<MasterChangedFrame> auto& f) {
+  each(io, f.newMaster, f.previousMaster);
+}
+template <class Io>
+void fields(Io& io, Is<UserPropsFrame> auto& f) {
+  each(io, f.actor, f.update);
+}
+template <class Io>
+void fields(Io& io, Is<RoomStateFrame> auto& f) {
+  io(f.flags);
+}
+template <class Io>
+void fields(Io& io, Is<UserNicknameFrame> auto& f) {
+  each(io, f.actor, f.nickname);
+}
+template <class Io>
+void fields(Io& io, Is<RpcEventFrame> auto& f) {
+  each(io, f.sender, f.target, f.name, f.arguments);
+}
+
+// ---- field types -----------------------------------------------------------------------------------------
+
+// Lists carry a u16 count; RPC arguments run to the end of the frame.
+struct FieldWriter {
+  ByteWriter out;
+
+  void operator()(std::uint8_t value) { out.u8(value); }
+  void operator()(std::uint16_t value) { out.u16(value); }
+  void operator()(std::uint32_t value) { out.u32(value); }
+  void operator()(const std::string& text) { out.str16(text); }
+  void operator()(const std::vector<std::uint8_t>& bytes) { out.raw(bytes); }
+
+  void operator()(const Properties& props) {
+    out.count16(props.size());
+    for (const auto& [key, value] : props) {
+      out.str16(key);
+      out.str16(value);
+    }
+  }
+
+  void operator()(const PropertyChange& change) {
     out.u8(change.value ? 1 : 0);
     out.str16(change.key);
     if (change.value) out.str16(*change.value);
   }
-}
 
-void writeKeys(ByteWriter& out, const std::vector<std::string>& keys) {
-  out.count16(keys.size());
-  for (const auto& key : keys) out.str16(key);
-}
+  template <class Item>
+  void operator()(const std::vector<Item>& list) {
+    out.count16(list.size());
+    for (const auto& item : list) (*this)(item);
+  }
 
-void writeUser(ByteWriter& out, const WireUser& user) {
-  out.u32(user.actor);
-  out.str16(user.nickname);
-  writeProps(out, user.properties);
-}
+  template <class Nested>
+  requires std::is_class_v<Nested>
+  void operator()(const Nested& nested) { fields(*this, nested); }
+};
 
-void writeOptions(ByteWriter& out, const WireRoomOptions& options) {
-  out.u8(options.maxUsers);
-  out.u8(options.flags);
-  writeProps(out, options.properties);
-  writeKeys(out, options.lobbyKeys);
-}
-
-// ---- field decoders
-// ----------------------------------------------------------------------------------------
-
-// Decoders note the first structural fault in `fault`; a short read is seen through the reader itself.
+// Notes the first structural fault in `fault`; a short read is seen through the reader itself.
 struct FieldReader {
   ByteReader in;
   std::string fault;
 
-  Properties props() {
-    Properties result;
+  void operator()(std::uint8_t& value) { value = in.u8(); }
+  void operator()(std::uint16_t& value) { value = in.u16(); }
+  void operator()(std::uint32_t& value) { value = in.u32(); }
+  void operator()(std::string& text) { text = in.str16(); }
+
+  void operator()(std::vector<std::uint8_t>& bytes) {
+    auto rest = in.rest();
+    bytes.assign(rest.begin(), rest.end());
+  }
+
+  void operator()(Properties& props) {
     std::uint16_t count = in.u16();
     for (std::uint16_t i = 0; i < count && in.ok(); ++i) {
       std::string key = in.str16();
       std::string value = in.str16();
       if (!in.ok()) break;
-      if (!result.emplace(std::move(key), std::move(value)).second) bad("repeated property key");
+      if (!props.emplace(std::move(key), std::move(value)).second) bad("repeated property key");
     }
-    return result;
   }
 
-  PropertyUpdate update() {
-    PropertyUpdate result;
+  void operator()(PropertyChange& change) {
+    std::uint8_t kind = in.u8();
+    change.key = in.str16();
+    if (kind == 1) {
+      change.value = in.str16();
+    } else if (kind != 0) {
+      bad("unknown property change kind " + std::to_string(kind));
+    }
+  }
+
+  // Items are kept only while the reader is sound, so a failed list never holds a half-read entry.
+  template <class Item>
+  void operator()(std::vector<Item>& list) {
     std::uint16_t count = in.u16();
     for (std::uint16_t i = 0; i < count && in.ok(); ++i) {
-      std::uint8_t kind = in.u8();
-      PropertyChange change;
-      change.key = in.str16();
-      if (kind == 1) {
-        change.value = in.str16();
-      } else if (kind != 0) {
-        bad("unknown property change kind " + std::to_string(kind));
-        break;
-      }
-      if (in.ok()) result.push_back(std::move(change));
+      Item item;
+      (*this)(item);
+      if (in.ok()) list.push_back(std::move(item));
     }
-    return result;
   }
 
-  std::vector<std::string> keys() {
-    std::vector<std::string> result;
-    std::uint16_t count = in.u16();
-    for (std::uint16_t i = 0; i < count && in.ok(); ++i) {
-      std::string key = in.str16();
-      if (in.ok()) result.push_back(std::move(key));
-    }
-    return result;
-  }
-
-  WireUser user() {
-    WireUser result;
-    result.actor = in.u32();
-    result.nickname = in.str16();
-    result.properties = props();
-    return result;
-  }
-
-  WireRoomOptions options() {
-    WireRoomOptions result;
-    result.maxUsers = in.u8();
-    result.flags = in.u8();
-    result.properties = props();
-    result.lobbyKeys = keys();
-    return result;
-  }
-
-  std::vector<std::uint8_t> rest() {
-    auto bytes = in.rest();
-    return {bytes.begin(), bytes.end()};
-  }
+  template <class Nested>
+  requires std::is_class_v<Nested>
+  void operator()(Nested& nested) { fields(*this, nested); }
 
   void bad(std::string why) {
     if (fault.empty()) fault = std::move(why);
@@ -132,439 +235,97 @@ struct FieldReader {
   }
 };
 
-// Checks that the reader consumed the frame exactly; sets `error` otherwise.
-template <class Frame>
-std::optional<Frame> finish(FieldReader& fields, std::uint8_t opcode, Frame frame, std::string& error) {
-  if (!fields.fault.empty()) {
-    error = opcodeName(opcode) + ": " + fields.fault;
-    return std::nullopt;
-  }
-  if (!fields.in.ok()) {
-    error = opcodeName(opcode) + ": truncated frame";
-    return std::nullopt;
-  }
-  if (!fields.in.atEnd()) {
-    error = opcodeName(opcode) + ": " + std::to_string(fields.in.remaining()) + " trailing bytes";
-    return std::nullopt;
-  }
+// ---- frames ----------------------------------------------------------------------------------------------
+
+template <class Frames>
+std::optional<std::vector<std::uint8_t>> encodeAny(const Frames& frame) {
+  FieldWriter writer;
+  std::visit(
+      [&](const auto& f) {
+        writer.out.u8(op(f.OPCODE));
+        fields(writer, f);
+      },
+      frame);
+  if (!writer.out.ok()) return std::nullopt;
+  return writer.out.take();
+}
+
+// The frame of `Frames` that `opcode` names, its fields read; nothing when no frame has that opcode.
+template <class Frames, std::size_t... I>
+std::optional<Frames> readFrame(std::uint8_t opcode, FieldReader& reader, std::index_sequence<I...>) {
+  std::optional<Frames> frame;
+  auto readAs = [&]<class Frame>(std::type_identity<Frame>) {
+    if (op(Frame::OPCODE) != opcode) return false;
+    Frame f;
+    fields(reader, f);
+    frame.emplace(std::move(f));
+    return true;
+  };
+  (readAs(std::type_identity<std::variant_alternative_t<I, Frames>>{}) || ...);
   return frame;
+}
+
+template <class Frames>
+std::optional<Frames> decodeAny(std::span<const std::uint8_t> bytes, std::string& error) {
+  if (bytes.empty()) {
+    error = "empty frame";
+    return std::nullopt;
+  }
+  const std::uint8_t opcode = bytes[0];
+  FieldReader reader{ByteReader(bytes.subspan(1)), {}};
+  auto frame = readFrame<Frames>(opcode, reader, std::make_index_sequence<std::variant_size_v<Frames>>{});
+  if (!frame) {
+    error = "unknown opcode " + opcodeName(opcode);
+  } else if (!reader.fault.empty()) {
+    error = opcodeName(opcode) + ": " + reader.fault;
+  } else if (!reader.in.ok()) {
+    error = opcodeName(opcode) + ": truncated frame";
+  } else if (!reader.in.atEnd()) {
+    error = opcodeName(opcode) + ": " + std::to_string(reader.in.remaining()) + " trailing bytes";
+  } else {
+    return frame;
+  }
+  return std::nullopt;
+}
+
+template <class Frames, std::size_t... I>
+const char* nameIn(std::uint8_t opcode, std::index_sequence<I...>) {
+  const char* name = nullptr;
+  ((op(std::variant_alternative_t<I, Frames>::OPCODE) == opcode &&
+    (name = std::variant_alternative_t<I, Frames>::NAME)) ||
+   ...);
+  return name;
+}
+
+template <class Frames>
+const char* nameIn(std::uint8_t opcode) {
+  return nameIn<Frames>(opcode, std::make_index_sequence<std::variant_size_v<Frames>>{});
 }
 
 }  // namespace
 
 std::string opcodeName(std::uint8_t opcode) {
-  switch (static_cast<RoomOpcode>(opcode)) {
-    case RoomOpcode::Hello:
-      return "HELLO";
-    case RoomOpcode::Ping:
-      return "PING";
-    case RoomOpcode::SetNickname:
-      return "SET_NICKNAME";
-    case RoomOpcode::SetKeepAlive:
-      return "SET_KEEPALIVE";
-    case RoomOpcode::ListRooms:
-      return "LIST_ROOMS";
-    case RoomOpcode::CreateRoom:
-      return "CREATE_ROOM";
-    case RoomOpcode::JoinRoom:
-      return "JOIN_ROOM";
-    case RoomOpcode::JoinOrCreateRoom:
-      return "JOIN_OR_CREATE_ROOM";
-    case RoomOpcode::JoinRandomRoom:
-      return "JOIN_RANDOM_ROOM";
-    case RoomOpcode::LeaveRoom:
-      return "LEAVE_ROOM";
-    case RoomOpcode::SetUserProps:
-      return "SET_USER_PROPS";
-    case RoomOpcode::SetRoomState:
-      return "SET_ROOM_STATE";
-    case RoomOpcode::SetMaster:
-      return "SET_MASTER";
-    case RoomOpcode::CloseUser:
-      return "CLOSE_USER";
-    case RoomOpcode::Rpc:
-      return "RPC";
-    case RoomOpcode::Welcome:
-      return "WELCOME";
-    case RoomOpcode::Pong:
-      return "PONG";
-    case RoomOpcode::RoomList:
-      return "ROOM_LIST";
-    case RoomOpcode::Error:
-      return "ERROR";
-    case RoomOpcode::KeepAliveSet:
-      return "KEEPALIVE_SET";
-    case RoomOpcode::Joined:
-      return "JOINED";
-    case RoomOpcode::Left:
-      return "LEFT";
-    case RoomOpcode::UserJoined:
-      return "USER_JOINED";
-    case RoomOpcode::UserLeft:
-      return "USER_LEFT";
-    case RoomOpcode::MasterChanged:
-      return "MASTER_CHANGED";
-    case RoomOpcode::UserProps:
-      return "USER_PROPS";
-    case RoomOpcode::RoomState:
-      return "ROOM_STATE";
-    case RoomOpcode::UserNickname:
-      return "USER_NICKNAME";
-    case RoomOpcode::RpcEvent:
-      return "RPC_EVENT";
-  }
+  if (const char* name = nameIn<ClientFrame>(opcode)) return name;
+  if (const char* name = nameIn<ServerFrame>(opcode)) return name;
   char text[8];
   std::snprintf(text, sizeof text, "0x%02x", opcode);
   return text;
 }
 
 std::optional<std::vector<std::uint8_t>> encodeFrame(const ClientFrame& frame) {
-  ByteWriter out;
-  std::visit(Overloaded{
-                 [&](const HelloFrame& f) {
-                   out.u8(op(RoomOpcode::Hello));
-                   out.u16(f.protocolVersion);
-                   out.str16(f.appVersion);
-                   out.str16(f.nickname);
-                 },
-                 [&](const PingFrame& f) {
-                   out.u8(op(RoomOpcode::Ping));
-                   out.u32(f.token);
-                 },
-                 [&](const SetNicknameFrame& f) {
-                   out.u8(op(RoomOpcode::SetNickname));
-                   out.str16(f.nickname);
-                 },
-                 [&](const SetKeepAliveFrame& f) {
-                   out.u8(op(RoomOpcode::SetKeepAlive));
-                   out.u16(f.seconds);
-                 },
-                 [&](const ListRoomsFrame&) { out.u8(op(RoomOpcode::ListRooms)); },
-                 [&](const CreateRoomFrame& f) {
-                   out.u8(op(RoomOpcode::CreateRoom));
-                   out.str16(f.name);
-                   writeOptions(out, f.options);
-                 },
-                 [&](const JoinRoomFrame& f) {
-                   out.u8(op(RoomOpcode::JoinRoom));
-                   out.str16(f.name);
-                 },
-                 [&](const JoinOrCreateRoomFrame& f) {
-                   out.u8(op(RoomOpcode::JoinOrCreateRoom));
-                   out.str16(f.name);
-                   writeOptions(out, f.options);
-                 },
-                 [&](const JoinRandomRoomFrame& f) {
-                   out.u8(op(RoomOpcode::JoinRandomRoom));
-                   out.u8(f.maxUsers);
-                   writeProps(out, f.filter);
-                 },
-                 [&](const LeaveRoomFrame&) { out.u8(op(RoomOpcode::LeaveRoom)); },
-                 [&](const SetUserPropsFrame& f) {
-                   out.u8(op(RoomOpcode::SetUserProps));
-                   writeUpdate(out, f.update);
-                 },
-                 [&](const SetRoomStateFrame& f) {
-                   out.u8(op(RoomOpcode::SetRoomState));
-                   out.u8(f.mask);
-                   out.u8(f.flags);
-                 },
-                 [&](const SetMasterFrame& f) {
-                   out.u8(op(RoomOpcode::SetMaster));
-                   out.u32(f.actor);
-                 },
-                 [&](const CloseUserFrame& f) {
-                   out.u8(op(RoomOpcode::CloseUser));
-                   out.u32(f.actor);
-                 },
-                 [&](const RpcFrame& f) {
-                   out.u8(op(RoomOpcode::Rpc));
-                   out.u8(f.target);
-                   out.str16(f.name);
-                   out.raw(f.arguments);
-                 },
-             },
-             frame);
-  if (!out.ok()) return std::nullopt;
-  return out.take();
+  return encodeAny(frame);
 }
 
 std::optional<std::vector<std::uint8_t>> encodeFrame(const ServerFrame& frame) {
-  ByteWriter out;
-  std::visit(Overloaded{
-                 [&](const WelcomeFrame& f) {
-                   out.u8(op(RoomOpcode::Welcome));
-                   out.u16(f.protocolVersion);
-                   out.u16(f.keepAliveSeconds);
-                   out.u16(f.maxKeepAliveSeconds);
-                   out.u32(f.maxFrameBytes);
-                   out.u16(f.maxUsersPerRoom);
-                 },
-                 [&](const PongFrame& f) {
-                   out.u8(op(RoomOpcode::Pong));
-                   out.u32(f.token);
-                 },
-                 [&](const RoomListFrame& f) {
-                   out.u8(op(RoomOpcode::RoomList));
-                   out.count16(f.rooms.size());
-                   for (const auto& room : f.rooms) {
-                     out.str16(room.name);
-                     out.u8(room.userCount);
-                     out.u8(room.maxUsers);
-                     out.u8(room.flags);
-                     writeProps(out, room.lobbyProperties);
-                   }
-                 },
-                 [&](const ErrorFrame& f) {
-                   out.u8(op(RoomOpcode::Error));
-                   out.u8(f.requestOpcode);
-                   out.u16(f.code);
-                   out.str16(f.message);
-                 },
-                 [&](const KeepAliveSetFrame& f) {
-                   out.u8(op(RoomOpcode::KeepAliveSet));
-                   out.u16(f.seconds);
-                 },
-                 [&](const JoinedFrame& f) {
-                   out.u8(op(RoomOpcode::Joined));
-                   out.u8(f.created);
-                   out.str16(f.name);
-                   out.u32(f.selfActor);
-                   out.u32(f.masterActor);
-                   out.u8(f.maxUsers);
-                   out.u8(f.flags);
-                   writeProps(out, f.properties);
-                   writeKeys(out, f.lobbyKeys);
-                   out.count16(f.users.size());
-                   for (const auto& user : f.users) writeUser(out, user);
-                 },
-                 [&](const LeftFrame&) { out.u8(op(RoomOpcode::Left)); },
-                 [&](const UserJoinedFrame& f) {
-                   out.u8(op(RoomOpcode::UserJoined));
-                   writeUser(out, f.user);
-                 },
-                 [&](const UserLeftFrame& f) {
-                   out.u8(op(RoomOpcode::UserLeft));
-                   out.u32(f.actor);
-                   out.u8(f.cause);
-                   writeProps(out, f.lastProperties);
-                 },
-                 [&](const MasterChangedFrame& f) {
-                   out.u8(op(RoomOpcode::MasterChanged));
-                   out.u32(f.newMaster);
-                   out.u32(f.previousMaster);
-                 },
-                 [&](const UserPropsFrame& f) {
-                   out.u8(op(RoomOpcode::UserProps));
-                   out.u32(f.actor);
-                   writeUpdate(out, f.update);
-                 },
-                 [&](const RoomStateFrame& f) {
-                   out.u8(op(RoomOpcode::RoomState));
-                   out.u8(f.flags);
-                 },
-                 [&](const UserNicknameFrame& f) {
-                   out.u8(op(RoomOpcode::UserNickname));
-                   out.u32(f.actor);
-                   out.str16(f.nickname);
-                 },
-                 [&](const RpcEventFrame& f) {
-                   out.u8(op(RoomOpcode::RpcEvent));
-                   out.u32(f.sender);
-                   out.u8(f.target);
-                   out.str16(f.name);
-                   out.raw(f.arguments);
-                 },
-             },
-             frame);
-  if (!out.ok()) return std::nullopt;
-  return out.take();
+  return encodeAny(frame);
 }
 
 std::optional<ClientFrame> decodeClientFrame(std::span<const std::uint8_t> bytes, std::string& error) {
-  if (bytes.empty()) {
-    error = "empty frame";
-    return std::nullopt;
-  }
-  const std::uint8_t opcode = bytes[0];
-  FieldReader r{ByteReader(bytes.subspan(1)), {}};
-  auto done = [&](auto frame) -> std::optional<ClientFrame> {
-    auto result = finish(r, opcode, std::move(frame), error);
-    if (!result) return std::nullopt;
-    return ClientFrame(std::move(*result));
-  };
-  switch (static_cast<RoomOpcode>(opcode)) {
-    case RoomOpcode::Hello: {
-      HelloFrame f;
-      f.protocolVersion = r.in.u16();
-      f.appVersion = r.in.str16();
-      f.nickname = r.in.str16();
-      return done(std::move(f));
-    }
-    case RoomOpcode::Ping:
-      return done(PingFrame{r.in.u32()});
-    case RoomOpcode::SetNickname:
-      return done(SetNicknameFrame{r.in.str16()});
-    case RoomOpcode::SetKeepAlive:
-      return done(SetKeepAliveFrame{r.in.u16()});
-    case RoomOpcode::ListRooms:
-      return done(ListRoomsFrame{});
-    case RoomOpcode::CreateRoom: {
-      CreateRoomFrame f;
-      f.name = r.in.str16();
-      f.options = r.options();
-      return done(std::move(f));
-    }
-    case RoomOpcode::JoinRoom:
-      return done(JoinRoomFrame{r.in.str16()});
-    case RoomOpcode::JoinOrCreateRoom: {
-      JoinOrCreateRoomFrame f;
-      f.name = r.in.str16();
-      f.options = r.options();
-      return done(std::move(f));
-    }
-    case RoomOpcode::JoinRandomRoom: {
-      JoinRandomRoomFrame f;
-      f.maxUsers = r.in.u8();
-      f.filter = r.props();
-      return done(std::move(f));
-    }
-    case RoomOpcode::LeaveRoom:
-      return done(LeaveRoomFrame{});
-    case RoomOpcode::SetUserProps:
-      return done(SetUserPropsFrame{r.update()});
-    case RoomOpcode::SetRoomState: {
-      SetRoomStateFrame f;
-      f.mask = r.in.u8();
-      f.flags = r.in.u8();
-      return done(f);
-    }
-    case RoomOpcode::SetMaster:
-      return done(SetMasterFrame{r.in.u32()});
-    case RoomOpcode::CloseUser:
-      return done(CloseUserFrame{r.in.u32()});
-    case RoomOpcode::Rpc: {
-      RpcFrame f;
-      f.target = r.in.u8();
-      f.name = r.in.str16();
-      f.arguments = r.rest();
-      return done(std::move(f));
-    }
-    default:
-      break;
-  }
-  error = "unknown opcode " + opcodeName(opcode);
-  return std::nullopt;
+  return decodeAny<ClientFrame>(bytes, error);
 }
 
 std::optional<ServerFrame> decodeServerFrame(std::span<const std::uint8_t> bytes, std::string& error) {
-  if (bytes.empty()) {
-    error = "empty frame";
-    return std::nullopt;
-  }
-  const std::uint8_t opcode = bytes[0];
-  FieldReader r{ByteReader(bytes.subspan(1)), {}};
-  auto done = [&](auto frame) -> std::optional<ServerFrame> {
-    auto result = finish(r, opcode, std::move(frame), error);
-    if (!result) return std::nullopt;
-    return ServerFrame(std::move(*result));
-  };
-  switch (static_cast<RoomOpcode>(opcode)) {
-    case RoomOpcode::Welcome: {
-      WelcomeFrame f;
-      f.protocolVersion = r.in.u16();
-      f.keepAliveSeconds = r.in.u16();
-      f.maxKeepAliveSeconds = r.in.u16();
-      f.maxFrameBytes = r.in.u32();
-      f.maxUsersPerRoom = r.in.u16();
-      return done(f);
-    }
-    case RoomOpcode::Pong:
-      return done(PongFrame{r.in.u32()});
-    case RoomOpcode::RoomList: {
-      RoomListFrame f;
-      std::uint16_t count = r.in.u16();
-      for (std::uint16_t i = 0; i < count && r.in.ok(); ++i) {
-        WireRoomListing room;
-        room.name = r.in.str16();
-        room.userCount = r.in.u8();
-        room.maxUsers = r.in.u8();
-        room.flags = r.in.u8();
-        room.lobbyProperties = r.props();
-        if (r.in.ok()) f.rooms.push_back(std::move(room));
-      }
-      return done(std::move(f));
-    }
-    case RoomOpcode::Error: {
-      ErrorFrame f;
-      f.requestOpcode = r.in.u8();
-      f.code = r.in.u16();
-      f.message = r.in.str16();
-      return done(std::move(f));
-    }
-    case RoomOpcode::KeepAliveSet:
-      return done(KeepAliveSetFrame{r.in.u16()});
-    case RoomOpcode::Joined: {
-      JoinedFrame f;
-      f.created = r.in.u8();
-      f.name = r.in.str16();
-      f.selfActor = r.in.u32();
-      f.masterActor = r.in.u32();
-      f.maxUsers = r.in.u8();
-      f.flags = r.in.u8();
-      f.properties = r.props();
-      f.lobbyKeys = r.keys();
-      std::uint16_t count = r.in.u16();
-      for (std::uint16_t i = 0; i < count && r.in.ok(); ++i) {
-        WireUser user = r.user();
-        if (r.in.ok()) f.users.push_back(std::move(user));
-      }
-      return done(std::move(f));
-    }
-    case RoomOpcode::Left:
-      return done(LeftFrame{});
-    case RoomOpcode::UserJoined:
-      return done(UserJoinedFrame{r.user()});
-    case RoomOpcode::UserLeft: {
-      UserLeftFrame f;
-      f.actor = r.in.u32();
-      f.cause = r.in.u8();
-      f.lastProperties = r.props();
-      return done(std::move(f));
-    }
-    case RoomOpcode::MasterChanged: {
-      MasterChangedFrame f;
-      f.newMaster = r.in.u32();
-      f.previousMaster = r.in.u32();
-      return done(f);
-    }
-    case RoomOpcode::UserProps: {
-      UserPropsFrame f;
-      f.actor = r.in.u32();
-      f.update = r.update();
-      return done(std::move(f));
-    }
-    case RoomOpcode::RoomState:
-      return done(RoomStateFrame{r.in.u8()});
-    case RoomOpcode::UserNickname: {
-      UserNicknameFrame f;
-      f.actor = r.in.u32();
-      f.nickname = r.in.str16();
-      return done(std::move(f));
-    }
-    case RoomOpcode::RpcEvent: {
-      RpcEventFrame f;
-      f.sender = r.in.u32();
-      f.target = r.in.u8();
-      f.name = r.in.str16();
-      f.arguments = r.rest();
-      return done(std::move(f));
-    }
-    default:
-      break;
-  }
-  error = "unknown opcode " + opcodeName(opcode);
-  return std::nullopt;
+  return decodeAny<ServerFrame>(bytes, error);
 }
 
 }  // namespace rummy::platform

@@ -1,6 +1,8 @@
 #pragma once
 // The frames of the room service's wire protocol, version 1 (docs/protocol.md), as plain structs: one per
-// opcode, in two variants, one for each direction.
+// opcode with its opcode and protocol name, in two variants, one for each direction.
+
+#include "room-protocol/RoomProtocol.h"
 
 #include <cstdint>
 #include <map>
@@ -10,49 +12,6 @@
 #include <vector>
 
 namespace rummy::platform {
-
-inline constexpr std::uint16_t ROOM_PROTOCOL_VERSION = 1;
-
-enum class RoomOpcode : std::uint8_t {
-  Hello = 0x01,
-  Ping = 0x02,
-  SetNickname = 0x03,
-  SetKeepAlive = 0x04,
-  ListRooms = 0x05,
-  CreateRoom = 0x10,
-  JoinRoom = 0x11,
-  JoinOrCreateRoom = 0x12,
-  JoinRandomRoom = 0x13,
-  LeaveRoom = 0x14,
-  SetUserProps = 0x20,
-  SetRoomState = 0x21,
-  SetMaster = 0x22,
-  CloseUser = 0x23,
-  Rpc = 0x30,
-
-  Welcome = 0x81,
-  Pong = 0x82,
-  RoomList = 0x83,
-  Error = 0x84,
-  KeepAliveSet = 0x85,
-  Joined = 0x90,
-  Left = 0x91,
-  UserJoined = 0x92,
-  UserLeft = 0x93,
-  MasterChanged = 0x94,
-  UserProps = 0x95,
-  RoomState = 0x96,
-  UserNickname = 0x97,
-  RpcEvent = 0xB0,
-};
-
-// Room flag bits, in room options, JOINED and ROOM_LIST; ROOM_STATE and SET_ROOM_STATE use the first two.
-inline constexpr std::uint8_t ROOM_FLAG_OPEN = 0x01;
-inline constexpr std::uint8_t ROOM_FLAG_VISIBLE = 0x02;
-inline constexpr std::uint8_t ROOM_FLAG_CLEANUP_CACHE = 0x04;
-
-// Added to an RPC target: the room keeps the call and replays it to later joiners.
-inline constexpr std::uint8_t RPC_CACHE_BIT = 0x80;
 
 // Property values are opaque bytes; keys and values are compared bytewise.
 using Properties = std::map<std::string, std::string>;
@@ -67,7 +26,8 @@ using PropertyUpdate = std::vector<PropertyChange>;
 
 struct WireRoomOptions {
   std::uint8_t maxUsers = 0;
-  std::uint8_t flags = ROOM_FLAG_OPEN | ROOM_FLAG_VISIBLE | ROOM_FLAG_CLEANUP_CACHE;
+  std::uint8_t flags = roomprotocol::room_flag::OPEN | roomprotocol::room_flag::VISIBLE |
+                       roomprotocol::room_flag::CLEANUP_CACHE_ON_LEAVE;
   Properties properties;
   std::vector<std::string> lobbyKeys;
   bool operator==(const WireRoomOptions&) const = default;
@@ -92,67 +52,97 @@ struct WireRoomListing {
 // ---- client to server ----------------------------------------------------------------------------------
 
 struct HelloFrame {
-  std::uint16_t protocolVersion = ROOM_PROTOCOL_VERSION;
+  static constexpr auto OPCODE = roomprotocol::ClientOp::HELLO;
+  static constexpr const char* NAME = "HELLO";
+  std::uint16_t protocolVersion = roomprotocol::PROTOCOL_VERSION;
   std::string appVersion;
   std::string nickname;
   bool operator==(const HelloFrame&) const = default;
 };
 struct PingFrame {
+  static constexpr auto OPCODE = roomprotocol::ClientOp::PING;
+  static constexpr const char* NAME = "PING";
   std::uint32_t token = 0;
   bool operator==(const PingFrame&) const = default;
 };
 struct SetNicknameFrame {
+  static constexpr auto OPCODE = roomprotocol::ClientOp::SET_NICKNAME;
+  static constexpr const char* NAME = "SET_NICKNAME";
   std::string nickname;
   bool operator==(const SetNicknameFrame&) const = default;
 };
 struct SetKeepAliveFrame {
+  static constexpr auto OPCODE = roomprotocol::ClientOp::SET_KEEPALIVE;
+  static constexpr const char* NAME = "SET_KEEPALIVE";
   std::uint16_t seconds = 0;
   bool operator==(const SetKeepAliveFrame&) const = default;
 };
 struct ListRoomsFrame {
+  static constexpr auto OPCODE = roomprotocol::ClientOp::LIST_ROOMS;
+  static constexpr const char* NAME = "LIST_ROOMS";
   bool operator==(const ListRoomsFrame&) const = default;
 };
 struct CreateRoomFrame {
+  static constexpr auto OPCODE = roomprotocol::ClientOp::CREATE_ROOM;
+  static constexpr const char* NAME = "CREATE_ROOM";
   std::string name;
   WireRoomOptions options;
   bool operator==(const CreateRoomFrame&) const = default;
 };
 struct JoinRoomFrame {
+  static constexpr auto OPCODE = roomprotocol::ClientOp::JOIN_ROOM;
+  static constexpr const char* NAME = "JOIN_ROOM";
   std::string name;
   bool operator==(const JoinRoomFrame&) const = default;
 };
 struct JoinOrCreateRoomFrame {
+  static constexpr auto OPCODE = roomprotocol::ClientOp::JOIN_OR_CREATE_ROOM;
+  static constexpr const char* NAME = "JOIN_OR_CREATE_ROOM";
   std::string name;
   WireRoomOptions options;
   bool operator==(const JoinOrCreateRoomFrame&) const = default;
 };
 struct JoinRandomRoomFrame {
+  static constexpr auto OPCODE = roomprotocol::ClientOp::JOIN_RANDOM_ROOM;
+  static constexpr const char* NAME = "JOIN_RANDOM_ROOM";
   std::uint8_t maxUsers = 0;
   Properties filter;
   bool operator==(const JoinRandomRoomFrame&) const = default;
 };
 struct LeaveRoomFrame {
+  static constexpr auto OPCODE = roomprotocol::ClientOp::LEAVE_ROOM;
+  static constexpr const char* NAME = "LEAVE_ROOM";
   bool operator==(const LeaveRoomFrame&) const = default;
 };
 struct SetUserPropsFrame {
+  static constexpr auto OPCODE = roomprotocol::ClientOp::SET_USER_PROPS;
+  static constexpr const char* NAME = "SET_USER_PROPS";
   PropertyUpdate update;
   bool operator==(const SetUserPropsFrame&) const = default;
 };
 struct SetRoomStateFrame {
+  static constexpr auto OPCODE = roomprotocol::ClientOp::SET_ROOM_STATE;
+  static constexpr const char* NAME = "SET_ROOM_STATE";
   std::uint8_t mask = 0;
   std::uint8_t flags = 0;
   bool operator==(const SetRoomStateFrame&) const = default;
 };
 struct SetMasterFrame {
+  static constexpr auto OPCODE = roomprotocol::ClientOp::SET_MASTER;
+  static constexpr const char* NAME = "SET_MASTER";
   std::uint32_t actor = 0;
   bool operator==(const SetMasterFrame&) const = default;
 };
 struct CloseUserFrame {
+  static constexpr auto OPCODE = roomprotocol::ClientOp::CLOSE_USER;
+  static constexpr const char* NAME = "CLOSE_USER";
   std::uint32_t actor = 0;
   bool operator==(const CloseUserFrame&) const = default;
 };
 struct RpcFrame {
-  std::uint8_t target = 0;  // with RPC_CACHE_BIT when cached
+  static constexpr auto OPCODE = roomprotocol::ClientOp::RPC;
+  static constexpr const char* NAME = "RPC";
+  std::uint8_t target = 0;  // with RPC_CACHED_BIT when cached
   std::string name;
   std::vector<std::uint8_t> arguments;
   bool operator==(const RpcFrame&) const = default;
@@ -166,7 +156,9 @@ using ClientFrame =
 // ---- server to client ----------------------------------------------------------------------------------
 
 struct WelcomeFrame {
-  std::uint16_t protocolVersion = ROOM_PROTOCOL_VERSION;
+  static constexpr auto OPCODE = roomprotocol::ServerOp::WELCOME;
+  static constexpr const char* NAME = "WELCOME";
+  std::uint16_t protocolVersion = roomprotocol::PROTOCOL_VERSION;
   std::uint16_t keepAliveSeconds = 0;
   std::uint16_t maxKeepAliveSeconds = 0;
   std::uint32_t maxFrameBytes = 0;
@@ -174,24 +166,34 @@ struct WelcomeFrame {
   bool operator==(const WelcomeFrame&) const = default;
 };
 struct PongFrame {
+  static constexpr auto OPCODE = roomprotocol::ServerOp::PONG;
+  static constexpr const char* NAME = "PONG";
   std::uint32_t token = 0;
   bool operator==(const PongFrame&) const = default;
 };
 struct RoomListFrame {
+  static constexpr auto OPCODE = roomprotocol::ServerOp::ROOM_LIST;
+  static constexpr const char* NAME = "ROOM_LIST";
   std::vector<WireRoomListing> rooms;
   bool operator==(const RoomListFrame&) const = default;
 };
 struct ErrorFrame {
+  static constexpr auto OPCODE = roomprotocol::ServerOp::ERROR;
+  static constexpr const char* NAME = "ERROR";
   std::uint8_t requestOpcode = 0;
   std::uint16_t code = 0;
   std::string message;
   bool operator==(const ErrorFrame&) const = default;
 };
 struct KeepAliveSetFrame {
+  static constexpr auto OPCODE = roomprotocol::ServerOp::KEEPALIVE_SET;
+  static constexpr const char* NAME = "KEEPALIVE_SET";
   std::uint16_t seconds = 0;
   bool operator==(const KeepAliveSetFrame&) const = default;
 };
 struct JoinedFrame {
+  static constexpr auto OPCODE = roomprotocol::ServerOp::JOINED;
+  static constexpr const char* NAME = "JOINED";
   std::uint8_t created = 0;
   std::string name;
   std::uint32_t selfActor = 0;
@@ -204,38 +206,54 @@ struct JoinedFrame {
   bool operator==(const JoinedFrame&) const = default;
 };
 struct LeftFrame {
+  static constexpr auto OPCODE = roomprotocol::ServerOp::LEFT;
+  static constexpr const char* NAME = "LEFT";
   bool operator==(const LeftFrame&) const = default;
 };
 struct UserJoinedFrame {
+  static constexpr auto OPCODE = roomprotocol::ServerOp::USER_JOINED;
+  static constexpr const char* NAME = "USER_JOINED";
   WireUser user;
   bool operator==(const UserJoinedFrame&) const = default;
 };
 struct UserLeftFrame {
+  static constexpr auto OPCODE = roomprotocol::ServerOp::USER_LEFT;
+  static constexpr const char* NAME = "USER_LEFT";
   std::uint32_t actor = 0;
   std::uint8_t cause = 0;
   Properties lastProperties;
   bool operator==(const UserLeftFrame&) const = default;
 };
 struct MasterChangedFrame {
+  static constexpr auto OPCODE = roomprotocol::ServerOp::MASTER_CHANGED;
+  static constexpr const char* NAME = "MASTER_CHANGED";
   std::uint32_t newMaster = 0;
   std::uint32_t previousMaster = 0;
   bool operator==(const MasterChangedFrame&) const = default;
 };
 struct UserPropsFrame {
+  static constexpr auto OPCODE = roomprotocol::ServerOp::USER_PROPS;
+  static constexpr const char* NAME = "USER_PROPS";
   std::uint32_t actor = 0;
   PropertyUpdate update;
   bool operator==(const UserPropsFrame&) const = default;
 };
 struct RoomStateFrame {
+  static constexpr auto OPCODE = roomprotocol::ServerOp::ROOM_STATE;
+  static constexpr const char* NAME = "ROOM_STATE";
   std::uint8_t flags = 0;
   bool operator==(const RoomStateFrame&) const = default;
 };
 struct UserNicknameFrame {
+  static constexpr auto OPCODE = roomprotocol::ServerOp::USER_NICKNAME;
+  static constexpr const char* NAME = "USER_NICKNAME";
   std::uint32_t actor = 0;
   std::string nickname;
   bool operator==(const UserNicknameFrame&) const = default;
 };
 struct RpcEventFrame {
+  static constexpr auto OPCODE = roomprotocol::ServerOp::RPC_EVENT;
+  static constexpr const char* NAME = "RPC_EVENT";
   std::uint32_t sender = 0;
   std::uint8_t target = 0;
   std::string name;

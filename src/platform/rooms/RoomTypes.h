@@ -65,24 +65,24 @@ struct RoomServerLimits {
 
 enum class RoomErrorCode : int {
   // Answers of the server (the protocol's error codes).
-  BadRequest = 1,
-  AlreadyInRoom = 2,
-  NotInRoom = 3,
-  RoomExists = 4,
-  RoomNotFound = 5,
-  RoomClosed = 6,
-  RoomFull = 7,
-  NoMatch = 8,
-  NotMaster = 9,
-  NoSuchUser = 10,
-  NameInvalid = 11,
-  NicknameTooLong = 12,
-  PropertyKeyInvalid = 13,
-  PropertyValueTooLong = 14,
-  TooManyProperties = 15,
-  TooManyRooms = 16,
-  CacheFull = 17,
-  RpcNameInvalid = 18,
+  BadRequest = static_cast<int>(roomprotocol::ErrorCode::BAD_REQUEST),
+  AlreadyInRoom = static_cast<int>(roomprotocol::ErrorCode::ALREADY_IN_ROOM),
+  NotInRoom = static_cast<int>(roomprotocol::ErrorCode::NOT_IN_ROOM),
+  RoomExists = static_cast<int>(roomprotocol::ErrorCode::ROOM_EXISTS),
+  RoomNotFound = static_cast<int>(roomprotocol::ErrorCode::ROOM_NOT_FOUND),
+  RoomClosed = static_cast<int>(roomprotocol::ErrorCode::ROOM_CLOSED),
+  RoomFull = static_cast<int>(roomprotocol::ErrorCode::ROOM_FULL),
+  NoMatch = static_cast<int>(roomprotocol::ErrorCode::NO_MATCH),
+  NotMaster = static_cast<int>(roomprotocol::ErrorCode::NOT_MASTER),
+  NoSuchUser = static_cast<int>(roomprotocol::ErrorCode::NO_SUCH_USER),
+  NameInvalid = static_cast<int>(roomprotocol::ErrorCode::NAME_INVALID),
+  NicknameTooLong = static_cast<int>(roomprotocol::ErrorCode::NICKNAME_TOO_LONG),
+  PropertyKeyInvalid = static_cast<int>(roomprotocol::ErrorCode::PROPERTY_KEY_INVALID),
+  PropertyValueTooLong = static_cast<int>(roomprotocol::ErrorCode::PROPERTY_VALUE_TOO_LONG),
+  TooManyProperties = static_cast<int>(roomprotocol::ErrorCode::TOO_MANY_PROPERTIES),
+  TooManyRooms = static_cast<int>(roomprotocol::ErrorCode::TOO_MANY_ROOMS),
+  CacheFull = static_cast<int>(roomprotocol::ErrorCode::CACHE_FULL),
+  RpcNameInvalid = static_cast<int>(roomprotocol::ErrorCode::RPC_NAME_INVALID),
   // Failures of the connection itself, found by the client.
   InvalidAddress = 100,      // the server address does not parse
   ResolveFailed = 101,       // the host name does not resolve
@@ -135,17 +135,21 @@ struct DisconnectInfo {
 
 // Why another user left the room (USER_LEFT).
 enum class LeaveCause : int {
-  Left = 0,
-  Disconnected = 1,
-  KeepAliveExpired = 2,
-  ClosedByMaster = 3,
+  Left = static_cast<int>(roomprotocol::LeaveCause::LEFT),
+  Disconnected = static_cast<int>(roomprotocol::LeaveCause::DISCONNECTED),
+  KeepAliveExpired = static_cast<int>(roomprotocol::LeaveCause::KEEPALIVE_EXPIRED),
+  ClosedByMaster = static_cast<int>(roomprotocol::LeaveCause::CLOSED_BY_MASTER),
 };
 
 enum class RpcTarget : std::uint8_t {
-  All = 0,           // every other user; the sender runs it at once, locally
-  Others = 1,        // every other user
-  MasterClient = 2,  // the master; a master's own call runs at once, locally, and is not sent
-  AllViaServer = 3,  // every user, the sender too, in the room's order
+  // every other user; the sender runs it at once, locally
+  All = static_cast<std::uint8_t>(roomprotocol::RpcTarget::ALL),
+  // every other user
+  Others = static_cast<std::uint8_t>(roomprotocol::RpcTarget::OTHERS),
+  // the master; a master's own call runs at once, locally, and is not sent
+  MasterClient = static_cast<std::uint8_t>(roomprotocol::RpcTarget::MASTER),
+  // every user, the sender too, in the room's order
+  AllViaServer = static_cast<std::uint8_t>(roomprotocol::RpcTarget::ALL_VIA_SERVER),
 };
 
 struct RpcCall {

@@ -8,8 +8,8 @@
 // The reader checks every tag and length, so a call read with the wrong shape fails clearly instead of
 // yielding garbage; a card is three ints, the meld arrays are six int arrays.
 
-#include "platform/rooms/ByteReader.h"
-#include "platform/rooms/ByteWriter.h"
+#include "room-protocol/ByteReader.h"
+#include "room-protocol/ByteWriter.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -33,7 +33,7 @@ class RpcArgumentWriter {
   std::vector<std::uint8_t> take() { return mOut.take(); }
 
  private:
-  ByteWriter mOut;
+  roomprotocol::ByteWriter mOut;
 };
 
 class RpcArgumentReader {
@@ -55,7 +55,7 @@ class RpcArgumentReader {
   bool expect(std::uint8_t tag, const char* what);
   void fail(std::string why);
 
-  ByteReader mIn;
+  roomprotocol::ByteReader mIn;
   std::size_t mIndex = 0;
   std::string mError;
 };

@@ -1,6 +1,6 @@
-#include "platform/rooms/ByteReader.h"
+#include "room-protocol/ByteReader.h"
 
-namespace rummy::platform {
+namespace rummy::roomprotocol {
 
 bool ByteReader::take(std::size_t count) {
   if (mFailed || count > mBytes.size() - mPos) {
@@ -47,4 +47,4 @@ std::string ByteReader::str32() {
   return std::string(bytes.begin(), bytes.end());
 }
 
-}  // namespace rummy::platform
+}  // namespace rummy::roomprotocol

@@ -6,12 +6,15 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
-namespace rummy::platform {
+namespace rummy::roomprotocol {
 
 class ByteReader {
  public:
   explicit ByteReader(std::span<const std::uint8_t> bytes) : mBytes(bytes) {}
+  explicit ByteReader(std::string_view bytes)
+      : mBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()) {}
 
   std::uint8_t u8();
   std::uint16_t u16();
@@ -39,4 +42,4 @@ class ByteReader {
   bool mFailed = false;
 };
 
-}  // namespace rummy::platform
+}  // namespace rummy::roomprotocol
