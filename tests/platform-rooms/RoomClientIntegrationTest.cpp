@@ -3,7 +3,8 @@
 // test stops polling. Every wait is bounded in time.
 
 #include "RoomEventRecorder.h"
-#include "RoomServerProcess.h"
+#include "platform-services/TempFolder.h"
+#include "support/ServerProcess.h"
 
 #include "platform/rooms/RoomClient.h"
 #include "platform/rooms/RpcArguments.h"
@@ -47,8 +48,11 @@ RoomOptions privateRoomOptions(int seats) {
 class RoomClientIntegration : public ::testing::Test {
  protected:
   void SetUp() override {
-    mServer = std::make_unique<RoomServerProcess>();
-    ASSERT_NE(mServer->port(), 0);
+    ASSERT_FALSE(mFolder.path().empty());
+    mServer = std::make_unique<rummy::testing::ServerProcess>(
+        ROOM_SERVER_BINARY, std::vector<std::string>{"--data", (mFolder.path() / "data").string()},
+        mFolder.path() / "server.log");
+    ASSERT_TRUE(mServer->error().empty()) << mServer->error();
   }
 
   // Polls the clients' io_contexts until `done` holds or `limit` passes.
@@ -68,7 +72,7 @@ class RoomClientIntegration : public ::testing::Test {
   Peer& connectPeer(const std::string& nickname, const std::string& version = VERSION, bool away = false) {
     mPeers.push_back(std::make_unique<Peer>(away ? mAwayIo : mIo));
     Peer& peer = *mPeers.back();
-    RoomConnectSettings settings{mServer->url(), version, nickname};
+    RoomConnectSettings settings{mServer->url("/rooms", "ws"), version, nickname};
     EXPECT_TRUE(peer.client->connect(settings));
     EXPECT_TRUE(pumpUntil([&] { return peer.seen.saw("lobby"); })) << nickname << " " << mServer->log();
     EXPECT_EQ(peer.seen.events, (std::vector<std::string>{"connected", "lobby"}));
@@ -113,7 +117,8 @@ class RoomClientIntegration : public ::testing::Test {
   boost::asio::io_context mIo;
   boost::asio::io_context mAwayIo;
   bool mPollAway = true;
-  std::unique_ptr<RoomServerProcess> mServer;
+  testing::TempFolder mFolder;
+  std::unique_ptr<rummy::testing::ServerProcess> mServer;
   std::vector<std::unique_ptr<Peer>> mPeers;
   int mBarriers = 0;
 };
@@ -526,7 +531,8 @@ TEST_F(RoomClientIntegration, DisconnectsAreNoticedAndTheServerKeepsServingTheOt
   barrier({&alice, &bob, &carol});
 
   bob.client->disconnect();
-  EXPECT_FALSE(bob.client->connect({mServer->url(), VERSION, "Bob"})) << "not before the disconnect is done";
+  EXPECT_FALSE(bob.client->connect({mServer->url("/rooms", "ws"), VERSION, "Bob"}))
+      << "not before the disconnect is done";
   ASSERT_TRUE(pumpUntil([&] {
     return bob.seen.saw("disconnected:disconnect requested") && alice.seen.saw("userLeft:2:Disconnected");
   }));
@@ -538,7 +544,7 @@ TEST_F(RoomClientIntegration, DisconnectsAreNoticedAndTheServerKeepsServingTheOt
 
   // The same client connects again and meets the room again.
   bob.seen.events.clear();
-  ASSERT_TRUE(bob.client->connect({mServer->url(), VERSION, "Bob"}));
+  ASSERT_TRUE(bob.client->connect({mServer->url("/rooms", "ws"), VERSION, "Bob"}));
   ASSERT_TRUE(pumpUntil([&] { return bob.seen.saw("lobby"); }));
   ASSERT_TRUE(bob.client->joinRoom("Drops"));
   ASSERT_TRUE(pumpUntil([&] { return bob.seen.saw("joined") && alice.seen.saw("userJoined:4"); }));
