@@ -199,6 +199,7 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   Sequence dealJoker();
   Sequence markJokers();
   void dealTopCard();
+  void placeAtClosedDeck(platform::Object& cardObject);
   void addToPlayerCard(CardRef card) override;
   void addDeckCard(int seatID);
   void makeCardsDraggable(Player& player, bool state);

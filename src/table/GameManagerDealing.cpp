@@ -57,13 +57,18 @@ platform::Sequence GameManager::dealCardsEx() {
   mDealing = false;
 }
 
+// Where every card's movement out of the closed deck starts: at the deck, unscaled.
+void GameManager::placeAtClosedDeck(Object& cardObject) {
+  cardObject.setParent(mDeck.get(), false);
+  cardObject.setLocalPosition({0, 0, 0});
+  cardObject.setLocalScale(1.0f);
+}
+
 platform::Sequence GameManager::dealCard(int seatID, CardRef card) {
   Player* seat = findPlayer(seatID);
   if (!card || !seat || !mDeck) co_return;
   Object& cardObject = card->object();
-  cardObject.setParent(mDeck.get(), false);
-  cardObject.setLocalPosition({0, 0, 0});
-  cardObject.setLocalScale(1.0f);
+  placeAtClosedDeck(cardObject);
   if (Object* table = mDeck->parent()) cardObject.setParent(table, true);
   cardObject.setActive(true);
   Deck::turnFaceDown(*card);
@@ -143,9 +148,7 @@ platform::Sequence GameManager::dealOpenCard() {
   if (!card || !mDeck || !mDiscardArea) co_return;
   Deck::turnFaceUp(*card);
   Object& cardObject = card->object();
-  cardObject.setParent(mDeck.get(), false);
-  cardObject.setLocalPosition({0, 0, 0});
-  cardObject.setLocalScale(1.0f);
+  placeAtClosedDeck(cardObject);
   cardObject.setParent(mDiscardArea.get(), true);
   card->mIsDeckCard = false;
   card->mIsDraggable = false;
@@ -164,9 +167,7 @@ platform::Sequence GameManager::dealJoker() {
   if (!card || !mDeck || !mJokerTarget) co_return;
   Deck::turnFaceUp(*card);
   Object& cardObject = card->object();
-  cardObject.setParent(mDeck.get(), false);
-  cardObject.setLocalPosition({0, 0, 0});
-  cardObject.setLocalScale(1.0f);
+  placeAtClosedDeck(cardObject);
   cardObject.setParent(mJokerTarget.get(), false);
   const Vec3 area = mJokerTarget->localPosition();
   cardObject.setLocalPosition({area.x, area.y, 0});
@@ -215,9 +216,7 @@ void GameManager::dealTopCard() {
   }
   CardRef card = raw;
   Object& cardObject = card->object();
-  cardObject.setParent(mDeck.get(), false);
-  cardObject.setLocalPosition({0, 0, 0});
-  cardObject.setLocalScale(1.0f);
+  placeAtClosedDeck(cardObject);
   card->mIsDeckCard = true;
   card->mIsPlayerCard = false;
   card->mIsDraggable = false;
@@ -253,9 +252,7 @@ void GameManager::addToPlayerCard(CardRef card) {
   if (!card || !local) return;
   if (local->mCards.size() <= 13 && mDeck && mPlayerTarget) {
     Object& cardObject = card->object();
-    cardObject.setParent(mDeck.get(), false);
-    cardObject.setLocalPosition({0, 0, 0});
-    cardObject.setLocalScale(1.0f);
+    placeAtClosedDeck(cardObject);
     if (Object* table = mDeck->parent()) cardObject.setParent(table, true);
     cardObject.setActive(true);
     Deck::turnFaceDown(*card);
@@ -289,9 +286,7 @@ void GameManager::addToPlayerCard(CardRef card) {
 void GameManager::addDeckCard(int seatID) {
   if (!mTopCard || !mDeck) return;
   CardRef card = mTopCard;
-  card->object().setParent(mDeck.get(), false);
-  card->object().setLocalPosition({0, 0, 0});
-  card->object().setLocalScale(1.0f);
+  placeAtClosedDeck(card->object());
   card->object().setActive(true);
   mTopCard = {};
   startSequence(dealCard(seatID, card));

@@ -135,9 +135,7 @@ platform::Sequence GameManager::playYourTurnonTimeOut() {
   CardRef taken;
   if (mTopCard && mDeck) {
     taken = mTopCard;
-    taken->object().setParent(mDeck.get(), false);
-    taken->object().setLocalPosition({0, 0, 0});
-    taken->object().setLocalScale(1.0f);
+    placeAtClosedDeck(taken->object());
     taken->object().setActive(true);
     addToPlayerCard(taken);
   } else if (mDiscardCard) {
