@@ -17,6 +17,8 @@ class FormFields {
   static std::optional<std::map<std::string, std::string>> parse(std::string_view text, std::string& error);
   // Percent-decoding with '+' as space; nothing on a malformed escape.
   static std::optional<std::string> decode(std::string_view text);
+  // True when a request's Content-Type is absent or application/x-www-form-urlencoded (any parameters).
+  static bool isFormContentType(std::string_view contentType);
   // Percent-encodes everything but unreserved characters (RFC 3986), so any value survives a round trip.
   static std::string encode(std::string_view text);
 };

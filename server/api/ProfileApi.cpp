@@ -48,6 +48,14 @@ void ApiOptions::addTo(CLI::App& app) {
       ->capture_default_str();
 }
 
+std::string ProfileApi::publicBaseUrl(const ApiOptions& options) {
+  std::string publicUrl = options.publicUrl;
+  while (!publicUrl.empty() && publicUrl.back() == '/') publicUrl.pop_back();
+  if (!publicUrl.empty() && !publicUrl.starts_with("http://") && !publicUrl.starts_with("https://"))
+    throw std::invalid_argument("--public-url must be an http or https address");
+  return publicUrl;
+}
+
 std::vector<std::unique_ptr<server::HttpService>> ProfileApi::makeServices(const ApiOptions& options,
                                                                            const std::string& dataFolder) {
   std::string location = options.db;
@@ -55,10 +63,7 @@ std::vector<std::unique_ptr<server::HttpService>> ProfileApi::makeServices(const
     std::filesystem::create_directories(dataFolder);
     location = (std::filesystem::path(dataFolder) / DEFAULT_DB_FILE).string();
   }
-  std::string publicUrl = options.publicUrl;
-  while (!publicUrl.empty() && publicUrl.back() == '/') publicUrl.pop_back();
-  if (!publicUrl.empty() && !publicUrl.starts_with("http://") && !publicUrl.starts_with("https://"))
-    throw std::invalid_argument("--public-url must be an http or https address");
+  std::string publicUrl = publicBaseUrl(options);
 
   auto store = store::openProfileStore(
       location, options.noSeed ? std::vector<store::Profile>{} : StockProfiles::seeds());

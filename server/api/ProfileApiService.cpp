@@ -86,10 +86,7 @@ void ProfileApiService::handle(HttpRequest request, const server::HttpRequestInf
 
   std::string formText;
   if (isPost) {
-    std::string_view type = stdView(request[http::field::content_type]);
-    auto media = type.substr(0, type.find(';'));
-    while (!media.empty() && media.back() == ' ') media.remove_suffix(1);
-    if (!type.empty() && !boost::beast::iequals(beastView(media), "application/x-www-form-urlencoded"))
+    if (!FormFields::isFormContentType(stdView(request[http::field::content_type])))
       return reply(error(request, http::status::unsupported_media_type,
                          "send the fields as application/x-www-form-urlencoded"));
     formText = request.body();
