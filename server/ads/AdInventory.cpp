@@ -5,6 +5,7 @@
 
 #include "api/PngEncoding.h"
 #include "api/ProfileFields.h"
+#include "platform/net/ImageDecoding.h"
 #include "store/ProfileStore.h"
 
 namespace rummy::ads {
@@ -15,8 +16,6 @@ constexpr int MAX_FRAMES = 64;
 constexpr int MIN_FRAME_MILLISECONDS = 40;
 constexpr int MAX_FRAME_MILLISECONDS = 10'000;
 constexpr int MAX_DURATION_SECONDS = 120;
-// A strip wider than this is more than a phone decodes comfortably.
-constexpr int MAX_STRIP_WIDTH = 8192;
 
 // The id is also the picture's file name in its address, so it holds only characters a path can carry
 // unescaped.
@@ -37,7 +36,6 @@ std::string checkSize(const Creative& creative, const api::PngSize& size) {
     case AdKind::Interstitial:
       return is(INTERSTITIAL_WIDTH, INTERSTITIAL_HEIGHT) ? "" : "an interstitial must be 1280 x 720";
     case AdKind::Rewarded:
-      if (size.width > MAX_STRIP_WIDTH) return "the picture is wider than 8192";
       return size.width % creative.frames == 0 ? "" : "the picture's width is not a whole number of frames";
   }
   return "unknown kind";
@@ -55,6 +53,9 @@ std::string AdInventory::check(const Creative& creative) {
   if (creative.png.size() > MAX_PICTURE_BYTES) return "the picture is larger than 8 MiB";
   const auto size = api::PngEncoding::size(creative.png);
   if (!size) return "the picture is not a PNG";
+  // The game's own decoder, so nothing is served that the game would refuse (too large, torn, corrupt).
+  std::string decodeError;
+  if (!platform::decodeImage(creative.png, decodeError)) return "the picture does not decode: " + decodeError;
   const bool rewarded = creative.kind == AdKind::Rewarded;
   if (!rewarded && creative.frames != 1) return "only a rewarded advert has several frames";
   if (rewarded) {
