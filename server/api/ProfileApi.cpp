@@ -40,8 +40,8 @@ void ApiOptions::addTo(CLI::App& app) {
       ->capture_default_str();
   app.add_option(
          "--public-url", publicUrl,
-         "Base address clients reach this server at, for the stock avatar addresses (default: from the "
-         "request's Host)")
+         "Base address clients reach this server at, for the stock avatar and advert picture addresses "
+         "(default: the request's Host for avatars, the listen address for adverts)")
       ->envname("RUMMY_PUBLIC_URL");
   app.add_option("--cors-origin", corsOrigin, "Access-Control-Allow-Origin of the API's answers")
       ->envname("RUMMY_CORS_ORIGIN")
