@@ -19,11 +19,6 @@ namespace {
 constexpr std::string_view ADVERT_METHODS = "GET, HEAD, OPTIONS";
 constexpr std::string_view EVENT_METHODS = "POST, OPTIONS";
 
-const std::string* field(const std::map<std::string, std::string>& fields, const char* name) {
-  auto found = fields.find(name);
-  return found == fields.end() ? nullptr : &found->second;
-}
-
 // An optional player id: absent or empty is no id, anything else must be a valid one.
 std::string checkPlayerId(const std::string* id) {
   return id == nullptr || id->empty() ? std::string() : api::ProfileFields::checkId(*id);
@@ -114,7 +109,7 @@ HttpResponse AdsService::serveAdvert(const HttpRequest& request, AdKind kind, st
   std::string parseError;
   const auto fields = api::FormFields::parse(query, parseError);
   if (!fields) return error(request, http::status::bad_request, parseError);
-  const std::string* id = field(*fields, "id");
+  const std::string* id = api::FormFields::field(*fields, "id");
   if (auto problem = checkPlayerId(id); !problem.empty())
     return error(request, http::status::bad_request, problem);
 
@@ -159,10 +154,10 @@ void AdsService::recordEvent(const HttpRequest& request, server::HttpReply reply
   const auto fields = api::FormFields::parse(request.body(), parseError);
   if (!fields) return reply(error(request, http::status::bad_request, parseError));
 
-  const std::string* kindName = field(*fields, "kind");
-  const std::string* eventName = field(*fields, "event");
-  const std::string* adId = field(*fields, "ad_id");
-  const std::string* playerId = field(*fields, "id");
+  const std::string* kindName = api::FormFields::field(*fields, "kind");
+  const std::string* eventName = api::FormFields::field(*fields, "event");
+  const std::string* adId = api::FormFields::field(*fields, "ad_id");
+  const std::string* playerId = api::FormFields::field(*fields, "id");
   const auto kind = kindName ? parseKind(*kindName) : std::nullopt;
   if (!kind)
     return reply(error(request, http::status::bad_request, "kind must be banner, interstitial or rewarded"));

@@ -61,6 +61,12 @@ std::optional<std::map<std::string, std::string>> FormFields::parse(std::string_
   return fields;
 }
 
+const std::string* FormFields::field(const std::map<std::string, std::string>& fields,
+                                     const std::string& name) {
+  auto found = fields.find(name);
+  return found == fields.end() ? nullptr : &found->second;
+}
+
 bool FormFields::isFormContentType(std::string_view contentType) {
   if (contentType.empty()) return true;
   auto media = contentType.substr(0, contentType.find(';'));
