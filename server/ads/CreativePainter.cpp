@@ -149,8 +149,9 @@ PixelCanvas CreativePainter::paintInterstitial(CreativeTheme theme, CreativeText
 PixelCanvas CreativePainter::paintRewardedStrip(CreativeTheme theme, CreativeText text, int frames) {
   PixelCanvas strip(REWARDED_WIDTH * frames, REWARDED_HEIGHT);
   const float w = REWARDED_WIDTH;
+  const PixelCanvas background = backdrop(theme, REWARDED_WIDTH, REWARDED_HEIGHT);
   for (int k = 0; k < frames; ++k) {
-    PixelCanvas frame = backdrop(theme, REWARDED_WIDTH, REWARDED_HEIGHT);
+    PixelCanvas frame = background;
     const float step = frames > 1 ? static_cast<float>(k) / static_cast<float>(frames - 1) : 1.0f;
     paintText(frame, boldFont(), text.headline, 48, w / 2, 24, WHITE, TextAlign::Center);
     paintEmblem(frame, theme, w / 2, 200, 170, step);
