@@ -189,7 +189,7 @@ class SeatsTest : public TableTest, public ::testing::WithParamInterface<SeatsCa
 
 TEST_P(SeatsTest, OnlyThePositionsInUseAreShown) {
   startTable();
-  GameManager::mTotalPlayers = GetParam().seats;
+  game().mValues.mTotalPlayers = GetParam().seats;
   game().createPlayers();
   EXPECT_EQ(game().mPlayers.size(), static_cast<std::size_t>(GetParam().seats));
   EXPECT_EQ(game().mLeftPlayerTarget->activeSelf(), GetParam().left);
@@ -212,7 +212,7 @@ TEST_F(TableTest, AFilledTableDressesTheComputerSeatsInTheFetchedProfiles) {
     fetched.mName = name;
     game().mFakePlayers.push_back(fetched);
   }
-  GameManager::mGameMode = Constants::FAKE_MULTIPLAYER;
+  game().mValues.mGameMode = Constants::FAKE_MULTIPLAYER;
   game().createPlayers();
   EXPECT_EQ(seat(2).mName, "Asha");
   EXPECT_EQ(seat(3).mName, "Bruno");

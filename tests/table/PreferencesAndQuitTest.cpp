@@ -78,6 +78,8 @@ TEST_F(TableTest, TheBackKeyOpensAndClosesTheQuitDialogAndYesLeavesForTheTitle) 
   mRunner->runFor(0.4);
   EXPECT_EQ(mEngine->scenes().activeSceneName(), "TitleScene");
   EXPECT_EQ(GameManager::mInstance, nullptr);
+  // The table hands its saved balance back to the title screen.
+  EXPECT_EQ(SceneValues::handed(mEngine->scenes()).mUserChips, 5000);
 }
 
 TEST_F(TableTest, TheBackKeyOverTheInformationDialogLeavesForTheTitle) {

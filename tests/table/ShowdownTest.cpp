@@ -61,7 +61,7 @@ TEST_F(ShowdownTest, ARightFirstLocalShowWinsTheOthersLosingPoints) {
   const double declared = now();
   mRunner->stepFrames(1);
   EXPECT_EQ(hintText(), "Show Correct");
-  EXPECT_EQ(GameManager::mRoundWinner, 1);
+  EXPECT_EQ(game().mValues.mRoundWinner, 1);
   for (const SeatView& p : game().mPlayers)
     EXPECT_TRUE(p.mDeclared) << "seat " << p.mID << " declares at once";
   ASSERT_TRUE(mRunner->runUntil([&] { return mResultsAt >= 0; }, 10));
@@ -72,10 +72,10 @@ TEST_F(ShowdownTest, ARightFirstLocalShowWinsTheOthersLosingPoints) {
     sum += seat(id).mRoundPoints;
   }
   EXPECT_GT(sum, 0);
-  EXPECT_EQ(GameManager::mRoundWinnings, sum);
+  EXPECT_EQ(game().mValues.mRoundWinnings, sum);
   EXPECT_EQ(local().mChips, chips + sum);
   EXPECT_EQ(storedChips(), chips + sum);
-  EXPECT_EQ(TitleSceneScript::mUserChips, chips + sum);
+  EXPECT_EQ(game().mValues.mUserChips, chips + sum);
 }
 
 struct LateCase {
@@ -97,7 +97,7 @@ TEST_P(LateDeclarationTest, AfterAComputerSeatShowsRightTheLocalUserDeclares) {
   drawFromDeck();
   mRunner->drag(grab(local().mCards.back()), pilePoint());
   ASSERT_TRUE(mRunner->runUntil([&] { return seat(2).mDeclared; }, 30));
-  EXPECT_EQ(GameManager::mRoundWinner, 2);
+  EXPECT_EQ(game().mValues.mRoundWinner, 2);
   EXPECT_EQ(seat(2).mCards.size(), 14u) << "a computer seat declares without discarding";
   mRunner->stepFrames(1);
   EXPECT_EQ(hintText(), "Group your cards and hit declare");
@@ -171,7 +171,7 @@ TEST_F(ShowdownTest, ResultRowsListTheSeatsLastFirstAndTheCountdownStartsTheNext
   EXPECT_EQ(text(*screen.mPlayerRows[1], "localPlayer/namebg/name"), "Player #3");
   platform::Object& winner = *screen.mPlayerRows[3];
   EXPECT_EQ(text(winner, "localPlayer/namebg/name"), "You");
-  EXPECT_EQ(text(winner, "chipsInfo/chips"), "+$" + std::to_string(GameManager::mRoundWinnings));
+  EXPECT_EQ(text(winner, "chipsInfo/chips"), "+$" + std::to_string(game().mValues.mRoundWinnings));
   EXPECT_EQ(winner.find("chipsInfo/chips")->getComponent<platform::Text>()->color,
             platform::Color::rgba8(79, 14, 14, 255));
   EXPECT_TRUE(winner.findChild("winnerBg")->activeSelf());
