@@ -97,7 +97,7 @@ TEST_F(TableTest, APauseOfflineChangesNothing) {
   runUntilFirstTurn();
   mRunner->runFor(10);
   game().handlePause(true);
-  EXPECT_NEAR(game().mBgTimeOut, 30.0 - local().mTimer->totalSecs, 1e-6);
+  EXPECT_NEAR(game().mBgTimeOut, 30.0 - local().mTimer->totalSecs(), 1e-6);
   const float fill = local().mTimer->timerImage->fillAmount();
   game().handlePause(false);
   EXPECT_FALSE(game().mInfoDialog->isShowing);
