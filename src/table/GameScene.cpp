@@ -61,6 +61,7 @@ Object& buildSeatPanel(Object& parent, std::string name, Vec3 position) {
   Widgets::picture(panel, "plate", TablePictures::SEAT_PANEL, {230, 96}, {70, 0, 0});
   Object& glow = Widgets::picture(panel, "turnglow", TablePictures::GLOW, {230, 230}, {-85, 0, 0});
   glow.getComponent<platform::Image>()->raycastTarget = false;
+  glow.getComponent<platform::Image>()->turnsUnseen = true;
   glow.setActive(false);
   Object& timer = panel.addChild("timer");
   timer.setLocalPosition({-85, 0, 0});
