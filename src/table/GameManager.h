@@ -145,6 +145,7 @@ class GameManager : public platform::Component, public hand::HandTable, public D
       mMainPanel, mBG;
   ObjectRef mLocalPlayerProfile;
   ObjectRef mHintToast, mTurnHint;
+  ObjectRef mCountdownHint;  // the next-round countdown, a toast on the result screen
   ObjectRef mProgressDlg, mProgressBar;
   ObjectRef mDialogBG;
   ObjectRef mLocalPlayerGlow, mOpponentGlow;
@@ -315,6 +316,8 @@ class GameManager : public platform::Component, public hand::HandTable, public D
 
  private:
   Sequence showHintSequence(std::string text, double duration);
+  // Ends the hint sequence under way, if any (its fades and its hiding).
+  void stopHint();
   Sequence showHintFade(ObjectRef object, float alpha = 1.0f);
   Sequence fadeOutHint(ObjectRef object, float alpha = 0.0f);
   Sequence makeCardsDraggableLater(CardRef card, bool state);

@@ -10,6 +10,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/FadeGroup.h"
 #include "platform/core/Log.h"
+#include "platform/core/Scheduler.h"
 #include "platform/core/Text.h"
 #include "platform/core/Toast.h"
 #include "platform/core/Tween.h"
@@ -356,7 +357,14 @@ void GameManager::removePlayer(int playerID) {
 // ---- hints and progress ------------------------------------------------------------------------------
 
 void GameManager::showHint(const std::string& text, double duration) {
-  startSequence(showHintSequence(text, duration));
+  if (!mHintToast) return;
+  // The new hint replaces the one showing: the old one's fade-out must not hide it.
+  stopHint();
+  engine().scheduler().start(*mHintToast, showHintSequence(text, duration));
+}
+
+void GameManager::stopHint() {
+  if (mHintToast) engine().scheduler().killOwnedBy(*mHintToast);
 }
 
 platform::Sequence GameManager::showHintSequence(std::string text, double duration) {
@@ -399,6 +407,7 @@ platform::Sequence GameManager::fadeOutHint(ObjectRef object, float alpha) {
 
 void GameManager::hideHint() {
   if (!mHintToast) return;
+  stopHint();
   if (auto* group = mHintToast->getComponent<platform::FadeGroup>()) group->setAlpha(0);
   mHintToast->setActive(false);
 }

@@ -282,18 +282,21 @@ void GameManager::startCountdown() {
 
 platform::Sequence GameManager::showCountdown() {
   const int round = mRoundId;
-  if (mCountdown == COUNT_DOWN && mHintToast) {
-    mHintToast->setActive(true);
-    if (auto* group = mHintToast->getComponent<platform::FadeGroup>()) group->setAlpha(1);
+  // The countdown has its own toast on the result screen's bottom bar: it covers no row, and a hint
+  // still showing on the table runs its own time.
+  if (mCountdown == COUNT_DOWN && mCountdownHint) {
+    mCountdownHint->setActive(true);
+    if (auto* group = mCountdownHint->getComponent<platform::FadeGroup>()) group->setAlpha(1);
   }
   while (mCountdown != 0) {
-    if (mHintToast)
-      if (auto* toast = mHintToast->getComponent<platform::Toast>())
+    if (mCountdownHint)
+      if (auto* toast = mCountdownHint->getComponent<platform::Toast>())
         toast->setText("New Game begins in :  " + std::to_string(mCountdown));
     co_await platform::wait(1.0);
     if (round != mRoundId) co_return;
     mCountdown -= 1;
   }
+  setButton(mCountdownHint, false);
   hideHint();
   createNewGame();
 }
