@@ -1,5 +1,6 @@
 #include "store/SqliteProfileStore.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -58,10 +59,11 @@ void refuseUnwritable(const std::string& path) {
   const std::filesystem::path file(path);
   const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
   std::error_code ignored;
-  if (std::filesystem::exists(file, ignored) && ::access(file.c_str(), W_OK) != 0)
+  // With the effective user's rights, which are the ones the store will write with.
+  if (std::filesystem::exists(file, ignored) && ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0)
     throw StoreError("the profile store " + path + " cannot be written (" + std::strerror(errno) +
                      "); it must be writable by this user");
-  if (::access(folder.c_str(), W_OK) != 0)
+  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0)
     throw StoreError("the folder " + folder.string() + " of the profile store cannot be written (" +
                      std::strerror(errno) + "); the store and its journal files are kept there");
 }
@@ -153,14 +155,19 @@ SqliteProfileStore::SqliteProfileStore(SqliteStoreOptions options) : mOptions(st
   const bool existed = std::filesystem::exists(path, ignored);
   if (existed && std::filesystem::file_size(path, ignored) == 0 && !mOptions.initialiseExisting)
     throw StoreError(lostData(path));
-  {
+  bool blank = false;
+  bool readOnly = false;
+  try {
     // Migrate on a connection of its own: the writer's statements can only be prepared once the tables exist.
     SqliteDatabase db(path, true, mOptions.busyTimeoutMs);
-    if (sqlite3_db_readonly(db.handle(), "main") == 1)
-      throw StoreError("the profile store " + path + " can only be read; it must be writable by this user");
-    if (existed && !mOptions.initialiseExisting && SqliteSchema::isBlank(db)) throw StoreError(lostData(path));
-    SqliteSchema::migrate(db, mOptions.seedProfiles);
+    readOnly = sqlite3_db_readonly(db.handle(), "main") == 1;
+    blank = existed && !mOptions.initialiseExisting && SqliteSchema::isBlank(db);
+    if (!readOnly && !blank) SqliteSchema::migrate(db, mOptions.seedProfiles);
+  } catch (const StoreError& error) {
+    throw StoreError("the profile store " + path + " cannot be opened: " + error.what());
   }
+  if (readOnly) throw StoreError("the profile store " + path + " can only be read; it must be writable by this user");
+  if (blank) throw StoreError(lostData(path));
   mWriter = std::make_unique<Writer>(mOptions);
   try {
     probe();
