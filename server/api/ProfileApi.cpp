@@ -58,7 +58,10 @@ std::vector<std::unique_ptr<server::HttpService>> ProfileApi::makeServices(const
                                                                            const std::string& dataFolder) {
   std::string location = options.db;
   if (location.empty()) {
-    std::filesystem::create_directories(dataFolder);
+    std::error_code failure;
+    std::filesystem::create_directories(dataFolder, failure);
+    if (failure)
+      throw std::runtime_error("cannot create the data folder " + dataFolder + ": " + failure.message());
     location = (std::filesystem::path(dataFolder) / DEFAULT_DB_FILE).string();
   }
   auto store = store::openProfileStore(
