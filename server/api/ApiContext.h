@@ -27,7 +27,7 @@ struct ApiSettings {
   std::string publicUrl;
   // Many players may share one address behind a carrier's NAT: the per-address limits are sized for a few
   // hundred of them, and only the per-user one is tight.
-  RateSetting perAddress{200, 400};      // every request: the ceiling against floods
+  RateSetting perAddress{200, 400};       // every request: the ceiling against floods
   RateSetting writesPerAddress{50, 100};  // logins and profile writes, before any token is checked
   RateSetting writesPerUser{2, 10};       // profile writes of one authenticated user
 };

@@ -5,13 +5,13 @@
 #include <stdexcept>
 
 #include "api/ApiContext.h"
-#include "core/CommandLineSetting.h"
 #include "api/AvatarService.h"
 #include "api/FacebookIdentityProvider.h"
 #include "api/LocalAuthService.h"
 #include "api/LocalIdentityProvider.h"
 #include "api/ProfileApiService.h"
 #include "api/StockProfiles.h"
+#include "core/CommandLineSetting.h"
 #include "store/ProfileStoreFactory.h"
 
 namespace rummy::api {
@@ -40,8 +40,7 @@ void ApiOptions::addTo(CLI::App& app) {
   auto addRate = [&app](const std::string& flag, RateSetting& rate, const std::string& what) {
     addSetting(app, flag + "-limit", rate.perSecond, what + " a second (0: no limit)")
         ->check(CLI::NonNegativeNumber);
-    addSetting(app, flag + "-burst", rate.burst, what + " at once")
-        ->check(CLI::PositiveNumber);
+    addSetting(app, flag + "-burst", rate.burst, what + " at once")->check(CLI::PositiveNumber);
   };
   addRate("api-rate", perAddress, "API requests per client address");
   addRate("api-write-rate", writesPerAddress, "Logins and profile writes per client address");
@@ -75,8 +74,8 @@ std::vector<std::unique_ptr<server::HttpService>> ProfileApi::makeServices(const
     if (const char* secret = std::getenv("RUMMY_FACEBOOK_APP_SECRET")) facebook.appSecret = secret;
     identity = std::make_unique<FacebookIdentityProvider>(std::move(facebook));
   } else if (options.authProvider == "local") {
-    auto provider = std::make_unique<LocalIdentityProvider>(
-        *store, std::chrono::days(options.loginLifetimeDays));
+    auto provider =
+        std::make_unique<LocalIdentityProvider>(*store, std::chrono::days(options.loginLifetimeDays));
     local = provider.get();
     identity = std::move(provider);
   } else {

@@ -117,8 +117,8 @@ void ProfileApiService::handle(HttpRequest request, const server::HttpRequestInf
   setPlayerProfile(std::move(request), info, *fields, std::move(reply));
 }
 
-HttpResponse ProfileApiService::getRandomPlayers(const HttpRequest& request, const server::HttpRequestInfo& info,
-                                                 const Fields& fields) {
+HttpResponse ProfileApiService::getRandomPlayers(const HttpRequest& request,
+                                                 const server::HttpRequestInfo& info, const Fields& fields) {
   ++mContext->readRequests;
   // The game sends its seat number here; it excludes a profile only if it happens to be a profile id.
   const std::string* id = field(fields, "id");
@@ -183,8 +183,8 @@ void ProfileApiService::setPlayerProfile(HttpRequest request, const server::Http
       return reply(error(request, http::status::too_many_requests, "too many writes for this player"));
     auto saved = profile;
     mContext->store().saveProfile(
-        std::move(profile), [this, request = std::move(request), info = std::move(info), saved = std::move(saved),
-                             reply = std::move(reply)](bool durable) mutable {
+        std::move(profile), [this, request = std::move(request), info = std::move(info),
+                             saved = std::move(saved), reply = std::move(reply)](bool durable) mutable {
           if (!durable) return reply(error(request, http::status::service_unavailable, "profile not saved"));
           reply(profileList(request, info, {saved}));
         });

@@ -35,12 +35,12 @@ class ProfileApiService : public server::HttpService {
  private:
   using Fields = std::map<std::string, std::string>;
 
-  server::HttpResponse getRandomPlayers(const server::HttpRequest& request, const server::HttpRequestInfo& info,
-                                        const Fields& fields);
+  server::HttpResponse getRandomPlayers(const server::HttpRequest& request,
+                                        const server::HttpRequestInfo& info, const Fields& fields);
   server::HttpResponse getPlayer(const server::HttpRequest& request, const server::HttpRequestInfo& info,
                                  const Fields& fields);
-  void setPlayerProfile(server::HttpRequest request, const server::HttpRequestInfo& info, const Fields& fields,
-                        server::HttpReply reply);
+  void setPlayerProfile(server::HttpRequest request, const server::HttpRequestInfo& info,
+                        const Fields& fields, server::HttpReply reply);
 
   server::HttpResponse error(const server::HttpRequest& request, boost::beast::http::status status,
                              std::string_view message);

@@ -23,7 +23,6 @@ struct HttpRoutes {
   ConnectionQuota quota;
   OriginPolicy origins;
 
-
   std::atomic<std::uint64_t> requests{0};
   std::atomic<std::uint64_t> notFound{0};
   std::atomic<std::uint64_t> badRequests{0};

@@ -35,7 +35,10 @@ std::string_view pathOf(std::string_view target) {
 
 HttpSession::HttpSession(boost::asio::ip::tcp::socket socket, std::string remoteAddress, HttpRoutes& routes,
                          SessionSet<HttpSession>& registry)
-    : mStream(std::move(socket)), mRoutes(routes), mRegistry(registry), mRemoteAddress(std::move(remoteAddress)) {}
+    : mStream(std::move(socket)),
+      mRoutes(routes),
+      mRegistry(registry),
+      mRemoteAddress(std::move(remoteAddress)) {}
 
 HttpSession::~HttpSession() {
   releaseSlot();
@@ -67,9 +70,11 @@ void HttpSession::readRequest() {
   mParser->body_limit(mRoutes.maxRequestBytes);
   mParser->header_limit(
       static_cast<std::uint32_t>(std::min<std::size_t>(mRoutes.maxRequestBytes, 16 * 1024)));
-  mStream.expires_after(std::chrono::seconds(std::min(mRoutes.headerTimeoutSeconds, mRoutes.requestTimeoutSeconds)));
-  http::async_read_header(mStream, mBuffer, *mParser,
-                          [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onHeader(ec); });
+  mStream.expires_after(
+      std::chrono::seconds(std::min(mRoutes.headerTimeoutSeconds, mRoutes.requestTimeoutSeconds)));
+  http::async_read_header(
+      mStream, mBuffer, *mParser,
+      [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onHeader(ec); });
 }
 
 void HttpSession::onHeader(beast::error_code ec) {
@@ -97,8 +102,8 @@ bool HttpSession::readFailed(beast::error_code ec) {
   }
   // A request we cannot parse (or one over the size limits) gets a clear answer and the connection ends.
   ++mRoutes.badRequests;
-  const bool tooLarge = ec == http::error::body_limit || ec == http::error::header_limit ||
-                        ec == http::error::buffer_overflow;
+  const bool tooLarge =
+      ec == http::error::body_limit || ec == http::error::header_limit || ec == http::error::buffer_overflow;
   mRequestKeepAlive = false;
   mRequestVersion = 11;
   reply(tooLarge ? jsonError(http::status::payload_too_large, "request too large")

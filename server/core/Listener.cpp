@@ -35,21 +35,21 @@ void Listener::stop() {
 
 void Listener::acceptNext() {
   if (!mAcceptor.is_open()) return;
-  mAcceptor.async_accept(boost::asio::make_strand(mContext), [this](boost::system::error_code ec,
-                                                                    boost::asio::ip::tcp::socket socket) {
-    if (ec == boost::asio::error::operation_aborted || !mAcceptor.is_open()) return;
-    if (ec) {
-      // Out of descriptors and the like: keep serving the sessions we have.
-      std::fprintf(stderr, "warning: accept failed: %s\n", ec.message().c_str());
-      mRetryTimer.expires_after(std::chrono::milliseconds(100));
-      mRetryTimer.async_wait([this](boost::system::error_code waitError) {
-        if (!waitError) acceptNext();
-      });
-      return;
-    }
-    admit(std::move(socket));
-    acceptNext();
-  });
+  mAcceptor.async_accept(boost::asio::make_strand(mContext),
+                         [this](boost::system::error_code ec, boost::asio::ip::tcp::socket socket) {
+                           if (ec == boost::asio::error::operation_aborted || !mAcceptor.is_open()) return;
+                           if (ec) {
+                             // Out of descriptors and the like: keep serving the sessions we have.
+                             std::fprintf(stderr, "warning: accept failed: %s\n", ec.message().c_str());
+                             mRetryTimer.expires_after(std::chrono::milliseconds(100));
+                             mRetryTimer.async_wait([this](boost::system::error_code waitError) {
+                               if (!waitError) acceptNext();
+                             });
+                             return;
+                           }
+                           admit(std::move(socket));
+                           acceptNext();
+                         });
 }
 
 void Listener::admit(boost::asio::ip::tcp::socket socket) {
@@ -72,9 +72,10 @@ void Listener::admit(boost::asio::ip::tcp::socket socket) {
 // a refused client must not hold anything of the server while it reads.
 void Listener::refuse(boost::asio::ip::tcp::socket& socket, const std::string& reason) {
   const std::string body = "{\"error\":\"" + reason + "\"}\n";
-  const std::string answer = "HTTP/1.1 503 Service Unavailable\r\nServer: rummy-server\r\nRetry-After: 5\r\n"
-                             "Content-Type: application/json\r\nConnection: close\r\nContent-Length: " +
-                             std::to_string(body.size()) + "\r\n\r\n" + body;
+  const std::string answer =
+      "HTTP/1.1 503 Service Unavailable\r\nServer: rummy-server\r\nRetry-After: 5\r\n"
+      "Content-Type: application/json\r\nConnection: close\r\nContent-Length: " +
+      std::to_string(body.size()) + "\r\n\r\n" + body;
   boost::system::error_code ignored;
   socket.non_blocking(true, ignored);
   socket.write_some(boost::asio::buffer(answer), ignored);

@@ -56,13 +56,16 @@ OriginPolicy::OriginPolicy(const std::vector<std::string>& allowed, const std::s
       continue;
     }
     auto origin = normalise(entry);
-    if (!origin) throw std::invalid_argument("--allowed-origins wants http(s)://host[:port] or *, got \"" + entry + "\"");
+    if (!origin)
+      throw std::invalid_argument("--allowed-origins wants http(s)://host[:port] or *, got \"" + entry +
+                                  "\"");
     mAllowed.push_back(std::move(*origin));
   }
   if (!publicUrl.empty()) {
     // The public URL may carry a path; its origin is what precedes it.
     const auto schemeEnd = publicUrl.find("://");
-    const auto pathStart = schemeEnd == std::string::npos ? std::string::npos : publicUrl.find('/', schemeEnd + 3);
+    const auto pathStart =
+        schemeEnd == std::string::npos ? std::string::npos : publicUrl.find('/', schemeEnd + 3);
     if (auto origin = normalise(publicUrl.substr(0, pathStart))) mAllowed.push_back(std::move(*origin));
   }
 }
@@ -75,7 +78,8 @@ bool OriginPolicy::allows(const std::optional<std::string_view>& origin,
   if (std::find(mAllowed.begin(), mAllowed.end(), *wanted) != mAllowed.end()) return true;
   // A page served by this server itself, reached at the address the connection came in on.
   if (*wanted == normalise("http://" + urlAuthority(local))) return true;
-  return local.address().is_loopback() && *wanted == normalise("http://localhost:" + std::to_string(local.port()));
+  return local.address().is_loopback() &&
+         *wanted == normalise("http://localhost:" + std::to_string(local.port()));
 }
 
 std::string urlAuthority(const boost::asio::ip::tcp::endpoint& endpoint) {

@@ -21,7 +21,8 @@ class OriginPolicy {
   OriginPolicy() = default;
 
   // `origin` is the header's value, nothing when it is absent; `local` is the server's end of the connection.
-  bool allows(const std::optional<std::string_view>& origin, const boost::asio::ip::tcp::endpoint& local) const;
+  bool allows(const std::optional<std::string_view>& origin,
+              const boost::asio::ip::tcp::endpoint& local) const;
 
   // "scheme://host[:port]" in lower case without a default port, or nothing when `text` is no http(s) origin.
   static std::optional<std::string> normalise(std::string_view text);

@@ -57,7 +57,8 @@ std::string lostData(const std::string& path) {
 // of the file and its folder is in the way (the folder holds the journal files beside the store).
 void refuseUnwritable(const std::string& path) {
   const std::filesystem::path file(path);
-  const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+  const std::filesystem::path folder =
+      file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
   std::error_code ignored;
   // With the effective user's rights, which are the ones the store will write with.
   if (std::filesystem::exists(file, ignored) && ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0)
@@ -166,7 +167,8 @@ SqliteProfileStore::SqliteProfileStore(SqliteStoreOptions options) : mOptions(st
   } catch (const StoreError& error) {
     throw StoreError("the profile store " + path + " cannot be opened: " + error.what());
   }
-  if (readOnly) throw StoreError("the profile store " + path + " can only be read; it must be writable by this user");
+  if (readOnly)
+    throw StoreError("the profile store " + path + " can only be read; it must be writable by this user");
   if (blank) throw StoreError(lostData(path));
   mWriter = std::make_unique<Writer>(mOptions);
   try {

@@ -45,7 +45,8 @@ static_assert(std::size(MIGRATIONS) == SqliteSchema::VERSION);
 }  // namespace
 
 bool SqliteSchema::isBlank(SqliteDatabase& db) {
-  return db.queryInteger("PRAGMA user_version") == 0 && db.queryInteger("SELECT count(*) FROM sqlite_master") == 0;
+  return db.queryInteger("PRAGMA user_version") == 0 &&
+         db.queryInteger("SELECT count(*) FROM sqlite_master") == 0;
 }
 
 void SqliteSchema::migrate(SqliteDatabase& db, const std::vector<Profile>& seedProfiles) {

@@ -57,7 +57,8 @@ TEST_F(LocalIdentityProviderTest, ALoginLastsItsLifetimeAfterItsLastUse) {
   EXPECT_EQ(check(identity, ann.token), TokenCheck::Outcome::Valid) << "nine days after its last use";
   EXPECT_TRUE(identity.userOf(ann.token)) << "a use through /me counts as well";
   mNow += std::chrono::days(10) + 1s;
-  EXPECT_EQ(check(identity, ann.token), TokenCheck::Outcome::Invalid) << "unused for longer than its lifetime";
+  EXPECT_EQ(check(identity, ann.token), TokenCheck::Outcome::Invalid)
+      << "unused for longer than its lifetime";
   EXPECT_FALSE(identity.userOf(ann.token));
 }
 

@@ -379,8 +379,8 @@ TEST_F(ProfileApiTest, PlayersSharingAnAddressPassAndOnlyTheFloodingPlayerIsHeld
   }
   auto write = [&](const std::pair<std::string, std::string>& login) {
     return from(http::verb::post, "/api/rummy_server.php",
-                "command=setPlayerProfile&name=P&id=" + login.first + "&avatarUrl=&score=2&access_token=" +
-                    FormFields::encode(login.second));
+                "command=setPlayerProfile&name=P&id=" + login.first +
+                    "&avatarUrl=&score=2&access_token=" + FormFields::encode(login.second));
   };
   int accepted = 0;
   std::string refusal;

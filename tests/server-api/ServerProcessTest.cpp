@@ -12,9 +12,9 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
-#include <tuple>
 #include <map>
 #include <thread>
+#include <tuple>
 
 #include "LoopbackClient.h"
 #include "api/FormFields.h"
@@ -63,8 +63,14 @@ class ServerProcessTest : public ::testing::Test {
  protected:
   std::unique_ptr<ServerProcess> start(std::vector<std::string> arguments = {},
                                        std::vector<std::string> environment = {}) {
-    std::vector<std::string> all{"--data",           data().string(), "--api-rate-limit", "0",
-                                 "--api-write-rate-limit", "0", "--api-user-write-rate-limit", "0"};
+    std::vector<std::string> all{"--data",
+                                 data().string(),
+                                 "--api-rate-limit",
+                                 "0",
+                                 "--api-write-rate-limit",
+                                 "0",
+                                 "--api-user-write-rate-limit",
+                                 "0"};
     if (std::find(arguments.begin(), arguments.end(), "--threads") == arguments.end())
       arguments.insert(arguments.end(), {"--threads", "2"});
     all.insert(all.end(), arguments.begin(), arguments.end());
@@ -98,11 +104,12 @@ TEST_F(ServerProcessTest, DefaultsServeTheThreeCommandsFromAFreshDataFolder) {
   }
 
   // A forged Host header changes nothing in the addresses handed to other players.
-  auto forged = client.send(http::verb::get, API + "?command=getRandomPlayers&id=1", {}, "Host: evil.example");
+  auto forged =
+      client.send(http::verb::get, API + "?command=getRandomPlayers&id=1", {}, "Host: evil.example");
   ASSERT_EQ(status(forged), 200);
   for (const auto& player : players(forged))
-    EXPECT_TRUE(player["avatarUrl"].get<std::string>().starts_with("http://127.0.0.1:" +
-                                                                    std::to_string(server->port()) + "/"))
+    EXPECT_TRUE(player["avatarUrl"].get<std::string>().starts_with(
+        "http://127.0.0.1:" + std::to_string(server->port()) + "/"))
         << player;
 
   auto ann = login(client, "Ann");
@@ -250,7 +257,8 @@ TEST_F(ServerProcessTest, RefusesAStoreThatLostItsDataOrCannotBeWrittenAndSaysWh
   EXPECT_NE(code, 0) << log;
   EXPECT_NE(log.find("holds no data"), std::string::npos) << log;
   EXPECT_NE(log.find("--init-store"), std::string::npos) << log;
-  EXPECT_EQ(std::filesystem::file_size(data() / "profiles.sqlite"), 0u) << "the file is left for the operator";
+  EXPECT_EQ(std::filesystem::file_size(data() / "profiles.sqlite"), 0u)
+      << "the file is left for the operator";
 
   auto server = start({"--init-store"});
   LoopbackClient client(server->port());

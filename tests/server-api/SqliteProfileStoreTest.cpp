@@ -191,10 +191,9 @@ TEST_F(SqliteProfileStoreTest, AnExistingFileThatHoldsNothingIsRefusedUnlessInit
     const char* what;
     std::function<void()> make;
   };
-  for (const auto& blank : {Case{"a file of no bytes", [&] { std::ofstream(path()).flush(); }},
-                            Case{"a database without tables", [&] {
-                                   runSql(path(), "CREATE TABLE t(x); DROP TABLE t;");
-                                 }}}) {
+  for (const auto& blank :
+       {Case{"a file of no bytes", [&] { std::ofstream(path()).flush(); }},
+        Case{"a database without tables", [&] { runSql(path(), "CREATE TABLE t(x); DROP TABLE t;"); }}}) {
     std::filesystem::remove(path());
     blank.make();
     const auto size = std::filesystem::file_size(path());
@@ -240,10 +239,12 @@ class Unprivileged {
 TEST_F(SqliteProfileStoreTest, AStoreThatCannotBeWrittenIsRefusedWithAClearMessage) {
   open(someProfiles(1));
   const auto folder = mFolder.path();
-  std::filesystem::permissions(folder, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
-                                           std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
-                                           std::filesystem::perms::others_exec);
-  std::filesystem::permissions(path(), std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+  std::filesystem::permissions(folder,
+                               std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                   std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                                   std::filesystem::perms::others_exec);
+  std::filesystem::permissions(path(), std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::group_read |
                                            std::filesystem::perms::others_read);
   struct Case {
     std::string path, expected;
@@ -253,14 +254,16 @@ TEST_F(SqliteProfileStoreTest, AStoreThatCannotBeWrittenIsRefusedWithAClearMessa
     if (user.failed()) GTEST_SKIP() << "cannot drop root's rights here";
     for (const auto& unwritable :
          {Case{path(), "profile store " + path() + " cannot be written"},
-          Case{(folder / "new.sqlite").string(), "folder " + folder.string() + " of the profile store cannot be written"}}) {
+          Case{(folder / "new.sqlite").string(),
+               "folder " + folder.string() + " of the profile store cannot be written"}}) {
       SqliteStoreOptions options;
       options.path = unwritable.path;
       const std::string message = openingError(options);
       EXPECT_NE(message.find(unwritable.expected), std::string::npos) << message;
     }
   }
-  std::filesystem::permissions(path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  std::filesystem::permissions(path(),
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST_F(SqliteProfileStoreTest, AStoreThatStopsTakingWritesSaysSoUntilAWriteLands) {
@@ -320,9 +323,9 @@ TEST_F(SqliteProfileStoreTest, LoginsFromBeforeTheLifetimeGetItsFullTimeFromTheU
          "INSERT INTO local_users VALUES ('u1', 'Ann', 'h1', 1);"
          "INSERT INTO profiles VALUES (1, 'u1', 'Ann', '', 700, 1);"
          "PRAGMA user_version = 1;");
-  const auto before = std::chrono::duration_cast<std::chrono::seconds>(
-                          std::chrono::system_clock::now().time_since_epoch())
-                          .count();
+  const auto before =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
   auto store = open(someProfiles(3));
   auto user = store->findLocalUserByTokenHash("h1");
   ASSERT_TRUE(user);

@@ -112,14 +112,21 @@ TEST_F(ListenerLimitsTest, HalfOpenRequestsAreCappedPerAddressAndInTotal) {
     bool otherServed;
   };
   const std::vector<std::string> eightFromOne(8, "127.0.0.1");
-  for (const auto& c :
-       {Case{"per address", {"--max-http-connections-per-address", "8"}, eightFromOne, "127.0.0.1",
-             "too many connections", "127.0.0.2", true},
-        Case{"in total",
-             {"--max-http-connections", "8", "--max-http-connections-per-address", "100"},
-             {"127.0.0.1", "127.0.0.1", "127.0.0.1", "127.0.0.1", "127.0.0.1", "127.0.0.3", "127.0.0.3",
-              "127.0.0.4"},
-             "127.0.0.5", "server busy", "127.0.0.6", false}}) {
+  for (const auto& c : {Case{"per address",
+                             {"--max-http-connections-per-address", "8"},
+                             eightFromOne,
+                             "127.0.0.1",
+                             "too many connections",
+                             "127.0.0.2",
+                             true},
+                        Case{"in total",
+                             {"--max-http-connections", "8", "--max-http-connections-per-address", "100"},
+                             {"127.0.0.1", "127.0.0.1", "127.0.0.1", "127.0.0.1", "127.0.0.1", "127.0.0.3",
+                              "127.0.0.3", "127.0.0.4"},
+                             "127.0.0.5",
+                             "server busy",
+                             "127.0.0.6",
+                             false}}) {
     auto server = start(c.flags);
     ASSERT_TRUE(server->running()) << c.what;
     // The server accepts in connection order, so these take their slots before the next connection comes.
@@ -187,10 +194,11 @@ TEST_F(ListenerLimitsTest, RoomUpgradesFromForeignPagesAreRefused) {
   const std::string port = std::to_string(server->port());
   auto upgrade = [&](const std::string& originLine) {
     Connection connection("127.0.0.1", server->port());
-    connection.send("GET /rooms HTTP/1.1\r\nHost: 127.0.0.1:" + port +
-                    "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ=="
-                    "\r\nSec-WebSocket-Version: 13\r\n" +
-                    originLine + "\r\n");
+    connection.send(
+        "GET /rooms HTTP/1.1\r\nHost: 127.0.0.1:" + port +
+        "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ=="
+        "\r\nSec-WebSocket-Version: 13\r\n" +
+        originLine + "\r\n");
     const std::string answer = connection.read(nullptr, "\r\n");
     return answer.substr(0, answer.find("\r\n"));
   };
@@ -207,8 +215,7 @@ TEST_F(ListenerLimitsTest, RoomUpgradesFromForeignPagesAreRefused) {
                         Case{"Origin: HTTPS://Game.Example:443\r\n", upgraded},
                         Case{"Origin: http://10.1.2.3:9000\r\n", upgraded},
                         Case{"Origin: https://evil.example\r\n", forbidden},
-                        Case{"Origin: http://10.1.2.3\r\n", forbidden},
-                        Case{"Origin: null\r\n", forbidden},
+                        Case{"Origin: http://10.1.2.3\r\n", forbidden}, Case{"Origin: null\r\n", forbidden},
                         Case{"Origin: http://127.0.0.1:" + port + ".evil.example\r\n", forbidden},
                         Case{"Origin: http://localhost:1\r\n", forbidden}})
     EXPECT_EQ(upgrade(c.originLine), c.status) << c.originLine;
