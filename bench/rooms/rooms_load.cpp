@@ -41,6 +41,8 @@ ServerProcess startServer(bool echo, unsigned threads) {
     close(portPipe[0]);
     server::ServerOptions options;
     options.threads = threads;
+    options.maxHttpConnections = 10000000;  // users connect all at once, every one from 127.0.0.1
+    options.maxHttpConnectionsPerAddress = 10000000;
     server::ServerRuntime runtime(options);
     rooms::RoomLimits limits;
     limits.maxConnectionsPerAddress = 10000000;  // every simulated user comes from 127.0.0.1
