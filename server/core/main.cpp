@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
 
   try {
     rummy::server::ServerRuntime runtime(options);
-    rummy::rooms::RoomService rooms(runtime.context(), roomLimits);
+    rummy::rooms::RoomService rooms(roomLimits);
     runtime.setRoomsEndpoint(rooms);
     std::vector<std::unique_ptr<HttpService>> services = makeServices(options);
     for (auto& service : services) runtime.addService(*service);

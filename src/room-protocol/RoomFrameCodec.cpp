@@ -187,6 +187,10 @@ const char* nameIn(std::uint8_t opcode) {
 
 }  // namespace
 
+bool isClientOpcode(std::uint8_t opcode) {
+  return nameIn<ClientFrame>(opcode) != nullptr;
+}
+
 std::string opcodeName(std::uint8_t opcode) {
   if (const char* name = nameIn<ClientFrame>(opcode)) return name;
   if (const char* name = nameIn<ServerFrame>(opcode)) return name;

@@ -22,6 +22,9 @@ std::optional<std::vector<std::uint8_t>> encodeFrame(const ServerFrame& frame);
 std::optional<ServerFrame> decodeServerFrame(std::span<const std::uint8_t> bytes, std::string& error);
 std::optional<ClientFrame> decodeClientFrame(std::span<const std::uint8_t> bytes, std::string& error);
 
+// Whether a client frame has this opcode.
+bool isClientOpcode(std::uint8_t opcode);
+
 // The protocol's name of an opcode ("JOINED"), or "0x42" for one it does not define.
 std::string opcodeName(std::uint8_t opcode);
 
