@@ -4,32 +4,30 @@
 
 namespace rummy::rooms {
 
-void TokenBucket::refill(Clock::time_point now) {
-  if (mAt != Clock::time_point{} && now > mAt) {
-    mTokens = std::min(mBurst, mTokens + std::chrono::duration<double>(now - mAt).count() * mRate);
-  }
-  if (now > mAt) mAt = now;
+TokenBucket::TokenBucket(double ratePerSecond, double burst) : mRate(ratePerSecond) {
+  if (limited()) mBurstTime = costOf(burst);
+}
+
+TokenBucket::Clock::duration TokenBucket::costOf(double amount) const {
+  return std::chrono::round<Clock::duration>(std::chrono::duration<double>(amount / mRate));
 }
 
 bool TokenBucket::tryTake(double amount, Clock::time_point now) {
   if (!limited()) return true;
-  refill(now);
-  if (mTokens < amount) return false;
-  mTokens -= amount;
+  const auto fullAt = std::max(mFullAt, now) + costOf(amount);
+  if (fullAt - now > mBurstTime) return false;
+  mFullAt = fullAt;
   return true;
 }
 
 void TokenBucket::charge(double amount, Clock::time_point now) {
   if (!limited()) return;
-  refill(now);
-  mTokens -= amount;
+  mFullAt = std::max(mFullAt, now) + costOf(amount);
 }
 
-TokenBucket::Clock::duration TokenBucket::debt(Clock::time_point now) {
+TokenBucket::Clock::duration TokenBucket::debt(Clock::time_point now) const {
   if (!limited()) return {};
-  refill(now);
-  if (mTokens >= 0) return {};
-  return std::chrono::ceil<Clock::duration>(std::chrono::duration<double>(-mTokens / mRate));
+  return std::max(Clock::duration::zero(), mFullAt - now - mBurstTime);
 }
 
 }  // namespace rummy::rooms

@@ -102,6 +102,9 @@ TEST_F(LimitsTest, BadFramesCloseTheConnectionWithTheirCode) {
       {"second HELLO", true, hello(1), false, close_code::HELLO_EXPECTED},
       {"empty application version", false, hello(1, ""), false, close_code::MALFORMED_FRAME},
       {"nickname over the limit", false, hello(1, "v4.0", "elevenchars"), false, close_code::MALFORMED_FRAME},
+      {"NUL in the application version", false, hello(1, std::string("a\0b", 3)), false,
+       close_code::MALFORMED_FRAME},
+      {"nickname not UTF-8", false, hello(1, "v4.0", "\xc3("), false, close_code::MALFORMED_FRAME},
   };
   for (const Case& bad : cases) {
     auto client = offender(bad.helloFirst);
@@ -186,6 +189,58 @@ TEST_F(LimitsTest, SizesAndCountsAreRefusedWithTheirErrorCodes) {
   client->rpc(9, "x");
   EXPECT_EQ(client->expectError(ClientOp::RPC), ErrorCode::BAD_REQUEST);
   EXPECT_TRUE(client->isOpen());
+  expectStillServing();
+}
+
+// A NUL once joined two namespaces: version "a" asking for room "b\0c" reached room "c" of version "a\0b".
+TEST_F(LimitsTest, StringsMustBeUtf8WithoutNulAndKeysUnique) {
+  const std::string nul("b\0c", 3);
+  const std::string cut = "\xc3";
+  struct Case {
+    const char* what;
+    ClientFrame request;
+    ErrorCode code;
+  };
+  const std::vector<Case> lobbyCases = {
+      {"NUL in a room name", JoinRoomFrame{nul}, ErrorCode::TEXT_INVALID},
+      {"a cut letter in a room name", CreateRoomFrame{"r" + cut, {}}, ErrorCode::TEXT_INVALID},
+      {"NUL in a property value", CreateRoomFrame{"r", {4, 3, {{"k", nul}}, {}}}, ErrorCode::TEXT_INVALID},
+      {"NUL in a lobby key", JoinOrCreateRoomFrame{"r", {4, 3, {}, {nul}}}, ErrorCode::TEXT_INVALID},
+      {"a surrogate in a filter", JoinRandomRoomFrame{0, {{"\xed\xa0\x80", "1"}}}, ErrorCode::TEXT_INVALID},
+      {"NUL in a nickname", SetNicknameFrame{nul}, ErrorCode::TEXT_INVALID},
+      {"a key twice in room properties", CreateRoomFrame{"r", {4, 3, {{"k", "1"}, {"k", "2"}}, {}}},
+       ErrorCode::PROPERTY_KEY_REPEATED},
+      {"a lobby key twice", CreateRoomFrame{"r", {4, 3, {{"k", "1"}}, {"k", "k"}}},
+       ErrorCode::PROPERTY_KEY_REPEATED},
+      {"a key twice in a filter", JoinRandomRoomFrame{0, {{"k", "1"}, {"k", "1"}}},
+       ErrorCode::PROPERTY_KEY_REPEATED},
+  };
+  const std::vector<Case> roomCases = {
+      {"NUL in a property key", SetUserPropsFrame{{{nul, "1"}}}, ErrorCode::TEXT_INVALID},
+      {"a cut letter in a property value", SetUserPropsFrame{{{"k", cut}}}, ErrorCode::TEXT_INVALID},
+      {"NUL in a call name", RpcFrame{0, "f" + nul, {}}, ErrorCode::TEXT_INVALID},
+      {"a key set and removed in one update", SetUserPropsFrame{{{"k", "1"}, {"k", std::nullopt}}},
+       ErrorCode::PROPERTY_KEY_REPEATED},
+  };
+  auto client = offender();
+  auto refuse = [&](const std::vector<Case>& cases) {
+    for (const Case& bad : cases) {
+      client->send(bad.request);
+      EXPECT_EQ(client->expectError(static_cast<ClientOp>(RoomTestClient::bytesOf(bad.request)[0])), bad.code)
+          << bad.what;
+    }
+  };
+  refuse(lobbyCases);
+  client->join("calm");
+  mHost->expect(ServerOp::USER_JOINED);
+  mGuest->expect(ServerOp::USER_JOINED);
+  refuse(roomCases);
+  EXPECT_TRUE(mHost->quiet()) << "a refused request must change nothing";
+  EXPECT_TRUE(client->isOpen());
+  // Valid UTF-8 beyond ASCII passes.
+  client->setProperty("k", "Zo\xc3\xab");
+  EXPECT_EQ(mHost->expect(ServerOp::USER_PROPS).as<UserPropsFrame>().update,
+            (PropertyUpdate{{"k", "Zo\xc3\xab"}}));
   expectStillServing();
 }
 
