@@ -47,8 +47,11 @@ ServerProcess startServer(bool echo, unsigned threads) {
     rooms::RoomLimits limits;
     limits.maxConnectionsPerAddress = 10000000;  // every simulated user comes from 127.0.0.1
     limits.maxConnections = 10000000;
-    limits.rateLimit = 0;  // the saturation run sends as fast as the server answers
-    rooms::RoomService rooms(runtime.context(), limits);
+    // The saturation run sends as fast as the server answers: it measures the relay, not the limits.
+    limits.rateLimit = 0;
+    limits.senderBytesPerSecond = 0;
+    limits.roomBytesPerSecond = 0;
+    rooms::RoomService rooms(limits);
     bench::EchoService echoService;
     if (echo) {
       runtime.setRoomsEndpoint(echoService);

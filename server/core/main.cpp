@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
                    static_cast<unsigned long long>(descriptors), options.maxHttpConnections);
     }
     rummy::server::ServerRuntime runtime(options);
-    rummy::rooms::RoomService rooms(runtime.context(), roomLimits);
+    rummy::rooms::RoomService rooms(roomLimits);
     runtime.setRoomsEndpoint(rooms);
     std::vector<std::unique_ptr<HttpService>> services = makeServices(options);
     for (auto& service : services) runtime.addService(*service);

@@ -73,8 +73,7 @@ TEST(Listener, ServesHealthMetricsServicesAndUnknownPaths) {
   client.hello();
   client.create("metered");
   // A PONG is written only after JOINED's write has completed and been counted.
-  rooms::FrameWriter ping(static_cast<std::uint8_t>(rooms::ClientOp::PING));
-  ping.u32(7);
+  const roomprotocol::PingFrame ping{7};
   client.send(ping);
   client.expect(rooms::ServerOp::PONG);
   auto metrics = httpRequest(server.port(), http::verb::get, "/metrics");
