@@ -13,9 +13,10 @@
 //   GameManagerPause.cpp        background, back key, quitting
 //   GameManagerPreferences.cpp  stored preferences, chips and sound
 //
-// Online play, adverts, the game server and the social login plug in behind the guards kept at their
-// call sites (`mPhotonMgr`, `AdHelper::myInstance`, `isLoggedIn()`); none of them exists yet, so those
-// branches stay closed.
+//   GameManagerProfile.cpp      the logged-in user's profile, seat pictures, uploads, the interstitial
+//
+// Online play plugs in behind the guards kept at its call sites (`mPhotonMgr`); it does not exist yet,
+// so those branches stay closed.
 
 #include <cstdint>
 #include <functional>
@@ -39,6 +40,10 @@
 #include "table/Card.h"
 #include "table/Deck.h"
 #include "table/Player.h"
+
+namespace rummy::login {
+struct GraphResult;
+}
 
 namespace rummy {
 class QuitDialog;
@@ -189,7 +194,7 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   Player* localPlayer();
   Player* findPlayer(int playerID);
   bool isOnlineMode() const;
-  bool isLoggedIn() const { return false; }
+  bool isLoggedIn() const;
 
   // ---- dealing (GameManagerDealing.cpp) ----------------------------------------------------------------
   Sequence dealCardsEx();
@@ -284,6 +289,20 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   void startCountdown();
   Sequence showCountdown();
   void onHideInfoDialog();
+
+  // ---- profile and adverts (GameManagerProfile.cpp) ----------------------------------------------------
+  // Seconds between an interstitial's close and the next game.
+  static constexpr double INTERSTITIAL_PAUSE = 0.5;
+  std::string mPlayerName;  // the logged-in user's first name
+  void getFBUserInfo();
+  void FBUserInfoAPIcallback(const login::GraphResult& result);
+  void onPlayerInfoRecvd(const std::string& text);
+  void uploadUserInfoToServer();
+  // Shows seat `seatID`'s picture from `url` (trimmed, its query replaced) once it has downloaded.
+  Sequence loadSeatImage(int seatID, std::string url);
+  // True when an interstitial was shown; the next game then starts from its close.
+  bool showInterstitialBeforeNextGame();
+  void onInterstitialClosed();
 
   // ---- pause and quitting (GameManagerPause.cpp) -------------------------------------------------------
   void handlePause(bool isPaused);

@@ -45,7 +45,7 @@ void GameManager::onBack() {
 }
 
 void GameManager::quitApp() {
-  // A logged-in user's balance is uploaded here once the server client exists.
+  if (!Constants::IS_GUEST && Constants::isNetworkReachable() && isLoggedIn()) uploadUserInfoToServer();
   savePlayerPreferences();
   // With an online controller the room is left (or the seat handed to the computer) here.
   startSequence(quit());

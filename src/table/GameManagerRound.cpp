@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "ads/AdHelper.h"
 #include "art/ArtCatalogue.h"
 #include "art/ArtTextures.h"
 #include "platform/core/Image.h"
@@ -48,7 +49,7 @@ void GameManager::onEnable() {
       Card::mOpponentMoveComplete.subscribe([this](Card* c) { onOpponentCardDealComplete(c); }));
   mSubscriptions.push_back(Card::mRotationComplete.subscribe([this](Card* c) { onRotationComplete(c); }));
   mSubscriptions.push_back(Timer::mTimedOut.subscribe([this](int id) { onTimedOut(id); }));
-  // The advert controller's interstitial-closed event joins here once adverts exist.
+  mSubscriptions.push_back(ads::AdHelper::onInterstitialClosed.subscribe([this] { onInterstitialClosed(); }));
 }
 
 void GameManager::onDisable() {
@@ -67,7 +68,7 @@ void GameManager::start() {
   mIsSoundEnabled = Preferences::store().getInt(PREFERENCE_SOUND, 1) == 1;
   setSoundToggle();
   Card::mSelectable = false;
-  // A logged-in user's first name is requested here once the social login exists.
+  if (isLoggedIn()) getFBUserInfo();
   switch (mGameMode) {
     case Constants::OFFLINE:
       mStartingLineup = 4;
@@ -241,11 +242,10 @@ void GameManager::createNewGame() {
 }
 
 void GameManager::createPlatformSpecificNewGame() {
-  // With an advert controller holding a loaded interstitial, the advert is shown here and the round goes
-  // on from its closed event; there is none yet.
   mNumOfGames = -1;
   savePlayerPreferences();
-  startNextGame();
+  // With an interstitial loaded the next game waits for it to close (onInterstitialClosed).
+  if (!showInterstitialBeforeNextGame()) startNextGame();
 }
 
 void GameManager::startNextGame() {

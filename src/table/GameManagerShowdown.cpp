@@ -8,6 +8,7 @@
 #include "platform/core/Text.h"
 #include "platform/core/Toast.h"
 #include "platform/core/Tween.h"
+#include "profile/Constants.h"
 #include "profile/Dialogs.h"
 #include "rules/PlayerRules.h"
 #include "table/GameManager.h"
@@ -272,7 +273,7 @@ void GameManager::setChips() {
   savePlayerPreferences();
   if (Player* local = localPlayer(); local && mLocalPlayerProfile)
     setLabel(mLocalPlayerProfile->findChild("chips"), "$" + std::to_string(local->mChips));
-  // A logged-in user's balance is uploaded to the game server here once the server client exists.
+  if (isLoggedIn() && Constants::isNetworkReachable()) uploadUserInfoToServer();
 }
 
 void GameManager::startCountdown() {

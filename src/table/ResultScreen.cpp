@@ -1,5 +1,6 @@
 #include "table/ResultScreen.h"
 
+#include "ads/AdHelper.h"
 #include "platform/core/Image.h"
 #include "platform/core/Text.h"
 #include "profile/DisplayName.h"
@@ -22,7 +23,8 @@ void setText(Object* object, const std::string& text, platform::Color color) {
 
 void ResultScreen::setPlayers(std::vector<Player>& players) {
   if (mResultScreen) mResultScreen->setActive(true);
-  // Without an advert controller the banner stays as it is.
+  // The banner leaves the results free; it comes back when they are hidden.
+  if (auto* adverts = ads::AdHelper::myInstance.get()) adverts->showBanner(false);
   isShowing = true;
   mPlayers.clear();
   for (auto it = players.rbegin(); it != players.rend(); ++it) mPlayers.push_back(&*it);
@@ -88,6 +90,8 @@ void ResultScreen::setCards(Player& player, Object& row) {
 }
 
 void ResultScreen::hide() {
+  if (isShowing)
+    if (auto* adverts = ads::AdHelper::myInstance.get()) adverts->showBanner(true);
   isShowing = false;
   if (mResultScreen) mResultScreen->setActive(false);
   for (platform::Ref<Object>& row : mPlayerRows)

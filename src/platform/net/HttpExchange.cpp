@@ -121,6 +121,7 @@ void HttpExchange::sendRequest() {
   mRequest.set(http::field::host, url.hostHeader());
   mRequest.set(http::field::user_agent, mSetup.options.userAgent);
   mRequest.set(http::field::connection, "close");
+  for (const auto& [name, value] : mSetup.headers) mRequest.set(name, value);
   if (mSetup.isPost) {
     mRequest.set(http::field::content_type, "application/x-www-form-urlencoded");
     mRequest.body() = mSetup.body;
@@ -188,12 +189,15 @@ void HttpExchange::onRead(const boost::system::error_code& error) {
       mSetup.isPost = false;
       mSetup.body.clear();
     }
+    if (next->secure != mSetup.url->secure || next->host != mSetup.url->host || next->port != mSetup.url->port)
+      mSetup.headers.clear();
     ++mRedirects;
     mSetup.url = std::move(next);
     return startHop();
   }
   if (status < 200 || status > 299) {
-    return fail("HTTP " + std::to_string(status) + " " + std::string(response.reason()), status);
+    return fail("HTTP " + std::to_string(status) + " " + std::string(response.reason()), status,
+                std::move(response.body()));
   }
   HttpResult result;
   result.status = status;
@@ -208,9 +212,10 @@ void HttpExchange::onDeadline() {
   closeStream();  // the pending operation ends with an error and reports the time-out
 }
 
-void HttpExchange::fail(const std::string& what, int status) {
+void HttpExchange::fail(const std::string& what, int status, std::string failureBody) {
   HttpResult result;
   result.status = status;
+  result.failureBody = std::move(failureBody);
   result.error = mTimedOut ? "no answer from " + where() + " within " +
                                  std::to_string(mSetup.options.timeout.count()) + " ms"
                            : what;
