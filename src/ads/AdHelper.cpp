@@ -44,6 +44,8 @@ std::string AdHelper::playerId() const {
 
 void AdHelper::requestBanner() {
   bannerView = std::make_unique<AdUnit>(AdKind::Banner, *mNetwork, object());
+  // A banner appears as soon as it has loaded; after that only showBanner hides or shows it.
+  bannerView->show();
   bannerView->load(playerId());
 }
 

@@ -88,7 +88,8 @@ platform::Sequence FullScreenAdView::play(double frameSeconds) {
   int shownSeconds = -1;
   while (!mClosed && !mCompleted) {
     const double now = engine().time().now();
-    const double elapsed = now - start;
+    // A hair more than the clock says, so a wake-up exactly at a frame's start shows that frame.
+    const double elapsed = now - start + 1e-6;
     showFrame(static_cast<int>(elapsed / frameSeconds) % mFrames);
     const int left = static_cast<int>(std::ceil(secondsLeft() - 1e-9));
     if (left != shownSeconds && mSecondsLabel) {
