@@ -80,8 +80,8 @@ platform::Sequence FacebookLogin::poll(int attempt, std::string code, double int
       failLogIn("the login code has expired; please try again");
       co_return;
     }
-    // One status request at a time: a slow answer delays the next poll rather than piling them up.
-    if (mWaitingForStatus) continue;
+    // One status request at a time, and the interval counts from its answer ("slow down" then applies
+    // to the very next request).
     mWaitingForStatus = true;
     http().post(mSettings.graphUrl + "/device/login_status",
                 {{"access_token", clientAccessToken()}, {"code", code}},
@@ -90,6 +90,7 @@ platform::Sequence FacebookLogin::poll(int attempt, std::string code, double int
                   mWaitingForStatus = false;
                   onStatus(attempt, std::move(answer));
                 });
+    while (mWaitingForStatus && attempt == loginAttempt()) co_await platform::nextFrame();
   }
 }
 
