@@ -40,7 +40,7 @@ void GameManager::FBUserInfoAPIcallback(const login::GraphResult& result) {
   nlohmann::json body = nlohmann::json::parse(result.rawResult, nullptr, false);
   if (body.is_object() && body.contains("first_name") && body["first_name"].is_string())
     mPlayerName = body["first_name"].get<std::string>();
-  if (Player* local = localPlayer(); local && local->mName.empty()) local->mName = "You";
+  if (SeatView* local = localPlayer(); local && local->mName.empty()) local->mName = "You";
   SocialLogin* login = SocialLogin::myInstance.get();
   if (!login) return;
   WebClient::ensureCreated(engine()).GET(getPlayerUrl(Constants::SERVER_URL, login->userId()), *this,
@@ -52,14 +52,14 @@ void GameManager::onPlayerInfoRecvd(const std::string& text) {
   SocialLogin* login = SocialLogin::myInstance.get();
   if (!profiles || !login || !login->isLoggedIn()) return;
   // The balance the table plays with is the stored one; the server's copy only names the user here.
-  Player* local = localPlayer();
+  SeatView* local = localPlayer();
   if (!local) return;
   local->mFacebookID = profiles->empty() || profiles->front().id.empty() ? login->userId() : profiles->front().id;
   local->mAvatarUrl = login->pictureUrl(TABLE_PROFILE_QUERY);
 }
 
 void GameManager::uploadUserInfoToServer() {
-  Player* local = localPlayer();
+  SeatView* local = localPlayer();
   if (!local || !Constants::isNetworkReachable() || local->mFacebookID.empty()) return;
   // The seat shows "You"; the server keeps the user's own first name.
   const std::string& name = mPlayerName.empty() ? local->mName : mPlayerName;
@@ -75,7 +75,7 @@ platform::Sequence GameManager::loadSeatImage(int seatID, std::string url) {
   auto picture = std::make_shared<std::optional<platform::Sprite>>();
   co_await downloadProfilePicture(engine().io(), address, picture);
   if (!*picture) co_return;
-  Player* seat = findPlayer(seatID);
+  SeatView* seat = findPlayer(seatID);
   if (!seat || !seat->mProfile) co_return;
   if (platform::Object* image = seat->mProfile->find("picture/image")) {
     image->getComponent<platform::Image>()->setSprite(**picture);
