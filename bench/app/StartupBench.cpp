@@ -111,11 +111,13 @@ int main(int argc, char** argv) {
   }
   std::filesystem::remove_all(pattern);
   if (results.empty()) return 1;
-  std::sort(results.begin(), results.end(), [](const Run& a, const Run& b) { return a.milliseconds < b.milliseconds; });
+  std::sort(results.begin(), results.end(),
+            [](const Run& a, const Run& b) { return a.milliseconds < b.milliseconds; });
   const Run& median = results[results.size() / 2];
   long maxResident = 0;
   for (const Run& r : results) maxResident = std::max(maxResident, r.residentKiB);
-  std::printf("video driver: %s\n", std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "default");
+  std::printf("video driver: %s\n",
+              std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "default");
   std::printf("runs: %zu\n", results.size());
   std::printf("start to first title frame: min %.1f ms  median %.1f ms  max %.1f ms  (goal <= 150 ms)\n",
               results.front().milliseconds, median.milliseconds, results.back().milliseconds);

@@ -30,7 +30,7 @@ class Engine;
 namespace rummy::ads {
 
 struct AdSettings {
-  bool enabled = false;  // `main` turns adverts on unless told otherwise
+  bool enabled = false;                                // `main` turns adverts on unless told otherwise
   std::string serverOrigin = "http://127.0.0.1:8080";  // where the house adverts are served
 };
 

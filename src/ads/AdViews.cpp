@@ -98,7 +98,8 @@ platform::Sequence FullScreenAdView::play(double frameSeconds) {
     }
     if (now >= mEndsAt - 1e-9) {
       mCompleted = true;
-      if (mSecondsLabel) mSecondsLabel->getComponent<platform::Text>()->setText("Reward earned - close to collect");
+      if (mSecondsLabel)
+        mSecondsLabel->getComponent<platform::Text>()->setText("Reward earned - close to collect");
       if (onCompleted) onCompleted();
       co_return;
     }

@@ -17,7 +17,8 @@ namespace rummy::ads {
 constexpr float BANNER_SCALE = 1.5f;
 
 // A hidden banner object under `parent`; a tap on it calls `onClick`.
-platform::Object& buildBannerView(platform::Object& parent, const LoadedAd& ad, std::function<void()> onClick);
+platform::Object& buildBannerView(platform::Object& parent, const LoadedAd& ad,
+                                  std::function<void()> onClick);
 // Keeps a banner at the bottom centre of the visible canvas (the reference height changes with the screen).
 void placeBanner(platform::Object& banner);
 

@@ -15,7 +15,7 @@ struct HeadlessOptions {
   std::optional<std::uint64_t> seed;  // the clock when unset
   std::optional<std::string> screenshotPath;
   double screenshotAt = 0.0;
-  bool screenshotTitle = false;  // the title screen instead of the table
+  bool screenshotTitle = false;   // the title screen instead of the table
   double frameTime = 1.0 / 30.0;  // virtual seconds per frame
   bool quiet = false;             // no per-round lines
   bool localShows = true;         // off: the local seat never shows, so rounds run long (deck refills)

@@ -27,7 +27,7 @@ struct LoginSettings {
   std::string serverUrl;  // the game server's API address (Constants::SERVER_URL)
   std::string graphUrl{DEFAULT_GRAPH_URL};
   std::string appId;
-  std::string clientToken;           // never logged
+  std::string clientToken;          // never logged
   std::filesystem::path tokenFile;  // where a login survives a restart; empty: it does not
 };
 

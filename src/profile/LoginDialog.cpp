@@ -30,7 +30,8 @@ void LoginDialog::askFirstName(std::function<void(const std::string&)> submitted
 void LoginDialog::showDeviceCode(const std::string& userCode, const std::string& address) {
   mSubmitted = nullptr;
   setLabel(mCodeLabel, userCode);
-  open("LOG IN WITH FACEBOOK", "On your phone or computer, go to " + address + " and enter this code:", false);
+  open("LOG IN WITH FACEBOOK",
+       "On your phone or computer, go to " + address + " and enter this code:", false);
 }
 
 void LoginDialog::onOk() {

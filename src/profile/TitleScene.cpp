@@ -3,10 +3,10 @@
 #include <array>
 #include <cmath>
 
+#include "ads/AdHelper.h"
 #include "art/ArtTextures.h"
 #include "art/CardArt.h"
 #include "art/Widgets.h"
-#include "ads/AdHelper.h"
 #include "login/SocialLogin.h"
 #include "platform/core/Button.h"
 #include "platform/core/FadeGroup.h"
@@ -169,7 +169,8 @@ void buildSeatChooser(Object& parent, Object& controller, TitleSceneScript& scri
   Object& panel = buildDialogPanel(parent, "ChoosePlayers", {1000, 480}, "HOW MANY SEATS?");
   for (int players = 2; players <= 4; ++players) {
     Widgets::button(panel, "players" + std::to_string(players), std::to_string(players) + " PLAYERS",
-                    TablePictures::BUTTON_GREEN, {280, 120}, {static_cast<float>(players - 3) * 310.0f, 10, 0},
+                    TablePictures::BUTTON_GREEN, {280, 120},
+                    {static_cast<float>(players - 3) * 310.0f, 10, 0},
                     [&script, players] { script.onPlayersChosen(players); });
   }
   Widgets::button(panel, "close", "CANCEL", TablePictures::BUTTON_GREY, {260, 88}, {0, -160, 0},

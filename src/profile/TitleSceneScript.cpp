@@ -3,8 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "ads/AdHelper.h"
-#include "platform/core/Engine.h"
 #include "platform/core/Ease.h"
+#include "platform/core/Engine.h"
 #include "platform/core/FadeGroup.h"
 #include "platform/core/Image.h"
 #include "platform/core/Text.h"
@@ -346,7 +346,8 @@ platform::Sequence TitleSceneScript::loadImage(std::string url) {
   // A picture that arrives after a logout is no longer this user's.
   if (!*picture || !isLoggedIn()) co_return;
   mLocalPlayerSprite = **picture;
-  if (Object* panel = mLocalPlayerProfile.get()) setPicture(panel->find("profileMask/profile"), mLocalPlayerSprite);
+  if (Object* panel = mLocalPlayerProfile.get())
+    setPicture(panel->find("profileMask/profile"), mLocalPlayerSprite);
   setPicture(mProfilePic.get(), mLocalPlayerSprite);
 }
 

@@ -54,7 +54,8 @@ void GameManager::onPlayerInfoRecvd(const std::string& text) {
   // The balance the table plays with is the stored one; the server's copy only names the user here.
   SeatView* local = localPlayer();
   if (!local) return;
-  local->mFacebookID = profiles->empty() || profiles->front().id.empty() ? login->userId() : profiles->front().id;
+  local->mFacebookID =
+      profiles->empty() || profiles->front().id.empty() ? login->userId() : profiles->front().id;
   local->mAvatarUrl = login->pictureUrl(TABLE_PROFILE_QUERY);
 }
 
@@ -64,7 +65,8 @@ void GameManager::uploadUserInfoToServer() {
   // The seat shows "You"; the server keeps the user's own first name.
   const std::string& name = mPlayerName.empty() ? local->mName : mPlayerName;
   WebClient::ensureCreated(engine()).POST(
-      Constants::SERVER_URL, setPlayerProfileForm(name, local->mFacebookID, local->mAvatarUrl, local->mChips));
+      Constants::SERVER_URL,
+      setPlayerProfileForm(name, local->mFacebookID, local->mAvatarUrl, local->mChips));
 }
 
 // ---- seat pictures -----------------------------------------------------------------------------------

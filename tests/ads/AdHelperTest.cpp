@@ -28,12 +28,12 @@ class AdHelperTest : public ::testing::Test {
 
   void SetUp() override {
     AdHelper::mSettings = {true, standIn.origin()};
-    for (auto* event : {&AdHelper::onRewardAdComplete, &AdHelper::onRewardAdLaoded, &AdHelper::onRewardAdClosed,
-                        &AdHelper::onInterstitialClosed}) {
-      std::string name = event == &AdHelper::onRewardAdComplete   ? "complete"
-                         : event == &AdHelper::onRewardAdLaoded   ? "loaded"
-                         : event == &AdHelper::onRewardAdClosed   ? "closed"
-                                                                  : "interstitialClosed";
+    for (auto* event : {&AdHelper::onRewardAdComplete, &AdHelper::onRewardAdLaoded,
+                        &AdHelper::onRewardAdClosed, &AdHelper::onInterstitialClosed}) {
+      std::string name = event == &AdHelper::onRewardAdComplete ? "complete"
+                         : event == &AdHelper::onRewardAdLaoded ? "loaded"
+                         : event == &AdHelper::onRewardAdClosed ? "closed"
+                                                                : "interstitialClosed";
       subscriptions.push_back(event->subscribe([this, name] { raised.push_back(name); }));
     }
     engine.scenes().registerScene("Scene", [](Engine& e) { e.createObject("Controller"); });
@@ -45,11 +45,14 @@ class AdHelperTest : public ::testing::Test {
     AdHelper* ads = AdHelper::ensureCreated(engine);
     EXPECT_NE(ads, nullptr);
     EXPECT_TRUE(runFramesUntil(engine, [&] {
-      return ads->bannerView && ads->rewardAdLoaded && ads->interstitialLoaded() && ads->bannerView->isLoaded();
+      return ads->bannerView && ads->rewardAdLoaded && ads->interstitialLoaded() &&
+             ads->bannerView->isLoaded();
     }));
     return *ads;
   }
-  void tapClose(platform::Object& view) { view.findChild("close")->getComponent<platform::Button>()->onClick.raise(); }
+  void tapClose(platform::Object& view) {
+    view.findChild("close")->getComponent<platform::Button>()->onClick.raise();
+  }
   void runFor(double seconds) {
     const double until = engine.time().now() + seconds;
     while (engine.time().now() < until - 1e-9) engine.step(1.0 / 60);
@@ -67,7 +70,8 @@ TEST_F(AdHelperTest, TwoControllersLeaveOneThatSurvivesSceneLoads) {
   EXPECT_EQ(AdHelper::myInstance.get(), first);
   EXPECT_EQ(AdHelper::ensureCreated(engine), first);
   int helpers = 0;
-  for (platform::Object* o : engine.persistentRoot().children()) helpers += o->getComponent<AdHelper>() ? 1 : 0;
+  for (platform::Object* o : engine.persistentRoot().children())
+    helpers += o->getComponent<AdHelper>() ? 1 : 0;
   EXPECT_EQ(helpers, 1);
 }
 
@@ -167,7 +171,8 @@ TEST_F(AdHelperTest, LoadsThatFailAreNotRetried) {
   standIn.answer("banner", 503, R"({"error":"server is stopping"})");
   AdHelper* ads = AdHelper::ensureCreated(engine);
   ASSERT_TRUE(runFramesUntil(engine, [&] {
-    return ads->interstitial && ads->interstitial->state() == AdUnit::State::Failed && ads->rewardAd->state() == AdUnit::State::Failed &&
+    return ads->interstitial && ads->interstitial->state() == AdUnit::State::Failed &&
+           ads->rewardAd->state() == AdUnit::State::Failed &&
            ads->bannerView->state() == AdUnit::State::Failed;
   }));
   runFor(30);
@@ -217,7 +222,8 @@ TEST(AdCreative, AnswersOutsideTheContractAreRefused) {
     EXPECT_FALSE(error.empty());
   }
   // A click address that is not http(s) is dropped, not followed.
-  auto odd = readAdCreative(with(R"("click_url":"")", R"x("click_url":"javascript:alert(1)")x"), AdKind::Rewarded, error);
+  auto odd = readAdCreative(with(R"("click_url":"")", R"x("click_url":"javascript:alert(1)")x"),
+                            AdKind::Rewarded, error);
   ASSERT_TRUE(odd);
   EXPECT_TRUE(odd->clickUrl.empty());
 }

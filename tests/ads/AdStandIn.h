@@ -28,7 +28,8 @@ class AdStandIn {
   // The kind has nothing in stock: 204 with no body.
   void empty(const std::string& kind) { server.route("/ads/" + kind, {204, "", {}, false, false}); }
   void answer(const std::string& kind, int status, std::string body) {
-    server.route("/ads/" + kind, {status, std::move(body), {{"Content-Type", "application/json"}}, false, false});
+    server.route("/ads/" + kind,
+                 {status, std::move(body), {{"Content-Type", "application/json"}}, false, false});
   }
   // How many times the kind was asked for.
   int requests(const std::string& kind) const {
@@ -47,7 +48,8 @@ class AdStandIn {
         auto at = body.find(name + "=");
         if (at == std::string::npos) return std::string();
         auto end = body.find('&', at);
-        return body.substr(at + name.size() + 1, end == std::string::npos ? std::string::npos : end - at - name.size() - 1);
+        return body.substr(at + name.size() + 1,
+                           end == std::string::npos ? std::string::npos : end - at - name.size() - 1);
       };
       seen.push_back(field("kind") + "/" + field("event"));
     }
@@ -67,10 +69,13 @@ class AdStandIn {
       rgba[i + 3] = 255;
     }
     const std::string file = "/ads/creatives/" + kind + ".png";
-    server.route(file, {200, rummy::testing::encodePng(pictureWidth, height, rgba), {{"Content-Type", "image/png"}},
-                        false, false});
-    nlohmann::json body{{"id", kind + "-1"},        {"kind", kind},  {"image_url", server.url(file)},
-                        {"width", width},           {"height", height}, {"click_url", ""},
+    server.route(file, {200,
+                        rummy::testing::encodePng(pictureWidth, height, rgba),
+                        {{"Content-Type", "image/png"}},
+                        false,
+                        false});
+    nlohmann::json body{{"id", kind + "-1"},       {"kind", kind},     {"image_url", server.url(file)},
+                        {"width", width},          {"height", height}, {"click_url", ""},
                         {"title", "Rummy " + kind}};
     if (kind == "rewarded") {
       body["frames"] = FRAMES;

@@ -19,7 +19,8 @@ TEST(ProfilePicture, EachLoaderReplacesTheQueryAndTheSeatLoaderTrimsFirst) {
     const char* title;
     const char* seat;
   } cases[] = {
-      {"https://graph.test/10/picture?width=350&height=350", "https://graph.test/10/picture?width=122&height=122",
+      {"https://graph.test/10/picture?width=350&height=350",
+       "https://graph.test/10/picture?width=122&height=122",
        "https://graph.test/10/picture?width=400&height=400"},
       {"http://h/avatars/F06.png", "http://h/avatars/F06.png?width=122&height=122",
        "http://h/avatars/F06.png?width=400&height=400"},
@@ -62,7 +63,8 @@ class PictureDownload : public ::testing::Test {
     auto result = std::make_shared<std::optional<platform::Sprite>>();
     auto done = std::make_shared<bool>(false);
     auto& loader = engine.createObject("Loader").addComponent<Loader>();
-    auto wrapper = [](platform::Engine& e, std::string url, std::shared_ptr<std::optional<platform::Sprite>> into,
+    auto wrapper = [](platform::Engine& e, std::string url,
+                      std::shared_ptr<std::optional<platform::Sprite>> into,
                       std::shared_ptr<bool> finished) -> platform::Sequence {
       co_await downloadProfilePicture(e.io(), std::move(url), into);
       *finished = true;
@@ -74,10 +76,12 @@ class PictureDownload : public ::testing::Test {
 };
 
 TEST_F(PictureDownload, OnlyARealPictureOfBoundedSizeComesBack) {
-  server.route("/good.png", {200, rummy::testing::encodePng(8, 8, std::vector<std::uint8_t>(8 * 8 * 4, 200)), {},
-                             false, false});
-  server.route("/huge.png", {200, rummy::testing::encodePng(4097, 1, std::vector<std::uint8_t>(4097 * 4, 9)), {},
-                             false, false});
+  server.route(
+      "/good.png",
+      {200, rummy::testing::encodePng(8, 8, std::vector<std::uint8_t>(8 * 8 * 4, 200)), {}, false, false});
+  server.route(
+      "/huge.png",
+      {200, rummy::testing::encodePng(4097, 1, std::vector<std::uint8_t>(4097 * 4, 9)), {}, false, false});
   server.route("/text.png", {200, "<html>not a picture</html>", {}, false, false});
   std::string torn = rummy::testing::encodePng(8, 8, std::vector<std::uint8_t>(8 * 8 * 4, 7));
   server.route("/torn.png", {200, torn.substr(0, torn.size() / 2), {}, false, false});

@@ -69,15 +69,20 @@ class TitleLoginTest : public ::testing::Test {
     run->runFor(0.5);
   }
   TitleSceneScript& script() {
-    return *engine.find("Canvas")->findInDescendants(TitleScene::CONTROLLER)->getComponent<TitleSceneScript>();
+    return *engine.find("Canvas")
+                ->findInDescendants(TitleScene::CONTROLLER)
+                ->getComponent<TitleSceneScript>();
   }
   std::string text(const char* path) { return engine.find(path)->getComponent<platform::Text>()->text; }
   const platform::Texture& picture() {
-    return engine.find("Canvas/LocalPlayerProfile/profileMask/profile")->getComponent<platform::Image>()->sprite.texture;
+    return engine.find("Canvas/LocalPlayerProfile/profileMask/profile")
+        ->getComponent<platform::Image>()
+        ->sprite.texture;
   }
   void tap(const char* path) { run->tap(engine.find(path)->position().xy()); }
   void keep(const std::string& name) {
-    if (const char* dir = std::getenv("RUMMY_SCREENSHOTS")) run->screenshot((std::filesystem::path(dir) / name).string());
+    if (const char* dir = std::getenv("RUMMY_SCREENSHOTS"))
+      run->screenshot((std::filesystem::path(dir) / name).string());
   }
   // Taps LOGIN and types `name` into the dialog.
   void logInAs(const std::string& name) {
@@ -122,7 +127,8 @@ TEST_F(TitleLoginTest, LoginBringsTheUsersNamePictureAndUploadsLogoutBringsTheGu
   std::vector<ServerProfile> stored;
   ASSERT_TRUE(runFramesUntil(engine, [&] {
     std::optional<std::string> body;
-    WebClient::myInstance->GET(getPlayerUrl(Constants::SERVER_URL, id), [&](const std::string& b) { body = b; });
+    WebClient::myInstance->GET(getPlayerUrl(Constants::SERVER_URL, id),
+                               [&](const std::string& b) { body = b; });
     runFramesUntil(engine, [&] { return body.has_value(); });
     stored = readProfileList(body.value_or("")).value_or(std::vector<ServerProfile>{});
     return !stored.empty();
@@ -131,7 +137,8 @@ TEST_F(TitleLoginTest, LoginBringsTheUsersNamePictureAndUploadsLogoutBringsTheGu
   EXPECT_EQ(stored.front().name, "Ada");
 
   // The server keeps balances past 32 bits; the title reads all of them.
-  script().onPlayerInfoRecvd(R"({"Profiles":{"player":[{"name":"Ada","score":5000000000,"id":")" + id + R"("}]}})");
+  script().onPlayerInfoRecvd(R"({"Profiles":{"player":[{"name":"Ada","score":5000000000,"id":")" + id +
+                             R"("}]}})");
   EXPECT_EQ(script().mChips, 5000000000);
   EXPECT_EQ(text("Canvas/Balance/coinText"), "$5000000000");
 

@@ -14,8 +14,8 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Image.h"
 #include "platform/core/Text.h"
-#include "platform/system/NetworkReachability.h"
 #include "platform/headless/HeadlessRunner.h"
+#include "platform/system/NetworkReachability.h"
 #include "profile/Constants.h"
 #include "profile/Dialogs.h"
 #include "profile/Preferences.h"
@@ -205,7 +205,8 @@ TEST_F(TitleSceneTest, BackKeyClosesThePickerThenTheInformationThenTheChooserThe
   script().onPlayWithFriends();
   script().showProfilePickerDialog();
   run->runFor(0.4);
-  const std::vector<Dialog*> order{script().mProfilePicker, script().mResultDialog, script().mChoosePlayerDialog};
+  const std::vector<Dialog*> order{script().mProfilePicker, script().mResultDialog,
+                                   script().mChoosePlayerDialog};
   for (std::size_t closed = 0; closed < order.size(); ++closed) {
     for (std::size_t i = 0; i < order.size(); ++i) EXPECT_EQ(order[i]->isShowing, i >= closed) << closed << i;
     run->pressBack();
@@ -263,8 +264,8 @@ TEST_F(TitleSceneTest, TheVideoIconWobblesWithTheGivenTurnsAndTimings) {
   struct Sample {
     double at;  // seconds since the button appeared
     float degrees;
-  } samples[] = {{0.2, 0},    {0.45, -7.5}, {0.65, 0},   {0.75, 2.5}, {0.85, 0},   {1.0, 2.5},
-                 {1.2, 0},    {1.35, 2.5},  {1.8, 0},    {2.0, 0},    {2.25, -7.5}, {2.45, 0}};
+  } samples[] = {{0.2, 0}, {0.45, -7.5}, {0.65, 0}, {0.75, 2.5}, {0.85, 0},    {1.0, 2.5},
+                 {1.2, 0}, {1.35, 2.5},  {1.8, 0},  {2.0, 0},    {2.25, -7.5}, {2.45, 0}};
   double now = 0;
   for (const Sample& s : samples) {
     SCOPED_TRACE(s.at);

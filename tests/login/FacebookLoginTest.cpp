@@ -22,7 +22,11 @@ using rummy::testing::runFramesUntil;
 using testing::RecordingPrompt;
 
 const LocalHttpServer::Reply PENDING{
-    400, R"({"error":{"message":"authorization pending","code":31,"error_subcode":1349174}})", {}, false, false};
+    400,
+    R"({"error":{"message":"authorization pending","code":31,"error_subcode":1349174}})",
+    {},
+    false,
+    false};
 
 class FacebookLoginTest : public ::testing::Test {
  protected:
@@ -33,12 +37,13 @@ class FacebookLoginTest : public ::testing::Test {
   std::optional<LoginResult> result;
 
   void SetUp() override {
-    graph.route("/device/login", {200,
-                                  R"({"code":"DEVICE-CODE","user_code":"ABCD-1234",)"
-                                  R"("verification_uri":"https://www.facebook.com/device","expires_in":420,"interval":5})",
-                                  {},
-                                  false,
-                                  false});
+    graph.route("/device/login",
+                {200,
+                 R"({"code":"DEVICE-CODE","user_code":"ABCD-1234",)"
+                 R"("verification_uri":"https://www.facebook.com/device","expires_in":420,"interval":5})",
+                 {},
+                 false,
+                 false});
     graph.route("/device/login_status", PENDING);
     graph.route("/me", {200, R"({"id":"10001","first_name":"Zoe"})", {}, false, false});
   }
@@ -82,7 +87,8 @@ TEST_F(FacebookLoginTest, PollsAtTheGivenIntervalUntilApproved) {
   EXPECT_LT(engine.time().now(), 10.5);
   EXPECT_FALSE(result.has_value());
 
-  graph.route("/device/login_status", {200, R"({"access_token":"USER-TOKEN","expires_in":5183944})", {}, false, false});
+  graph.route("/device/login_status",
+              {200, R"({"access_token":"USER-TOKEN","expires_in":5183944})", {}, false, false});
   ASSERT_TRUE(waitForResult());
   EXPECT_TRUE(result->error.empty()) << result->error;
   EXPECT_TRUE(login.isLoggedIn());
@@ -100,8 +106,14 @@ TEST_F(FacebookLoginTest, RefusalExpiryAndCancelEndTheLoginWithNothingChanged) {
     bool cancel;
     bool cancelled;
   } cases[] = {
-      {"expired code", {400, R"({"error":{"message":"expired","error_subcode":1349152}})", {}, false, false}, false, false},
-      {"refused", {400, R"({"error":{"message":"The user denied the request","code":190}})", {}, false, false}, false, false},
+      {"expired code",
+       {400, R"({"error":{"message":"expired","error_subcode":1349152}})", {}, false, false},
+       false,
+       false},
+      {"refused",
+       {400, R"({"error":{"message":"The user denied the request","code":190}})", {}, false, false},
+       false,
+       false},
       {"service down", {500, "oops", {}, false, false}, false, false},
       {"cancelled", PENDING, true, true},
   };
@@ -178,7 +190,8 @@ TEST(LoginSettings, FlagsThenEnvironmentThenDefaults) {
   EXPECT_EQ(fromEnvironment.settings.appId, "123");
   EXPECT_EQ(fromEnvironment.settings.clientToken, "secret");
 
-  auto flagsWin = resolveLoginSettings({std::string("local"), std::nullopt, std::string("77")}, "", "/cfg", lookup);
+  auto flagsWin =
+      resolveLoginSettings({std::string("local"), std::nullopt, std::string("77")}, "", "/cfg", lookup);
   EXPECT_EQ(flagsWin.settings.provider, "local");
   EXPECT_EQ(flagsWin.settings.appId, "77");
 

@@ -159,10 +159,12 @@ TEST_F(LocalLoginTest, KeptTokensThatCannotBeTrustedAreNotUsed) {
   const auto file = settings().tokenFile;
   std::filesystem::create_directories(file.parent_path());
   auto keep = [&](const std::string& token, mode_t mode) {
-    std::ofstream(file) << nlohmann::json{{"provider", "local"},      {"server", originOf(settings().serverUrl)},
-                                          {"graph", DEFAULT_GRAPH_URL}, {"id", "17"},
-                                          {"token", token}}
-                               .dump();
+    std::ofstream(file) << nlohmann::json{
+        {"provider", "local"},
+        {"server", originOf(settings().serverUrl)},
+        {"graph", DEFAULT_GRAPH_URL},
+        {"id", "17"},
+        {"token", token}}.dump();
     ::chmod(file.c_str(), mode);
   };
   // Readable by others: ignored.

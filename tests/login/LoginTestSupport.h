@@ -17,7 +17,9 @@ class RecordingPrompt : public platform::Component, public LoginPrompt {
   std::string userCode, address;
   int closes = 0;
 
-  void askFirstName(std::function<void(const std::string&)> submitted) override { submit = std::move(submitted); }
+  void askFirstName(std::function<void(const std::string&)> submitted) override {
+    submit = std::move(submitted);
+  }
   void showDeviceCode(const std::string& code, const std::string& at) override {
     userCode = code;
     address = at;

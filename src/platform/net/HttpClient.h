@@ -43,9 +43,9 @@ struct HttpClientOptions {
 };
 
 struct HttpResult {
-  int status = 0;     // the last HTTP status received; 0 when no answer arrived
-  std::string body;   // the answer's body on success, empty on failure
-  std::string error;  // empty on success
+  int status = 0;           // the last HTTP status received; 0 when no answer arrived
+  std::string body;         // the answer's body on success, empty on failure
+  std::string error;        // empty on success
   std::string failureBody;  // the body of a non-2xx answer; empty otherwise
   bool ok() const { return error.empty(); }
 };

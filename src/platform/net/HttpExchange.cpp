@@ -189,7 +189,8 @@ void HttpExchange::onRead(const boost::system::error_code& error) {
       mSetup.isPost = false;
       mSetup.body.clear();
     }
-    if (next->secure != mSetup.url->secure || next->host != mSetup.url->host || next->port != mSetup.url->port)
+    if (next->secure != mSetup.url->secure || next->host != mSetup.url->host ||
+        next->port != mSetup.url->port)
       mSetup.headers.clear();
     ++mRedirects;
     mSetup.url = std::move(next);

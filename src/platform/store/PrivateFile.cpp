@@ -40,7 +40,8 @@ bool writePrivateFile(const std::filesystem::path& file, const std::string& cont
     return false;
   }
   std::random_device random;
-  const std::filesystem::path temp = folder / ("." + file.filename().string() + "." + std::to_string(random()));
+  const std::filesystem::path temp =
+      folder / ("." + file.filename().string() + "." + std::to_string(random()));
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
     error = reason("cannot create " + temp.string());
