@@ -78,6 +78,14 @@ void AdHelper::requestRewardedVideo() {
   rewardAd->load(playerId());
 }
 
+bool AdHelper::fullScreenShowing() {
+  AdHelper* ads = myInstance.get();
+  auto showing = [](const std::unique_ptr<AdUnit>& unit) {
+    return unit && unit->state() == AdUnit::State::Showing;
+  };
+  return ads && (showing(ads->interstitial) || showing(ads->rewardAd));
+}
+
 void AdHelper::showBanner(bool showFlag) {
   if (!bannerView) return;
   if (showFlag)

@@ -59,6 +59,8 @@ class AdHelper : public platform::Component {
   void ShowInterstitial();
   void ShowRewardAd();
   bool interstitialLoaded() const { return interstitial && interstitial->isLoaded(); }
+  // An interstitial or a rewarded video covers the screen: the back key closes it, not the scene's dialogs.
+  static bool fullScreenShowing();
 
  protected:
   void awake() override;

@@ -8,6 +8,7 @@
 #include "platform/core/Button.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Image.h"
+#include "platform/core/InputRouter.h"
 #include "platform/core/Text.h"
 
 namespace rummy::ads {
@@ -108,6 +109,10 @@ platform::Sequence FullScreenAdView::play(double frameSeconds) {
     const double toSecond = secondsLeft() - std::floor(secondsLeft() - 1e-9);
     co_await platform::wait(std::max(1e-3, std::min(std::min(toFrame, toSecond), mEndsAt - now)));
   }
+}
+
+void FullScreenAdView::update() {
+  if (engine().input().backKeyDown()) close();
 }
 
 void FullScreenAdView::close() {

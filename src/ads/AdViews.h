@@ -38,6 +38,7 @@ class FullScreenAdView : public platform::Component {
   double secondsLeft() const;
 
  private:
+  void update() override;
   platform::Sequence play(double frameSeconds);
   void showFrame(int frame);
 

@@ -88,7 +88,7 @@ void TitleSceneScript::start() {
 }
 
 void TitleSceneScript::update() {
-  if (engine().input().backKeyDown()) onBack();
+  if (engine().input().backKeyDown() && !AdHelper::fullScreenShowing()) onBack();
 }
 
 bool TitleSceneScript::isLoggedIn() const {

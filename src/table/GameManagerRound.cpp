@@ -95,7 +95,8 @@ void GameManager::start() {
 
 void GameManager::update() {
   if (mDuplicate) return;
-  if (engine().input().backKeyDown()) onBack();
+  // The back key closes an advert that covers the table (the advert sees it too), nothing else.
+  if (engine().input().backKeyDown() && !ads::AdHelper::fullScreenShowing()) onBack();
 }
 
 platform::Sequence GameManager::delayedCall(double seconds, std::function<void()> action) {

@@ -1,6 +1,6 @@
 // The table's side of the adverts, headless in virtual time: the interstitial shown before the next
-// game when one is loaded (the next game 0.5 s after it closes, not before), the next game at once when
-// none is loaded, and the banner away while the round's results are shown.
+// game when one is loaded (the next game 0.5 s after it closes, not before; the back key closes it), the
+// next game at once when none is loaded, and the banner away while the round's results are shown.
 
 #include <gtest/gtest.h>
 
@@ -8,12 +8,12 @@
 
 #include "ads/AdHelper.h"
 #include "ads/AdStandIn.h"
-#include "platform/core/Button.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SoundSource.h"
 #include "platform/headless/HeadlessRunner.h"
 #include "profile/Constants.h"
 #include "profile/Preferences.h"
+#include "support/Screenshots.h"
 #include "table/GameManager.h"
 #include "table/GameScene.h"
 #include "table/ResultScreen.h"
@@ -68,9 +68,14 @@ TEST_F(InterstitialBetweenGamesTest, NextGameStartsHalfASecondAfterTheInterstiti
   platform::Object* view = ads.interstitial->view();
   ASSERT_NE(view, nullptr);
   EXPECT_TRUE(game.object().getComponent<platform::SoundSource>()->paused());
-  runner.runFor(10);  // the advert stays as long as the user looks at it
+  runner.runFor(10);
+  rummy::testing::keepScreenshot(runner,
+                                 "interstitial.png");  // the advert stays as long as the user looks at it
   EXPECT_EQ(game.mRoundId, round);
-  view->findChild("close")->getComponent<platform::Button>()->onClick.raise();
+  // The back key closes the advert and only the advert.
+  runner.pressBack();
+  EXPECT_EQ(AdHelper::myInstance->interstitial->view(), nullptr);
+  EXPECT_FALSE(game.mQuitDialog->isShowing);
   EXPECT_FALSE(game.object().getComponent<platform::SoundSource>()->paused());
   runner.runFor(0.45);
   EXPECT_EQ(game.mRoundId, round);
@@ -93,10 +98,17 @@ TEST_F(InterstitialBetweenGamesTest, BannerLeavesTheResultsFreeAndComesBack) {
   platform::Object* banner = AdHelper::myInstance->bannerView->view();
   ASSERT_NE(banner, nullptr);
   EXPECT_TRUE(banner->activeInHierarchy());
+  rummy::testing::keepScreenshot(runner, "banner-table.png");
   game.mResultScreen->setPlayers(game.mPlayers);
   EXPECT_FALSE(banner->activeInHierarchy());
   game.mResultScreen->hide();
   EXPECT_TRUE(banner->activeInHierarchy());
+  // A rewarded video opens over whatever the screen shows, its seconds counting down.
+  ASSERT_TRUE(rummy::testing::runFramesUntil(engine, [] { return AdHelper::myInstance->rewardAdLoaded; }));
+  AdHelper::myInstance->ShowRewardAd();
+  ASSERT_NE(AdHelper::myInstance->rewardAd->view(), nullptr);
+  runner.runFor(1.6);
+  rummy::testing::keepScreenshot(runner, "rewarded.png");
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "profile/Preferences.h"
 #include "profile/TitleScene.h"
 #include "profile/TitleSceneScript.h"
+#include "support/Screenshots.h"
 #include "support/ServerProcess.h"
 #include "webclient/FrameLoop.h"
 #include "webclient/ProfileList.h"

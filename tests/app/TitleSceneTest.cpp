@@ -21,6 +21,7 @@
 #include "profile/Preferences.h"
 #include "profile/TitleScene.h"
 #include "profile/TitleSceneScript.h"
+#include "support/Screenshots.h"
 #include "table/GameManager.h"
 
 namespace rummy {
@@ -111,6 +112,7 @@ TEST_F(TitleSceneTest, PickingAPictureStoresItAndMarksIt) {
   start();
   script().showProfilePickerDialog();
   run->runFor(0.4);
+  rummy::testing::keepScreenshot(*run, "picker.png");
   EXPECT_TRUE(script().mProfilePicker->isShowing);
   EXPECT_TRUE(engine.find("Canvas/DialogBG")->activeSelf());
   script().onProfilePictureSelected(3);
@@ -201,6 +203,8 @@ TEST_F(TitleSceneTest, BackKeyClosesThePickerThenTheInformationThenTheChooserThe
   TitleSceneScript::mQuitApplication = [&quits] { ++quits; };
   start();
   script().onPlayMultiplayer();
+  run->runFor(0.4);
+  rummy::testing::keepScreenshot(*run, "chooser.png");
   Constants::networkReachability().setOffline(true);
   script().onPlayWithFriends();
   script().showProfilePickerDialog();
@@ -277,6 +281,7 @@ TEST_F(TitleSceneTest, TheVideoIconWobblesWithTheGivenTurnsAndTimings) {
 
 TEST_F(TitleSceneTest, ScreenshotShowsFeltCardsTitleAndButton) {
   start();
+  rummy::testing::keepScreenshot(*run, "title-guest.png");
   std::filesystem::create_directories(folder);
   std::filesystem::path png = folder / "title.png";
   ASSERT_TRUE(run->screenshot(png.string()));
