@@ -113,6 +113,7 @@ void SocialLogin::logOut() {
   cancelLogIn();
   mToken.clear();
   mUserId.clear();
+  mFirstName.clear();
   if (!mSettings.tokenFile.empty() && !platform::removePrivateFile(mSettings.tokenFile))
     platform::logWarning("login: cannot remove " + mSettings.tokenFile.string());
   shareTokenWithGameServer();

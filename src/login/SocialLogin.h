@@ -82,6 +82,9 @@ class SocialLogin : public platform::Component {
   // GET "/me?fields=first_name" for the logged-in user; skipped when `caller` is gone by the answer.
   void graphRequestMe(const platform::Component& caller, std::function<void(GraphResult)> done);
   const std::string& userId() const { return mUserId; }
+  // The first name the graph request gave, kept for the scenes made after it; cleared by a logout.
+  const std::string& firstName() const { return mFirstName; }
+  void rememberFirstName(std::string name) { mFirstName = std::move(name); }
   // The user's public picture: `pictureBase()` + `query` ("?width=400&height=400"); empty when logged out.
   std::string pictureUrl(std::string_view query) const;
 
@@ -121,6 +124,7 @@ class SocialLogin : public platform::Component {
   platform::Ref<platform::Component> mPromptOwner;
   std::string mToken;
   std::string mUserId;
+  std::string mFirstName;
   int mAttempt = 0;
   bool mInitialized = false;
 };

@@ -17,7 +17,6 @@
 #include "profile/LoginDialog.h"
 #include "profile/Preferences.h"
 #include "profile/ProfilePicture.h"
-#include "table/GameManager.h"
 #include "webclient/ProfileList.h"
 #include "webclient/ServerCommands.h"
 #include "webclient/WebClient.h"
@@ -48,6 +47,10 @@ SocialLogin* socialLogin() {
 
 // ---- scene lifetime ----------------------------------------------------------------------------------
 
+void TitleSceneScript::awake() {
+  mValues = SceneValues::handed(engine().scenes());
+}
+
 void TitleSceneScript::onEnable() {
   mAdSubscriptions.push_back(AdHelper::onRewardAdComplete.subscribe([this] { onRewardAdCompleted(); }));
   mAdSubscriptions.push_back(AdHelper::onRewardAdLaoded.subscribe([this] { onRewardAdLoaded(); }));
@@ -56,8 +59,8 @@ void TitleSceneScript::onEnable() {
     if (mRewardsButton) mRewardsButton->setActive(true);
     startWobble();
   }
-  if (mUserChips != 0) {
-    mChips = mUserChips;
+  if (mValues.mUserChips != 0) {
+    mChips = mValues.mUserChips;
     showBalance();
   }
 }
@@ -76,11 +79,11 @@ void TitleSceneScript::start() {
   if (login && !login->isInitialized()) {
     initFB();
   } else if (isLoggedIn()) {
-    mName = mFirstName;
-    if (!mLocalPlayerSprite.valid())
+    mName = login->firstName();
+    if (!mValues.mLocalPlayerSprite.valid())
       getFBUserInfo();
     else
-      setPicture(mProfilePic.get(), mLocalPlayerSprite);
+      setPicture(mProfilePic.get(), mValues.mLocalPlayerSprite);
     setLoginLabel(true);
   }
   readStoredValues();
@@ -116,8 +119,8 @@ void TitleSceneScript::readStoredValues() {
     // A stored index outside the stock pictures is ignored: the picture stays the default one.
     if (index >= 0 && static_cast<std::size_t>(index) < mProfilePics.size()) {
       mProfileIndex = index;
-      mLocalPlayerSprite = stockPicture(index);
-      setPicture(mProfilePic.get(), mLocalPlayerSprite);
+      mValues.mLocalPlayerSprite = stockPicture(index);
+      setPicture(mProfilePic.get(), mValues.mLocalPlayerSprite);
     }
   }
 }
@@ -160,7 +163,7 @@ void TitleSceneScript::updateLocalPlayerInfo() {
   if (!panel) return;
   setText(panel->find("namebg/name"), DisplayName::local(mName));
   setText(panel->find("scorebg/score"), "$ " + std::to_string(mChips));
-  if (mLocalPlayerSprite.valid()) setPicture(panel->find("profileMask/profile"), mLocalPlayerSprite);
+  if (mValues.mLocalPlayerSprite.valid()) setPicture(panel->find("profileMask/profile"), mValues.mLocalPlayerSprite);
   panel->setActive(true);
 }
 
@@ -196,32 +199,32 @@ void TitleSceneScript::showNoNetwork() {
 // ---- play --------------------------------------------------------------------------------------------
 
 void TitleSceneScript::onPlayAsGuest() {
-  Constants::IS_GUEST = true;
-  table::GameManager::mGameMode = Constants::OFFLINE;
-  table::GameManager::mTotalPlayers = 4;
-  engine().scenes().loadScene(TABLE_SCENE);
+  mValues.mIsGuest = true;
+  mValues.mGameMode = Constants::OFFLINE;
+  mValues.mTotalPlayers = 4;
+  engine().scenes().loadScene(TABLE_SCENE, mValues);
 }
 
 void TitleSceneScript::onPlayMultiplayer() {
   if (!Constants::isNetworkReachable()) return showNoNetwork();
-  Constants::IS_GUEST = false;
-  table::GameManager::mGameMode = Constants::MULTIPLAYER;
+  mValues.mIsGuest = false;
+  mValues.mGameMode = Constants::MULTIPLAYER;
   if (Object* background = mDialogBG.get()) background->setActive(true);
   if (mChoosePlayerDialog) mChoosePlayerDialog->show();
 }
 
 void TitleSceneScript::onPlayersChosen(int players) {
-  table::GameManager::mTotalPlayers = players;
-  table::GameManager::mStartingLineup = players;
+  mValues.mTotalPlayers = players;
+  mValues.mStartingLineup = players;
   if (!Constants::isNetworkReachable()) return showNoNetwork();
-  engine().scenes().loadScene(TABLE_SCENE);
+  engine().scenes().loadScene(TABLE_SCENE, mValues);
 }
 
 void TitleSceneScript::onPlayWithFriends() {
   if (!Constants::isNetworkReachable()) return showNoNetwork();
-  Constants::IS_GUEST = false;
-  table::GameManager::mGameMode = Constants::PRIVATE_TABLE;
-  engine().scenes().loadScene(TABLE_SCENE);
+  mValues.mIsGuest = false;
+  mValues.mGameMode = Constants::PRIVATE_TABLE;
+  engine().scenes().loadScene(TABLE_SCENE, mValues);
 }
 
 // ---- login -------------------------------------------------------------------------------------------
@@ -242,7 +245,7 @@ void TitleSceneScript::OnFBInitComplete() {
 }
 
 void TitleSceneScript::onPlayViaFacebook() {
-  Constants::IS_GUEST = false;
+  mValues.mIsGuest = false;
   const bool reachable = Constants::isNetworkReachable();
   if (!reachable) return showNoNetwork();
   if (isLoggedIn())
@@ -278,11 +281,10 @@ void TitleSceneScript::logOut() {
   setLoginLabel(false);
   // The guest's own values come back: the stored balance and stock picture, no name.
   mName.clear();
-  mFirstName.clear();
   mAvatarUrl.clear();
   mFacebookID.clear();
-  mLocalPlayerSprite = stockPicture(mProfileIndex);
-  setPicture(mProfilePic.get(), mLocalPlayerSprite);
+  mValues.mLocalPlayerSprite = stockPicture(mProfileIndex);
+  setPicture(mProfilePic.get(), mValues.mLocalPlayerSprite);
   readStoredValues();
   updateLocalPlayerInfo();
 }
@@ -303,10 +305,10 @@ void TitleSceneScript::FBUserInfoAPIcallback(const login::GraphResult& result) {
   nlohmann::json body = nlohmann::json::parse(result.rawResult, nullptr, false);
   if (body.is_object() && body.contains("first_name") && body["first_name"].is_string())
     mName = body["first_name"].get<std::string>();
-  mFirstName = mName;
-  updateLocalPlayerInfo();
   SocialLogin* login = socialLogin();
   if (!login) return;
+  login->rememberFirstName(mName);
+  updateLocalPlayerInfo();
   WebClient::ensureCreated(engine()).GET(getPlayerUrl(Constants::SERVER_URL, login->userId()), *this,
                                          [this](const std::string& text) { onPlayerInfoRecvd(text); });
 }
@@ -323,8 +325,8 @@ void TitleSceneScript::onPlayerInfoRecvd(const std::string& text) {
     // The server keeps 64-bit balances; the whole value is read.
     mChips = profiles->front().score;
     mFacebookID = profiles->front().id.empty() ? login->userId() : profiles->front().id;
-    if (mUserChips != 0) {
-      mChips = mUserChips;
+    if (mValues.mUserChips != 0) {
+      mChips = mValues.mUserChips;
       loadPicture = false;
     }
   }
@@ -345,10 +347,10 @@ platform::Sequence TitleSceneScript::loadImage(std::string url) {
   co_await downloadProfilePicture(engine().io(), titlePictureAddress(url), picture);
   // A picture that arrives after a logout is no longer this user's.
   if (!*picture || !isLoggedIn()) co_return;
-  mLocalPlayerSprite = **picture;
+  mValues.mLocalPlayerSprite = **picture;
   if (Object* panel = mLocalPlayerProfile.get())
-    setPicture(panel->find("profileMask/profile"), mLocalPlayerSprite);
-  setPicture(mProfilePic.get(), mLocalPlayerSprite);
+    setPicture(panel->find("profileMask/profile"), mValues.mLocalPlayerSprite);
+  setPicture(mProfilePic.get(), mValues.mLocalPlayerSprite);
 }
 
 // ---- pictures ----------------------------------------------------------------------------------------
@@ -369,7 +371,7 @@ void TitleSceneScript::onProfilePictureSelected(int index) {
   setPicture(mProfilePic.get(), picture);
   mProfileIndex = index;
   if (mProfilePicker) mProfilePicker->selectPic(index);
-  mLocalPlayerSprite = picture;
+  mValues.mLocalPlayerSprite = picture;
   saveProfilePic();
 }
 

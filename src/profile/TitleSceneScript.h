@@ -16,6 +16,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Texture.h"
+#include "profile/SceneValues.h"
 
 namespace rummy {
 
@@ -34,18 +35,15 @@ class TitleSceneScript : public platform::Component {
   static constexpr double REWARD_HINT_SECONDS = 3;
   static constexpr std::string_view REWARD_HINT = "You have been rewarded 500 coins";
 
-  // Class-wide: carried between the scenes.
-  static inline std::int64_t mUserChips = 0;          // the balance the table saved last; 0: none yet
-  static inline platform::Sprite mLocalPlayerSprite;  // the local user's picture
-  static inline std::string mFacebookID;              // the logged-in user's id; empty for guests
-  // The logged-in user's first name as the social network gave it, so a title screen made again after
-  // the table shows it without asking again.
-  static inline std::string mFirstName;
   // Leaves the application (the window backend sets it; the back key with no dialog open calls it).
   static inline std::function<void()> mQuitApplication;
 
+  // What the scene load handed over (the table's saved balance), and what the table is handed.
+  SceneValues mValues;
+
   // Fields (scene objects are set by the scene builder).
   std::int64_t mChips = 0;
+  std::string mFacebookID;  // the logged-in user's id; empty for guests
   std::string mName;
   std::string mAvatarUrl;
   int mProfileIndex = 0;
@@ -105,6 +103,7 @@ class TitleSceneScript : public platform::Component {
   bool wobbling() const { return mWobbling; }
 
  protected:
+  void awake() override;
   void start() override;
   void onEnable() override;
   void onDisable() override;

@@ -14,7 +14,7 @@ void GameManager::handlePause(bool isPaused) {
   if (isPaused) {
     mPauseTime = now;
     if (SeatView* local = localPlayer(); local && local->mTimer) {
-      mBgTimeOut = Timer::waitTime - local->mTimer->totalSecs;
+      mBgTimeOut = Timer::NOMINAL_TURN_SECONDS - local->mTimer->totalSecs();
       mPauseTime = now;
     }
     return;
@@ -45,7 +45,7 @@ void GameManager::onBack() {
 }
 
 void GameManager::quitApp() {
-  if (!Constants::IS_GUEST && Constants::isNetworkReachable() && isLoggedIn()) uploadUserInfoToServer();
+  if (!mValues.mIsGuest && Constants::isNetworkReachable() && isLoggedIn()) uploadUserInfoToServer();
   savePlayerPreferences();
   // With an online controller the room is left (or the seat handed to the computer) here.
   startSequence(quit());

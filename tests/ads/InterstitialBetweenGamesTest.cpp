@@ -35,7 +35,6 @@ class InterstitialBetweenGamesTest : public ::testing::Test {
     char pattern[] = "/tmp/rummy-ads-XXXXXX";
     folder = mkdtemp(pattern);
     Preferences::open(folder);
-    GameManager::mGameMode = Constants::OFFLINE;
     GameManager::mSeed = 99;
     AdHelper::mSettings = {true, standIn.origin()};
     table::GameScene::registerWith(engine);

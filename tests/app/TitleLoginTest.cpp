@@ -48,9 +48,6 @@ class TitleLoginTest : public ::testing::Test {
     ASSERT_TRUE(server.error().empty()) << server.error();
     Preferences::open(folder.path() / "config");
     Constants::SERVER_URL = server.url("/api/rummy_server.php");
-    TitleSceneScript::mUserChips = 0;
-    TitleSceneScript::mLocalPlayerSprite = {};
-    TitleSceneScript::mFirstName.clear();
     login::SocialLogin::mRunSettings = {};
     login::SocialLogin::mRunSettings.serverUrl = Constants::SERVER_URL;
     login::SocialLogin::mRunSettings.tokenFile = folder.path() / "config" / login::TOKEN_FILE_NAME;
@@ -111,9 +108,9 @@ TEST_F(TitleLoginTest, LoginBringsTheUsersNamePictureAndUploadsLogoutBringsTheGu
   // A user the server does not know keeps the stored balance.
   EXPECT_EQ(text("Canvas/Balance/coinText"), "$1234");
   const std::string id = login::SocialLogin::myInstance->userId();
-  EXPECT_EQ(TitleSceneScript::mFacebookID, id);
+  EXPECT_EQ(script().mFacebookID, id);
   EXPECT_EQ(script().mAvatarUrl, login::SocialLogin::myInstance->pictureUrl("?width=400&height=400"));
-  EXPECT_EQ(TitleSceneScript::mLocalPlayerSprite.texture, picture());
+  EXPECT_EQ(script().mValues.mLocalPlayerSprite.texture, picture());
   // Cut to the round mask: a corner is clear, the middle is not.
   const platform::TextureData* pixels = picture().data();
   EXPECT_EQ(pixels->rgba[3], 0);
@@ -148,7 +145,7 @@ TEST_F(TitleLoginTest, LoginBringsTheUsersNamePictureAndUploadsLogoutBringsTheGu
   EXPECT_EQ(text("Canvas/LocalPlayerProfile/namebg/name"), "YOU");
   EXPECT_EQ(text("Canvas/Balance/coinText"), "$1734");
   EXPECT_EQ(picture(), stock);
-  EXPECT_TRUE(TitleSceneScript::mFacebookID.empty());
+  EXPECT_TRUE(script().mFacebookID.empty());
   EXPECT_FALSE(login::SocialLogin::myInstance->isLoggedIn());
 }
 
