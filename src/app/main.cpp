@@ -3,11 +3,17 @@
 //   rummy                                   the window
 //   rummy --headless --rounds 20 --seed 7   plays offline rounds with a bot and checks the table
 //   rummy --headless --screenshot t.png --at 12.5 [--seed 7]   a picture of the table at that time
+//   rummy --headless --screenshot t.png --at 2 --scene title    a picture of the title screen
 
+#include <cstdlib>
 #include <iostream>
+#include <string_view>
 
+#include "ads/AdHelper.h"
 #include "app/LaunchOptions.h"
 #include "autoplay/HeadlessPlay.h"
+#include "login/LoginSettings.h"
+#include "login/SocialLogin.h"
 #include "platform/core/Engine.h"
 #include "platform/sdl/SdlWindow.h"
 #include "platform/store/ConfigDirectory.h"
@@ -39,6 +45,7 @@ int runHeadless(const LaunchOptions& options) {
   headless.seed = options.seed;
   headless.screenshotPath = options.screenshotPath;
   headless.screenshotAt = options.screenshotAt;
+  headless.screenshotTitle = options.scene == "title";
   return rummy::autoplay::runHeadless(headless, std::cout, std::cerr);
 }
 
@@ -72,6 +79,25 @@ int main(int argc, char** argv) {
     return 2;
   }
   rummy::Constants::SERVER_URL = server.url;
+
+  rummy::login::LoginFlags loginFlags{options.login, options.graphUrl, options.facebookAppId};
+  auto login = rummy::login::resolveLoginSettings(loginFlags, server.url, *folder);
+  if (!login.ok()) {
+    std::cerr << "error: login: " << login.error << "\n";
+    return 2;
+  }
+  rummy::login::SocialLogin::mRunSettings = login.settings;
+
+  const char* adsSetting = std::getenv("RUMMY_ADS");
+  rummy::ads::AdHelper::mSettings.enabled =
+      options.ads.value_or(!(adsSetting && std::string_view(adsSetting) == "off"));
+  // Bot rounds are timed by the table alone; adverts would only slow them down.
+  if (options.headless && options.rounds) rummy::ads::AdHelper::mSettings.enabled = false;
+  rummy::ads::AdHelper::mSettings.serverOrigin = rummy::login::originOf(server.url);
+  rummy::ads::AdHelper::mPlayerId = [] {
+    auto* signedIn = rummy::login::SocialLogin::myInstance.get();
+    return signedIn && signedIn->isLoggedIn() ? signedIn->userId() : std::string();
+  };
   rummy::Preferences::open(*folder);
   rummy::Constants::networkReachability().setOffline(options.offline);
   return options.headless ? runHeadless(options) : runWindow();

@@ -136,7 +136,22 @@ HeadlessResult playHeadless(const HeadlessOptions& options, std::ostream& out, s
   return result;
 }
 
+int screenshotTitleScreen(const HeadlessOptions& options, std::ostream& err) {
+  platform::Engine engine;
+  engine.scenes().registerScene(std::string(TitleScene::NAME),
+                                [](platform::Engine& e) { TitleScene::build(e); });
+  platform::HeadlessRunner runner(engine, options.frameTime);
+  engine.scenes().loadScene(std::string(TitleScene::NAME));
+  runner.runFor(options.screenshotAt);
+  if (!options.screenshotPath || !runner.screenshot(*options.screenshotPath)) {
+    err << "error: the screenshot was not written\n";
+    return 1;
+  }
+  return 0;
+}
+
 int runHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream& err) {
+  if (options.screenshotPath && options.screenshotTitle) return screenshotTitleScreen(options, err);
   const HeadlessResult result = playHeadless(options, out, err);
   return result.violations == 0 && result.completed == result.rounds ? 0 : 1;
 }

@@ -12,7 +12,7 @@
 //   GameManagerShowdown.cpp     show, declarations, settlement, results, countdown
 //   GameManagerPause.cpp        background, back key, quitting
 //   GameManagerPreferences.cpp  stored preferences, chips and sound
-//
+//   GameManagerProfile.cpp      the logged-in user's profile, seat pictures, uploads, the interstitial
 
 #include <cstdint>
 #include <functional>
@@ -37,6 +37,10 @@
 #include "table/CardView.h"
 #include "table/DeckView.h"
 #include "table/SeatView.h"
+
+namespace rummy::login {
+struct GraphResult;
+}
 
 namespace rummy {
 class QuitDialog;
@@ -172,6 +176,7 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   SeatView* localPlayer();
   SeatView* findPlayer(int playerID);
   bool isOnlineMode() const;
+  bool isLoggedIn() const;
 
   // ---- dealing (GameManagerDealing.cpp) ----------------------------------------------------------------
   Sequence dealCardsEx();
@@ -266,6 +271,20 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   void startCountdown();
   Sequence showCountdown();
   void onHideInfoDialog();
+
+  // ---- profile and adverts (GameManagerProfile.cpp) ----------------------------------------------------
+  // Seconds between an interstitial's close and the next game.
+  static constexpr double INTERSTITIAL_PAUSE = 0.5;
+  std::string mPlayerName;  // the logged-in user's first name
+  void getFBUserInfo();
+  void FBUserInfoAPIcallback(const login::GraphResult& result);
+  void onPlayerInfoRecvd(const std::string& text);
+  void uploadUserInfoToServer();
+  // Shows seat `seatID`'s picture from `url` (trimmed, its query replaced) once it has downloaded.
+  Sequence loadSeatImage(int seatID, std::string url);
+  // True when an interstitial was shown; the next game then starts from its close.
+  bool showInterstitialBeforeNextGame();
+  void onInterstitialClosed();
 
   // ---- pause and quitting (GameManagerPause.cpp) -------------------------------------------------------
   void handlePause(bool isPaused);

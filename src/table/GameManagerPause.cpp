@@ -37,6 +37,7 @@ void GameManager::onBack() {
 }
 
 void GameManager::quitApp() {
+  if (!mValues.mIsGuest && Constants::isNetworkReachable() && isLoggedIn()) uploadUserInfoToServer();
   savePlayerPreferences();
   startSequence(quit());
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "ads/AdHelper.h"
 #include "art/ArtCatalogue.h"
 #include "art/ArtTextures.h"
 #include "platform/core/Image.h"
@@ -50,6 +51,7 @@ void GameManager::onEnable() {
   mSubscriptions.push_back(
       CardView::mRotationComplete.subscribe([this](CardView* c) { onRotationComplete(c); }));
   mSubscriptions.push_back(Timer::mTimedOut.subscribe([this](int id) { onTimedOut(id); }));
+  mSubscriptions.push_back(ads::AdHelper::onInterstitialClosed.subscribe([this] { onInterstitialClosed(); }));
 }
 
 void GameManager::onDisable() {
@@ -68,6 +70,7 @@ void GameManager::start() {
   mIsSoundEnabled = Preferences::store().getInt(PREFERENCE_SOUND, 1) == 1;
   setSoundToggle();
   CardView::mSelectable = false;
+  if (isLoggedIn()) getFBUserInfo();
   switch (mValues.mGameMode) {
     case Constants::OFFLINE:
       mValues.mStartingLineup = 4;
@@ -93,7 +96,8 @@ void GameManager::start() {
 
 void GameManager::update() {
   if (mDuplicate) return;
-  if (engine().input().backKeyDown()) onBack();
+  // The back key closes an advert that covers the table (the advert sees it too), nothing else.
+  if (engine().input().backKeyDown() && !ads::AdHelper::fullScreenShowing()) onBack();
 }
 
 platform::Sequence GameManager::delayedCall(double seconds, std::function<void()> action) {
@@ -243,7 +247,8 @@ void GameManager::createNewGame() {
 void GameManager::createPlatformSpecificNewGame() {
   mNumOfGames = -1;
   savePlayerPreferences();
-  startNextGame();
+  // With an interstitial loaded the next game waits for it to close (onInterstitialClosed).
+  if (!showInterstitialBeforeNextGame()) startNextGame();
 }
 
 void GameManager::startNextGame() {

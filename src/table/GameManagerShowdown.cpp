@@ -8,6 +8,7 @@
 #include "platform/core/Text.h"
 #include "platform/core/Toast.h"
 #include "platform/core/Tween.h"
+#include "profile/Constants.h"
 #include "profile/Dialogs.h"
 #include "rules/PlayerRules.h"
 #include "table/GameManager.h"
@@ -268,6 +269,7 @@ void GameManager::setChips() {
   savePlayerPreferences();
   if (SeatView* local = localPlayer(); local && mLocalPlayerProfile)
     setLabel(mLocalPlayerProfile->findChild("chips"), "$" + std::to_string(local->mChips));
+  if (isLoggedIn() && Constants::isNetworkReachable()) uploadUserInfoToServer();
 }
 
 void GameManager::startCountdown() {

@@ -1,5 +1,6 @@
 #include "table/ResultScreen.h"
 
+#include "ads/AdHelper.h"
 #include "platform/core/Image.h"
 #include "platform/core/Text.h"
 #include "profile/DisplayName.h"
@@ -22,6 +23,8 @@ void setText(Object* object, const std::string& text, platform::Color color) {
 
 void ResultScreen::setPlayers(std::vector<SeatView>& players) {
   if (mResultScreen) mResultScreen->setActive(true);
+  // The banner leaves the results free; it comes back when they are hidden.
+  if (auto* adverts = ads::AdHelper::myInstance.get()) adverts->showBanner(false);
   isShowing = true;
   mPlayers.clear();
   for (auto it = players.rbegin(); it != players.rend(); ++it) mPlayers.push_back(&*it);
@@ -87,6 +90,8 @@ void ResultScreen::setCards(SeatView& player, Object& row) {
 }
 
 void ResultScreen::hide() {
+  if (isShowing)
+    if (auto* adverts = ads::AdHelper::myInstance.get()) adverts->showBanner(true);
   isShowing = false;
   if (mResultScreen) mResultScreen->setActive(false);
   for (platform::Ref<Object>& row : mPlayerRows)

@@ -80,6 +80,8 @@ SdlWindow::SdlWindow(Engine& engine, SdlWindowOptions options)
     if (mAudio->isOpen()) mEngine.audio().setSink(mAudio.get());
   }
   updateScreenSize();
+  // Typed text reaches whichever text field has the focus; without one it is dropped.
+  SDL_StartTextInput();
   mLastTick = SDL_GetPerformanceCounter();
 }
 
@@ -125,6 +127,11 @@ void SdlWindow::handle(const SDL_Event& e) {
     case SDL_KEYDOWN:
       if (e.key.keysym.sym == SDLK_ESCAPE && !e.key.repeat) input.backKey();
       if (e.key.keysym.sym == SDLK_AC_BACK) input.backKey();
+      if (e.key.keysym.sym == SDLK_BACKSPACE) input.eraseKey();
+      if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) input.enterKey();
+      break;
+    case SDL_TEXTINPUT:
+      input.typeText(e.text.text);
       break;
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
