@@ -18,7 +18,8 @@ class PlayerRules {
   static MeldState isValidMeldGroup(const Meld& meld, const CutJoker& cutJoker);
   // The group's cards are all covered by natural runs (two separate runs of one suit count too).
   static bool isPureSequence(const Meld& meld, const CutJoker& cutJoker);
-  // The group is a run once jokers fill its gaps (steps 2-4 only count cards; step 5 is strict).
+  // The group is a run once jokers fill its gaps: its natural cards are of one suit, no rank twice, and
+  // the jokers are enough for every gap. A group of jokers only is a run too.
   static bool isSequence(const Meld& meld, const CutJoker& cutJoker);
   // Gap tests over natural cards of one suit: rank reads the ace as 14, value as 1.
   static bool isValidRankSequenceWithJokers(const std::vector<Card>& cards, const std::vector<Card>& jokers,
