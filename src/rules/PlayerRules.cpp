@@ -169,6 +169,12 @@ bool PlayerRules::isDiscardCardUseful(const std::vector<Card>& hand, const Card&
   return std::find(cards.begin(), cards.end(), openCard) == cards.end();
 }
 
+std::vector<Meld> PlayerRules::getDeclarationMelds(std::vector<Card> hand, const CutJoker& cutJoker) {
+  std::vector<Meld> melds = Rummy(cutJoker).getMelds(hand);
+  if (!hand.empty()) melds.emplace_back(std::move(hand));
+  return melds;
+}
+
 std::optional<Card> PlayerRules::getDiscardCard(const std::vector<Card>& hand, const CutJoker& cutJoker) {
   if (hand.empty()) return std::nullopt;
   const Rummy rummy(cutJoker);

@@ -36,6 +36,9 @@ class PlayerRules {
   // set, never a joker, never a second copy of a card already held.
   static bool isDiscardCardUseful(const std::vector<Card>& hand, const Card& openCard,
                                   const CutJoker& cutJoker);
+  // What a computer seat declares: the analyser's melds of the hand, then the cards in none of them as one
+  // more meld, so the melds hold the whole hand.
+  static std::vector<Meld> getDeclarationMelds(std::vector<Card> hand, const CutJoker& cutJoker);
   // The card a computer seat discards; nothing only for an empty hand.
   static std::optional<Card> getDiscardCard(const std::vector<Card>& hand, const CutJoker& cutJoker);
   // The hand holds a card with the same face value and suit (any pack).

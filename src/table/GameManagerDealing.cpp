@@ -7,7 +7,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Tween.h"
 #include "profile/Constants.h"
-#include "table/ClosedDeckRefill.h"
+#include "round/ClosedDeckRefill.h"
 #include "table/GameManager.h"
 
 namespace rummy::table {
@@ -239,7 +239,7 @@ void GameManager::refillClosedDeck() {
   if (pile.empty()) return;
   for (Object* object : pileObjects) object->destroyImmediate();
   std::vector<std::string> order =
-      ClosedDeckRefill::shuffledPile(std::move(pile), mRoundDeckOrder, mDeckRefills);
+      round::ClosedDeckRefill::shuffledPile(std::move(pile), mRoundDeckOrder, mDeckRefills);
   mDeckRefills += 1;
   auto& list = mCardsDeck->mList;
   list.mDeck.insert(list.mDeck.end(), order.begin(), order.end());
