@@ -25,15 +25,15 @@ constexpr int MAX_REPORTED_VIOLATIONS = 20;
 
 std::string roundLine(int round, GameManager& game) {
   std::string line = "round " + std::to_string(round) + "  winner: ";
-  table::Player* winner = game.findPlayer(GameManager::mRoundWinner);
+  table::SeatView* winner = game.findPlayer(GameManager::mRoundWinner);
   line += winner ? (winner->isLocal() ? "You" : winner->mName) : "none";
   line += "  points:";
-  for (const table::Player& seat : game.mPlayers) {
+  for (const table::SeatView& seat : game.mPlayers) {
     line += " " + (seat.isLocal() ? std::string("You") : seat.mName) + " " +
             std::to_string(seat.mRoundPoints) + ",";
   }
   line.pop_back();
-  if (table::Player* local = game.localPlayer()) line += "  chips: " + std::to_string(local->mChips);
+  if (table::SeatView* local = game.localPlayer()) line += "  chips: " + std::to_string(local->mChips);
   return line;
 }
 

@@ -1,13 +1,13 @@
 #include "autoplay/TableInvariants.h"
 
 #include "platform/core/Object.h"
-#include "table/Deck.h"
+#include "table/DeckView.h"
 #include "table/ResultScreen.h"
 
 namespace rummy::autoplay {
 
-using table::Card;
 using table::CardRef;
+using table::CardView;
 using table::GameManager;
 
 namespace {
@@ -53,7 +53,7 @@ std::vector<std::string> TableInvariants::check(GameManager& game, double now) {
     }
     ++counts[static_cast<std::size_t>(index)];
   };
-  for (const table::Player& seat : game.mPlayers) {
+  for (const table::SeatView& seat : game.mPlayers) {
     for (const CardRef& card : seat.mCards) {
       if (!card) {
         broken.push_back("hand of seat " + std::to_string(seat.mID) + " holds a destroyed card");
@@ -68,7 +68,7 @@ std::vector<std::string> TableInvariants::check(GameManager& game, double now) {
   }
   if (game.mDiscardArea) {
     for (platform::Object* child : game.mDiscardArea->children()) {
-      Card* card = child->getComponent<Card>();
+      CardView* card = child->getComponent<CardView>();
       if (!card || card == game.mClosingCardObject.get()) continue;
       note(card->mCard);
     }
@@ -88,7 +88,7 @@ std::vector<std::string> TableInvariants::check(GameManager& game, double now) {
 
   if (!game.mShowMode) {
     int turns = 0;
-    for (const table::Player& seat : game.mPlayers) turns += seat.mIsTurn ? 1 : 0;
+    for (const table::SeatView& seat : game.mPlayers) turns += seat.mIsTurn ? 1 : 0;
     if (turns > 1) broken.push_back(std::to_string(turns) + " seats have the turn");
     if (turns == 0) {
       if (mNoTurnSince < 0) mNoTurnSince = now;
@@ -105,10 +105,10 @@ std::vector<std::string> TableInvariants::check(GameManager& game, double now) {
 
 std::vector<std::string> TableInvariants::checkSettlement(GameManager& game) {
   std::vector<std::string> broken;
-  table::Player* local = game.localPlayer();
+  table::SeatView* local = game.localPlayer();
   if (!local) return {"no local seat at the settlement"};
   int others = 0;
-  for (const table::Player& seat : game.mPlayers) {
+  for (const table::SeatView& seat : game.mPlayers) {
     if (seat.mID == GameManager::mRoundWinner) {
       if (seat.mRoundPoints != 0) broken.push_back("the winner lost " + std::to_string(seat.mRoundPoints));
       continue;
@@ -131,7 +131,7 @@ std::vector<std::string> TableInvariants::checkSettlement(GameManager& game) {
 }
 
 std::vector<std::string> TableInvariants::checkWrongShow(GameManager& game) {
-  table::Player* local = game.localPlayer();
+  table::SeatView* local = game.localPlayer();
   if (!local) return {"no local seat at the wrong show"};
   const std::int64_t change = local->mChips - game.mRoundStartChips;
   if (change != -GameManager::WRONG_SHOW_LOSS)

@@ -13,7 +13,7 @@ void GameManager::handlePause(bool isPaused) {
   const double now = engine().time().now();
   if (isPaused) {
     mPauseTime = now;
-    if (Player* local = localPlayer(); local && local->mTimer) {
+    if (SeatView* local = localPlayer(); local && local->mTimer) {
       mBgTimeOut = Timer::waitTime - local->mTimer->totalSecs;
       mPauseTime = now;
     }

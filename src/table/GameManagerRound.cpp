@@ -43,10 +43,11 @@ void GameManager::awake() {
 
 void GameManager::onEnable() {
   if (mDuplicate) return;
-  mSubscriptions.push_back(Card::mMoveComplete.subscribe([this](Card* c) { onCardDealComplete(c); }));
+  mSubscriptions.push_back(CardView::mMoveComplete.subscribe([this](CardView* c) { onCardDealComplete(c); }));
   mSubscriptions.push_back(
-      Card::mOpponentMoveComplete.subscribe([this](Card* c) { onOpponentCardDealComplete(c); }));
-  mSubscriptions.push_back(Card::mRotationComplete.subscribe([this](Card* c) { onRotationComplete(c); }));
+      CardView::mOpponentMoveComplete.subscribe([this](CardView* c) { onOpponentCardDealComplete(c); }));
+  mSubscriptions.push_back(
+      CardView::mRotationComplete.subscribe([this](CardView* c) { onRotationComplete(c); }));
   mSubscriptions.push_back(Timer::mTimedOut.subscribe([this](int id) { onTimedOut(id); }));
   // The advert controller's interstitial-closed event joins here once adverts exist.
 }
@@ -66,7 +67,7 @@ void GameManager::start() {
   createColor();
   mIsSoundEnabled = Preferences::store().getInt(PREFERENCE_SOUND, 1) == 1;
   setSoundToggle();
-  Card::mSelectable = false;
+  CardView::mSelectable = false;
   // A logged-in user's first name is requested here once the social login exists.
   switch (mGameMode) {
     case Constants::OFFLINE:
@@ -113,7 +114,7 @@ void GameManager::createPlayers() {
   mPlayers.clear();
   mPlayers.resize(static_cast<std::size_t>(mTotalPlayers));
   for (int i = 0; i < mTotalPlayers; ++i) {
-    Player& seat = mPlayers[static_cast<std::size_t>(i)];
+    SeatView& seat = mPlayers[static_cast<std::size_t>(i)];
     seat.mIsAI = true;
     seat.mID = i + 1;
     seat.mSeatID = i + 1;
@@ -132,7 +133,7 @@ void GameManager::createPlayers() {
       seat.mName = name;
       seat.mPicSprite = stockPicture(i + 1);
     } else {
-      const Player& fetched = mFakePlayers[static_cast<std::size_t>(i - 1)];
+      const SeatView& fetched = mFakePlayers[static_cast<std::size_t>(i - 1)];
       seat.mNetPlayer = {false, i + 1, fetched.mName};
       seat.mName = fetched.mName;
       seat.mFacebookID = fetched.mFacebookID;
@@ -152,8 +153,8 @@ void GameManager::allotSeats() {
   if (mTotalPlayers == 4)
     positions = {mPlayerTarget, mLeftPlayerTarget, mTopPlayerTarget, mRightPlayerTarget};
   for (std::size_t k = 0; k < positions.size(); ++k) {
-    Player* seat = nullptr;
-    for (Player& p : mPlayers)
+    SeatView* seat = nullptr;
+    for (SeatView& p : mPlayers)
       if (p.mSeatID == static_cast<int>(k) + 1) seat = &p;
     if (!seat) continue;
     seat->mSeatPosition = positions[k];
@@ -177,7 +178,7 @@ void GameManager::allotSeats() {
   }
 }
 
-void GameManager::fillProfilePanel(Player& player) {
+void GameManager::fillProfilePanel(SeatView& player) {
   Object* panel = player.mProfile.get();
   if (!panel) return;
   panel->setActive(true);
@@ -190,14 +191,14 @@ void GameManager::fillProfilePanel(Player& player) {
   }
 }
 
-Player* GameManager::localPlayer() {
-  for (Player& p : mPlayers)
+SeatView* GameManager::localPlayer() {
+  for (SeatView& p : mPlayers)
     if (p.isLocal()) return &p;
   return nullptr;
 }
 
-Player* GameManager::findPlayer(int playerID) {
-  for (Player& p : mPlayers)
+SeatView* GameManager::findPlayer(int playerID) {
+  for (SeatView& p : mPlayers)
     if (p.mID == playerID) return &p;
   return nullptr;
 }
@@ -281,14 +282,14 @@ void GameManager::destroyChildren(const ObjectRef& area) {
   if (!area) return;
   std::vector<Object*> children = area->children();
   for (Object* child : children)
-    if (child->getComponent<Card>()) child->destroyImmediate();
+    if (child->getComponent<CardView>()) child->destroyImmediate();
 }
 
 void GameManager::resetAndDestroyAll() {
   // Whatever the old round still had under way (a computer turn, the countdown) ends quietly.
   ++mRoundId;
   destroyChildren(mAiShowPanel);
-  for (Player& seat : mPlayers) seat.reset();
+  for (SeatView& seat : mPlayers) seat.reset();
   for (ObjectRef& marker : mGroupImgs)
     if (marker) marker->destroyImmediate();
   mGroupImgs.clear();
@@ -301,7 +302,7 @@ void GameManager::resetAndDestroyAll() {
   if (mMainPanel) {
     std::vector<Object*> loose;
     for (Object* child : mMainPanel->children())
-      if (child->getComponent<Card>()) loose.push_back(child);
+      if (child->getComponent<CardView>()) loose.push_back(child);
     for (Object* child : loose) child->destroyImmediate();
   }
   mTopCard = {};
@@ -331,12 +332,12 @@ void GameManager::hideDeckAndDiscardBG() {
 }
 
 void GameManager::hidePlayers() {
-  for (Player& seat : mPlayers)
+  for (SeatView& seat : mPlayers)
     if (seat.mProfile) seat.mProfile->setActive(false);
 }
 
 void GameManager::removePlayer(int playerID) {
-  Player* seat = findPlayer(playerID);
+  SeatView* seat = findPlayer(playerID);
   if (!seat) return;
   mTotalPlayers -= 1;
   if (seat->leftTexture) seat->leftTexture->setActive(true);
@@ -347,7 +348,7 @@ void GameManager::removePlayer(int playerID) {
     return;
   }
   showHint(seat->mName + " declared a wrong show, you win this game", 2.5);
-  if (Player* local = localPlayer()) startSequence(declareWinner(local->mID));
+  if (SeatView* local = localPlayer()) startSequence(declareWinner(local->mID));
   mShowMode = true;
   stopAllTimers();
 }

@@ -27,7 +27,7 @@ bool heldIn(const std::vector<CardRef>& list, const CardRef& card) {
 // ---- the local show --------------------------------------------------------------------------------------
 
 void GameManager::onShow() {
-  Player* local = localPlayer();
+  SeatView* local = localPlayer();
   if (!local) return;
   if (mSelectedCards.empty() || !mSelectedCards.front()) {
     showHint("You must select a card and hit show", 2.5);
@@ -37,7 +37,7 @@ void GameManager::onShow() {
   card->mIsPlayerCard = false;
   if (mClosingCard) card->object().setParent(mClosingCard.get(), true);
   local->discardCard(card);
-  Deck::turnFaceDown(*card);
+  DeckView::turnFaceDown(*card);
   closeCard(card);
   startSequence(sortAndSwapCardPositions());
   makeCardsDraggable(*local, false);
@@ -50,7 +50,7 @@ void GameManager::onShow() {
   setButton(mSortBtn, false);
   if (mDeckBG) mDeckBG->setActive(false);
   mShowMode = true;
-  Card::mSelectable = true;
+  CardView::mSelectable = true;
   for (CardRef& selected : mSelectedCards) {
     if (!selected) continue;
     selected->mSelected = false;
@@ -62,7 +62,7 @@ void GameManager::onShow() {
 }
 
 void GameManager::setShowModeForPlayer() {
-  Player* local = localPlayer();
+  SeatView* local = localPlayer();
   if (!local || local->mDeclared) return;
   mShowMode = true;
   setButton(mSortBtn, false);
@@ -76,7 +76,7 @@ void GameManager::setShowModeForPlayer() {
     selected->setChildActive("colorTint", false);
   }
   mSelectedCards.clear();
-  Card::mSelectable = true;
+  CardView::mSelectable = true;
   makeDiscardAndDeckCardsDraggable(false);
   hideHint();
   showHint("Group your cards and hit declare", 3);
@@ -86,13 +86,13 @@ void GameManager::onDeclare() {
   setButton(mDeclareBtn, false);
   setButton(mGroupBtn, false);
   setButton(mSortBtn, false);
-  Card::mSelectable = false;
+  CardView::mSelectable = false;
   mGameFinished = true;
   verifyShow();
 }
 
 void GameManager::verifyShow() {
-  Player* local = localPlayer();
+  SeatView* local = localPlayer();
   if (!local) return;
   std::vector<Meld> melds = local->mPlayerMelds;
   Meld loose;
@@ -110,7 +110,7 @@ void GameManager::verifyShow() {
 }
 
 void GameManager::handleLocalPlayerDeclaration(bool isShowCorrect) {
-  Player* local = localPlayer();
+  SeatView* local = localPlayer();
   if (!local) return;
   const bool first = mNoOfPlayersDeclared == 0;
   if (!isShowCorrect && first) {
@@ -150,13 +150,13 @@ void GameManager::handleLocalPlayerDeclaration(bool isShowCorrect) {
 
 void GameManager::declareFakePlayerMelds() {
   for (std::size_t i = 0; i < mPlayers.size(); ++i) {
-    Player& seat = mPlayers[i];
+    SeatView& seat = mPlayers[i];
     if (seat.mIsAI && !seat.mDeclared && !seat.mDropped) declarePlayerCards(seat.mID);
   }
 }
 
 void GameManager::declarePlayerCards(int playerId) {
-  Player* seat = findPlayer(playerId);
+  SeatView* seat = findPlayer(playerId);
   if (!seat || seat->mDeclared) return;
   std::vector<Meld> found = seat->getAllMelds(mCutJoker);
   seat->mPlayerMelds.insert(seat->mPlayerMelds.end(), found.begin(), found.end());
@@ -178,7 +178,7 @@ void GameManager::declarePlayerCards(int playerId) {
   if (mNoOfPlayersDeclared >= mTotalPlayers) announceResults();
 }
 
-int GameManager::getLosingPoints(Player& player) {
+int GameManager::getLosingPoints(SeatView& player) {
   return PlayerRules::getLosingPoints(player.mPlayerMelds, mCutJoker);
 }
 
@@ -186,7 +186,7 @@ int GameManager::getMeldSum(const Meld& meld) {
   return PlayerRules::getMeldSum(meld, mCutJoker);
 }
 
-Meld GameManager::getUnmeldedCards(Player& player) {
+Meld GameManager::getUnmeldedCards(SeatView& player) {
   Meld rest;
   for (const CardRef& card : player.mCards) {
     if (!card) continue;
@@ -207,7 +207,7 @@ platform::Sequence GameManager::declareWinner(int playerID) {
 
 void GameManager::emergencyDeclaration(int winner) {
   mRoundWinner = winner;
-  if (Player* seat = findPlayer(winner)) {
+  if (SeatView* seat = findPlayer(winner)) {
     Meld rest;
     for (const CardRef& card : seat->mCards)
       if (card && !heldIn(seat->mGroupedCards, card)) rest.addCard(card->mCard);
@@ -227,8 +227,8 @@ platform::Sequence GameManager::animateWinnings() {
   const int round = mRoundId;
   co_await platform::wait(1.0);
   if (round != mRoundId) co_return;
-  Player* winner = findPlayer(mRoundWinner);
-  for (Player& seat : mPlayers) {
+  SeatView* winner = findPlayer(mRoundWinner);
+  for (SeatView& seat : mPlayers) {
     if (seat.mID == mRoundWinner) continue;
     mRoundWinnings += seat.mRoundPoints;
     if (!mCoinsTemplate || !seat.mProfile || !winner || !winner->mProfile) continue;
@@ -260,7 +260,7 @@ void GameManager::declareResults() {
   if (mResultScreen) mResultScreen->mDeck = mCardsDeck;
   resetTable();
   mRoundWinnings = 0;
-  for (const Player& seat : mPlayers)
+  for (const SeatView& seat : mPlayers)
     if (seat.mID != mRoundWinner) mRoundWinnings += seat.mRoundPoints;
   if (mResultScreen) mResultScreen->setPlayers(mPlayers);
   // Online, the "gameover" reason is set and the room opened again here.
@@ -270,7 +270,7 @@ void GameManager::declareResults() {
 
 void GameManager::setChips() {
   savePlayerPreferences();
-  if (Player* local = localPlayer(); local && mLocalPlayerProfile)
+  if (SeatView* local = localPlayer(); local && mLocalPlayerProfile)
     setLabel(mLocalPlayerProfile->findChild("chips"), "$" + std::to_string(local->mChips));
   // A logged-in user's balance is uploaded to the game server here once the server client exists.
 }

@@ -15,7 +15,7 @@
 #include "platform/core/Text.h"
 #include "platform/core/Toast.h"
 #include "profile/Dialogs.h"
-#include "table/Deck.h"
+#include "table/DeckView.h"
 #include "table/GameManager.h"
 #include "table/ResultScreen.h"
 #include "table/Timer.h"
@@ -193,7 +193,7 @@ void GameScene::build(platform::Engine& engine) {
   // ---- controller --------------------------------------------------------------------------------------
   Object& controller = root.addChild(std::string(CONTROLLER));
   auto& game = controller.addComponent<GameManager>();
-  auto& cards = controller.addComponent<Deck>();
+  auto& cards = controller.addComponent<DeckView>();
   cards.mTable = &game;
   cards.mCardParent = &table;
   cards.mCardTheme = std::string(art::CardPictures::BACK_BLUE);

@@ -7,7 +7,7 @@ namespace {
 
 int handSizes(GameManager& game) {
   int total = 0;
-  for (const Player& p : game.mPlayers) total += static_cast<int>(p.mCards.size());
+  for (const SeatView& p : game.mPlayers) total += static_cast<int>(p.mCards.size());
   return total;
 }
 
@@ -30,7 +30,7 @@ TEST_F(TableTest, DealsThirteenEachInSeatOrderFromHalfASecondOnAndGivesTheLocalS
   EXPECT_TRUE(game().mDealing);
   EXPECT_EQ(local().mCards.size(), 1u);
   EXPECT_EQ(handSizes(game()), 1);
-  // Card k goes to seat (k mod 4) + 1, one every 0.07 s.
+  // CardView k goes to seat (k mod 4) + 1, one every 0.07 s.
   mRunner->runFor(0.07 * 5);
   EXPECT_EQ(local().mCards.size(), 2u);
   EXPECT_EQ(seat(2).mCards.size(), 2u);
@@ -39,7 +39,7 @@ TEST_F(TableTest, DealsThirteenEachInSeatOrderFromHalfASecondOnAndGivesTheLocalS
 
   runUntilFirstTurn();
   EXPECT_NEAR(now() - mStart, FIRST_TURN, 2 * FRAME);
-  for (const Player& p : game().mPlayers) EXPECT_EQ(p.mCards.size(), 13u) << "seat " << p.mID;
+  for (const SeatView& p : game().mPlayers) EXPECT_EQ(p.mCards.size(), 13u) << "seat " << p.mID;
   // 52 in hands, the open card, the cut joker and the top card use 55 codes; 51 remain under the top card.
   EXPECT_EQ(game().mCardsDeck->mList.mDeckTopPtr, 55);
   EXPECT_EQ(game().mCardsDeck->remaining(), 51);
@@ -198,7 +198,7 @@ TEST_P(SeatsTest, OnlyThePositionsInUseAreShown) {
   // Seat 2 sits at the top of a two-seat table, at the left otherwise.
   EXPECT_EQ(seat(2).mSeatPosition.get(),
             GetParam().seats == 2 ? game().mTopPlayerTarget.get() : game().mLeftPlayerTarget.get());
-  for (const Player& p : game().mPlayers) EXPECT_EQ(p.mTimer->mId, p.mID);
+  for (const SeatView& p : game().mPlayers) EXPECT_EQ(p.mTimer->mId, p.mID);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SeatsTest,
@@ -208,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(Table, SeatsTest,
 TEST_F(TableTest, AFilledTableDressesTheComputerSeatsInTheFetchedProfiles) {
   startTable();
   for (const char* name : {"Asha", "Bruno", "Chen"}) {
-    Player fetched;
+    SeatView fetched;
     fetched.mName = name;
     game().mFakePlayers.push_back(fetched);
   }

@@ -62,7 +62,8 @@ TEST_F(ShowdownTest, ARightFirstLocalShowWinsTheOthersLosingPoints) {
   mRunner->stepFrames(1);
   EXPECT_EQ(hintText(), "Show Correct");
   EXPECT_EQ(GameManager::mRoundWinner, 1);
-  for (const Player& p : game().mPlayers) EXPECT_TRUE(p.mDeclared) << "seat " << p.mID << " declares at once";
+  for (const SeatView& p : game().mPlayers)
+    EXPECT_TRUE(p.mDeclared) << "seat " << p.mID << " declares at once";
   ASSERT_TRUE(mRunner->runUntil([&] { return mResultsAt >= 0; }, 10));
   EXPECT_NEAR(mResultsAt - declared, 1.0 + 3.0, 3 * FRAME);
   int sum = 0;
@@ -191,7 +192,7 @@ TEST_F(ShowdownTest, ResultRowsListTheSeatsLastFirstAndTheCountdownStartsTheNext
   EXPECT_EQ(Preferences::store().getInt("firstgame", 0), 1);
   ASSERT_TRUE(
       mRunner->runUntil([&] { return game().mGameBegun && !game().mDealing && local().mIsTurn; }, 10));
-  for (const Player& p : game().mPlayers) EXPECT_EQ(p.mCards.size(), 13u);
+  for (const SeatView& p : game().mPlayers) EXPECT_EQ(p.mCards.size(), 13u);
   EXPECT_FALSE(game().mShowMode);
 }
 

@@ -19,7 +19,7 @@
 #include "profile/TitleScene.h"
 #include "rules/CardNotation.h"
 #include "rules/Deck.h"
-#include "table/Card.h"
+#include "table/CardView.h"
 #include "table/GameManager.h"
 #include "table/GameScene.h"
 #include "table/Timer.h"
@@ -55,7 +55,7 @@ class TableTest : public ::testing::Test {
     GameManager::mTotalPlayers = 4;
     GameManager::mStartingLineup = 4;
     GameManager::mSeed = 12345;
-    Card::mSelectable = false;
+    CardView::mSelectable = false;
   }
 
   void TearDown() override {
@@ -80,8 +80,8 @@ class TableTest : public ::testing::Test {
   }
 
   GameManager& game() { return *GameManager::mInstance; }
-  Player& seat(int id) { return *game().findPlayer(id); }
-  Player& local() { return *game().localPlayer(); }
+  SeatView& seat(int id) { return *game().findPlayer(id); }
+  SeatView& local() { return *game().localPlayer(); }
   double now() const { return mEngine->time().now(); }
 
   // The deck dealt as: hands[s][i] is the i-th card of seat s + 1; then the open card, the cut joker and
@@ -126,7 +126,7 @@ class TableTest : public ::testing::Test {
     auto* toast = game().mHintToast->getComponent<platform::Toast>();
     return toast ? toast->text : "";
   }
-  CardRef cardIn(Player& player, const std::string& notation) {
+  CardRef cardIn(SeatView& player, const std::string& notation) {
     rummy::Card value = cardsOf(notation).front();
     for (const CardRef& card : player.mCards)
       if (card && card->mCard == value) return card;
