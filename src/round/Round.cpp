@@ -235,7 +235,6 @@ void Round::discard(int seat, const Card& card, double now, Outcome& outcome) {
   state.drawnThisTurn = false;
   for (std::vector<Card>& group : state.groups) std::erase(group, card);
   std::erase_if(state.groups, [](const std::vector<Card>& g) { return g.empty(); });
-  refillIfEmpty(outcome);
   const int next = nextSeat(seat);
   giveTurn(next == 0 ? seat : next, now, outcome);
 }

@@ -170,6 +170,7 @@ class Round {
   void takeDeckTop(int seat, Outcome& outcome);
   void takeOpenCard(int seat, int slot, Outcome& outcome);
   void discard(int seat, const Card& card, double now, Outcome& outcome);
+  // After a take that emptied the closed deck: the pile under the open card becomes the new deck.
   void refillIfEmpty(Outcome& outcome);
   void giveTurn(int seat, double now, Outcome& outcome);
   void endTurns();

@@ -223,12 +223,14 @@ void GameManager::updateCardIndices(const std::vector<int>& indices) {
   if (mCardsDeck) mCardsDeck->updateDeck(indices);
   setButton(mDealButton, false);
   hideProgress();
-  startSequence(dealCardsEx());
+  beginRound();
+  startRoundSequence(dealCardsEx());
 }
 
 void GameManager::onDeal() {
   setButton(mDealButton, false);
-  startSequence(dealCardsEx());
+  beginRound();
+  startRoundSequence(dealCardsEx());
 }
 
 // ---- next round --------------------------------------------------------------------------------------
@@ -286,8 +288,8 @@ void GameManager::destroyChildren(const ObjectRef& area) {
 }
 
 void GameManager::resetAndDestroyAll() {
-  // Whatever the old round still had under way (a computer turn, the countdown) ends quietly.
-  ++mRoundId;
+  // Whatever the old round still had under way (a computer turn, the countdown) ends with it.
+  endRound();
   destroyChildren(mAiShowPanel);
   for (SeatView& seat : mPlayers) seat.reset();
   for (ObjectRef& marker : mGroupImgs)
@@ -338,7 +340,7 @@ void GameManager::hidePlayers() {
 
 void GameManager::removePlayer(int playerID) {
   SeatView* seat = findPlayer(playerID);
-  if (!seat) return;
+  if (!seat || !roundAccepts(round::DropSeat{playerID})) return;
   mTotalPlayers -= 1;
   if (seat->leftTexture) seat->leftTexture->setActive(true);
   seat->mDropped = true;
@@ -348,7 +350,7 @@ void GameManager::removePlayer(int playerID) {
     return;
   }
   showHint(seat->mName + " declared a wrong show, you win this game", 2.5);
-  if (SeatView* local = localPlayer()) startSequence(declareWinner(local->mID));
+  if (SeatView* local = localPlayer()) startRoundSequence(declareWinner(local->mID));
   mShowMode = true;
   stopAllTimers();
 }

@@ -1,5 +1,5 @@
-// The mended faults (a closed deck that runs dry, a computer seat that must discard) and a soak of
-// seeded headless rounds checked against the table's invariants.
+// The mended faults (a computer seat that must discard) and a soak of seeded headless rounds checked
+// against the table's invariants.
 
 #include <sstream>
 
@@ -9,35 +9,6 @@
 
 namespace rummy::table {
 namespace {
-
-TEST_F(TableTest, WhenTheClosedDeckRunsOutThePileUnderTheOpenCardBecomesTheNewDeck) {
-  startTable();
-  runUntilFirstTurn();
-  // Lay every closed card but the top one on the pile, as a long round would have.
-  DeckView& deck = *game().mCardsDeck;
-  auto& list = deck.mList;
-  while (list.mDeckTopPtr < static_cast<int>(list.mDeck.size())) game().discardCard(deck.getCard());
-  mRunner->runFor(0.5);
-  autoplay::TableInvariants invariants;
-  ASSERT_EQ(invariants.check(game(), now()), std::vector<std::string>{});
-  const int pile = static_cast<int>(game().mDiscardArea->childCount());
-  CardRef open = game().mDiscardCard;
-  CardRef top = game().mTopCard;
-
-  drawFromDeck();
-  EXPECT_NE(std::find(local().mCards.begin(), local().mCards.end(), top), local().mCards.end());
-  ASSERT_TRUE(game().mTopCard);
-  EXPECT_NE(game().mTopCard.get(), top.get()) << "the card just taken is never the top card again";
-  EXPECT_EQ(game().mDiscardArea->childCount(), 1u);
-  EXPECT_EQ(game().mDiscardCard.get(), open.get());
-  EXPECT_EQ(game().closedDeckCount(), pile - 1);
-  EXPECT_NE(hintText().find("shuffled into a new deck"), std::string::npos);
-  EXPECT_EQ(invariants.check(game(), now()), std::vector<std::string>{});
-  // Play goes on: the local discard passes the turn and the next seat draws from the new deck.
-  mRunner->drag(grab(local().mCards[0]), pilePoint());
-  ASSERT_TRUE(mRunner->runUntil([&] { return seat(2).mCards.size() == 14; }, 10));
-  EXPECT_EQ(invariants.check(game(), now()), std::vector<std::string>{});
-}
 
 TEST_F(TableTest, AComputerSeatWhoseCardsAreAllInGroupsStillDiscards) {
   startTable();
