@@ -18,6 +18,7 @@ struct LaunchOptions {
   std::optional<std::string> configDir;
   bool offline = false;
   std::optional<std::string> serverUrl;
+  std::optional<std::string> roundLogPath;
 };
 
 // The options, or the exit code to leave with at once (0 after --help, 2 for bad input with the reason

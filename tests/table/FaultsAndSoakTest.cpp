@@ -6,6 +6,8 @@
 #include "TableFixture.h"
 #include "autoplay/HeadlessPlay.h"
 #include "autoplay/TableInvariants.h"
+#include "round/RoundLog.h"
+#include "round/RoundReplay.h"
 
 namespace rummy::table {
 namespace {
@@ -51,8 +53,16 @@ TEST_P(SoakTest, SeededRoundsKeepEveryInvariant) {
   options.rounds = GetParam().rounds;
   options.seed = GetParam().seed;
   options.localShows = GetParam().localShows;
-  std::ostringstream out, err;
+  std::ostringstream out, err, log;
+  round::RoundLog roundLog(log);
+  TableRound::mLog = &roundLog;
   autoplay::HeadlessResult result = autoplay::playHeadless(options, out, err);
+  TableRound::mLog = nullptr;
+  // What the table sent to its rounds replays to the same events.
+  std::istringstream logged(log.str());
+  const round::ReplayReport replay = round::RoundReplay::replay(logged);
+  EXPECT_TRUE(replay.ok) << "line " << replay.line << ": " << replay.problem;
+  EXPECT_EQ(replay.settled, GetParam().rounds);
   EXPECT_EQ(result.completed, GetParam().rounds) << out.str();
   EXPECT_EQ(result.violations, 0) << err.str();
   EXPECT_NE(out.str().find("rounds: " + std::to_string(GetParam().rounds) +
