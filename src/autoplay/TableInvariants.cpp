@@ -84,7 +84,7 @@ std::vector<std::string> TableInvariants::checkSettlement(GameManager& game) {
   if (!local) return {"no local seat at the settlement"};
   int others = 0;
   for (const table::SeatView& seat : game.mPlayers) {
-    if (seat.mID == GameManager::mRoundWinner) {
+    if (seat.mID == game.mValues.mRoundWinner) {
       if (seat.mRoundPoints != 0) broken.push_back("the winner lost " + std::to_string(seat.mRoundPoints));
       continue;
     }
@@ -93,11 +93,11 @@ std::vector<std::string> TableInvariants::checkSettlement(GameManager& game) {
     if (seat.mRoundPoints < 0)
       broken.push_back("seat " + std::to_string(seat.mID) + " lost " + std::to_string(seat.mRoundPoints));
   }
-  if (GameManager::mRoundWinnings != others)
-    broken.push_back("winnings " + std::to_string(GameManager::mRoundWinnings) +
+  if (game.mValues.mRoundWinnings != others)
+    broken.push_back("winnings " + std::to_string(game.mValues.mRoundWinnings) +
                      " but the losers' points sum to " + std::to_string(others));
   const std::int64_t expected =
-      local->mID == GameManager::mRoundWinner ? static_cast<std::int64_t>(others) : -local->mRoundPoints;
+      local->mID == game.mValues.mRoundWinner ? static_cast<std::int64_t>(others) : -local->mRoundPoints;
   const std::int64_t change = local->mChips - game.mRoundStartChips;
   if (change != expected)
     broken.push_back("local chips changed by " + std::to_string(change) + ", the settlement says " +

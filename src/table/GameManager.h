@@ -33,6 +33,7 @@
 #include "platform/core/Sequence.h"
 #include "platform/core/Tween.h"
 #include "profile/Dialogs.h"
+#include "profile/SceneValues.h"
 #include "rules/CutJoker.h"
 #include "rules/Meld.h"
 #include "rules/MeldState.h"
@@ -62,11 +63,6 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   using ObjectRef = platform::Ref<platform::Object>;
 
   // ---- class-wide state (survives scene loads) ---------------------------------------------------------
-  static inline int mGameMode = 0;
-  static inline int mTotalPlayers = 4;
-  static inline int mStartingLineup = 4;
-  static inline int mRoundWinnings = 0;
-  static inline int mRoundWinner = 0;
   static constexpr int CARD_DISTANCE = 75;
   static constexpr const char* PROFILE_PIC = "profile";
   static inline GameManager* mInstance = nullptr;
@@ -92,6 +88,9 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   static constexpr const char* PREFERENCE_SOUND = "sound";
   static constexpr int WRONG_SHOW_LOSS = 80;
   static inline const std::vector<std::string> playerNames{"You", "Player #2", "Player #3", "Player #4"};
+
+  // What the scene load handed over (mode, seats, picture, saved balance), and what leaving hands back.
+  SceneValues mValues;
 
   // ---- round state -------------------------------------------------------------------------------------
   std::vector<SeatView> mPlayers;
@@ -151,6 +150,7 @@ class GameManager : public platform::Component, public hand::HandTable, public D
       mMainPanel, mBG;
   ObjectRef mLocalPlayerProfile;
   ObjectRef mHintToast, mTurnHint;
+  ObjectRef mCountdownHint;  // the next-round countdown, a toast on the result screen
   ObjectRef mProgressDlg, mProgressBar;
   ObjectRef mDialogBG;
   ObjectRef mLocalPlayerGlow, mOpponentGlow;
@@ -331,6 +331,8 @@ class GameManager : public platform::Component, public hand::HandTable, public D
 
  private:
   Sequence showHintSequence(std::string text, double duration);
+  // Ends the hint sequence under way, if any (its fades and its hiding).
+  void stopHint();
   Sequence showHintFade(ObjectRef object, float alpha = 1.0f);
   Sequence fadeOutHint(ObjectRef object, float alpha = 0.0f);
   Sequence makeCardsDraggableLater(CardRef card, bool state);

@@ -37,7 +37,7 @@ platform::Sequence GameManager::dealCardsEx() {
   for (SeatView& seat : mPlayers) fillProfilePanel(seat);
   // With an online controller the local profile goes to the other devices here.
 
-  const int seats = mTotalPlayers;
+  const int seats = mValues.mTotalPlayers;
   for (int k = 0; k < seats * NUM_OF_CARDS; ++k) {
     CardView* card = mCardsDeck ? mCardsDeck->getCard() : nullptr;
     if (card) startRoundSequence(dealCard((k % seats) + 1, card));

@@ -14,7 +14,7 @@ void GameManager::handlePause(bool isPaused) {
   if (isPaused) {
     mPauseTime = now;
     if (SeatView* local = localPlayer(); local && local->mTimer) {
-      mBgTimeOut = Timer::waitTime - local->mTimer->totalSecs;
+      mBgTimeOut = Timer::NOMINAL_TURN_SECONDS - local->mTimer->totalSecs();
       mPauseTime = now;
     }
     return;

@@ -10,6 +10,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/FadeGroup.h"
 #include "platform/core/Log.h"
+#include "platform/core/Scheduler.h"
 #include "platform/core/Text.h"
 #include "platform/core/Toast.h"
 #include "platform/core/Tween.h"
@@ -17,7 +18,6 @@
 #include "profile/Dialogs.h"
 #include "profile/Preferences.h"
 #include "profile/TitleScene.h"
-#include "profile/TitleSceneScript.h"
 #include "table/GameManager.h"
 #include "table/ResultScreen.h"
 #include "table/Timer.h"
@@ -35,6 +35,7 @@ void GameManager::awake() {
     return;
   }
   mInstance = this;
+  mValues = SceneValues::handed(engine().scenes());
   const std::uint64_t seed =
       mSeed ? *mSeed
             : static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
@@ -69,10 +70,10 @@ void GameManager::start() {
   setSoundToggle();
   CardView::mSelectable = false;
   // A logged-in user's first name is requested here once the social login exists.
-  switch (mGameMode) {
+  switch (mValues.mGameMode) {
     case Constants::OFFLINE:
-      mStartingLineup = 4;
-      mTotalPlayers = mStartingLineup;
+      mValues.mStartingLineup = 4;
+      mValues.mTotalPlayers = mValues.mStartingLineup;
       createDeck();
       createPlayers();
       startSequence(delayedCall(0.3, [this] { onDeal(); }));
@@ -80,9 +81,9 @@ void GameManager::start() {
     case Constants::MULTIPLAYER:
     case Constants::PRIVATE_TABLE:
       // Online play arrives later; until then such a table is played offline.
-      mGameMode = Constants::OFFLINE;
-      mStartingLineup = 4;
-      mTotalPlayers = mStartingLineup;
+      mValues.mGameMode = Constants::OFFLINE;
+      mValues.mStartingLineup = 4;
+      mValues.mTotalPlayers = mValues.mStartingLineup;
       createDeck();
       createPlayers();
       startSequence(delayedCall(0.3, [this] { onDeal(); }));
@@ -112,8 +113,8 @@ platform::Sprite GameManager::stockPicture(int profileIndex) {
 
 void GameManager::createPlayers() {
   mPlayers.clear();
-  mPlayers.resize(static_cast<std::size_t>(mTotalPlayers));
-  for (int i = 0; i < mTotalPlayers; ++i) {
+  mPlayers.resize(static_cast<std::size_t>(mValues.mTotalPlayers));
+  for (int i = 0; i < mValues.mTotalPlayers; ++i) {
     SeatView& seat = mPlayers[static_cast<std::size_t>(i)];
     seat.mIsAI = true;
     seat.mID = i + 1;
@@ -124,10 +125,10 @@ void GameManager::createPlayers() {
       seat.mNetPlayer = {true, 1, "You"};
       seat.mProfPicId = mProfileIndex;
       seat.mChips = getPlayerChips();
-      seat.mPicSprite = TitleSceneScript::mLocalPlayerSprite.valid() ? TitleSceneScript::mLocalPlayerSprite
-                                                                     : stockPicture(mProfileIndex);
+      seat.mPicSprite =
+          mValues.mLocalPlayerSprite.valid() ? mValues.mLocalPlayerSprite : stockPicture(mProfileIndex);
       seat.mName = "You";
-    } else if (mGameMode != Constants::FAKE_MULTIPLAYER || mFakePlayers.size() <= 2) {
+    } else if (mValues.mGameMode != Constants::FAKE_MULTIPLAYER || mFakePlayers.size() <= 2) {
       const std::string& name = playerNames[static_cast<std::size_t>(i)];
       seat.mNetPlayer = {false, i + 1, name};
       seat.mName = name;
@@ -148,9 +149,9 @@ void GameManager::createPlayers() {
 
 void GameManager::allotSeats() {
   std::vector<ObjectRef> positions;
-  if (mTotalPlayers == 2) positions = {mPlayerTarget, mTopPlayerTarget};
-  if (mTotalPlayers == 3) positions = {mPlayerTarget, mLeftPlayerTarget, mRightPlayerTarget};
-  if (mTotalPlayers == 4)
+  if (mValues.mTotalPlayers == 2) positions = {mPlayerTarget, mTopPlayerTarget};
+  if (mValues.mTotalPlayers == 3) positions = {mPlayerTarget, mLeftPlayerTarget, mRightPlayerTarget};
+  if (mValues.mTotalPlayers == 4)
     positions = {mPlayerTarget, mLeftPlayerTarget, mTopPlayerTarget, mRightPlayerTarget};
   for (std::size_t k = 0; k < positions.size(); ++k) {
     SeatView* seat = nullptr;
@@ -204,7 +205,7 @@ SeatView* GameManager::findPlayer(int playerID) {
 }
 
 bool GameManager::isOnlineMode() const {
-  return mGameMode == Constants::MULTIPLAYER || mGameMode == Constants::PRIVATE_TABLE;
+  return mValues.mGameMode == Constants::MULTIPLAYER || mValues.mGameMode == Constants::PRIVATE_TABLE;
 }
 
 // ---- deck ------------------------------------------------------------------------------------------------
@@ -252,7 +253,7 @@ void GameManager::createPlatformSpecificNewGame() {
 }
 
 void GameManager::startNextGame() {
-  mRoundWinnings = 0;
+  mValues.mRoundWinnings = 0;
   resetAndDestroyAll();
   setButton(mTurnHint, false);
   if (mCardsDeck) mCardsDeck->createDeck();
@@ -265,7 +266,7 @@ void GameManager::startNextGame() {
   mFirstDeclared = -1;
   mAIShowCorrect = false;
   mYourShowCorrect = false;
-  mTotalPlayers = mStartingLineup;
+  mValues.mTotalPlayers = mValues.mStartingLineup;
   mPlayers.clear();
   mGameBegun = false;
   hidePlayers();
@@ -273,7 +274,7 @@ void GameManager::startNextGame() {
   createPlayers();
   // The online modes and filled tables look for a room again here (when the network is reachable) once
   // online play exists; until then every next round is dealt offline.
-  mGameMode = Constants::OFFLINE;
+  mValues.mGameMode = Constants::OFFLINE;
   if (mCardsDeck) mCardsDeck->updateDeck(getShuffledCardIndices());
   onDeal();
 }
@@ -341,11 +342,11 @@ void GameManager::hidePlayers() {
 void GameManager::removePlayer(int playerID) {
   SeatView* seat = findPlayer(playerID);
   if (!seat || !roundAccepts(round::DropSeat{playerID})) return;
-  mTotalPlayers -= 1;
+  mValues.mTotalPlayers -= 1;
   if (seat->leftTexture) seat->leftTexture->setActive(true);
   seat->mDropped = true;
   seat->mRoundPoints = WRONG_SHOW_LOSS;
-  if (mTotalPlayers > 1) {
+  if (mValues.mTotalPlayers > 1) {
     showHint(seat->mName + " declared a wrong show, removed from the table", 0.8);
     return;
   }
@@ -358,7 +359,14 @@ void GameManager::removePlayer(int playerID) {
 // ---- hints and progress ------------------------------------------------------------------------------
 
 void GameManager::showHint(const std::string& text, double duration) {
-  startSequence(showHintSequence(text, duration));
+  if (!mHintToast) return;
+  // The new hint replaces the one showing: the old one's fade-out must not hide it.
+  stopHint();
+  engine().scheduler().start(*mHintToast, showHintSequence(text, duration));
+}
+
+void GameManager::stopHint() {
+  if (mHintToast) engine().scheduler().killOwnedBy(*mHintToast);
 }
 
 platform::Sequence GameManager::showHintSequence(std::string text, double duration) {
@@ -401,6 +409,7 @@ platform::Sequence GameManager::fadeOutHint(ObjectRef object, float alpha) {
 
 void GameManager::hideHint() {
   if (!mHintToast) return;
+  stopHint();
   if (auto* group = mHintToast->getComponent<platform::FadeGroup>()) group->setAlpha(0);
   mHintToast->setActive(false);
 }
@@ -417,7 +426,7 @@ void GameManager::hideProgress() {
 }
 
 void GameManager::loadTitleScene() {
-  engine().scenes().loadScene(std::string(TitleScene::NAME));
+  engine().scenes().loadScene(std::string(TitleScene::NAME), mValues);
 }
 
 void GameManager::setButton(const ObjectRef& button, bool visible) {

@@ -133,7 +133,7 @@ void GameManager::handleLocalPlayerDeclaration(bool isShowCorrect) {
     local->mRoundPoints = 0;
     if (first) {
       mYourShowCorrect = true;
-      mRoundWinner = local->mID;
+      mValues.mRoundWinner = local->mID;
       showHint("Show Correct", 1.5);
     } else {
       showHint("Game draw, you lose nothing", 7);
@@ -146,7 +146,7 @@ void GameManager::handleLocalPlayerDeclaration(bool isShowCorrect) {
     showHint("Oops, Wrong Show. You lose $" + std::to_string(loss), 7);
   }
   mNoOfPlayersDeclared += 1;
-  if (mNoOfPlayersDeclared >= mTotalPlayers) {
+  if (mNoOfPlayersDeclared >= mValues.mTotalPlayers) {
     announceResults();
   } else {
     declareFakePlayerMelds();
@@ -173,11 +173,11 @@ void GameManager::declarePlayerCards(int playerId) {
   const int before = mNoOfPlayersDeclared;
   mNoOfPlayersDeclared += 1;
   if (before == 0) {
-    mRoundWinner = playerId;
+    mValues.mRoundWinner = playerId;
     stopAllTimers();
     setShowModeForPlayer();
   }
-  if (mNoOfPlayersDeclared >= mTotalPlayers) announceResults();
+  if (mNoOfPlayersDeclared >= mValues.mTotalPlayers) announceResults();
 }
 
 int GameManager::getLosingPoints(SeatView& player) {
@@ -196,7 +196,7 @@ platform::Sequence GameManager::declareWinner(int playerID) {
 }
 
 void GameManager::emergencyDeclaration(int winner) {
-  mRoundWinner = winner;
+  mValues.mRoundWinner = winner;
   if (SeatView* seat = findPlayer(winner)) {
     Meld rest;
     for (const CardRef& card : seat->mCards)
@@ -215,10 +215,10 @@ void GameManager::announceResults() {
 platform::Sequence GameManager::animateWinnings() {
   animated = true;
   co_await platform::wait(1.0);
-  SeatView* winner = findPlayer(mRoundWinner);
+  SeatView* winner = findPlayer(mValues.mRoundWinner);
   for (SeatView& seat : mPlayers) {
-    if (seat.mID == mRoundWinner) continue;
-    mRoundWinnings += seat.mRoundPoints;
+    if (seat.mID == mValues.mRoundWinner) continue;
+    mValues.mRoundWinnings += seat.mRoundPoints;
     if (!mCoinsTemplate || !seat.mProfile || !winner || !winner->mProfile) continue;
     Object* panelParent = seat.mProfile->parent();
     if (!panelParent) continue;
@@ -246,9 +246,9 @@ void GameManager::declareResults() {
   mGameFinished = true;
   if (mResultScreen) mResultScreen->mDeck = mCardsDeck;
   resetTable();
-  mRoundWinnings = 0;
+  mValues.mRoundWinnings = 0;
   for (const SeatView& seat : mPlayers)
-    if (seat.mID != mRoundWinner) mRoundWinnings += seat.mRoundPoints;
+    if (seat.mID != mValues.mRoundWinner) mValues.mRoundWinnings += seat.mRoundPoints;
   if (mResultScreen) mResultScreen->setPlayers(mPlayers);
   // Online, the "gameover" reason is set and the room opened again here.
   mResultsDeclared.raise(this);
@@ -268,17 +268,20 @@ void GameManager::startCountdown() {
 }
 
 platform::Sequence GameManager::showCountdown() {
-  if (mCountdown == COUNT_DOWN && mHintToast) {
-    mHintToast->setActive(true);
-    if (auto* group = mHintToast->getComponent<platform::FadeGroup>()) group->setAlpha(1);
+  // The countdown has its own toast on the result screen's bottom bar: it covers no row, and a hint
+  // still showing on the table runs its own time.
+  if (mCountdown == COUNT_DOWN && mCountdownHint) {
+    mCountdownHint->setActive(true);
+    if (auto* group = mCountdownHint->getComponent<platform::FadeGroup>()) group->setAlpha(1);
   }
   while (mCountdown != 0) {
-    if (mHintToast)
-      if (auto* toast = mHintToast->getComponent<platform::Toast>())
+    if (mCountdownHint)
+      if (auto* toast = mCountdownHint->getComponent<platform::Toast>())
         toast->setText("New Game begins in :  " + std::to_string(mCountdown));
     co_await platform::wait(1.0);
     mCountdown -= 1;
   }
+  setButton(mCountdownHint, false);
   hideHint();
   createNewGame();
 }

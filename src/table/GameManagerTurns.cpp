@@ -7,8 +7,6 @@
 #include "platform/store/SettingsStore.h"
 #include "profile/Constants.h"
 #include "profile/Preferences.h"
-#include "profile/TitleScene.h"
-#include "profile/TitleSceneScript.h"
 #include "table/GameManager.h"
 #include "table/Timer.h"
 
@@ -50,16 +48,16 @@ void GameManager::setTurnForPlayer(int playerID) {
 platform::Sequence GameManager::changeTurn(int playerID) {
   if (playerID == 1) co_await platform::wait(0.5);
   int next = playerID + 1;
-  if (next > mTotalPlayers) next = 1;
+  if (next > mValues.mTotalPlayers) next = 1;
   setPlayerTurn(next);
   // Online, the master is asked for the next turn here.
 }
 
 SeatView* GameManager::getNextPlayer(int playerId) {
   // Bounded walk: at most two laps over the ids of the starting line-up.
-  for (int steps = 0; steps < 2 * (mStartingLineup + 2); ++steps) {
+  for (int steps = 0; steps < 2 * (mValues.mStartingLineup + 2); ++steps) {
     int candidate = playerId + 1;
-    if (candidate > mStartingLineup + 1) candidate = 1;
+    if (candidate > mValues.mStartingLineup + 1) candidate = 1;
     SeatView* seat = findPlayer(candidate);
     if (seat && !seat->mDropped) return seat;
     playerId = candidate;

@@ -26,8 +26,9 @@ void ResultScreen::setPlayers(std::vector<SeatView>& players) {
   isShowing = true;
   mPlayers.clear();
   for (auto it = players.rbegin(); it != players.rend(); ++it) mPlayers.push_back(&*it);
-  if (!mPlayersView || !mRowTemplate) return;
-  const int winner = GameManager::mRoundWinner;
+  if (!mPlayersView || !mRowTemplate || !mGame) return;
+  const int winner = mGame->mValues.mRoundWinner;
+  const int winnings = mGame->mValues.mRoundWinnings;
   for (SeatView* seat : mPlayers) {
     Object& row = mRowTemplate(*mPlayersView);
     setText(row.find("localPlayer/namebg/name"), seat->isLocal() ? "You" : DisplayName::cut(seat->mName),
@@ -38,8 +39,7 @@ void ResultScreen::setPlayers(std::vector<SeatView>& players) {
     Object* chips = row.find("chipsInfo/chips");
     Object* winnerBg = row.findChild("winnerBg");
     if (seat->mID == winner) {
-      setText(chips, "+$" + std::to_string(GameManager::mRoundWinnings),
-              platform::Color::rgba8(79, 14, 14, 255));
+      setText(chips, "+$" + std::to_string(winnings), platform::Color::rgba8(79, 14, 14, 255));
       if (winnerBg) winnerBg->setActive(true);
     } else {
       const int lost = seat->mDropped ? GameManager::WRONG_SHOW_LOSS : seat->mRoundPoints;
@@ -52,8 +52,8 @@ void ResultScreen::setPlayers(std::vector<SeatView>& players) {
   }
   for (SeatView* seat : mPlayers) {
     if (seat->isLocal() && seat->mID == winner) {
-      seat->mChips += GameManager::mRoundWinnings;
-      if (mGame) mGame->setChips();
+      seat->mChips += winnings;
+      mGame->setChips();
     }
   }
 }

@@ -1,5 +1,8 @@
 // The deal's timings and order, the first turn, passing the turn and the turn time-out.
 
+#include <algorithm>
+#include <cmath>
+
 #include "TableFixture.h"
 
 namespace rummy::table {
@@ -60,6 +63,23 @@ TEST_F(TableTest, DealsThirteenEachInSeatOrderFromHalfASecondOnAndGivesTheLocalS
   for (std::size_t i = 0; i < local().mCards.size(); ++i) {
     EXPECT_FLOAT_EQ(local().mCards[i]->object().localPosition().x, 60.0f + 75.0f * static_cast<float>(i));
     EXPECT_TRUE(local().mCards[i]->object().findChild("cardFace")->activeSelf());
+  }
+}
+
+TEST_F(TableTest, TheHandIsCentredAndEverySeatPlateLiesOnTheCanvas) {
+  startTable();
+  runUntilFirstTurn();
+  float left = 1e9f, right = -1e9f;
+  for (const CardRef& card : local().mCards) {
+    const platform::Vec3 at = card->object().position();
+    left = std::min(left, at.x);
+    right = std::max(right, at.x);
+  }
+  EXPECT_NEAR((left + right) / 2, 0.0f, 1.0f) << "a hand of 13 is centred";
+  for (int id = 2; id <= 4; ++id) {
+    platform::Object& plate = *seat(id).mProfile->findChild("plate");
+    const float halfWidth = plate.size().x / 2;
+    EXPECT_LE(std::abs(plate.position().x) + halfWidth, 960.0f - 10) << "seat " << id;
   }
 }
 
@@ -189,7 +209,7 @@ class SeatsTest : public TableTest, public ::testing::WithParamInterface<SeatsCa
 
 TEST_P(SeatsTest, OnlyThePositionsInUseAreShown) {
   startTable();
-  GameManager::mTotalPlayers = GetParam().seats;
+  game().mValues.mTotalPlayers = GetParam().seats;
   game().createPlayers();
   EXPECT_EQ(game().mPlayers.size(), static_cast<std::size_t>(GetParam().seats));
   EXPECT_EQ(game().mLeftPlayerTarget->activeSelf(), GetParam().left);
@@ -212,7 +232,7 @@ TEST_F(TableTest, AFilledTableDressesTheComputerSeatsInTheFetchedProfiles) {
     fetched.mName = name;
     game().mFakePlayers.push_back(fetched);
   }
-  GameManager::mGameMode = Constants::FAKE_MULTIPLAYER;
+  game().mValues.mGameMode = Constants::FAKE_MULTIPLAYER;
   game().createPlayers();
   EXPECT_EQ(seat(2).mName, "Asha");
   EXPECT_EQ(seat(3).mName, "Bruno");

@@ -16,6 +16,7 @@
 #include "platform/headless/HeadlessRunner.h"
 #include "profile/Constants.h"
 #include "profile/Preferences.h"
+#include "profile/SceneValues.h"
 #include "profile/TitleScene.h"
 #include "rules/CardNotation.h"
 #include "rules/Deck.h"
@@ -51,9 +52,6 @@ class TableTest : public ::testing::Test {
     char pattern[] = "/tmp/rummy-table-XXXXXX";
     mFolder = mkdtemp(pattern);
     Preferences::open(mFolder);
-    GameManager::mGameMode = Constants::OFFLINE;
-    GameManager::mTotalPlayers = 4;
-    GameManager::mStartingLineup = 4;
     GameManager::mSeed = 12345;
     CardView::mSelectable = false;
   }
@@ -72,7 +70,7 @@ class TableTest : public ::testing::Test {
                                     [](platform::Engine& e) { TitleScene::build(e); });
     GameScene::registerWith(*mEngine);
     mRunner = std::make_unique<platform::HeadlessRunner>(*mEngine, FRAME);
-    mEngine->scenes().loadScene(std::string(GameScene::NAME));
+    mEngine->scenes().loadScene(std::string(GameScene::NAME), mHanded);
     ASSERT_NE(GameManager::mInstance, nullptr);
     // The controller starts in the first frame: the seats exist and the deal is 0.3 s away.
     mRunner->stepFrames(1);
@@ -143,6 +141,8 @@ class TableTest : public ::testing::Test {
   }
 
   double mStart = 0;
+  // What the title screen hands to the table: a guest at an offline table of four.
+  SceneValues mHanded;
   std::filesystem::path mFolder;
   std::unique_ptr<platform::Engine> mEngine;
   std::unique_ptr<platform::HeadlessRunner> mRunner;
