@@ -3,6 +3,7 @@
 
 #include "platform/core/Engine.h"
 #include "table/GameManager.h"
+#include "table/Timer.h"
 
 namespace rummy::table {
 
@@ -15,6 +16,8 @@ void GameManager::beginRound() {
   setup.seats = static_cast<int>(mPlayers.size());
   const SeatView* local = localPlayer();
   setup.localSeat = local ? local->mID : 0;
+  // The local turn runs out when its ring is full.
+  setup.turnSeconds = Timer::RING_SECONDS;
   if (mCardsDeck)
     for (const std::string& code : mCardsDeck->mList.mDeck)
       if (std::optional<rummy::Card> card = rummy::Card::fromCode(code)) setup.deck.push_back(*card);
