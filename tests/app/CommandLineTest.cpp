@@ -130,6 +130,18 @@ TEST(CommandLine, HeadlessRoundsAreRepeatableBySeedAndKeepTheChips) {
   std::filesystem::remove_all(config);
 }
 
+TEST(CommandLine, AScreenshotAfterARoundEndedSucceeds) {
+  auto config = scratch("late-shot");
+  auto png = scratch("late.png");
+  Outcome outcome = runRummy("--headless --screenshot " + png.string() + " --at 240 --seed 7 --config-dir " +
+                             config.string());
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
+  EXPECT_NE(outcome.output.find("round 1 "), std::string::npos) << "a round ended before the picture";
+  EXPECT_TRUE(std::filesystem::exists(png));
+  std::filesystem::remove_all(config);
+  std::filesystem::remove_all(png);
+}
+
 TEST(CommandLine, ARoundLogOfASeededRunIsTheSameEveryTime) {
   auto config = scratch("log-config");
   auto logs = scratch("logs");
