@@ -4,7 +4,9 @@
 // the deal to the result screen and on to the next round.
 //
 // Index of the operations, by the file that holds them:
-//   GameManagerRound.cpp        scene start, seats, next round, clearing the table, hints, progress dialog
+//   GameManagerRound.cpp        scene start, seats, next round, clearing the table
+//   GameManagerHints.cpp        the hint toast and the progress dialog
+//   GameManagerRoundModel.cpp   the round object and its model, the door every move goes through
 //   GameManagerDealing.cpp      the deal, card movements out of the closed deck, draggable switches
 //   GameManagerTurns.cpp        whose turn it is, the turn timers and glows, the time-out auto play
 //   GameManagerComputer.cpp     the computer seats' turns
