@@ -28,6 +28,9 @@ std::variant<LaunchOptions, int> parseLaunchOptions(int argc, const char* const*
       ->type_name("SECONDS")
       ->needs(screenshot);
   cli.add_option("--config-dir", options.configDir, "Folder of the stored preferences")->type_name("DIR");
+  cli.add_option("--round-log", options.roundLogPath,
+                 "Write every round's commands and events as JSON lines, a log that replays exactly")
+      ->type_name("PATH");
   cli.add_flag("--offline", options.offline, "Treat the network as unreachable");
   cli.add_option("--server-url", options.serverUrl,
                  "Game server address (default: RUMMY_SERVER_URL, else the local rummy-server)")

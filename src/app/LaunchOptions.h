@@ -23,6 +23,7 @@ struct LaunchOptions {
   std::optional<std::string> login;
   std::optional<std::string> graphUrl;
   std::optional<std::string> facebookAppId;
+  std::optional<std::string> roundLogPath;
 };
 
 // The options, or the exit code to leave with at once (0 after --help, 2 for bad input with the reason

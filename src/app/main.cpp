@@ -4,9 +4,12 @@
 //   rummy --headless --rounds 20 --seed 7   plays offline rounds with a bot and checks the table
 //   rummy --headless --screenshot t.png --at 12.5 [--seed 7]   a picture of the table at that time
 //   rummy --headless --screenshot t.png --at 2 --scene title    a picture of the title screen
+//   rummy --round-log rounds.jsonl ...      also writes every round's commands and events
 
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <optional>
 #include <string_view>
 
 #include "ads/AdHelper.h"
@@ -22,7 +25,9 @@
 #include "profile/Preferences.h"
 #include "profile/TitleScene.h"
 #include "profile/TitleSceneScript.h"
+#include "round/RoundLog.h"
 #include "table/GameScene.h"
+#include "table/TableRound.h"
 #include "webclient/ServerUrl.h"
 
 namespace {
@@ -98,7 +103,20 @@ int main(int argc, char** argv) {
     auto* signedIn = rummy::login::SocialLogin::myInstance.get();
     return signedIn && signedIn->isLoggedIn() ? signedIn->userId() : std::string();
   };
+  std::ofstream roundLogFile;
+  std::optional<rummy::round::RoundLog> roundLog;
+  if (options.roundLogPath) {
+    roundLogFile.open(*options.roundLogPath, std::ios::out | std::ios::trunc);
+    if (!roundLogFile) {
+      std::cerr << "error: --round-log: cannot write \"" << *options.roundLogPath << "\"\n";
+      return 2;
+    }
+    roundLog.emplace(roundLogFile);
+    rummy::table::TableRound::mLog = &*roundLog;
+  }
   rummy::Preferences::open(*folder);
   rummy::Constants::networkReachability().setOffline(options.offline);
-  return options.headless ? runHeadless(options) : runWindow();
+  const int code = options.headless ? runHeadless(options) : runWindow();
+  rummy::table::TableRound::mLog = nullptr;
+  return code;
 }

@@ -153,7 +153,9 @@ int screenshotTitleScreen(const HeadlessOptions& options, std::ostream& err) {
 int runHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream& err) {
   if (options.screenshotPath && options.screenshotTitle) return screenshotTitleScreen(options, err);
   const HeadlessResult result = playHeadless(options, out, err);
-  return result.violations == 0 && result.completed == result.rounds ? 0 : 1;
+  // A screenshot asks for no rounds: rounds that end before its time are no failure.
+  const bool roundsDone = options.screenshotPath || result.completed == result.rounds;
+  return result.violations == 0 && roundsDone ? 0 : 1;
 }
 
 }  // namespace rummy::autoplay

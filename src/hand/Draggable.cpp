@@ -180,6 +180,7 @@ void Draggable::dropHandCard(CardView& c, bool inside) {
     cards.erase(found);
     slot = std::clamp(slot, 0, static_cast<int>(cards.size()));
     cards.insert(cards.begin() + slot, ref);
+    mTable->onHandReordered();
   };
   auto putBack = [&](int slot) {
     if (placeholder) {

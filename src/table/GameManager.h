@@ -4,7 +4,9 @@
 // the deal to the result screen and on to the next round.
 //
 // Index of the operations, by the file that holds them:
-//   GameManagerRound.cpp        scene start, seats, next round, clearing the table, hints, progress dialog
+//   GameManagerRound.cpp        scene start, seats, next round, clearing the table
+//   GameManagerHints.cpp        the hint toast and the progress dialog
+//   GameManagerRoundModel.cpp   the round object and its model, the door every move goes through
 //   GameManagerDealing.cpp      the deal, card movements out of the closed deck, draggable switches
 //   GameManagerTurns.cpp        whose turn it is, the turn timers and glows, the time-out auto play
 //   GameManagerComputer.cpp     the computer seats' turns
@@ -37,6 +39,7 @@
 #include "table/CardView.h"
 #include "table/DeckView.h"
 #include "table/SeatView.h"
+#include "table/TableRound.h"
 
 namespace rummy::login {
 struct GraphResult;
@@ -119,8 +122,12 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   // The round's deck order as dealt, and the refills of the closed deck so far (see ClosedDeckRefill).
   std::vector<std::string> mRoundDeckOrder;
   int mDeckRefills = 0;
-  // Counts the deals of this scene; a computer turn or countdown of an earlier round ends quietly.
-  int mRoundId = 0;
+  // The round at the table: the model every move goes through, and the owner of the round's sequences
+  // (destroyed with the next round, which ends them). Null before the first deal.
+  platform::Ref<TableRound> mRound;
+  // Set while the table shows a move the round has already made (the time-out's take and discard).
+  bool mPresentingTimeOut = false;
+  static constexpr double TIME_OUT_MARGIN = 1e-6;
 
   // ---- dialogs and scene references (set by the scene builder) -----------------------------------------
   ResultScreen* mResultScreen = nullptr;
@@ -150,6 +157,17 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   void start() override;
   void update() override;
   void onDestroy() override;
+
+  // ---- the round model (GameManagerRoundModel.cpp) -----------------------------------------------------
+  // Makes the round object of a new deal (ending the old one and its sequences) and its model.
+  void beginRound();
+  void endRound();
+  // Sends a move to the round; the caller makes it only when the round accepts it.
+  round::Outcome roundSend(const round::Command& command);
+  bool roundAccepts(const round::Command& command);
+  const round::Round* roundModel() const { return mRound && mRound->hasModel() ? &mRound->model() : nullptr; }
+  // Starts a sequence that belongs to the current round: the next round ends it.
+  void startRoundSequence(Sequence sequence);
 
   // ---- round (GameManagerRound.cpp) --------------------------------------------------------------------
   void createPlayers();
@@ -218,7 +236,6 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   void discardAICard(int id);
   Sequence showOrDiscardAI(int id);
   Sequence discardAI(int id);
-  CardRef getAiDiscardCard(SeatView& seat);
   void discardAICard(SeatView& seat, CardRef card);
 
   // ---- the local hand (GameManagerHand.cpp) ------------------------------------------------------------
@@ -228,6 +245,7 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   // After the open card left the pile, the card beneath it is the open card.
   void refreshOpenCard();
   void discardPlayerCard(CardRef card) override;
+  void onHandReordered() override;
   void onDiscardAdded(CardRef card) override;
   void moveCardToDiscardArea(CardRef card) override;
   void moveCardBackToDeck(CardRef card) override;
@@ -261,7 +279,6 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   void declareFakePlayerMelds();
   int getLosingPoints(SeatView& player);
   int getMeldSum(const Meld& meld);
-  Meld getUnmeldedCards(SeatView& player);
   Sequence declareWinner(int playerID);
   void emergencyDeclaration(int winner);
   void announceResults();

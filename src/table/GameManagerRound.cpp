@@ -1,4 +1,4 @@
-// Scene start, seats, the next round, clearing the table, the hint toast and the progress dialog.
+// Scene start, seats, the next round and clearing the table.
 
 #include <algorithm>
 #include <chrono>
@@ -226,12 +226,14 @@ void GameManager::updateCardIndices(const std::vector<int>& indices) {
   if (mCardsDeck) mCardsDeck->updateDeck(indices);
   setButton(mDealButton, false);
   hideProgress();
-  startSequence(dealCardsEx());
+  beginRound();
+  startRoundSequence(dealCardsEx());
 }
 
 void GameManager::onDeal() {
   setButton(mDealButton, false);
-  startSequence(dealCardsEx());
+  beginRound();
+  startRoundSequence(dealCardsEx());
 }
 
 // ---- next round --------------------------------------------------------------------------------------
@@ -285,8 +287,8 @@ void GameManager::destroyChildren(const ObjectRef& area) {
 }
 
 void GameManager::resetAndDestroyAll() {
-  // Whatever the old round still had under way (a computer turn, the countdown) ends quietly.
-  ++mRoundId;
+  // Whatever the old round still had under way (a computer turn, the countdown) ends with it.
+  endRound();
   destroyChildren(mAiShowPanel);
   for (SeatView& seat : mPlayers) seat.reset();
   for (ObjectRef& marker : mGroupImgs)
@@ -337,7 +339,7 @@ void GameManager::hidePlayers() {
 
 void GameManager::removePlayer(int playerID) {
   SeatView* seat = findPlayer(playerID);
-  if (!seat) return;
+  if (!seat || !roundAccepts(round::DropSeat{playerID})) return;
   mValues.mTotalPlayers -= 1;
   if (seat->leftTexture) seat->leftTexture->setActive(true);
   seat->mDropped = true;
@@ -347,78 +349,9 @@ void GameManager::removePlayer(int playerID) {
     return;
   }
   showHint(seat->mName + " declared a wrong show, you win this game", 2.5);
-  if (SeatView* local = localPlayer()) startSequence(declareWinner(local->mID));
+  if (SeatView* local = localPlayer()) startRoundSequence(declareWinner(local->mID));
   mShowMode = true;
   stopAllTimers();
-}
-
-// ---- hints and progress ------------------------------------------------------------------------------
-
-void GameManager::showHint(const std::string& text, double duration) {
-  if (!mHintToast) return;
-  // The new hint replaces the one showing: the old one's fade-out must not hide it.
-  stopHint();
-  engine().scheduler().start(*mHintToast, showHintSequence(text, duration));
-}
-
-void GameManager::stopHint() {
-  if (mHintToast) engine().scheduler().killOwnedBy(*mHintToast);
-}
-
-platform::Sequence GameManager::showHintSequence(std::string text, double duration) {
-  ObjectRef toast = mHintToast;
-  if (!toast) co_return;
-  toast->setActive(true);
-  if (auto* t = toast->getComponent<platform::Toast>()) t->setText(text);
-  co_await showHintFade(toast);
-  co_await platform::wait(duration);
-  co_await fadeOutHint(toast);
-  co_await platform::wait(1.01);
-  if (toast) toast->setActive(false);
-}
-
-platform::Sequence GameManager::showHintFade(ObjectRef object, float alpha) {
-  if (!object) co_return;
-  auto* group = object->getComponent<platform::FadeGroup>();
-  if (!group) co_return;
-  group->setAlpha(0);
-  while (object && group->alpha() < alpha) {
-    co_await platform::wait(0.05);
-    if (!object) co_return;
-    group->setAlpha(group->alpha() + 0.05f);
-    if (alpha - group->alpha() < 1e-4f) group->setAlpha(alpha);
-  }
-}
-
-platform::Sequence GameManager::fadeOutHint(ObjectRef object, float alpha) {
-  if (!object) co_return;
-  auto* group = object->getComponent<platform::FadeGroup>();
-  if (!group) co_return;
-  group->setAlpha(1);
-  while (object && group->alpha() > alpha) {
-    co_await platform::wait(0.05);
-    if (!object) co_return;
-    group->setAlpha(group->alpha() - 0.05f);
-    if (group->alpha() - alpha < 1e-4f) group->setAlpha(alpha);
-  }
-}
-
-void GameManager::hideHint() {
-  if (!mHintToast) return;
-  stopHint();
-  if (auto* group = mHintToast->getComponent<platform::FadeGroup>()) group->setAlpha(0);
-  mHintToast->setActive(false);
-}
-
-void GameManager::showProgress(const std::string& text) {
-  if (!mProgressDlg) return;
-  if (Object* msg = mProgressDlg->find("msg")) setLabel(msg, text);
-  if (mProgressBar) platform::tweenRotateForever(*mProgressBar, {0, 0, -360}, 2.5);
-  mProgressDlg->setActive(true);
-}
-
-void GameManager::hideProgress() {
-  if (mProgressDlg) mProgressDlg->setActive(false);
 }
 
 void GameManager::loadTitleScene() {

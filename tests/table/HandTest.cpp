@@ -104,7 +104,8 @@ TEST_P(TimeOutDuringADragTest, TheDropPutsTheCardBackTheAutoPlayDiscardsAndTheHa
   mRunner->pointerDown(grab(dragged));
   mRunner->pointerMove({0, 0});
   mRunner->pointerMove(pilePoint());
-  game().onTimedOut(1);
+  // The turn runs out while the card is held.
+  ASSERT_TRUE(mRunner->runUntil([&] { return game().mPlayerTimeOut; }, 100));
   mRunner->pointerUp(pilePoint());
   EXPECT_NE(std::find(local().mCards.begin(), local().mCards.end(), dragged), local().mCards.end());
   mRunner->runFor(0.7);

@@ -1,9 +1,9 @@
-#include "table/ClosedDeckRefill.h"
+#include "round/ClosedDeckRefill.h"
 
 #include <random>
 #include <utility>
 
-namespace rummy::table {
+namespace rummy::round {
 
 std::uint32_t ClosedDeckRefill::seedFor(const std::vector<std::string>& roundOrder, int refillIndex) {
   std::uint32_t hash = 2166136261u;
@@ -37,4 +37,4 @@ std::vector<std::string> ClosedDeckRefill::shuffledPile(std::vector<std::string>
   return pileCodes;
 }
 
-}  // namespace rummy::table
+}  // namespace rummy::round

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace rummy::table {
+namespace rummy::round {
 
 class ClosedDeckRefill {
  public:
@@ -21,4 +21,4 @@ class ClosedDeckRefill {
                                                const std::vector<std::string>& roundOrder, int refillIndex);
 };
 
-}  // namespace rummy::table
+}  // namespace rummy::round
