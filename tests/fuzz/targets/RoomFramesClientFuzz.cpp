@@ -2,7 +2,6 @@
 // exactly the bytes it came from, decodes again to itself, and is judged the same by the receiver's checks.
 
 #include <algorithm>
-#include <type_traits>
 
 #include "FuzzCheck.h"
 #include "room-protocol/RoomFrameChecks.h"
@@ -16,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!error.empty());
     return 0;
   }
-  FUZZ_CHECK(size > 0 && isClientOpcode(data[0]) == std::is_same_v<ServerFrame, ClientFrame>);
+  FUZZ_CHECK(size > 0 && !isClientOpcode(data[0]));
   std::optional<std::vector<std::uint8_t>> bytes = encodeFrame(*frame);
   FUZZ_CHECK(bytes && bytes->size() == size && std::equal(bytes->begin(), bytes->end(), data));
   std::string againError;
