@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -194,9 +196,18 @@ TEST(RoomOperations, NumbersFollowJoinOrderAndAreNeverReusedInARoom) {
   EXPECT_EQ(joined.self, 4u);
   EXPECT_EQ(joined.actors, (std::vector<std::uint32_t>{1, 3, 4}));
 
-  // Once empty the room ends; the same name starts again at 1.
+  // Once empty the room ends; the same name starts again at 1. The closes are seen by the server in its
+  // own time, so the test waits until the room list no longer holds the room.
   for (auto* client : {users[0].get(), users[2].get(), next.get()}) client->close();
   auto fresh = connect(server, "fresh");
+  bool ended = false;
+  for (int attempt = 0; attempt < 250 && !ended; ++attempt) {
+    fresh->send(ListRoomsFrame{});
+    const auto listed = fresh->expect(ServerOp::ROOM_LIST).as<RoomListFrame>().rooms;
+    ended = std::none_of(listed.begin(), listed.end(), [](const auto& room) { return room.name == "table"; });
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(ended) << "the emptied room never ended";
   const auto again = fresh->joinOrCreate("table");
   EXPECT_TRUE(again.created);
   EXPECT_EQ(again.self, 1u);
