@@ -98,10 +98,8 @@ bool GameManager::showInterstitialBeforeNextGame() {
 
 void GameManager::onInterstitialClosed() {
   if (auto* source = object().getComponent<platform::SoundSource>()) source->resume();
-  const int round = mRoundId;
-  startSequence(delayedCall(INTERSTITIAL_PAUSE, [this, round] {
-    if (round == mRoundId) startNextGame();
-  }));
+  // A round's sequence: leaving the table before it runs ends it with the round.
+  startRoundSequence(delayedCall(INTERSTITIAL_PAUSE, [this] { startNextGame(); }));
 }
 
 }  // namespace rummy::table

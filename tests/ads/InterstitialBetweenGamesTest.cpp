@@ -17,6 +17,7 @@
 #include "table/GameManager.h"
 #include "table/GameScene.h"
 #include "table/ResultScreen.h"
+#include "table/TableRound.h"
 #include "webclient/FrameLoop.h"
 
 namespace rummy::ads {
@@ -62,7 +63,7 @@ TEST_F(InterstitialBetweenGamesTest, NextGameStartsHalfASecondAfterTheInterstiti
   GameManager& game = startTable();
   AdHelper& ads = *AdHelper::myInstance;
   ASSERT_TRUE(ads.interstitialLoaded());
-  const int round = game.mRoundId;
+  const platform::Ref<table::TableRound> round = game.mRound;
   game.createNewGame();
   platform::Object* view = ads.interstitial->view();
   ASSERT_NE(view, nullptr);
@@ -70,25 +71,25 @@ TEST_F(InterstitialBetweenGamesTest, NextGameStartsHalfASecondAfterTheInterstiti
   runner.runFor(10);
   rummy::testing::keepScreenshot(runner,
                                  "interstitial.png");  // the advert stays as long as the user looks at it
-  EXPECT_EQ(game.mRoundId, round);
+  EXPECT_EQ(game.mRound.get(), round.get());
   // The back key closes the advert and only the advert.
   runner.pressBack();
   EXPECT_EQ(AdHelper::myInstance->interstitial->view(), nullptr);
   EXPECT_FALSE(game.mQuitDialog->isShowing);
   EXPECT_FALSE(game.object().getComponent<platform::SoundSource>()->paused());
   runner.runFor(0.45);
-  EXPECT_EQ(game.mRoundId, round);
+  EXPECT_EQ(game.mRound.get(), round.get());
   runner.runFor(0.1);
-  EXPECT_EQ(game.mRoundId, round + 1);
+  EXPECT_NE(game.mRound.get(), round.get());
 }
 
 TEST_F(InterstitialBetweenGamesTest, WithNoInterstitialTheNextGameStartsAtOnce) {
   standIn.empty("interstitial");
   GameManager& game = startTable();
   EXPECT_FALSE(AdHelper::myInstance->interstitialLoaded());
-  const int round = game.mRoundId;
+  const platform::Ref<table::TableRound> round = game.mRound;
   game.createNewGame();
-  EXPECT_EQ(game.mRoundId, round + 1);
+  EXPECT_NE(game.mRound.get(), round.get());
   EXPECT_EQ(AdHelper::myInstance->interstitial->view(), nullptr);
 }
 
