@@ -86,7 +86,7 @@ std::int64_t TitleSceneScript::getPlayerChips() {
   std::int64_t chips =
       ChipBalance::parse(Preferences::store().getText(PREF_CURRENCY, ChipBalance::DEFAULT_TEXT));
   if (chips < ChipBalance::LOW_BALANCE) {
-    chips += ChipBalance::BONUS;
+    chips = Chips::add(chips, ChipBalance::BONUS);
     showHint("Congratulations, you got a bonus of " + std::to_string(ChipBalance::BONUS) + " chips", 5);
   }
   return chips;

@@ -50,6 +50,7 @@ void GameManager::onEnable() {
   mSubscriptions.push_back(
       CardView::mRotationComplete.subscribe([this](CardView* c) { onRotationComplete(c); }));
   mSubscriptions.push_back(Timer::mTimedOut.subscribe([this](int id) { onTimedOut(id); }));
+  mSubscriptions.push_back(engine().pauseChanged.subscribe([this](bool isPaused) { handlePause(isPaused); }));
   // The advert controller's interstitial-closed event joins here once adverts exist.
 }
 

@@ -9,6 +9,7 @@
 #include "platform/core/Toast.h"
 #include "platform/core/Tween.h"
 #include "profile/Dialogs.h"
+#include "rules/Chips.h"
 #include "rules/PlayerRules.h"
 #include "table/GameManager.h"
 #include "table/ResultScreen.h"
@@ -114,7 +115,7 @@ void GameManager::handleLocalPlayerDeclaration(bool isShowCorrect) {
   if (!local) return;
   const bool first = mNoOfPlayersDeclared == 0;
   if (!isShowCorrect && first) {
-    local->mChips -= WRONG_SHOW_LOSS;
+    local->mChips = Chips::add(local->mChips, -WRONG_SHOW_LOSS);
     local->mRoundPoints = WRONG_SHOW_LOSS;
     local->mDeclared = true;
     mYourShowCorrect = false;
@@ -135,7 +136,7 @@ void GameManager::handleLocalPlayerDeclaration(bool isShowCorrect) {
     }
   } else {
     const int loss = getLosingPoints(*local);
-    local->mChips -= loss;
+    local->mChips = Chips::add(local->mChips, -loss);
     local->mRoundPoints = loss;
     setChips();
     showHint("Oops, Wrong Show. You lose $" + std::to_string(loss), 7);

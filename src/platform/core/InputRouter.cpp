@@ -67,6 +67,8 @@ void InputRouter::backKey() {
 }
 
 Object* InputRouter::raycast(Vec2 p) const {
+  // The letterbox bands hold nothing to hit, whatever is parked there.
+  if (!mEngine.canvas().referenceArea().contains(p)) return nullptr;
   if (Object* hit = hitTest(mEngine.persistentRoot(), {}, p)) return hit;
   return hitTest(mEngine.sceneRoot(), {}, p);
 }
