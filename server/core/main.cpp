@@ -1,15 +1,19 @@
 // rummy-server: the realtime room service and the HTTP services behind one port.
 
 #include "CommandLineSetting.h"
+#include "DescriptorLimit.h"
 #include "HttpService.h"
 #include "RoomLimits.h"
 #include "RoomService.h"
 #include "ServerOptions.h"
 #include "ServerRuntime.h"
+#include "ads/AdsOptions.h"
 #include "api/ProfileApi.h"
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -21,15 +25,24 @@ using rummy::server::HttpService;
 using rummy::server::ServerOptions;
 
 rummy::api::ApiOptions apiOptions;
+rummy::ads::AdsOptions adsOptions;
+rummy::ads::AdsService* adsService = nullptr;  // told the bound address once the port is open
 
 // Each HTTP service adds its own flags here, after the listener's and the rooms'.
 void addServiceOptions(CLI::App& app) {
   apiOptions.addTo(app);
+  adsOptions.addTo(app);
 }
 
 // Each HTTP service is built here once the options are parsed; the first that handles a path answers it.
 std::vector<std::unique_ptr<HttpService>> makeServices(const ServerOptions& options) {
-  return rummy::api::ProfileApi::makeServices(apiOptions, options.dataDir);
+  auto services = rummy::api::ProfileApi::makeServices(apiOptions, options.dataDir);
+  auto ads = adsOptions.makeService({true, apiOptions.publicUrl, apiOptions.corsOrigin,
+                                     apiOptions.perAddress.perSecond, apiOptions.perAddress.burst},
+                                    options.dataDir);
+  adsService = ads.get();
+  services.push_back(std::move(ads));
+  return services;
 }
 
 }  // namespace
@@ -56,13 +69,23 @@ int main(int argc, char** argv) {
   }
 
   try {
+    options.publicUrl = rummy::server::normalisePublicUrl(options.publicUrl);
+    apiOptions.publicUrl = options.publicUrl;
+    // Pre-upgrade connections may take at most half the descriptors; the rest serve rooms and the store.
+    const std::uint64_t descriptors = rummy::server::raiseDescriptorLimit();
+    if (descriptors / 2 < options.maxHttpConnections) {
+      options.maxHttpConnections = std::max<std::size_t>(1, descriptors / 2);
+      std::fprintf(stderr, "info: %llu descriptors allowed; HTTP connections capped at %zu\n",
+                   static_cast<unsigned long long>(descriptors), options.maxHttpConnections);
+    }
     rummy::server::ServerRuntime runtime(options);
-    rummy::rooms::RoomService rooms(runtime.context(), roomLimits);
+    rummy::rooms::RoomService rooms(roomLimits);
     runtime.setRoomsEndpoint(rooms);
     std::vector<std::unique_ptr<HttpService>> services = makeServices(options);
     for (auto& service : services) runtime.addService(*service);
 
     const unsigned short port = runtime.open(*endpoint);
+    adsService->setListenAddress(endpoint->address(), port);
     std::fprintf(stderr, "info: rummy-server listening on %s:%u with %u threads\n",
                  endpoint->address().to_string().c_str(), port, runtime.threadCount());
     runtime.run(true);

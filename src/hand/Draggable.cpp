@@ -193,11 +193,13 @@ void Draggable::dropHandCard(CardView& c, bool inside) {
   };
 
   if (mTable->playerTimedOut()) {
+    // The auto play discards; the card only goes back, and the hand the drag locked is freed again.
     const int slot = placeholderSlot();
     if (inside) moveInHand(slot);
     putBack(slot);
     realignCards();
     mTable->clearPlayerTimedOut();
+    mTable->makeCardsDraggable(CardRef(), true, true);
     return;
   }
   if (inside) {

@@ -36,7 +36,6 @@ void TitleSceneScript::awake() {
 }
 
 void TitleSceneScript::onEnable() {
-  // The rewarded-video button subscribes to the advert controller here once adverts exist.
   if (mValues.mUserChips != 0) {
     mChips = mValues.mUserChips;
     showBalance();
@@ -47,7 +46,6 @@ void TitleSceneScript::start() {
   if (!mResultDialog) mResultDialog = object().getComponent<ResultDialog>();
   if (!mProfilePicker) mProfilePicker = object().getComponent<ProfilePickerDialog>();
   if (!mChoosePlayerDialog) mChoosePlayerDialog = object().getComponent<ChoosePlayersDialog>();
-  // The social login initialises here once it exists; a guest has nothing to fetch.
   readStoredValues();
   updateLocalPlayerInfo();
 }

@@ -13,9 +13,6 @@
 //   GameManagerPause.cpp        background, back key, quitting
 //   GameManagerPreferences.cpp  stored preferences, chips and sound
 //
-// Online play, adverts, the game server and the social login plug in behind the guards kept at their
-// call sites (`mPhotonMgr`, `AdHelper::myInstance`, `isLoggedIn()`); none of them exists yet, so those
-// branches stay closed.
 
 #include <cstdint>
 #include <functional>
@@ -50,10 +47,6 @@ namespace rummy::table {
 
 class ResultScreen;
 class Timer;
-
-// The online play controller; it arrives with online play. Kept as a type so the guarded call sites read
-// as they will.
-class PhotonManager;
 
 class GameManager : public platform::Component, public hand::HandTable, public DialogHost {
  public:
@@ -103,11 +96,8 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   CardRef mClosingCardObject;
   std::vector<CardRef> mSelectedCards;
   std::vector<ObjectRef> mGroupImgs;
-  int mCurrentPlayerTurn = -1;
   int mNoOfPlayersDeclared = 0;
   int mFirstDeclared = -1;
-  bool mAIShowCorrect = false;
-  bool mYourShowCorrect = false;
   bool mShowMode = false;
   bool mGameBegun = false;
   bool mGameFinished = false;
@@ -118,12 +108,9 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   int mHand = 0;
   int mNumOfGames = 0;
   int mIsLaunchGame = 0;
-  bool mRematch = false;
   int mProfileIndex = 0;
   double mBgTimeOut = 30.0;
-  double mPauseTime = 0.0;
   std::mt19937 mRandomGen;
-  PhotonManager* mPhotonMgr = nullptr;
   bool mIsSoundEnabled = true;
   // The round's deck order as dealt, and the refills of the closed deck so far (see ClosedDeckRefill).
   std::vector<std::string> mRoundDeckOrder;
@@ -135,20 +122,16 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   ResultScreen* mResultScreen = nullptr;
   QuitDialog* mQuitDialog = nullptr;
   ResultDialog* mInfoDialog = nullptr;
-  Dialog* mPrivateTableDialog = nullptr;
-  Dialog* mJoinRoomDialog = nullptr;
-  Dialog* mShareDialog = nullptr;
 
   ObjectRef mDealButton, mShowBtn, mDeclareBtn, mGroupBtn, mSortBtn, mSoundToggle;
-  ObjectRef mPlayerTarget, mLeftPlayerTarget, mTopPlayerTarget, mRightPlayerTarget, mDealerTarget;
-  ObjectRef mDeck, mDeckBG, mDiscardArea, mJokerTarget, mClosingCard, mPlayerMeldArea, mAiShowPanel,
-      mMainPanel, mBG;
+  ObjectRef mPlayerTarget, mLeftPlayerTarget, mTopPlayerTarget, mRightPlayerTarget;
+  ObjectRef mDeck, mDeckBG, mDiscardArea, mJokerTarget, mClosingCard, mAiShowPanel, mMainPanel;
   ObjectRef mLocalPlayerProfile;
   ObjectRef mHintToast, mTurnHint;
   ObjectRef mCountdownHint;  // the next-round countdown, a toast on the result screen
   ObjectRef mProgressDlg, mProgressBar;
   ObjectRef mDialogBG;
-  ObjectRef mLocalPlayerGlow, mOpponentGlow;
+  ObjectRef mLocalPlayerGlow;
   ObjectRef mPlayerCardsTarget;  // the hand's drop zone
   std::function<Object&(Object& parent)> mCoinsTemplate;
   std::function<Object&(Object& parent)> mGroupMarkerTemplate;
@@ -178,18 +161,17 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   void resetAndDestroyAll();
   void resetTable();
   void hideDeckAndDiscardBG();
-  void hidePlayers() override;
+  void hidePlayers();
   void removePlayer(int playerID);
   void showHint(const std::string& text, double duration);
   void hideHint();
-  void showProgress(const std::string& text) override;
+  void showProgress(const std::string& text);
   void hideProgress();
   void loadTitleScene();
   void createColor();
   SeatView* localPlayer();
   SeatView* findPlayer(int playerID);
   bool isOnlineMode() const;
-  bool isLoggedIn() const { return false; }
 
   // ---- dealing (GameManagerDealing.cpp) ----------------------------------------------------------------
   Sequence dealCardsEx();
@@ -298,13 +280,8 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   void onSoundSettingChanged();
   void saveSoundPreferences();
 
-  // DialogHost: the parts of online play the dialogs reach; they open with online play.
+  // DialogHost: the dimmed background behind the dialogs.
   Object* dialogBackground() override { return mDialogBG.get(); }
-  void setCreateRoom(bool) override {}
-  void onChooseCreate() override {}
-  void onJoinRoom() override {}
-  void joinRoom(const std::string&) override {}
-  void shareRoomCode() override {}
 
   // ---- what the headless runner and the tests observe --------------------------------------------------
   // Raised when the result screen has been filled (after the local chips were settled).

@@ -20,7 +20,6 @@ platform::Sequence GameManager::playAiTurn(int id) {
     CardRef open = mDiscardCard;
     startSequence(dealCard(id, open));
     refreshOpenCard();
-    // Online, the take is reported and the session controller starts the discard.
     co_await platform::wait(think / 3.0);
     if (round != mRoundId) co_return;
     discardAICard(id);
@@ -48,7 +47,6 @@ platform::Sequence GameManager::showOrDiscardAI(int id) {
   SeatView* seat = findPlayer(id);
   if (round != mRoundId || !seat) co_return;
   if (seat->isShowCorrect(mCutJoker)) {
-    mAIShowCorrect = true;
     declarePlayerCards(id);
     stopTimer(id);
     co_return;
@@ -88,7 +86,6 @@ void GameManager::discardAICard(SeatView& seat, CardRef card) {
   card->mIsDraggable = true;
   card->mIsPlayerCard = false;
   card->mIsDiscardCard = true;
-  // Online, the discard is reported and the session controller carries on.
   startSequence(changeTurn(seat.mID));
 }
 

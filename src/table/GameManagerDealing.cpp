@@ -35,7 +35,6 @@ platform::Sequence GameManager::dealCardsEx() {
     if (auto* layout = mPlayerTarget->getComponent<platform::HorizontalLayoutGroup>())
       layout->setEnabled(false);
   for (SeatView& seat : mPlayers) fillProfilePanel(seat);
-  // With an online controller the local profile goes to the other devices here.
 
   const int seats = mValues.mTotalPlayers;
   for (int k = 0; k < seats * NUM_OF_CARDS; ++k) {
@@ -52,7 +51,6 @@ platform::Sequence GameManager::dealCardsEx() {
   co_await platform::wait(0.1);
   dealTopCard();
   co_await platform::wait(1.0);
-  // Online, the deal acknowledgement goes to the master here and the master gives the first turn.
   setTurn();
   mDealing = false;
 }
@@ -280,7 +278,6 @@ void GameManager::addToPlayerCard(CardRef card) {
     if (local->mCards.size() > 13) CardView::mSelectable = true;
   }
   makeCardsDraggable(*local, true);
-  // Online, the take of the closed deck's card is reported to the other devices here.
 }
 
 void GameManager::addDeckCard(int seatID) {

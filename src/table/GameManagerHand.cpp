@@ -62,7 +62,6 @@ void GameManager::discardPlayerCard(CardRef card) {
   local->mIsCardTaken = false;
   local->mIsTurn = false;
   std::erase(mSelectedCards, card);
-  // Online, the discard goes to the other devices and the next seat's ring starts at once.
   stopTimer(local->mID);
   setButton(mLocalPlayerGlow, false);
   startSequence(changeTurn(local->mID));
@@ -82,7 +81,6 @@ void GameManager::onDiscardAdded(CardRef card) {
   local->mIsCardTaken = true;
   if (local->mCards.size() > 13) CardView::mSelectable = true;
   makeCardsDraggable(*local, true);
-  // Online, the take of the open card is reported here.
 }
 
 void GameManager::takeOpenCard(CardRef card) {

@@ -51,7 +51,6 @@ void GameManager::onEnable() {
       CardView::mRotationComplete.subscribe([this](CardView* c) { onRotationComplete(c); }));
   mSubscriptions.push_back(Timer::mTimedOut.subscribe([this](int id) { onTimedOut(id); }));
   mSubscriptions.push_back(engine().pauseChanged.subscribe([this](bool isPaused) { handlePause(isPaused); }));
-  // The advert controller's interstitial-closed event joins here once adverts exist.
 }
 
 void GameManager::onDisable() {
@@ -70,7 +69,6 @@ void GameManager::start() {
   mIsSoundEnabled = Preferences::store().getInt(PREFERENCE_SOUND, 1) == 1;
   setSoundToggle();
   CardView::mSelectable = false;
-  // A logged-in user's first name is requested here once the social login exists.
   switch (mValues.mGameMode) {
     case Constants::OFFLINE:
       mValues.mStartingLineup = 4;
@@ -244,8 +242,6 @@ void GameManager::createNewGame() {
 }
 
 void GameManager::createPlatformSpecificNewGame() {
-  // With an advert controller holding a loaded interstitial, the advert is shown here and the round goes
-  // on from its closed event; there is none yet.
   mNumOfGames = -1;
   savePlayerPreferences();
   startNextGame();
@@ -263,16 +259,13 @@ void GameManager::startNextGame() {
   hideHint();
   mNoOfPlayersDeclared = 0;
   mFirstDeclared = -1;
-  mAIShowCorrect = false;
-  mYourShowCorrect = false;
   mValues.mTotalPlayers = mValues.mStartingLineup;
   mPlayers.clear();
   mGameBegun = false;
   hidePlayers();
   if (mLocalPlayerProfile) mLocalPlayerProfile->setActive(false);
   createPlayers();
-  // The online modes and filled tables look for a room again here (when the network is reachable) once
-  // online play exists; until then every next round is dealt offline.
+  // Every next round is dealt offline: there is no online play to return to.
   mValues.mGameMode = Constants::OFFLINE;
   if (mCardsDeck) mCardsDeck->updateDeck(getShuffledCardIndices());
   onDeal();

@@ -106,7 +106,6 @@ void GameManager::verifyShow() {
   if (strays.getCardCount() > 0) melds.push_back(strays);
   local->mPlayerMelds = melds;
   const bool isShowCorrect = PlayerRules::isShow(melds, mCutJoker);
-  // Online, the declaration goes through the session controller instead.
   handleLocalPlayerDeclaration(isShowCorrect);
 }
 
@@ -118,7 +117,6 @@ void GameManager::handleLocalPlayerDeclaration(bool isShowCorrect) {
     local->mChips = Chips::add(local->mChips, -WRONG_SHOW_LOSS);
     local->mRoundPoints = WRONG_SHOW_LOSS;
     local->mDeclared = true;
-    mYourShowCorrect = false;
     setChips();
     if (mInfoDialog) mInfoDialog->show("Wrong Show", "You declared a wrong show, you lose $80");
     mRoundStopped.raise(this);
@@ -128,7 +126,6 @@ void GameManager::handleLocalPlayerDeclaration(bool isShowCorrect) {
   if (isShowCorrect) {
     local->mRoundPoints = 0;
     if (first) {
-      mYourShowCorrect = true;
       mValues.mRoundWinner = local->mID;
       showHint("Show Correct", 1.5);
     } else {
@@ -264,7 +261,6 @@ void GameManager::declareResults() {
   for (const SeatView& seat : mPlayers)
     if (seat.mID != mValues.mRoundWinner) mValues.mRoundWinnings += seat.mRoundPoints;
   if (mResultScreen) mResultScreen->setPlayers(mPlayers);
-  // Online, the "gameover" reason is set and the room opened again here.
   mResultsDeclared.raise(this);
   startCountdown();
 }
@@ -273,7 +269,6 @@ void GameManager::setChips() {
   savePlayerPreferences();
   if (SeatView* local = localPlayer(); local && mLocalPlayerProfile)
     setLabel(mLocalPlayerProfile->findChild("chips"), "$" + std::to_string(local->mChips));
-  // A logged-in user's balance is uploaded to the game server here once the server client exists.
 }
 
 void GameManager::startCountdown() {

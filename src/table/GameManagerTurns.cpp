@@ -51,7 +51,6 @@ platform::Sequence GameManager::changeTurn(int playerID) {
   int next = playerID + 1;
   if (next > mValues.mTotalPlayers) next = 1;
   setPlayerTurn(next);
-  // Online, the master is asked for the next turn here.
 }
 
 SeatView* GameManager::getNextPlayer(int playerId) {

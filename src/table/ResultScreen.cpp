@@ -23,7 +23,6 @@ void setText(Object* object, const std::string& text, platform::Color color) {
 
 void ResultScreen::setPlayers(std::vector<SeatView>& players) {
   if (mResultScreen) mResultScreen->setActive(true);
-  // Without an advert controller the banner stays as it is.
   isShowing = true;
   mPlayers.clear();
   for (auto it = players.rbegin(); it != players.rend(); ++it) mPlayers.push_back(&*it);

@@ -1,152 +1,39 @@
-#include "platform/rooms/RoomFrameCodec.h"
+#include "room-protocol/RoomFrameCodec.h"
 
 #include "room-protocol/ByteReader.h"
 #include "room-protocol/ByteWriter.h"
+#include "room-protocol/RoomFrameLayouts.h"
 
-#include <concepts>
 #include <cstdio>
 #include <type_traits>
 #include <utility>
 
-namespace rummy::platform {
+namespace rummy::roomprotocol {
 namespace {
-
-using roomprotocol::ByteReader;
-using roomprotocol::ByteWriter;
 
 template <class Code>
 constexpr std::uint8_t op(Code code) {
   return static_cast<std::uint8_t>(code);
 }
 
-// ---- frame layouts ---------------------------------------------------------------------------------------
-// One list of fields per frame, in wire order, serves both directions: `Io` writes them from a const frame
-// or reads them into a mutable one.
-
-template <class T, class Frame>
-concept Is = std::same_as<std::remove_const_t<T>, Frame>;
-
-template <class Io, class... Fields>
-void each(Io& io, Fields&... fields) {
-  (io(fields), ...);
-}
-
-template <class Io>
-void fields(Io& io, Is<WireUser> auto& f) {
-  each(io, f.actor, f.nickname, f.properties);
-}
-template <class Io>
-void fields(Io& io, Is<WireRoomOptions> auto& f) {
-  each(io, f.maxUsers, f.flags, f.properties, f.lobbyKeys);
-}
-template <class Io>
-void fields(Io& io, Is<WireRoomListing> auto& f) {
-  each(io, f.name, f.userCount, f.maxUsers, f.flags, f.lobbyProperties);
-}
-
-template <class Io>
-void fields(Io& io, Is<HelloFrame> auto& f) {
-  each(io, f.protocolVersion, f.appVersion, f.nickname);
-}
-template <class Io, class Frame>
-requires Is<Frame, PingFrame> || Is<Frame, PongFrame>
-void fields(Io& io, Frame& f) {
-  io(f.token);
-}
-template <class Io>
-void fields(Io& io, Is<SetNicknameFrame> auto& f) {
-  io(f.nickname);
-}
-template <class Io, class Frame>
-requires Is<Frame, SetKeepAliveFrame> || Is<Frame, KeepAliveSetFrame>
-void fields(Io& io, Frame& f) {
-  io(f.seconds);
-}
-template <class Io, class Frame>
-requires Is<Frame, ListRoomsFrame> || Is<Frame, LeaveRoomFrame> || Is<Frame, LeftFrame>
-void fields(Io&, Frame&) {}
-template <class Io, class Frame>
-requires Is<Frame, CreateRoomFrame> || Is<Frame, JoinOrCreateRoomFrame>
-void fields(Io& io, Frame& f) {
-  each(io, f.name, f.options);
-}
-template <class Io>
-void fields(Io& io, Is<JoinRoomFrame> auto& f) {
-  io(f.name);
-}
-template <class Io>
-void fields(Io& io, Is<JoinRandomRoomFrame> auto& f) {
-  each(io, f.maxUsers, f.filter);
-}
-template <class Io>
-void fields(Io& io, Is<SetUserPropsFrame> auto& f) {
-  io(f.update);
-}
-template <class Io>
-void fields(Io& io, Is<SetRoomStateFrame> auto& f) {
-  each(io, f.mask, f.flags);
-}
-template <class Io, class Frame>
-requires Is<Frame, SetMasterFrame> || Is<Frame, CloseUserFrame>
-void fields(Io& io, Frame& f) {
-  io(f.actor);
-}
-template <class Io>
-void fields(Io& io, Is<RpcFrame> auto& f) {
-  each(io, f.target, f.name, f.arguments);
-}
-
-template <class Io>
-void fields(Io& io, Is<WelcomeFrame> auto& f) {
-  each(io, f.protocolVersion, f.keepAliveSeconds, f.maxKeepAliveSeconds, f.maxFrameBytes, f.maxUsersPerRoom);
-}
-template <class Io>
-void fields(Io& io, Is<RoomListFrame> auto& f) {
-  io(f.rooms);
-}
-template <class Io>
-void fields(Io& io, Is<ErrorFrame> auto& f) {
-  each(io, f.requestOpcode, f.code, f.message);
-}
-template <class Io>
-void fields(Io& io, Is<JoinedFrame> auto& f) {
-  each(io, f.created, f.name, f.selfActor, f.masterActor, f.maxUsers, f.flags, f.properties, f.lobbyKeys,
-       f.users);
-}
-template <class Io>
-void fields(Io& io, Is<UserJoinedFrame> auto& f) {
-  io(f.user);
-}
-template <class Io>
-void fields(Io& io, Is<UserLeftFrame> auto& f) {
-  each(io, f.actor, f.cause, f.lastProperties);
-}
-template <class Io>
-void fields(Io& io, Is<MasterChangedFrame> auto& f) {
-  each(io, f.newMaster, f.previousMaster);
-}
-template <class Io>
-void fields(Io& io, Is<UserPropsFrame> auto& f) {
-  each(io, f.actor, f.update);
-}
-template <class Io>
-void fields(Io& io, Is<RoomStateFrame> auto& f) {
-  io(f.flags);
-}
-template <class Io>
-void fields(Io& io, Is<UserNicknameFrame> auto& f) {
-  each(io, f.actor, f.nickname);
-}
-template <class Io>
-void fields(Io& io, Is<RpcEventFrame> auto& f) {
-  each(io, f.sender, f.target, f.name, f.arguments);
-}
-
 // ---- field types -----------------------------------------------------------------------------------------
 
+// Counts what a ByteWriter would write, so that an encoding allocates its buffer once.
+struct ByteCounter {
+  std::size_t size = 0;
+
+  void u8(std::uint8_t) { size += 1; }
+  void u16(std::uint16_t) { size += 2; }
+  void u32(std::uint32_t) { size += 4; }
+  void count16(std::size_t) { size += 2; }
+  void str16(std::string_view text) { size += 2 + text.size(); }
+  void raw(std::span<const std::uint8_t> bytes) { size += bytes.size(); }
+};
+
 // Lists carry a u16 count; RPC arguments run to the end of the frame.
+template <class Out>
 struct FieldWriter {
-  ByteWriter out;
+  Out out;
 
   void operator()(std::uint8_t value) { out.u8(value); }
   void operator()(std::uint16_t value) { out.u16(value); }
@@ -154,12 +41,9 @@ struct FieldWriter {
   void operator()(const std::string& text) { out.str16(text); }
   void operator()(const std::vector<std::uint8_t>& bytes) { out.raw(bytes); }
 
-  void operator()(const Properties& props) {
-    out.count16(props.size());
-    for (const auto& [key, value] : props) {
-      out.str16(key);
-      out.str16(value);
-    }
+  void operator()(const std::pair<std::string, std::string>& property) {
+    out.str16(property.first);
+    out.str16(property.second);
   }
 
   void operator()(const PropertyChange& change) {
@@ -176,7 +60,7 @@ struct FieldWriter {
 
   template <class Nested>
   requires std::is_class_v<Nested>
-  void operator()(const Nested& nested) { fields(*this, nested); }
+  void operator()(const Nested& nested) { layout::fields(*this, nested); }
 };
 
 // Notes the first structural fault in `fault`; a short read is seen through the reader itself.
@@ -194,14 +78,9 @@ struct FieldReader {
     bytes.assign(rest.begin(), rest.end());
   }
 
-  void operator()(Properties& props) {
-    std::uint16_t count = in.u16();
-    for (std::uint16_t i = 0; i < count && in.ok(); ++i) {
-      std::string key = in.str16();
-      std::string value = in.str16();
-      if (!in.ok()) break;
-      if (!props.emplace(std::move(key), std::move(value)).second) bad("repeated property key");
-    }
+  void operator()(std::pair<std::string, std::string>& property) {
+    property.first = in.str16();
+    property.second = in.str16();
   }
 
   void operator()(PropertyChange& change) {
@@ -214,7 +93,8 @@ struct FieldReader {
     }
   }
 
-  // Items are kept only while the reader is sound, so a failed list never holds a half-read entry.
+  // Items are kept only while the reader is sound, so a failed list never holds a half-read entry, and a
+  // count larger than the frame can hold stops at the frame's end instead of reserving for it.
   template <class Item>
   void operator()(std::vector<Item>& list) {
     std::uint16_t count = in.u16();
@@ -227,7 +107,7 @@ struct FieldReader {
 
   template <class Nested>
   requires std::is_class_v<Nested>
-  void operator()(Nested& nested) { fields(*this, nested); }
+  void operator()(Nested& nested) { layout::fields(*this, nested); }
 
   void bad(std::string why) {
     if (fault.empty()) fault = std::move(why);
@@ -239,15 +119,18 @@ struct FieldReader {
 
 template <class Frames>
 std::optional<std::vector<std::uint8_t>> encodeAny(const Frames& frame) {
-  FieldWriter writer;
-  std::visit(
-      [&](const auto& f) {
+  return std::visit(
+      [](const auto& f) -> std::optional<std::vector<std::uint8_t>> {
+        FieldWriter<ByteCounter> counter;
+        layout::fields(counter, f);
+        FieldWriter<ByteWriter> writer;
+        writer.out.reserve(1 + counter.out.size);
         writer.out.u8(op(f.OPCODE));
-        fields(writer, f);
+        layout::fields(writer, f);
+        if (!writer.out.ok()) return std::nullopt;
+        return writer.out.take();
       },
       frame);
-  if (!writer.out.ok()) return std::nullopt;
-  return writer.out.take();
 }
 
 // The frame of `Frames` that `opcode` names, its fields read; nothing when no frame has that opcode.
@@ -257,7 +140,7 @@ std::optional<Frames> readFrame(std::uint8_t opcode, FieldReader& reader, std::i
   auto readAs = [&]<class Frame>(std::type_identity<Frame>) {
     if (op(Frame::OPCODE) != opcode) return false;
     Frame f;
-    fields(reader, f);
+    layout::fields(reader, f);
     frame.emplace(std::move(f));
     return true;
   };
@@ -304,6 +187,10 @@ const char* nameIn(std::uint8_t opcode) {
 
 }  // namespace
 
+bool isClientOpcode(std::uint8_t opcode) {
+  return nameIn<ClientFrame>(opcode) != nullptr;
+}
+
 std::string opcodeName(std::uint8_t opcode) {
   if (const char* name = nameIn<ClientFrame>(opcode)) return name;
   if (const char* name = nameIn<ServerFrame>(opcode)) return name;
@@ -328,4 +215,4 @@ std::optional<ServerFrame> decodeServerFrame(std::span<const std::uint8_t> bytes
   return decodeAny<ServerFrame>(bytes, error);
 }
 
-}  // namespace rummy::platform
+}  // namespace rummy::roomprotocol

@@ -1,11 +1,11 @@
-#include "platform/rooms/RoomFrameCodec.h"
+#include "room-protocol/RoomFrameCodec.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace rummy::platform {
+namespace rummy::roomprotocol {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -65,27 +65,46 @@ std::vector<ServerFrame> sampleServerFrames() {
 
 // Frames whose last field runs to the end: any cut after the header still parses (shorter arguments).
 bool endsInBytes(std::uint8_t opcode) {
-  return opcode == static_cast<std::uint8_t>(roomprotocol::ClientOp::RPC) ||
-         opcode == static_cast<std::uint8_t>(roomprotocol::ServerOp::RPC_EVENT);
+  return opcode == static_cast<std::uint8_t>(ClientOp::RPC) ||
+         opcode == static_cast<std::uint8_t>(ServerOp::RPC_EVENT);
+}
+
+// decode(encode(f)) == f, and encode(decode(b)) == b for the bytes that came out.
+template <class Frame, class Decode>
+void expectRoundTrip(const Frame& frame, Decode decode) {
+  auto bytes = encodeFrame(frame);
+  ASSERT_TRUE(bytes) << frame.index();
+  std::string error;
+  auto decoded = decode(*bytes, error);
+  ASSERT_TRUE(decoded) << opcodeName((*bytes)[0]) << ": " << error;
+  EXPECT_EQ(*decoded, frame) << opcodeName((*bytes)[0]);
+  EXPECT_EQ(encodeFrame(*decoded), bytes) << opcodeName((*bytes)[0]);
 }
 
 TEST(RoomFrameCodec, EveryFrameRoundTripsInBothDirections) {
   for (const auto& frame : sampleClientFrames()) {
-    auto bytes = encodeFrame(frame);
-    ASSERT_TRUE(bytes) << frame.index();
+    expectRoundTrip(frame, decodeClientFrame);
     std::string error;
-    auto decoded = decodeClientFrame(*bytes, error);
-    ASSERT_TRUE(decoded) << opcodeName((*bytes)[0]) << ": " << error;
-    EXPECT_EQ(*decoded, frame) << opcodeName((*bytes)[0]);
-    EXPECT_FALSE(decodeServerFrame(*bytes, error)) << "a client opcode is not a server frame";
+    EXPECT_FALSE(decodeServerFrame(*encodeFrame(frame), error)) << "a client opcode is not a server frame";
   }
-  for (const auto& frame : sampleServerFrames()) {
-    auto bytes = encodeFrame(frame);
-    ASSERT_TRUE(bytes) << frame.index();
+  for (const auto& frame : sampleServerFrames()) expectRoundTrip(frame, decodeServerFrame);
+}
+
+// Bytes as another client may send them: keys out of order, a key twice, an update setting and removing
+// one key. The frame holds them as sent and gives back the same bytes; refusing them is the receiver's part.
+TEST(RoomFrameCodec, DecodedBytesEncodeBackUnchanged) {
+  const std::vector<Bytes> wire = {
+      bytesOf({0x13, 0, 2, 0, 1, 0, 'z', 1, 0, '1', 1, 0, 'a', 0, 0}),
+      bytesOf({0x13, 0, 2, 0, 1, 0, 'k', 1, 0, '1', 1, 0, 'k', 1, 0, '2'}),
+      bytesOf({0x20, 2, 0, 1, 1, 0, 'k', 1, 0, 'v', 0, 1, 0, 'k'}),
+      bytesOf({0x10, 1, 0, 'r', 4, 7, 0, 0, 2, 0, 1, 0, 'b', 1, 0, 'a'}),
+      bytesOf({0x30, 0x83, 1, 0, 'f', 0, 0xff, 0}),
+  };
+  for (const auto& bytes : wire) {
     std::string error;
-    auto decoded = decodeServerFrame(*bytes, error);
-    ASSERT_TRUE(decoded) << opcodeName((*bytes)[0]) << ": " << error;
-    EXPECT_EQ(*decoded, frame) << opcodeName((*bytes)[0]);
+    auto frame = decodeClientFrame(bytes, error);
+    ASSERT_TRUE(frame) << error;
+    EXPECT_EQ(encodeFrame(*frame), bytes) << opcodeName(bytes[0]);
   }
 }
 
@@ -146,8 +165,6 @@ TEST(RoomFrameCodec, MalformedServerFramesAreClearErrors) {
     Bytes bytes;
     const char* expected;
   };
-  Bytes repeated = bytesOf({0x95, 1, 0, 0, 0, 2, 0, 1, 1, 0, 'k', 1, 0, 'a', 1, 1, 0, 'k', 1, 0, 'b'});
-  Bytes repeatedProps = bytesOf({0x93, 1, 0, 0, 0, 0, 2, 0, 1, 0, 'k', 1, 0, 'a', 1, 0, 'k', 1, 0, 'b'});
   const std::vector<Case> cases = {
       {"empty", {}, "empty"},
       {"unknown opcode", bytesOf({0x42}), "unknown opcode 0x42"},
@@ -159,18 +176,12 @@ TEST(RoomFrameCodec, MalformedServerFramesAreClearErrors) {
       {"users past the end", bytesOf({0x92, 1, 0, 0, 0, 0, 0, 0xff, 0xff}), "truncated"},
       {"unknown property kind", bytesOf({0x95, 1, 0, 0, 0, 1, 0, 7, 1, 0, 'k'}),
        "unknown property change kind 7"},
-      // USER_PROPS may set a key twice (an update is a sequence); a property list may not hold it twice.
-      {"repeated key in properties", repeatedProps, "repeated property key"},
   };
   for (const auto& c : cases) {
     std::string error;
     EXPECT_FALSE(decodeServerFrame(c.bytes, error)) << c.what;
     EXPECT_NE(error.find(c.expected), std::string::npos) << c.what << ": " << error;
   }
-  std::string error;
-  auto update = decodeServerFrame(repeated, error);
-  ASSERT_TRUE(update) << error;
-  EXPECT_EQ(std::get<UserPropsFrame>(*update).update.size(), 2u);
 }
 
 TEST(RoomFrameCodec, FieldsOverTheirLengthPrefixAreNotEncoded) {
@@ -178,8 +189,8 @@ TEST(RoomFrameCodec, FieldsOverTheirLengthPrefixAreNotEncoded) {
   EXPECT_FALSE(encodeFrame(ClientFrame(SetNicknameFrame{huge})));
   EXPECT_FALSE(encodeFrame(ClientFrame(JoinRoomFrame{huge})));
   EXPECT_FALSE(encodeFrame(ClientFrame(RpcFrame{0, huge, {}})));
-  Properties many;
-  for (int i = 0; i < 70000; ++i) many["k" + std::to_string(i)] = "";
+  PropertyList many;
+  for (int i = 0; i < 70000; ++i) many.emplace_back("k" + std::to_string(i), "");
   EXPECT_FALSE(encodeFrame(ClientFrame(JoinRandomRoomFrame{0, many})));
   // The largest string that fits still encodes and decodes.
   const std::string largest(65535, 'y');
@@ -192,4 +203,4 @@ TEST(RoomFrameCodec, FieldsOverTheirLengthPrefixAreNotEncoded) {
 }
 
 }  // namespace
-}  // namespace rummy::platform
+}  // namespace rummy::roomprotocol
