@@ -14,7 +14,7 @@ using platform::Object;
 
 namespace {
 // Near the top edge, clear of the scenes' own hints.
-constexpr platform::Vec3 POSITION{0, 440, 0};
+constexpr platform::Vec3 POSITION{0, 500, 0};
 }  // namespace
 
 SaveFailureNotice& SaveFailureNotice::install(platform::Engine& engine) {
@@ -38,8 +38,8 @@ std::string SaveFailureNotice::message() {
   const platform::SettingsStore& store = Preferences::store();
   const auto status = store.loadStatus();
   if (status == platform::SettingsLoadStatus::Unreadable || status == platform::SettingsLoadStatus::Unusable)
-    return "Your progress cannot be saved:\n" + store.filePath().string() + " cannot be read";
-  return "Your progress cannot be saved:\n" + store.filePath().parent_path().string() + " cannot be written";
+    return "Your progress cannot be saved: " + store.filePath().string() + " cannot be read";
+  return "Your progress cannot be saved: " + store.filePath().parent_path().string() + " cannot be written";
 }
 
 void SaveFailureNotice::onEnable() {

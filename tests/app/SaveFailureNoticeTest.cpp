@@ -51,7 +51,7 @@ TEST_F(SaveFailureNoticeTest, ASaveThatStartsFailingIsShownOnceForItsTime) {
 
   EXPECT_FALSE(Preferences::store().save());
   EXPECT_TRUE(toast().activeSelf());
-  EXPECT_EQ(text(), "Your progress cannot be saved:\n" + (mFolder / "occupied" / "rummy").string() +
+  EXPECT_EQ(text(), "Your progress cannot be saved: " + (mFolder / "occupied" / "rummy").string() +
                         " cannot be written");
   EXPECT_EQ(mEngine->input().raycast(toast().position().xy()), nullptr) << "it takes no taps";
   mRunner->runFor(SaveFailureNotice::SHOW_SECONDS - 0.1);
@@ -69,7 +69,7 @@ TEST_F(SaveFailureNoticeTest, SettingsThatCannotBeReadAreShownAtStart) {
   start(mFolder);
   EXPECT_TRUE(toast().activeSelf());
   EXPECT_EQ(text(),
-            "Your progress cannot be saved:\n" + (mFolder / "settings.json").string() + " cannot be read");
+            "Your progress cannot be saved: " + (mFolder / "settings.json").string() + " cannot be read");
 }
 
 }  // namespace
