@@ -23,6 +23,7 @@
 #include "platform/system/NetworkReachability.h"
 #include "profile/Constants.h"
 #include "profile/Preferences.h"
+#include "profile/SaveFailureNotice.h"
 #include "profile/TitleScene.h"
 #include "profile/TitleSceneScript.h"
 #include "round/RoundLog.h"
@@ -59,6 +60,7 @@ int runWindow() {
   registerScenes(engine);
   rummy::platform::SdlWindow window(engine);
   if (!window.isOpen()) return 1;
+  rummy::SaveFailureNotice::install(engine);
   rummy::TitleSceneScript::mQuitApplication = [&window] { window.requestQuit(); };
   engine.scenes().loadScene(rummy::TitleScene::NAME);
   int code = window.run();

@@ -8,6 +8,7 @@
 #include "platform/headless/HeadlessRunner.h"
 #include "profile/Constants.h"
 #include "profile/Dialogs.h"
+#include "profile/SaveFailureNotice.h"
 #include "profile/SceneValues.h"
 #include "profile/TitleScene.h"
 #include "table/GameManager.h"
@@ -52,6 +53,7 @@ HeadlessResult playHeadless(const HeadlessOptions& options, std::ostream& out, s
                                 [](platform::Engine& e) { TitleScene::build(e); });
   table::GameScene::registerWith(engine);
   GameManager::mSeed = seed;
+  SaveFailureNotice::install(engine);
 
   platform::HeadlessRunner runner(engine, options.frameTime);
   // A guest at an offline table of four.

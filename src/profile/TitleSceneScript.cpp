@@ -17,6 +17,7 @@
 #include "profile/LoginDialog.h"
 #include "profile/Preferences.h"
 #include "profile/ProfilePicture.h"
+#include "rules/Chips.h"
 #include "webclient/ProfileList.h"
 #include "webclient/ServerCommands.h"
 #include "webclient/WebClient.h"
@@ -129,7 +130,7 @@ std::int64_t TitleSceneScript::getPlayerChips() {
   std::int64_t chips =
       ChipBalance::parse(Preferences::store().getText(PREF_CURRENCY, ChipBalance::DEFAULT_TEXT));
   if (chips < ChipBalance::LOW_BALANCE) {
-    chips += ChipBalance::BONUS;
+    chips = Chips::add(chips, ChipBalance::BONUS);
     showHint("Congratulations, you got a bonus of " + std::to_string(ChipBalance::BONUS) + " chips", 5);
   }
   return chips;
@@ -397,7 +398,7 @@ void TitleSceneScript::onRewardAdCompleted() {
 void TitleSceneScript::onRewardAdClosed() {
   if (!mRewarded) return;
   const std::int64_t base = isLoggedIn() ? mChips : getPlayerChips();
-  mChips = base + REWARD_CHIPS;
+  mChips = Chips::add(base, REWARD_CHIPS);
   showHint(std::string(REWARD_HINT), REWARD_HINT_SECONDS);
   writeBalance();
   if (isLoggedIn() && Constants::isNetworkReachable()) uploadUserInfoToServer();

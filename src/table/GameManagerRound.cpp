@@ -52,6 +52,7 @@ void GameManager::onEnable() {
       CardView::mRotationComplete.subscribe([this](CardView* c) { onRotationComplete(c); }));
   mSubscriptions.push_back(Timer::mTimedOut.subscribe([this](int id) { onTimedOut(id); }));
   mSubscriptions.push_back(ads::AdHelper::onInterstitialClosed.subscribe([this] { onInterstitialClosed(); }));
+  mSubscriptions.push_back(engine().pauseChanged.subscribe([this](bool isPaused) { handlePause(isPaused); }));
 }
 
 void GameManager::onDisable() {

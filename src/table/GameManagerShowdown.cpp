@@ -11,6 +11,7 @@
 #include "profile/Constants.h"
 #include "profile/Dialogs.h"
 #include "round/ComputerSeat.h"
+#include "rules/Chips.h"
 #include "rules/PlayerRules.h"
 #include "table/GameManager.h"
 #include "table/ResultScreen.h"
@@ -119,7 +120,7 @@ void GameManager::handleLocalPlayerDeclaration(bool isShowCorrect) {
   if (!local) return;
   const bool first = mNoOfPlayersDeclared == 0;
   if (!isShowCorrect && first) {
-    local->mChips -= WRONG_SHOW_LOSS;
+    local->mChips = Chips::add(local->mChips, -WRONG_SHOW_LOSS);
     local->mRoundPoints = WRONG_SHOW_LOSS;
     local->mDeclared = true;
     setChips();
@@ -138,7 +139,7 @@ void GameManager::handleLocalPlayerDeclaration(bool isShowCorrect) {
     }
   } else {
     const int loss = getLosingPoints(*local);
-    local->mChips -= loss;
+    local->mChips = Chips::add(local->mChips, -loss);
     local->mRoundPoints = loss;
     setChips();
     showHint("Oops, Wrong Show. You lose $" + std::to_string(loss), 7);

@@ -4,6 +4,7 @@
 #include "platform/core/Image.h"
 #include "platform/core/Text.h"
 #include "profile/DisplayName.h"
+#include "rules/Chips.h"
 #include "table/DeckView.h"
 #include "table/GameManager.h"
 
@@ -54,7 +55,7 @@ void ResultScreen::setPlayers(std::vector<SeatView>& players) {
   }
   for (SeatView* seat : mPlayers) {
     if (seat->isLocal() && seat->mID == winner) {
-      seat->mChips += winnings;
+      seat->mChips = Chips::add(seat->mChips, winnings);
       mGame->setChips();
     }
   }

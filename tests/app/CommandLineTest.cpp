@@ -91,10 +91,15 @@ TEST(CommandLine, HeadlessScreenshotIsAPngAndAnUnwritablePathFails) {
   std::fclose(f);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(magic + 1), 3), "PNG");
 
-  // An unwritable picture path is an error, not a silent success.
-  Outcome unwritable =
-      runRummy("--headless --screenshot /nonexistent-folder/x.png --config-dir " + config.string());
-  EXPECT_NE(unwritable.exitCode, 0);
+  // An unwritable picture path, or a write that fails on the way (a full disk), is an error with a
+  // reason, not a silent success.
+  for (const char* path : {"/nonexistent-folder/x.png", "/dev/full"}) {
+    Outcome unwritable =
+        runRummy("--headless --screenshot " + std::string(path) + " --config-dir " + config.string());
+    EXPECT_NE(unwritable.exitCode, 0) << path << "\n" << unwritable.output;
+    EXPECT_NE(unwritable.output.find(std::string("cannot write the picture ") + path), std::string::npos)
+        << unwritable.output;
+  }
   std::filesystem::remove_all(config);
   std::filesystem::remove(png);
 }

@@ -76,6 +76,8 @@ void InputRouter::enterKey() {
 }
 
 Object* InputRouter::raycast(Vec2 p) const {
+  // The letterbox bands hold nothing to hit, whatever is parked there.
+  if (!mEngine.canvas().referenceArea().contains(p)) return nullptr;
   if (Object* hit = hitTest(mEngine.persistentRoot(), {}, p)) return hit;
   return hitTest(mEngine.sceneRoot(), {}, p);
 }
