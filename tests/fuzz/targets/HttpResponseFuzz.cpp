@@ -2,7 +2,9 @@
 // makes of it. Success is only a 2xx with a body inside the limit; a redirect only to a usable address.
 
 // GCC 12 with the sanitizers warns falsely that Beast's parser reads its optional body limit uninitialised.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 #include <boost/beast/http/parser.hpp>
 
