@@ -1,6 +1,7 @@
 #include "platform/store/SettingsStore.h"
 
 #include "platform/store/SettingsFile.h"
+#include "platform/store/WriteAll.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -29,19 +30,6 @@ void logLine(const char* level, const std::string& message) {
 
 std::string errnoText(const char* what, int error) {
   return std::string(what) + ": " + std::strerror(error);
-}
-
-bool writeAll(int fd, const std::string& data) {
-  std::size_t done = 0;
-  while (done < data.size()) {
-    ssize_t written = ::write(fd, data.data() + done, data.size() - done);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(written);
-  }
-  return true;
 }
 
 // 0, or the errno of the first failure: a read that fails part way must not look like a short file.
