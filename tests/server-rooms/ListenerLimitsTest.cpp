@@ -162,8 +162,13 @@ TEST_F(ListenerLimitsTest, HeadersThatDoNotArriveInTimeEndTheConnection) {
   bool closed = false;
   slow.read(&closed);
   EXPECT_TRUE(closed) << "still open after the socket's 5 s read time-out";
-  EXPECT_TRUE(get("127.0.0.1", server->port(), "/healthz").starts_with("HTTP/1.1 200"))
-      << "the slot of the address was given back";
+  // The slot is given back as the server's session ends, a moment after the close reaches the client.
+  bool served = false;
+  for (int attempt = 0; attempt < 100 && !served; ++attempt) {
+    served = get("127.0.0.1", server->port(), "/healthz").starts_with("HTTP/1.1 200");
+    if (!served) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(served) << "the slot of the address was given back";
 }
 
 // Started with a soft limit of 64 descriptors (as a service manager might), the server raises it to the
