@@ -93,8 +93,9 @@ class Room : public std::enable_shared_from_this<Room> {
   // Admission state, guarded by the directory's mutex: what joins are checked against.
   bool mAdmitOpen;
   bool mAdmitVisible;
-  unsigned mAdmitUsers = 0;  // users in the room plus joins on their way
-  bool mListed = true;       // still in the directory
+  unsigned mAdmitUsers = 0;     // users in the room plus joins on their way
+  bool mListed = true;          // still in the directory
+  bool mAdmitJoinable = false;  // filed in the lobby's joinable index
 };
 
 }  // namespace rummy::rooms

@@ -1,31 +1,29 @@
 #include "RoomDirectory.h"
 
-#include <algorithm>
-
 namespace rummy::rooms {
 
 RoomDirectory::RoomDirectory(boost::asio::io_context& context, const RoomLimits& limits, RoomMetrics& metrics)
     : mContext(context), mLimits(limits), mMetrics(metrics) {}
 
-std::string RoomDirectory::keyOf(const std::string& appVersion, const std::string& name) {
-  std::string key;
-  key.reserve(appVersion.size() + 1 + name.size());
-  key.append(appVersion).push_back('\0');
-  key.append(name);
-  return key;
+std::shared_ptr<Room> RoomDirectory::findLocked(const std::string& appVersion,
+                                                const std::string& name) const {
+  auto lobby = mLobbies.find(appVersion);
+  if (lobby == mLobbies.end()) return nullptr;
+  auto found = lobby->second.byName.find(name);
+  return found == lobby->second.byName.end() ? nullptr : found->second;
 }
 
 Admission RoomDirectory::createLocked(const std::string& appVersion, RoomSettings settings) {
-  if (mRooms.size() >= mLimits.maxRooms) return {nullptr, false, ErrorCode::TOO_MANY_ROOMS};
-  const std::string key = keyOf(appVersion, settings.name);
+  if (mRoomCount >= mLimits.maxRooms) return {nullptr, false, ErrorCode::TOO_MANY_ROOMS};
   const std::uint64_t sequence = mNextSequence++;
   auto room =
       std::make_shared<Room>(mContext, appVersion, std::move(settings), sequence, *this, mLimits, mMetrics);
-  mRooms.emplace(key, room);
-  mLobbies[appVersion].rooms.emplace(sequence, room.get());
+  Lobby& lobby = mLobbies[appVersion];
+  lobby.byName.emplace(room->name(), room);
+  ++mRoomCount;
   ++mMetrics.rooms;
   room->mAdmitUsers = 1;
-  refreshLocked(*room);
+  refreshLocked(lobby, *room);
   return {room, true, {}};
 }
 
@@ -33,38 +31,44 @@ Admission RoomDirectory::admitLocked(const std::shared_ptr<Room>& room) {
   if (!room->mAdmitOpen) return {nullptr, false, ErrorCode::ROOM_CLOSED};
   if (room->mAdmitUsers >= room->maxUsers()) return {nullptr, false, ErrorCode::ROOM_FULL};
   ++room->mAdmitUsers;
-  refreshLocked(*room);
+  refreshLocked(mLobbies.at(room->appVersion()), *room);
   return {room, false, {}};
 }
 
-void RoomDirectory::refreshLocked(Room& room) {
-  Lobby& lobby = mLobbies[room.appVersion()];
+// Files the room where it now belongs: in the room list when visible, in the index when joinable.
+void RoomDirectory::refreshLocked(Lobby& lobby, Room& room) {
+  if (room.mListed && room.mAdmitVisible) {
+    lobby.visible.emplace(room.sequence(), &room);
+  } else {
+    lobby.visible.erase(room.sequence());
+  }
   const bool joinable =
       room.mListed && room.mAdmitOpen && room.mAdmitVisible && room.mAdmitUsers < room.maxUsers();
+  if (joinable == room.mAdmitJoinable) return;
+  room.mAdmitJoinable = joinable;
   if (joinable) {
-    lobby.joinable.emplace(room.sequence(), &room);
+    lobby.joinable.add(room);
   } else {
-    lobby.joinable.erase(room.sequence());
+    lobby.joinable.remove(room);
   }
 }
 
 Admission RoomDirectory::create(const std::string& appVersion, RoomSettings settings) {
   std::lock_guard lock(mMutex);
-  if (mRooms.count(keyOf(appVersion, settings.name))) return {nullptr, false, ErrorCode::ROOM_EXISTS};
+  if (findLocked(appVersion, settings.name)) return {nullptr, false, ErrorCode::ROOM_EXISTS};
   return createLocked(appVersion, std::move(settings));
 }
 
 Admission RoomDirectory::join(const std::string& appVersion, const std::string& name) {
   std::lock_guard lock(mMutex);
-  auto found = mRooms.find(keyOf(appVersion, name));
-  if (found == mRooms.end()) return {nullptr, false, ErrorCode::ROOM_NOT_FOUND};
-  return admitLocked(found->second);
+  auto room = findLocked(appVersion, name);
+  if (!room) return {nullptr, false, ErrorCode::ROOM_NOT_FOUND};
+  return admitLocked(room);
 }
 
 Admission RoomDirectory::joinOrCreate(const std::string& appVersion, RoomSettings settings) {
   std::lock_guard lock(mMutex);
-  auto found = mRooms.find(keyOf(appVersion, settings.name));
-  if (found != mRooms.end()) return admitLocked(found->second);
+  if (auto room = findLocked(appVersion, settings.name)) return admitLocked(room);
   return createLocked(appVersion, std::move(settings));
 }
 
@@ -73,16 +77,9 @@ Admission RoomDirectory::joinRandom(const std::string& appVersion, unsigned maxU
   std::lock_guard lock(mMutex);
   auto lobby = mLobbies.find(appVersion);
   if (lobby == mLobbies.end()) return {nullptr, false, ErrorCode::NO_MATCH};
-  for (const auto& [sequence, room] : lobby->second.joinable) {
-    if (maxUsers != 0 && room->maxUsers() != maxUsers) continue;
-    const Properties& visible = room->lobbyProperties();
-    const bool matches = std::all_of(filter.begin(), filter.end(), [&](const auto& wanted) {
-      return std::find(visible.begin(), visible.end(), wanted) != visible.end();
-    });
-    if (!matches) continue;
-    return admitLocked(mRooms.at(keyOf(appVersion, room->name())));
-  }
-  return {nullptr, false, ErrorCode::NO_MATCH};
+  Room* room = lobby->second.joinable.oldestMatch(maxUsers, filter);
+  if (room == nullptr) return {nullptr, false, ErrorCode::NO_MATCH};
+  return admitLocked(room->shared_from_this());
 }
 
 std::vector<RoomSummary> RoomDirectory::list(const std::string& appVersion, std::size_t max) const {
@@ -90,9 +87,8 @@ std::vector<RoomSummary> RoomDirectory::list(const std::string& appVersion, std:
   std::lock_guard lock(mMutex);
   auto lobby = mLobbies.find(appVersion);
   if (lobby == mLobbies.end()) return out;
-  for (const auto& [sequence, room] : lobby->second.rooms) {
+  for (const auto& [sequence, room] : lobby->second.visible) {
     if (out.size() >= max) break;
-    if (!room->mAdmitVisible) continue;
     const std::uint8_t flags = (room->mAdmitOpen ? room_flag::OPEN : 0) | room_flag::VISIBLE;
     out.push_back({room->name(), room->mAdmitUsers, room->maxUsers(), flags, room->lobbyProperties()});
   }
@@ -102,25 +98,26 @@ std::vector<RoomSummary> RoomDirectory::list(const std::string& appVersion, std:
 void RoomDirectory::release(Room& room) {
   std::lock_guard lock(mMutex);
   if (room.mAdmitUsers > 0) --room.mAdmitUsers;
+  Lobby& lobby = mLobbies.at(room.appVersion());
   if (room.mAdmitUsers == 0 && room.mListed) {
     // The last user left and no join is on its way (joins reserve under this lock): the room ends.
     room.mListed = false;
-    Lobby& lobby = mLobbies[room.appVersion()];
-    lobby.rooms.erase(room.sequence());
-    lobby.joinable.erase(room.sequence());
-    if (lobby.rooms.empty()) mLobbies.erase(room.appVersion());
-    mRooms.erase(keyOf(room.appVersion(), room.name()));
+    refreshLocked(lobby, room);
+    --mRoomCount;
     --mMetrics.rooms;
+    auto self = room.shared_from_this();  // the lobby's reference may be the last
+    lobby.byName.erase(room.name());
+    if (lobby.byName.empty()) mLobbies.erase(room.appVersion());
     return;
   }
-  refreshLocked(room);
+  refreshLocked(lobby, room);
 }
 
 void RoomDirectory::updateState(Room& room, bool open, bool visible) {
   std::lock_guard lock(mMutex);
   room.mAdmitOpen = open;
   room.mAdmitVisible = visible;
-  if (room.mListed) refreshLocked(room);
+  if (room.mListed) refreshLocked(mLobbies.at(room.appVersion()), room);
 }
 
 }  // namespace rummy::rooms

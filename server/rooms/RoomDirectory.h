@@ -1,8 +1,10 @@
 #pragma once
 // The rooms of the server by application version and name, and the admission rules: name taken or missing,
-// closed, full, and the random join (open, visible, not full, matching lobby properties, oldest first).
-// One mutex guards it; the rooms' own events never take it except when a user leaves or the flags change.
+// closed, full, and the random join (open, visible, not full, matching lobby properties, oldest first), which
+// looks only at matching rooms. One mutex guards it; the rooms' own events never take it except when a user
+// leaves or the flags change.
 
+#include "JoinableIndex.h"
 #include "Protocol.h"
 #include "Room.h"
 
@@ -49,22 +51,25 @@ class RoomDirectory {
   void updateState(Room& room, bool open, bool visible);
 
  private:
+  // One application version's rooms. Rooms are keyed by version and name as a pair: no byte of either can
+  // reach into another version's rooms.
   struct Lobby {
-    std::map<std::uint64_t, Room*> rooms;     // by creation order
-    std::map<std::uint64_t, Room*> joinable;  // open, visible and not full
+    std::unordered_map<std::string, std::shared_ptr<Room>> byName;
+    std::map<std::uint64_t, Room*> visible;  // by creation order: the room list
+    JoinableIndex joinable;
   };
 
   Admission createLocked(const std::string& appVersion, RoomSettings settings);
   Admission admitLocked(const std::shared_ptr<Room>& room);
-  void refreshLocked(Room& room);
-  static std::string keyOf(const std::string& appVersion, const std::string& name);
+  void refreshLocked(Lobby& lobby, Room& room);
+  std::shared_ptr<Room> findLocked(const std::string& appVersion, const std::string& name) const;
 
   boost::asio::io_context& mContext;
   const RoomLimits& mLimits;
   RoomMetrics& mMetrics;
   mutable std::mutex mMutex;
-  std::unordered_map<std::string, std::shared_ptr<Room>> mRooms;
-  std::unordered_map<std::string, Lobby> mLobbies;
+  std::unordered_map<std::string, Lobby> mLobbies;  // by application version
+  std::size_t mRoomCount = 0;
   std::uint64_t mNextSequence = 1;
 };
 
