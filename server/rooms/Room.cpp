@@ -85,7 +85,12 @@ void Room::join(std::shared_ptr<RoomSession> session, std::string nickname, bool
         .u16(static_cast<std::uint16_t>(self->mUsers.size()));
     for (const auto& user : self->mUsers) self->writeUser(welcome, user);
     me.session->deliver(shared(welcome));
-    for (const auto& cached : self->mCache) me.session->deliver(cached.event);
+    if (!self->mCache.empty()) {
+      std::vector<std::shared_ptr<const std::string>> replay;
+      replay.reserve(self->mCache.size());
+      for (const auto& cached : self->mCache) replay.push_back(cached.event);
+      me.session->deliverReplay(std::move(replay));
+    }
   });
 }
 
@@ -113,16 +118,52 @@ void Room::removeUser(std::size_t index, LeaveCause cause) {
   left.u32(user.actor).u8(static_cast<std::uint8_t>(cause)).props(user.properties);
   broadcast(shared(left));
 
-  if (mSettings.flags & room_flag::CLEANUP_CACHE_ON_LEAVE) {
-    std::erase_if(mCache, [&](const CachedRpc& cached) { return cached.sender == user.actor; });
-  }
+  if (mSettings.flags & room_flag::CLEANUP_CACHE_ON_LEAVE) dropCachedCalls(user.actor);
   if (mUsers.empty()) {
     mMaster = 0;
     mCache.clear();
+    mCacheBytes = 0;
+    mCacheShares.clear();
   } else if (user.actor == mMaster) {
     changeMaster(mUsers.front().actor);
   }
   mDirectory.release(*this);
+}
+
+// Strand only. The cache is bounded in calls and in bytes, and each sender may hold its share of both (the
+// bound divided by the room's maxUsers), so that no member fills it for the others.
+bool Room::cacheHasRoom(std::uint32_t sender, std::size_t bytes, RoomSession& session) const {
+  if (mCache.size() >= mLimits.maxCachedRpcs || mCacheBytes + bytes > mLimits.maxCachedRpcBytes) {
+    session.deliverError(ClientOp::RPC, ErrorCode::CACHE_FULL, "the room holds its maximum of cached calls");
+    return false;
+  }
+  const std::size_t seats = std::max(1u, mSettings.maxUsers);
+  const std::size_t callShare = std::max<std::size_t>(1, mLimits.maxCachedRpcs / seats);
+  const std::size_t byteShare = mLimits.maxCachedRpcBytes / seats;
+  auto held = mCacheShares.find(sender);
+  const CacheShare share = held == mCacheShares.end() ? CacheShare{} : held->second;
+  if (share.calls >= callShare || share.bytes + bytes > byteShare) {
+    session.deliverError(ClientOp::RPC, ErrorCode::CACHE_FULL,
+                         "the sender holds its share of the room's cached calls");
+    return false;
+  }
+  return true;
+}
+
+void Room::cacheCall(std::uint32_t sender, std::shared_ptr<const std::string> event) {
+  CacheShare& share = mCacheShares[sender];
+  ++share.calls;
+  share.bytes += event->size();
+  mCacheBytes += event->size();
+  mCache.push_back({sender, std::move(event)});
+}
+
+void Room::dropCachedCalls(std::uint32_t sender) {
+  auto held = mCacheShares.find(sender);
+  if (held == mCacheShares.end()) return;
+  mCacheBytes -= held->second.bytes;
+  mCacheShares.erase(held);
+  std::erase_if(mCache, [&](const CachedRpc& cached) { return cached.sender == sender; });
 }
 
 void Room::changeMaster(std::uint32_t actor) {
@@ -138,11 +179,7 @@ void Room::rpc(const std::shared_ptr<RoomSession>& session, std::shared_ptr<std:
   boost::asio::post(mStrand, [self = shared_from_this(), session, event = std::move(event), target, cached] {
     User* sender = self->find(session.get());
     if (sender == nullptr) return;  // closed by the master a moment ago
-    if (cached && self->mCache.size() >= self->mLimits.maxCachedRpcs) {
-      session->deliverError(ClientOp::RPC, ErrorCode::CACHE_FULL,
-                            "the room holds its maximum of cached calls");
-      return;
-    }
+    if (cached && !self->cacheHasRoom(sender->actor, event->size(), *session)) return;
     // The sender's stamp goes into the slot the session left for it.
     const std::uint32_t actor = sender->actor;
     for (int i = 0; i < 4; ++i) (*event)[1 + i] = static_cast<char>((actor >> (8 * i)) & 0xff);
@@ -162,7 +199,7 @@ void Room::rpc(const std::shared_ptr<RoomSession>& session, std::shared_ptr<std:
         }
         break;
     }
-    if (cached) self->mCache.push_back({actor, frame});
+    if (cached) self->cacheCall(actor, std::move(frame));
   });
 }
 

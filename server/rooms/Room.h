@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace rummy::rooms {
@@ -66,6 +67,11 @@ class Room : public std::enable_shared_from_this<Room> {
     std::uint32_t sender;
     std::shared_ptr<const std::string> event;
   };
+  // What one sender holds of the room's cache.
+  struct CacheShare {
+    std::size_t calls = 0;
+    std::size_t bytes = 0;
+  };
 
   User* find(const RoomSession* session);
   User* findActor(std::uint32_t actor);
@@ -73,6 +79,9 @@ class Room : public std::enable_shared_from_this<Room> {
   void removeUser(std::size_t index, LeaveCause cause);
   void changeMaster(std::uint32_t actor);
   void writeUser(FrameWriter& out, const User& user) const;
+  bool cacheHasRoom(std::uint32_t sender, std::size_t bytes, RoomSession& session) const;
+  void cacheCall(std::uint32_t sender, std::shared_ptr<const std::string> event);
+  void dropCachedCalls(std::uint32_t sender);
 
   boost::asio::strand<boost::asio::io_context::executor_type> mStrand;
   const std::string mAppVersion;
@@ -89,6 +98,8 @@ class Room : public std::enable_shared_from_this<Room> {
   std::uint32_t mMaster = 0;
   std::uint8_t mFlags;
   std::vector<CachedRpc> mCache;
+  std::size_t mCacheBytes = 0;
+  std::unordered_map<std::uint32_t, CacheShare> mCacheShares;  // by sender
 
   // Admission state, guarded by the directory's mutex: what joins are checked against.
   bool mAdmitOpen;

@@ -612,13 +612,28 @@ void RoomSession::deliverError(ClientOp request, ErrorCode code, std::string_vie
 }
 
 void RoomSession::deliver(std::shared_ptr<const std::string> frame) {
+  std::vector<Outbound> one;
+  one.push_back({std::move(frame), true});
+  enqueue(std::move(one));
+}
+
+void RoomSession::deliverReplay(std::vector<std::shared_ptr<const std::string>> frames) {
+  std::vector<Outbound> replay;
+  replay.reserve(frames.size());
+  for (auto& frame : frames) replay.push_back({std::move(frame), false});
+  enqueue(std::move(replay));
+}
+
+void RoomSession::enqueue(std::vector<Outbound> frames) {
   bool startWriting = false;
   bool tooSlow = false;
   {
     std::lock_guard lock(mOutMutex);
     if (mOutClosed) return;
-    mQueuedBytes += frame->size();
-    mOutQueue.push_back(std::move(frame));
+    for (auto& out : frames) {
+      if (out.counted) mQueuedBytes += out.frame->size();
+      mOutQueue.push_back(std::move(out));
+    }
     if (mQueuedBytes > mService.limits().maxQueuedBytes) {
       tooSlow = true;
     } else if (!mWriting) {
@@ -642,16 +657,16 @@ void RoomSession::writeNext() {
       mWriting = false;
       return;
     }
-    frame = mOutQueue.front();
+    frame = mOutQueue.front().frame;
   }
   mSocket.async_write(boost::asio::buffer(*frame),
                       [self = shared_from_this(), frame](beast::error_code ec, std::size_t) {
                         auto& metrics = self->mService.metrics();
                         {
                           std::lock_guard lock(self->mOutMutex);
-                          if (!self->mOutQueue.empty() && self->mOutQueue.front() == frame) {
+                          if (!self->mOutQueue.empty() && self->mOutQueue.front().frame == frame) {
+                            if (self->mOutQueue.front().counted) self->mQueuedBytes -= frame->size();
                             self->mOutQueue.pop_front();
-                            self->mQueuedBytes -= frame->size();
                           }
                           if (ec) {
                             self->mOutQueue.clear();

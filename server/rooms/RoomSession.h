@@ -19,6 +19,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rummy::rooms {
 
@@ -35,6 +36,9 @@ class RoomSession : public std::enable_shared_from_this<RoomSession> {
 
   // Thread-safe: queue a frame for this user; frames are written in the order queued.
   void deliver(std::shared_ptr<const std::string> frame);
+  // Thread-safe: queue a room's cached calls for a joiner. They are the room's own frames, bounded by its
+  // cache limit, and are written at the joiner's pace: they never count against the send limit.
+  void deliverReplay(std::vector<std::shared_ptr<const std::string>> frames);
   void deliverError(ClientOp request, ErrorCode code, std::string_view message);
   // Thread-safe: send a close frame with `code` and end the session.
   void closeWith(std::uint16_t code, std::string reason);
@@ -88,10 +92,16 @@ class RoomSession : public std::enable_shared_from_this<RoomSession> {
   double mTokens = 0;
   Clock::time_point mTokensAt;
 
+  struct Outbound {
+    std::shared_ptr<const std::string> frame;
+    bool counted;  // against the send limit (replayed calls are not)
+  };
+  void enqueue(std::vector<Outbound> frames);
+
   // Outbound queue, shared with the rooms' strands.
   std::mutex mOutMutex;
-  std::deque<std::shared_ptr<const std::string>> mOutQueue;
-  std::size_t mQueuedBytes = 0;
+  std::deque<Outbound> mOutQueue;
+  std::size_t mQueuedBytes = 0;  // counted frames only
   bool mWriting = false;
   bool mOutClosed = false;
 };
