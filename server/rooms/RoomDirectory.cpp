@@ -15,6 +15,8 @@ std::shared_ptr<Room> RoomDirectory::findLocked(const std::string& appVersion,
 
 Admission RoomDirectory::createLocked(const std::string& appVersion, RoomSettings settings) {
   if (mRoomCount >= mLimits.maxRooms) return {nullptr, false, ErrorCode::TOO_MANY_ROOMS};
+  // No room's position cuts to 0, the list's "from the oldest".
+  if (static_cast<std::uint32_t>(mNextSequence) == 0) ++mNextSequence;
   const std::uint64_t sequence = mNextSequence++;
   auto room =
       std::make_shared<Room>(mContext, appVersion, std::move(settings), sequence, *this, mLimits, mMetrics);
@@ -82,17 +84,41 @@ Admission RoomDirectory::joinRandom(const std::string& appVersion, unsigned maxU
   return admitLocked(room->shared_from_this());
 }
 
-std::vector<RoomSummary> RoomDirectory::list(const std::string& appVersion, std::size_t max) const {
-  std::vector<RoomSummary> out;
+namespace {
+
+// A room's entry in ROOM_LIST: name, user count, maxUsers, flags and the lobby properties.
+std::size_t listingBytes(const Room& room) {
+  std::size_t bytes = 2 + room.name().size() + 3 + 2;
+  for (const auto& [key, value] : room.lobbyProperties()) bytes += 4 + key.size() + value.size();
+  return bytes;
+}
+
+}  // namespace
+
+std::uint64_t RoomDirectory::positionLocked(std::uint32_t cursor) const {
+  if (cursor == 0) return 0;
+  const std::uint64_t newest = mNextSequence - 1;
+  const std::uint32_t back = static_cast<std::uint32_t>(newest) - cursor;
+  return back > newest ? 0 : newest - back;
+}
+
+RoomPage RoomDirectory::list(const std::string& appVersion, std::uint32_t after) const {
+  RoomPage page;
   std::lock_guard lock(mMutex);
   auto lobby = mLobbies.find(appVersion);
-  if (lobby == mLobbies.end()) return out;
-  for (const auto& [sequence, room] : lobby->second.visible) {
-    if (out.size() >= max) break;
-    const std::uint8_t flags = (room->mAdmitOpen ? room_flag::OPEN : 0) | room_flag::VISIBLE;
-    out.push_back({room->name(), room->mAdmitUsers, room->maxUsers(), flags, room->lobbyProperties()});
+  if (lobby == mLobbies.end()) return page;
+  const auto& visible = lobby->second.visible;
+  std::size_t bytes = 0;
+  auto it = visible.upper_bound(positionLocked(after));
+  for (; it != visible.end() && page.rooms.size() < ROOM_LIST_PAGE_ROOMS; ++it) {
+    const Room& room = *it->second;
+    bytes += listingBytes(room);
+    if (!page.rooms.empty() && bytes > ROOM_LIST_PAGE_BYTES) break;
+    const std::uint8_t flags = (room.mAdmitOpen ? room_flag::OPEN : 0) | room_flag::VISIBLE;
+    page.rooms.push_back({room.name(), room.mAdmitUsers, room.maxUsers(), flags, room.lobbyProperties()});
   }
-  return out;
+  if (it != visible.end()) page.next = static_cast<std::uint32_t>(std::prev(it)->first);
+  return page;
 }
 
 void RoomDirectory::release(Room& room) {

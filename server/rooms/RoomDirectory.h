@@ -34,6 +34,18 @@ struct RoomSummary {
   Properties lobbyProperties;
 };
 
+// One page of the room list. Positions are creation numbers cut to 32 bits; the directory reads one back as
+// the latest creation number with those bits, so a cursor stays right however many rooms the server made.
+struct RoomPage {
+  std::vector<RoomSummary> rooms;
+  std::uint32_t next = 0;  // the cursor of the following page; 0: this page holds the newest room
+};
+
+// A page holds at most this many rooms, and past the first room no more than this many bytes of them as
+// ROOM_LIST carries them.
+inline constexpr std::size_t ROOM_LIST_PAGE_ROOMS = 100;
+inline constexpr std::size_t ROOM_LIST_PAGE_BYTES = 16 * 1024;
+
 class RoomDirectory {
  public:
   RoomDirectory(boost::asio::io_context& context, const RoomLimits& limits, RoomMetrics& metrics);
@@ -44,7 +56,8 @@ class RoomDirectory {
   Admission joinOrCreate(const std::string& appVersion, RoomSettings settings);
   Admission joinRandom(const std::string& appVersion, unsigned maxUsers, const Properties& filter);
 
-  std::vector<RoomSummary> list(const std::string& appVersion, std::size_t max) const;
+  // Visible rooms of the version, oldest first, created after the position `after` (0: from the oldest).
+  RoomPage list(const std::string& appVersion, std::uint32_t after) const;
 
   // Called by a room on its strand.
   void release(Room& room);
@@ -63,6 +76,7 @@ class RoomDirectory {
   Admission admitLocked(const std::shared_ptr<Room>& room);
   void refreshLocked(Lobby& lobby, Room& room);
   std::shared_ptr<Room> findLocked(const std::string& appVersion, const std::string& name) const;
+  std::uint64_t positionLocked(std::uint32_t cursor) const;
 
   boost::asio::io_context& mContext;
   const RoomLimits& mLimits;

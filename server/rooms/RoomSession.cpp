@@ -17,7 +17,6 @@ namespace websocket = beast::websocket;
 namespace {
 
 constexpr auto CLOSE_HANDSHAKE_TIME = std::chrono::seconds(2);
-constexpr std::size_t ROOM_LIST_MAX = 100;
 
 }  // namespace
 
@@ -323,10 +322,10 @@ void RoomSession::handleRoomRequest(ClientOp op, FrameReader& in) {
     }
     case ClientOp::LIST_ROOMS: {
       if (!in.done()) return malformed();
-      const auto rooms = mService.directory().list(mAppVersion, ROOM_LIST_MAX);
+      const auto page = mService.directory().list(mAppVersion, 0);
       FrameWriter list(static_cast<std::uint8_t>(ServerOp::ROOM_LIST), 64);
-      list.u16(static_cast<std::uint16_t>(rooms.size()));
-      for (const auto& room : rooms) {
+      list.u16(static_cast<std::uint16_t>(page.rooms.size()));
+      for (const auto& room : page.rooms) {
         list.str(room.name)
             .u8(static_cast<std::uint8_t>(room.users))
             .u8(static_cast<std::uint8_t>(room.maxUsers))

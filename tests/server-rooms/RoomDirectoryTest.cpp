@@ -50,7 +50,57 @@ TEST_F(RoomDirectoryTest, AVersionAndANameNeverJoinIntoAnotherVersionsRoom) {
   EXPECT_NE(first.room, second.room);
   EXPECT_EQ(mDirectory.join("a", "b\0c"s).room, first.room);
   EXPECT_EQ(mDirectory.join("a\0b"s, "c").room, second.room);
-  EXPECT_EQ(mDirectory.list("a", 10).size(), 1u);
+  EXPECT_EQ(mDirectory.list("a", 0).rooms.size(), 1u);
+}
+
+// Following the pages' cursors lists every visible room once, oldest first, in bounded pages, while rooms
+// end and start between the pages.
+TEST_F(RoomDirectoryTest, TheRoomListComesInBoundedPagesThatCursorsWalkInOrder) {
+  std::vector<std::shared_ptr<rooms::Room>> made;
+  std::vector<std::string> expected;
+  auto make = [&](unsigned i) {
+    // Small rooms first, whose pages end on their count, then large ones, whose pages end on their bytes.
+    Properties lobby;
+    if (i >= 150) lobby.emplace_back("p", std::string((i % 7) * 300, 'x'));
+    const auto admission = mDirectory.create("v", settings("room" + std::to_string(i), 4, lobby));
+    made.push_back(admission.room);
+    if (i % 5 == 4) {
+      mDirectory.updateState(*admission.room, true, false);
+    } else {
+      expected.push_back("room" + std::to_string(i));
+    }
+  };
+  for (unsigned i = 0; i < 400; ++i) make(i);
+
+  std::vector<std::string> listed;
+  std::uint32_t cursor = 0;
+  int pagesEndedOnBytes = 0;
+  for (int pages = 0; pages < 100; ++pages) {
+    const rooms::RoomPage page = mDirectory.list("v", cursor);
+    ASSERT_FALSE(page.rooms.empty());
+    EXPECT_LE(page.rooms.size(), rooms::ROOM_LIST_PAGE_ROOMS);
+    std::size_t bytes = 0;
+    for (const auto& room : page.rooms) {
+      bytes += 2 + room.name.size() + 5;
+      for (const auto& [key, value] : room.lobbyProperties) bytes += 4 + key.size() + value.size();
+      EXPECT_EQ(room.flags, rooms::room_flag::OPEN | rooms::room_flag::VISIBLE);
+      listed.push_back(room.name);
+    }
+    EXPECT_LE(bytes, rooms::ROOM_LIST_PAGE_BYTES);
+    if (page.next != 0 && page.rooms.size() < rooms::ROOM_LIST_PAGE_ROOMS) ++pagesEndedOnBytes;
+    if (pages == 0) {
+      EXPECT_EQ(page.rooms.size(), rooms::ROOM_LIST_PAGE_ROOMS) << "small rooms fill a page by count";
+      // Between pages the room at the cursor ends and a new one starts: neither loses the walk its place.
+      mDirectory.release(*made[std::stoul(listed.back().substr(4))]);
+      make(400);
+    }
+    cursor = page.next;
+    if (cursor == 0) break;
+  }
+  EXPECT_EQ(listed, expected);
+  EXPECT_GT(pagesEndedOnBytes, 0);
+  EXPECT_EQ(mDirectory.list("v", 0xfffffff0u).rooms.front().name, "room0")
+      << "a cursor never given lists from the start";
 }
 
 // A plain model of the rules: the oldest room that is open, visible, not full, of the asked size and whose
@@ -130,7 +180,7 @@ TEST_F(RoomDirectoryTest, RandomJoinsPickWhatTheRulesPickThroughCreatesLeavesAnd
   }
   EXPECT_EQ(mMetrics.rooms, 0);
   EXPECT_EQ(mDirectory.joinRandom("v", 0, {}).error, ErrorCode::NO_MATCH);
-  EXPECT_TRUE(mDirectory.list("v", 10).empty());
+  EXPECT_TRUE(mDirectory.list("v", 0).rooms.empty());
 }
 
 }  // namespace
