@@ -7,39 +7,49 @@
 
 namespace rummy::rooms {
 
-template <class Visit>
-void JoinableIndex::forEachFile(const Room& room, Visit visit) {
-  for (const unsigned size : {0u, room.maxUsers()}) {
-    visit(FileKey{size, false, {}, {}});
-    for (const auto& [key, value] : room.lobbyProperties()) visit(FileKey{size, true, key, value});
+void JoinableIndex::add(Files& files, Room& room) {
+  files.anySize.emplace(room.sequence(), &room);
+  files.bySize[room.maxUsers()].emplace(room.sequence(), &room);
+}
+
+bool JoinableIndex::remove(Files& files, const Room& room) {
+  files.anySize.erase(room.sequence());
+  auto sized = files.bySize.find(room.maxUsers());
+  if (sized != files.bySize.end()) {
+    sized->second.erase(room.sequence());
+    if (sized->second.empty()) files.bySize.erase(sized);
   }
+  return files.anySize.empty();
+}
+
+const JoinableIndex::File* JoinableIndex::find(const Files& files, unsigned maxUsers) {
+  if (maxUsers == 0) return &files.anySize;
+  auto sized = files.bySize.find(maxUsers);
+  return sized == files.bySize.end() ? nullptr : &sized->second;
 }
 
 void JoinableIndex::add(Room& room) {
-  forEachFile(room, [&](FileKey key) { mFiles[std::move(key)].emplace(room.sequence(), &room); });
+  add(mAll, room);
+  for (const auto& entry : room.lobbyProperties()) add(mByProperty[entry], room);
 }
 
 void JoinableIndex::remove(const Room& room) {
-  forEachFile(room, [&](const FileKey& key) {
-    auto file = mFiles.find(key);
-    if (file == mFiles.end()) return;  // a lobby key listed twice names the same file twice
-    file->second.erase(room.sequence());
-    if (file->second.empty()) mFiles.erase(file);
-  });
+  remove(mAll, room);
+  for (const auto& entry : room.lobbyProperties()) {
+    auto files = mByProperty.find(entry);
+    // A lobby key listed twice names the same files twice.
+    if (files != mByProperty.end() && remove(files->second, room)) mByProperty.erase(files);
+  }
 }
 
 Room* JoinableIndex::oldestMatch(unsigned maxUsers, const Properties& filter) const {
   std::vector<const File*> files;
-  if (filter.empty()) {
-    auto file = mFiles.find(FileKey{maxUsers, false, {}, {}});
-    if (file == mFiles.end()) return nullptr;
-    files.push_back(&file->second);
+  if (filter.empty()) files.push_back(find(mAll, maxUsers));
+  for (const auto& pair : filter) {
+    auto found = mByProperty.find(pair);
+    files.push_back(found == mByProperty.end() ? nullptr : find(found->second, maxUsers));
   }
-  for (const auto& [key, value] : filter) {
-    auto file = mFiles.find(FileKey{maxUsers, true, key, value});
-    if (file == mFiles.end()) return nullptr;
-    files.push_back(&file->second);
-  }
+  if (std::find(files.begin(), files.end(), nullptr) != files.end()) return nullptr;
   // The smallest file leads; each step moves every file on to the first room no older than the candidate.
   std::sort(files.begin(), files.end(), [](const File* a, const File* b) { return a->size() < b->size(); });
   auto lead = files.front()->begin();

@@ -7,10 +7,10 @@
 
 #include "WireFormat.h"
 
-#include <compare>
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 
 namespace rummy::rooms {
 
@@ -24,19 +24,20 @@ class JoinableIndex {
   Room* oldestMatch(unsigned maxUsers, const Properties& filter) const;
 
  private:
-  struct FileKey {
-    unsigned maxUsers;  // 0: rooms of every size
-    bool byProperty;
-    std::string key;
-    std::string value;
-    auto operator<=>(const FileKey&) const = default;
-  };
   using File = std::map<std::uint64_t, Room*>;  // by creation order
+  // The rooms of every size, and by size.
+  struct Files {
+    File anySize;
+    std::map<unsigned, File> bySize;
+  };
 
-  template <class Visit>
-  static void forEachFile(const Room& room, Visit visit);
+  static void add(Files& files, Room& room);
+  // True when no room is left in `files`.
+  static bool remove(Files& files, const Room& room);
+  static const File* find(const Files& files, unsigned maxUsers);
 
-  std::map<FileKey, File> mFiles;
+  Files mAll;
+  std::map<std::pair<std::string, std::string>, Files> mByProperty;  // one entry per lobby property pair
 };
 
 }  // namespace rummy::rooms
