@@ -1,5 +1,7 @@
 #include "platform/store/SettingsStore.h"
 
+#include "platform/store/SettingsFile.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -10,17 +12,12 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
-#include <limits>
-#include <nlohmann/json.hpp>
 #include <sstream>
 
 namespace rummy::platform {
 
 namespace {
 
-// Version of the file layout: {"format": 1, "values": {"key": {"int"|"float"|"text": value}, ...}}.
-// Each value names its type so that a float stored as 2.0 never comes back as an int.
-constexpr int FILE_FORMAT = 1;
 // Far above any real preference file; a bigger one is not ours and is not read into memory.
 constexpr std::uintmax_t MAX_FILE_BYTES = 16u * 1024u * 1024u;
 // Temp files of a save that was cut short are removed once they are this old; a younger one may still
@@ -113,44 +110,12 @@ void SettingsStore::load() {
     return;
   }
 
-  nlohmann::json document = nlohmann::json::parse(content.str(), nullptr, false);
-  if (document.is_discarded() || !document.is_object() || !document.contains("values") ||
-      !document["values"].is_object()) {
-    setAside(mFile.string() + " is not a valid settings file");
-    return;
-  }
-  if (!document.contains("format") || document["format"] != FILE_FORMAT) {
-    setAside(mFile.string() + " has an unknown format version");
-    return;
-  }
-
-  // Keep every entry that reads well; one bad entry still sets the original aside so nothing is lost.
-  std::string badKeys;
-  for (const auto& [key, typed] : document["values"].items()) {
-    bool good = false;
-    if (typed.is_object() && typed.size() == 1) {
-      auto only = typed.begin();
-      const std::string& type = only.key();
-      const nlohmann::json& value = only.value();
-      if (type == "int" && value.is_number_integer() && value >= std::numeric_limits<int>::min() &&
-          value <= std::numeric_limits<int>::max()) {
-        mValues[key] = value.get<int>();
-        good = true;
-      } else if (type == "float" && value.is_number()) {
-        double number = value.get<double>();
-        if (std::isfinite(number) && std::fabs(number) <= std::numeric_limits<float>::max()) {
-          mValues[key] = static_cast<float>(number);
-          good = true;
-        }
-      } else if (type == "text" && value.is_string()) {
-        mValues[key] = value.get<std::string>();
-        good = true;
-      }
-    }
-    if (!good) badKeys += (badKeys.empty() ? "" : ", ") + key;
-  }
-  if (!badKeys.empty()) {
-    setAside(mFile.string() + " holds unreadable values for: " + badKeys);
+  std::string error;
+  auto values = parseSettingsFile(content.str(), error);
+  if (values) mValues = std::move(*values);
+  if (!error.empty()) {
+    // The entries that read well stay in memory; the file is set aside whole so nothing is lost.
+    setAside(mFile.string() + " " + error);
     return;
   }
   mLoadStatus = SettingsLoadStatus::Loaded;
@@ -230,20 +195,7 @@ bool SettingsStore::save() {
     return false;
   }
 
-  nlohmann::json values = nlohmann::json::object();
-  for (const auto& [key, value] : mValues) {
-    if (const int* number = std::get_if<int>(&value)) {
-      values[key] = {{"int", *number}};
-    } else if (const float* real = std::get_if<float>(&value)) {
-      values[key] = {{"float", static_cast<double>(*real)}};
-    } else {
-      values[key] = {{"text", std::get<std::string>(value)}};
-    }
-  }
-  // Text values are the user's own; invalid UTF-8 is replaced rather than failing the whole save.
-  const std::string content = nlohmann::json{{"format", FILE_FORMAT}, {"values", values}}.dump(
-                                  1, ' ', false, nlohmann::json::error_handler_t::replace) +
-                              "\n";
+  const std::string content = formatSettingsFile(mValues);
 
   std::error_code ec;
   std::filesystem::create_directories(mFolder, ec);

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <variant>
 
+#include "platform/store/SettingsFile.h"
+
 namespace rummy::platform {
 
 enum class SettingsLoadStatus {
@@ -53,14 +55,12 @@ class SettingsStore {
   bool save();
 
  private:
-  using Value = std::variant<int, float, std::string>;
-
   void load();
   void setAside(const std::string& reason);
 
   std::filesystem::path mFolder;
   std::filesystem::path mFile;
-  std::map<std::string, Value, std::less<>> mValues;
+  SettingsValues mValues;
   SettingsLoadStatus mLoadStatus = SettingsLoadStatus::NoFile;
 };
 
