@@ -1,7 +1,6 @@
 #include "LobbyClient.h"
 
-#include "Protocol.h"
-#include "WireFormat.h"
+#include "room-protocol/RoomFrameCodec.h"
 
 namespace rummy::bench {
 
@@ -22,9 +21,7 @@ void LobbyClient::start(std::string nickname) {
           if (handshakeError) return fail();
           mSocket.binary(true);
           mOpen = true;
-          rooms::FrameWriter hello(static_cast<std::uint8_t>(rooms::ClientOp::HELLO));
-          hello.u16(rooms::PROTOCOL_VERSION).str("v4.0").str(nickname);
-          send(hello.take());
+          send(roomprotocol::HelloFrame{roomprotocol::PROTOCOL_VERSION, "v4.0", nickname});
           readLoop();
         });
       });
@@ -42,9 +39,11 @@ void LobbyClient::readLoop() {
   });
 }
 
-void LobbyClient::send(std::string frame) {
+void LobbyClient::send(const roomprotocol::ClientFrame& frame) {
   if (!mOpen) return;
-  mOut.push_back(std::move(frame));
+  auto bytes = roomprotocol::encodeFrame(frame);
+  if (!bytes) return fail();
+  mOut.push_back(std::move(*bytes));
   if (!mWriting) writeNext();
 }
 

@@ -2,6 +2,8 @@
 // One room-protocol connection of rooms_lobby: connects, says HELLO, then hands every frame it reads to a
 // callback and writes what it is given in order. It lives on one io_context and is used from there only.
 
+#include "room-protocol/RoomFrames.h"
+
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -9,10 +11,12 @@
 #include <boost/beast/websocket/stream.hpp>
 
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rummy::bench {
 
@@ -24,7 +28,7 @@ class LobbyClient {
   LobbyClient(boost::asio::io_context& context, unsigned short port, OnFrame onFrame);
 
   void start(std::string nickname);
-  void send(std::string frame);
+  void send(const roomprotocol::ClientFrame& frame);
   // Calls `tick` every `interval` until the connection closes.
   void every(std::chrono::microseconds interval, std::function<void(LobbyClient&)> tick);
   void close();
@@ -43,7 +47,7 @@ class LobbyClient {
   std::function<void(LobbyClient&)> mTick;
   std::chrono::microseconds mInterval{0};
   boost::beast::flat_buffer mBuffer;
-  std::deque<std::string> mOut;
+  std::deque<std::vector<std::uint8_t>> mOut;
   bool mWriting = false;
   bool mOpen = false;
   bool mFailed = false;

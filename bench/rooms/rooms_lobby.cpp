@@ -5,7 +5,6 @@
 
 #include "LobbyClient.h"
 #include "Protocol.h"
-#include "WireFormat.h"
 #include "support/ServerProcess.h"
 
 #include <CLI/CLI.hpp>
@@ -47,32 +46,19 @@ std::uint8_t opcode(std::string_view frame) {
   return frame.empty() ? 0 : static_cast<std::uint8_t>(frame[0]);
 }
 
-std::string createFrame(const std::string& name, const std::string& rummyValue, bool fat) {
-  rooms::Properties properties{{"RUMMY", rummyValue}};
-  std::vector<std::string> keys{"RUMMY"};
+roomprotocol::CreateRoomFrame createFrame(const std::string& name, const std::string& rummyValue, bool fat) {
+  roomprotocol::CreateRoomFrame frame{name, {SEATS, OPEN_VISIBLE, {{"RUMMY", rummyValue}}, {"RUMMY"}}};
   for (unsigned i = 1; i < PROPERTIES; ++i) {
     std::string key = "k" + std::to_string(i);
     if (fat) key.resize(32, 'k');
-    properties.emplace_back(key, std::string(fat ? 512 : 8, 'v'));
-    keys.push_back(key);
+    frame.options.properties.emplace_back(key, std::string(fat ? 512 : 8, 'v'));
+    frame.options.lobbyKeys.push_back(key);
   }
-  rooms::FrameWriter frame(static_cast<std::uint8_t>(ClientOp::CREATE_ROOM));
-  frame.str(name).u8(SEATS).u8(OPEN_VISIBLE).props(properties).keys(keys);
-  return frame.take();
+  return frame;
 }
 
-std::string randomJoinFrame(const std::string& rummyValue) {
-  rooms::FrameWriter frame(static_cast<std::uint8_t>(ClientOp::JOIN_RANDOM_ROOM));
-  frame.u8(SEATS).props({{"RUMMY", rummyValue}});
-  return frame.take();
-}
-
-std::string listFrame() {
-  return rooms::FrameWriter(static_cast<std::uint8_t>(ClientOp::LIST_ROOMS)).take();
-}
-
-std::string leaveFrame() {
-  return rooms::FrameWriter(static_cast<std::uint8_t>(ClientOp::LEAVE_ROOM)).take();
+roomprotocol::JoinRandomRoomFrame randomJoinFrame(const std::string& rummyValue) {
+  return {SEATS, {{"RUMMY", rummyValue}}};
 }
 
 // A few client threads, each with its own io_context, for the holders and the attackers.
@@ -169,7 +155,7 @@ void startAttackers(Attackers& attackers, ClientPool& pool, unsigned short port,
               case Attack::RANDOM_JOIN:
                 return self.send(randomJoinFrame("5"));
               case Attack::LIST:
-                return self.send(listFrame());
+                return self.send(roomprotocol::ListRoomsFrame{});
             }
           });
         }));
@@ -234,7 +220,7 @@ class Prober {
     boost::asio::post(mContext, [this, done] {
       mListDone = done;
       mSentAt = Clock::now();
-      mClient.send(listFrame());
+      mClient.send(roomprotocol::ListRoomsFrame{});
     });
     if (future.wait_for(std::chrono::seconds(30)) != std::future_status::ready) return {0, 0};
     return future.get();
@@ -257,7 +243,7 @@ class Prober {
         return;
       case ServerOp::JOINED:
         mLatencies.push_back(micros);
-        mClient.send(leaveFrame());
+        mClient.send(roomprotocol::LeaveRoomFrame{});
         return;
       case ServerOp::ERROR:
         ++mErrors;

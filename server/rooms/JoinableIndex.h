@@ -5,7 +5,7 @@
 // in all of its files, stepping from one file to the next by creation order, so rooms that match none of
 // the request are never visited.
 
-#include "WireFormat.h"
+#include "Protocol.h"
 
 #include <cstdint>
 #include <map>

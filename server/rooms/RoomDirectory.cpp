@@ -2,8 +2,8 @@
 
 namespace rummy::rooms {
 
-RoomDirectory::RoomDirectory(boost::asio::io_context& context, const RoomLimits& limits, RoomMetrics& metrics)
-    : mContext(context), mLimits(limits), mMetrics(metrics) {}
+RoomDirectory::RoomDirectory(const RoomLimits& limits, RoomMetrics& metrics)
+    : mLimits(limits), mMetrics(metrics) {}
 
 std::shared_ptr<Room> RoomDirectory::findLocked(const std::string& appVersion,
                                                 const std::string& name) const {
@@ -18,8 +18,7 @@ Admission RoomDirectory::createLocked(const std::string& appVersion, RoomSetting
   // No room's position cuts to 0, the list's "from the oldest".
   if (static_cast<std::uint32_t>(mNextSequence) == 0) ++mNextSequence;
   const std::uint64_t sequence = mNextSequence++;
-  auto room =
-      std::make_shared<Room>(mContext, appVersion, std::move(settings), sequence, *this, mLimits, mMetrics);
+  auto room = std::make_shared<Room>(appVersion, std::move(settings), sequence, *this, mLimits, mMetrics);
   Lobby& lobby = mLobbies[appVersion];
   lobby.byName.emplace(room->name(), room);
   ++mRoomCount;

@@ -8,8 +8,6 @@
 #include "Protocol.h"
 #include "Room.h"
 
-#include <boost/asio/io_context.hpp>
-
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -48,7 +46,7 @@ inline constexpr std::size_t ROOM_LIST_PAGE_BYTES = 16 * 1024;
 
 class RoomDirectory {
  public:
-  RoomDirectory(boost::asio::io_context& context, const RoomLimits& limits, RoomMetrics& metrics);
+  RoomDirectory(const RoomLimits& limits, RoomMetrics& metrics);
 
   // On success a seat is reserved for the caller, who then calls Room::join.
   Admission create(const std::string& appVersion, RoomSettings settings);
@@ -59,7 +57,7 @@ class RoomDirectory {
   // Visible rooms of the version, oldest first, created after the position `after` (0: from the oldest).
   RoomPage list(const std::string& appVersion, std::uint32_t after) const;
 
-  // Called by a room on its strand.
+  // Called by a room while it holds its own lock.
   void release(Room& room);
   void updateState(Room& room, bool open, bool visible);
 
@@ -78,7 +76,6 @@ class RoomDirectory {
   std::shared_ptr<Room> findLocked(const std::string& appVersion, const std::string& name) const;
   std::uint64_t positionLocked(std::uint32_t cursor) const;
 
-  boost::asio::io_context& mContext;
   const RoomLimits& mLimits;
   RoomMetrics& mMetrics;
   mutable std::mutex mMutex;

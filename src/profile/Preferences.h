@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "platform/core/Event.h"
 #include "platform/store/SettingsStore.h"
 
 namespace rummy {
@@ -17,6 +18,9 @@ class Preferences {
   static bool isOpen();
   // Drops the store (the file stays); the next `store()` opens the environment's folder again.
   static void close();
+
+  // Raised when saving the run's store starts to fail (a save failed after the last one worked).
+  static inline platform::Event<> mSavingFailed;
 };
 
 }  // namespace rummy

@@ -3,8 +3,6 @@
 
 #include "RoomDirectory.h"
 
-#include <boost/asio/io_context.hpp>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,7 +21,7 @@ using namespace std::string_literals;
 
 class RoomDirectoryTest : public ::testing::Test {
  protected:
-  RoomDirectoryTest() : mDirectory(mContext, mLimits, mMetrics) {}
+  RoomDirectoryTest() : mDirectory(mLimits, mMetrics) {}
 
   static RoomSettings settings(std::string name, unsigned maxUsers = 4, Properties lobby = {}) {
     RoomSettings out;
@@ -34,7 +32,6 @@ class RoomDirectoryTest : public ::testing::Test {
     return out;
   }
 
-  boost::asio::io_context mContext;
   rooms::RoomLimits mLimits;
   rooms::RoomMetrics mMetrics;
   rooms::RoomDirectory mDirectory;

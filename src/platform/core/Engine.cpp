@@ -1,5 +1,6 @@
 #include "platform/core/Engine.h"
 
+#include <algorithm>
 #include <exception>
 #include <string>
 
@@ -8,6 +9,10 @@
 #include "platform/core/Log.h"
 
 namespace rummy::platform {
+
+namespace {
+constexpr double NETWORK_POLL = 0.01;  // io work pending: poll it often enough to feel instant
+}  // namespace
 
 Engine::Engine() {
   mSceneRoot = new Object(*this, "SceneRoot");
@@ -26,10 +31,7 @@ Engine::~Engine() {
 
 // ---- the frame -------------------------------------------------------------------------------------------
 
-void Engine::step(double dt) {
-  mInFrame = true;
-  mTime.advance(dt > 0 ? dt : 0);
-  mInput.dispatch();
+void Engine::pollNetwork() {
   try {
     mIo.poll();
   } catch (const std::exception& e) {
@@ -37,6 +39,19 @@ void Engine::step(double dt) {
   }
   mIoBusy = !mIo.stopped();
   if (mIo.stopped()) mIo.restart();
+}
+
+void Engine::step(double dt) {
+  if (mInBackground) {
+    mInFrame = true;
+    pollNetwork();
+    mInFrame = false;
+    return;
+  }
+  mInFrame = true;
+  mTime.advance(dt > 0 ? dt : 0);
+  mInput.dispatch();
+  pollNetwork();
   updateComponents();
   mScheduler.resumeDue();
   mTweens.update();
@@ -53,6 +68,7 @@ void Engine::step(double dt) {
 }
 
 double Engine::idleTimeout(double maxIdle) const {
+  if (mInBackground) return mIoBusy ? std::min(maxIdle, NETWORK_POLL) : maxIdle;
   if (mInput.hasQueuedInput() || (mRedrawRequested && mRenderer) || mDrewLastFrame || mHasPendingDestroy ||
       mScenes.loadPending() || mTime.frameTime() < mAwakeUntil || mTweens.runningCount() > 0)
     return 0;
@@ -60,9 +76,22 @@ double Engine::idleTimeout(double maxIdle) const {
   double next = mScheduler.secondsUntilNextWake();
   if (next == 0) return 0;
   if (next > 0 && next < wait) wait = next;
-  constexpr double NETWORK_POLL = 0.01;  // io work pending: poll it often enough to feel instant
   if (mIoBusy && wait > NETWORK_POLL) wait = NETWORK_POLL;
   return wait;
+}
+
+void Engine::enterBackground() {
+  if (mInBackground) return;
+  mInBackground = true;
+  pauseChanged.raise(true);
+}
+
+void Engine::returnFromBackground(double secondsAway) {
+  if (!mInBackground) return;
+  mInBackground = false;
+  mSecondsAway = secondsAway > 0 ? secondsAway : 0;
+  mRedrawRequested = true;
+  pauseChanged.raise(false);
 }
 
 void Engine::keepAwakeFor(double seconds) {

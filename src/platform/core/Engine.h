@@ -15,6 +15,9 @@
 //   8. draw         the draw list is built and drawn when it differs from the last one drawn (or a
 //                   redraw was asked for), so an idle screen costs nothing
 //
+// In the background (the window minimised or hidden) a step only polls the network: the game's clock
+// stands still, so no update, sequence, tween or timer advances, and input waits for the return.
+//
 // A small scene (see README.md in this folder for more):
 //
 //   Engine engine;
@@ -36,6 +39,7 @@
 #include "platform/core/Audio.h"
 #include "platform/core/Canvas.h"
 #include "platform/core/DrawList.h"
+#include "platform/core/Event.h"
 #include "platform/core/InputRouter.h"
 #include "platform/core/Object.h"
 #include "platform/core/SceneManager.h"
@@ -61,6 +65,17 @@ class Engine {
   double idleTimeout(double maxIdle) const;
   // Keeps frames coming for `seconds` (a component that polls the clock in update()).
   void keepAwakeFor(double seconds);
+
+  // ---- background ----------------------------------------------------------------------------------
+  // The backend reports the application going to the background and coming back, with how long it was
+  // away in real seconds (the game's clock does not count it). Each change raises `pauseChanged` at once
+  // (true going, false returning); a repeated report changes nothing.
+  void enterBackground();
+  void returnFromBackground(double secondsAway);
+  bool inBackground() const { return mInBackground; }
+  // The length of the last absence, real seconds (0 before the first return).
+  double secondsAway() const { return mSecondsAway; }
+  Event<bool> pauseChanged;
 
   // ---- scene tree ----------------------------------------------------------------------------------
   // A new active object at the root of the current scene.
@@ -104,6 +119,7 @@ class Engine {
   friend class Object;
   friend class SceneManager;
 
+  void pollNetwork();
   void updateComponents();
   void collectUpdatable(Object& o);
   void destroyPending();
@@ -127,6 +143,8 @@ class Engine {
   std::vector<Component*> mUpdateList;
   bool mHasPendingDestroy = false;
   bool mInFrame = false;
+  bool mInBackground = false;
+  double mSecondsAway = 0;
   bool mIoBusy = false;
   bool mDrewLastFrame = false;
   bool mRedrawRequested = true;

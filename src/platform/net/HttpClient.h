@@ -8,7 +8,8 @@
 //  - success: a 2xx answer after at most `maxRedirects` redirects; `body` holds it, `error` is empty.
 //  - failure: a bad address, name lookup, refused connection, TLS (certificate) failure, time-out, a body
 //    over `maxBodyBytes`, too many redirects, or a non-2xx answer: `body` is empty and `error` says what
-//    happened in one line (it never carries the form's values). `status` holds the last HTTP status seen.
+//    happened in one line (it never carries the form's values). `status` holds the last HTTP status seen;
+//    a non-2xx answer's own body (an API's error JSON) is kept apart in `failureBody`.
 // No exception ever reaches the caller. The callback never runs inside `get`/`post` themselves.
 
 #include <boost/asio/io_context.hpp>
@@ -18,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/net/UrlEncoding.h"
@@ -41,11 +43,16 @@ struct HttpClientOptions {
 };
 
 struct HttpResult {
-  int status = 0;     // the last HTTP status received; 0 when no answer arrived
-  std::string body;   // the answer's body on success, empty on failure
-  std::string error;  // empty on success
+  int status = 0;           // the last HTTP status received; 0 when no answer arrived
+  std::string body;         // the answer's body on success, empty on failure
+  std::string error;        // empty on success
+  std::string failureBody;  // the body of a non-2xx answer; empty otherwise
   bool ok() const { return error.empty(); }
 };
+
+// Extra request headers ("Authorization", ...). They go to the address asked for only: a redirect to
+// another scheme, host or port drops them, so a credential never follows a redirect elsewhere.
+using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
 using HttpCallback = std::function<void(HttpResult)>;
 
@@ -59,14 +66,17 @@ class HttpClient {
   HttpClient& operator=(const HttpClient&) = delete;
 
   void get(std::string_view url, HttpCallback callback);
+  void get(std::string_view url, const HttpHeaders& headers, HttpCallback callback);
   // Sends `form` as application/x-www-form-urlencoded, fields in the given order.
   void post(std::string_view url, const FormFields& form, HttpCallback callback);
+  void post(std::string_view url, const FormFields& form, const HttpHeaders& headers, HttpCallback callback);
 
   // Requests started and not yet finished.
   std::size_t inFlight() const;
 
  private:
-  void start(bool isPost, std::string_view url, std::string body, HttpCallback callback);
+  void start(bool isPost, std::string_view url, std::string body, const HttpHeaders& headers,
+             HttpCallback callback);
 
   boost::asio::io_context& mIo;
   HttpClientOptions mOptions;

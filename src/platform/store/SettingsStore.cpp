@@ -1,6 +1,7 @@
 #include "platform/store/SettingsStore.h"
 
 #include "platform/store/SettingsFile.h"
+#include "platform/store/WriteAll.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,8 +12,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <sstream>
 
 namespace rummy::platform {
 
@@ -33,17 +32,24 @@ std::string errnoText(const char* what, int error) {
   return std::string(what) + ": " + std::strerror(error);
 }
 
-bool writeAll(int fd, const std::string& data) {
-  std::size_t done = 0;
-  while (done < data.size()) {
-    ssize_t written = ::write(fd, data.data() + done, data.size() - done);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
+// 0, or the errno of the first failure: a read that fails part way must not look like a short file.
+int readWhole(const std::filesystem::path& path, std::string& content) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  char buffer[65536];
+  while (true) {
+    ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      int error = errno;
+      ::close(fd);
+      return error;
     }
-    done += static_cast<std::size_t>(written);
+    if (got == 0) break;
+    content.append(buffer, static_cast<std::size_t>(got));
   }
-  return true;
+  ::close(fd);
+  return 0;
 }
 
 std::string utcStamp() {
@@ -60,6 +66,7 @@ std::string utcStamp() {
 SettingsStore::SettingsStore(std::filesystem::path folder)
     : mFolder(std::move(folder)), mFile(mFolder / FILE_NAME) {
   load();
+  mSavingFails = mLoadStatus == SettingsLoadStatus::Unusable || mLoadStatus == SettingsLoadStatus::Unreadable;
 }
 
 void SettingsStore::load() {
@@ -80,7 +87,7 @@ void SettingsStore::load() {
 
   auto status = fs::status(mFile, ec);
   if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory) {
-    setAside("cannot inspect " + mFile.string() + ": " + ec.message());
+    keepUnread("cannot inspect " + mFile.string() + ": " + ec.message());
     return;
   }
   if (!fs::exists(status)) {
@@ -88,30 +95,27 @@ void SettingsStore::load() {
     return;
   }
   if (!fs::is_regular_file(status)) {
-    setAside(mFile.string() + " is not a regular file");
+    keepUnread(mFile.string() + " is not a regular file");
     return;
   }
   auto size = fs::file_size(mFile, ec);
-  if (ec || size > MAX_FILE_BYTES) {
-    setAside(ec ? "cannot read the size of " + mFile.string() + ": " + ec.message()
-                : mFile.string() + " is too large to be a settings file");
+  if (ec) {
+    keepUnread("cannot read the size of " + mFile.string() + ": " + ec.message());
+    return;
+  }
+  if (size > MAX_FILE_BYTES) {
+    setAside(mFile.string() + " is too large to be a settings file");
     return;
   }
 
-  std::ifstream in(mFile, std::ios::binary);
-  if (!in) {
-    setAside(errnoText(("cannot open " + mFile.string()).c_str(), errno));
-    return;
-  }
-  std::stringstream content;
-  content << in.rdbuf();
-  if (in.bad()) {
-    setAside("cannot read " + mFile.string());
+  std::string content;
+  if (int readError = readWhole(mFile, content)) {
+    keepUnread(errnoText(("cannot read " + mFile.string()).c_str(), readError));
     return;
   }
 
   std::string error;
-  auto values = parseSettingsFile(content.str(), error);
+  auto values = parseSettingsFile(content, error);
   if (values) mValues = std::move(*values);
   if (!error.empty()) {
     // The entries that read well stay in memory; the file is set aside whole so nothing is lost.
@@ -137,6 +141,11 @@ void SettingsStore::setAside(const std::string& reason) {
     logLine("error", reason + "; it could not be set aside (" + std::strerror(errno) +
                          "), so settings will not be saved over it");
   }
+}
+
+void SettingsStore::keepUnread(const std::string& reason) {
+  mLoadStatus = SettingsLoadStatus::Unreadable;
+  logLine("error", reason + "; it is left as it is, and settings will not be saved over it");
 }
 
 int SettingsStore::getInt(std::string_view key, int fallback) const {
@@ -190,7 +199,15 @@ void SettingsStore::deleteAll() {
 }
 
 bool SettingsStore::save() {
-  if (mLoadStatus == SettingsLoadStatus::Unusable) {
+  const bool saved = write();
+  const bool startsFailing = !saved && !mSavingFails;
+  mSavingFails = !saved;
+  if (startsFailing && onSavingStartsFailing) onSavingStartsFailing();
+  return saved;
+}
+
+bool SettingsStore::write() {
+  if (mLoadStatus == SettingsLoadStatus::Unusable || mLoadStatus == SettingsLoadStatus::Unreadable) {
     logLine("error", "not saving: " + mFile.string() + " could not be read or set aside");
     return false;
   }

@@ -5,11 +5,13 @@
 // folder, fsyncs it, renames it over the store and fsyncs the folder, so a crash at any moment leaves
 // either the previous store or the new one on disk, never a torn or empty file.
 //
-// A store file that cannot be read or parsed is moved aside (renamed with a ".corrupt-<time>" suffix) and
-// the store starts empty; if it cannot be moved aside, saving stays disabled so that the user's old file is
-// never overwritten silently.
+// A store file that was read and did not parse is moved aside (renamed with a ".corrupt-<time>" suffix)
+// and the store starts with what could be read; if it cannot be moved aside, saving stays disabled so that
+// the user's old file is never overwritten silently. A file that cannot be read at all (permissions, an
+// I/O error) stays where it is, untouched, and saving stays disabled too: it may well be intact.
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -22,8 +24,9 @@ namespace rummy::platform {
 enum class SettingsLoadStatus {
   NoFile,      // first start: nothing stored yet
   Loaded,      // the file was read
-  MovedAside,  // the file was unreadable or corrupt; it was renamed and the store starts empty
-  Unusable,    // the file was unreadable or corrupt and could not be moved aside; saving is disabled
+  MovedAside,  // the file did not parse; it was renamed and the store starts with what read well
+  Unusable,    // the file did not parse and could not be moved aside; saving is disabled
+  Unreadable,  // the file could not be read; it stays as it is, the store starts empty, saving is disabled
 };
 
 class SettingsStore {
@@ -54,14 +57,23 @@ class SettingsStore {
   // stay in memory and the file on disk keeps its previous content.
   bool save();
 
+  // True while progress cannot reach the disk: the last save failed, or saving is disabled since loading.
+  bool savingFails() const { return mSavingFails; }
+  // Called when a save fails after the store last saved (or loaded) fine, so the player can be told once
+  // rather than at every save.
+  std::function<void()> onSavingStartsFailing;
+
  private:
   void load();
   void setAside(const std::string& reason);
+  void keepUnread(const std::string& reason);
+  bool write();
 
   std::filesystem::path mFolder;
   std::filesystem::path mFile;
   SettingsValues mValues;
   SettingsLoadStatus mLoadStatus = SettingsLoadStatus::NoFile;
+  bool mSavingFails = false;
 };
 
 }  // namespace rummy::platform
