@@ -91,6 +91,7 @@ void RoomConnection::readNext() {
   // Over its byte budget, or holding a room's fan-out in debt: the sender waits, its peers do not.
   const auto resume = std::max(mHoldUntil, now + mByteBudget.debt(now));
   if (resume > now) {
+    mReadingResumesAt = resume;
     mHoldTimer.expires_at(resume);
     mHoldTimer.async_wait([self = shared_from_this()](boost::system::error_code ec) {
       if (ec || self->mClosing || self->mTerminated) return;
@@ -177,7 +178,7 @@ void RoomConnection::onTimer() {
     closeNow(close_code::HANDSHAKE_TIMEOUT, "no HELLO in time");
     return;
   }
-  const auto deadline = mLastActivity + mKeepAlive;
+  const auto deadline = std::max(mLastActivity, mReadingResumesAt) + mKeepAlive;
   if (now < deadline) {
     mTimerDeadline = deadline;
     armTimer();

@@ -93,6 +93,9 @@ class RoomConnection : public std::enable_shared_from_this<RoomConnection> {
   Clock::time_point mLastActivity;
   Clock::time_point mTimerDeadline;
   Clock::time_point mHoldUntil;
+  // The end of the latest hold on reading. Nothing of the user is read while it is held, its pings included,
+  // so the keep-alive counts from here when that is later than the last frame.
+  Clock::time_point mReadingResumesAt;
   TokenBucket mFrameRate;
   TokenBucket mByteBudget;
 
