@@ -267,19 +267,18 @@ void RoomConnection::sendError(ClientOp request, ErrorCode code, std::string_vie
 }
 
 void RoomConnection::deliver(std::shared_ptr<const FrameBytes> frame) {
-  std::vector<Outbound> one;
-  one.push_back({std::move(frame), true});
-  enqueue(std::move(one));
+  Outbound one{std::move(frame), true};
+  enqueue(std::span(&one, 1));
 }
 
 void RoomConnection::deliverReplay(std::vector<std::shared_ptr<const FrameBytes>> frames) {
   std::vector<Outbound> replay;
   replay.reserve(frames.size());
   for (auto& frame : frames) replay.push_back({std::move(frame), false});
-  enqueue(std::move(replay));
+  enqueue(replay);
 }
 
-void RoomConnection::enqueue(std::vector<Outbound> frames) {
+void RoomConnection::enqueue(std::span<Outbound> frames) {
   bool startWriting = false;
   bool tooSlow = false;
   {

@@ -19,6 +19,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -103,7 +104,8 @@ class RoomConnection : public std::enable_shared_from_this<RoomConnection> {
     std::shared_ptr<const FrameBytes> frame;
     bool counted;  // against the send limit (replayed calls are not)
   };
-  void enqueue(std::vector<Outbound> frames);
+  // Moves the frames to the back of the queue.
+  void enqueue(std::span<Outbound> frames);
 
   // Outbound queue, shared with the rooms' callers.
   std::mutex mOutMutex;
