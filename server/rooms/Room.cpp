@@ -19,9 +19,7 @@ Room::Room(std::string appVersion, RoomSettings settings, std::uint64_t sequence
       mMetrics(metrics),
       mFlags(mSettings.flags & (room_flag::OPEN | room_flag::VISIBLE)),
       mFanout(static_cast<double>(limits.roomBytesPerSecond),
-              2.0 * static_cast<double>(limits.roomBytesPerSecond)),
-      mAdmitOpen(mSettings.flags & room_flag::OPEN),
-      mAdmitVisible(mSettings.flags & room_flag::VISIBLE) {
+              2.0 * static_cast<double>(limits.roomBytesPerSecond)) {
   for (const auto& key : mSettings.lobbyKeys) {
     auto found = std::find_if(mSettings.properties.begin(), mSettings.properties.end(),
                               [&](const auto& entry) { return entry.first == key; });

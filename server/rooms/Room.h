@@ -58,8 +58,6 @@ class Room : public std::enable_shared_from_this<Room> {
   const Properties& lobbyProperties() const { return mLobbyProperties; }
 
  private:
-  friend class RoomDirectory;
-
   struct User {
     std::uint32_t actor;
     Member connection;
@@ -106,13 +104,6 @@ class Room : public std::enable_shared_from_this<Room> {
   std::size_t mCacheBytes = 0;
   std::unordered_map<std::uint32_t, CacheShare> mCacheShares;  // by sender
   TokenBucket mFanout;
-
-  // Admission state, guarded by the directory's mutex: what joins are checked against.
-  bool mAdmitOpen;
-  bool mAdmitVisible;
-  unsigned mAdmitUsers = 0;     // users in the room plus joins on their way
-  bool mListed = true;          // still in the directory
-  bool mAdmitJoinable = false;  // filed in the lobby's joinable index
 };
 
 }  // namespace rummy::rooms

@@ -1,7 +1,7 @@
 // The room directory on its own: the namespaces of application versions, and the random join's index
 // against a plain model of the admission rules under random creates, joins, leaves and state changes.
 
-#include "RoomDirectory.h"
+#include "InMemoryRoomDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ class RoomDirectoryTest : public ::testing::Test {
 
   rooms::RoomLimits mLimits;
   rooms::RoomMetrics mMetrics;
-  rooms::RoomDirectory mDirectory;
+  rooms::InMemoryRoomDirectory mDirectory;
 };
 
 TEST_F(RoomDirectoryTest, AVersionAndANameNeverJoinIntoAnotherVersionsRoom) {
