@@ -3,6 +3,7 @@
 // limit lets them, and one player's random join into the one matching room is timed through it all.
 // The server is a real rummy-server on a free loopback port; prints its figures; not a ctest test.
 
+#include "DescriptorLimit.h"
 #include "LobbyClient.h"
 #include "Protocol.h"
 #include "support/ServerProcess.h"
@@ -14,7 +15,6 @@
 #include <boost/asio/post.hpp>
 
 #include <stdlib.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -290,13 +290,6 @@ void printJoins(const std::string& phase, const std::vector<double>& latencies, 
               latencies.size(), at(0.5), at(0.99), latencies.back(), errors ? " (errors seen)" : "");
 }
 
-void raiseDescriptorLimit() {
-  rlimit limit{};
-  getrlimit(RLIMIT_NOFILE, &limit);
-  limit.rlim_cur = limit.rlim_max;
-  setrlimit(RLIMIT_NOFILE, &limit);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -324,7 +317,7 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(1u, 64u));
   app.add_option("--server", server, "rummy-server binary")->capture_default_str();
   CLI11_PARSE(app, argc, argv);
-  raiseDescriptorLimit();
+  server::raiseDescriptorLimit();
 
   std::string pattern = (std::filesystem::temp_directory_path() / "rummy-rooms-lobby-XXXXXX").string();
   if (!::mkdtemp(pattern.data())) {
