@@ -75,6 +75,8 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   // ---- constants ---------------------------------------------------------------------------------------
   static constexpr int NUM_OF_CARDS = 13;
   static constexpr int COUNT_DOWN = 5;
+  // A hint fades in, and out, over this long.
+  static constexpr double HINT_FADE_SECONDS = 1.0;
   static constexpr std::size_t THRESHOLD = 15;
   static constexpr int CARD_DEAL_SOUND = 0;
   static constexpr int CARD_DRAW_SOUND = 1;
@@ -344,6 +346,7 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   void stopHint();
   Sequence showHintFade(ObjectRef object, float alpha = 1.0f);
   Sequence fadeOutHint(ObjectRef object, float alpha = 0.0f);
+  Sequence fadeHint(ObjectRef object, float from, float to);
   Sequence makeCardsDraggableLater(CardRef card, bool state);
   Sequence delayedCall(double seconds, std::function<void()> action);
   void setButton(const ObjectRef& button, bool visible);

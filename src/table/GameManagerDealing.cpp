@@ -74,13 +74,14 @@ platform::Sequence GameManager::dealCard(int seatID, CardRef card) {
     cardObject.setParent(mPlayerTarget.get(), true);
     card->mIsDraggable = false;
     playSound(CARD_DEAL_SOUND);
-    platform::tweenMoveLocal(cardObject, slotPosition(slot), 0.1).onComplete([card] {
+    platform::TweenHandle move = platform::tweenMoveLocal(cardObject, slotPosition(slot), 0.1);
+    move.onComplete([card] {
       if (card) card->onMoveComplete();
     });
+    co_await move;
   } else {
-    startRoundSequence(dealToAI(card, seat->mSeatID, 0.1));
+    co_await dealToAI(card, seat->mSeatID, 0.1);
   }
-  co_await platform::wait(0.11);
 }
 
 platform::Sequence GameManager::dealToAI(CardRef card, int seatID, double duration) {
@@ -96,13 +97,15 @@ platform::Sequence GameManager::dealToAI(CardRef card, int seatID, double durati
   cardObject.setActive(true);
   ObjectRef position = seat->mSeatPosition;
   const Vec3 target = position->position() - Vec3{0, 50, 0};
-  platform::tweenMove(cardObject, target, duration).onComplete([card, position] {
+  if (!mDealing) playSound(CARD_DEAL_SOUND);
+  platform::TweenHandle move = platform::tweenMove(cardObject, target, duration);
+  move.onComplete([card, position] {
     if (!card || !position) return;
     card->object().setParent(position.get(), true);
     card->object().setActive(false);
     card->onOpponentMoveComplete();
   });
-  if (!mDealing) playSound(CARD_DEAL_SOUND);
+  co_await move;
 }
 
 void GameManager::onCardDealComplete(CardView* card) {
@@ -140,9 +143,8 @@ platform::Sequence GameManager::dealOpenCard(CardRef card) {
   placeAtClosedDeck(cardObject);
   cardObject.setParent(mDiscardArea.get(), true);
   card->mIsDraggable = false;
-  platform::tweenMoveLocal(cardObject, {0, 0, 0}, 0.4);
   cardObject.setActive(true);
-  co_await platform::wait(0.41);
+  co_await platform::tweenMoveLocal(cardObject, {0, 0, 0}, 0.4);
 }
 
 platform::Sequence GameManager::dealJoker(CardRef card) {
@@ -157,7 +159,6 @@ platform::Sequence GameManager::dealJoker(CardRef card) {
   cardObject.setLocalRotation({0, 0, 0});
   card->mIsDraggable = false;
   cardObject.setActive(true);
-  platform::tweenMoveLocal(cardObject, {0, 0, 0}, 0.4);
   mCutJoker = CutJoker::fromCard(card->mCard);
   rummy::Card cut = card->mCard;
   if (cut.mFaceValue < 0) {
@@ -165,7 +166,7 @@ platform::Sequence GameManager::dealJoker(CardRef card) {
     cut.mValue = 2;
   }
   mJokerCard = cut;
-  co_await platform::wait(0.41);
+  co_await platform::tweenMoveLocal(cardObject, {0, 0, 0}, 0.4);
 }
 
 platform::Sequence GameManager::markJokers() {

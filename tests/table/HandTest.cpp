@@ -3,6 +3,7 @@
 #include <set>
 
 #include "TableFixture.h"
+#include "platform/core/FadeGroup.h"
 #include "rules/Rummy.h"
 
 namespace rummy::table {
@@ -159,6 +160,22 @@ TEST_F(HandTest, ShowWithoutASelectedCardOnlyHints) {
   EXPECT_EQ(hintText(), "You must select a card and hit show");
   EXPECT_FALSE(game().mShowMode);
   EXPECT_EQ(localHand().size(), 14u);
+}
+
+TEST_F(HandTest, AHintShownWhileAnotherFadesOutFadesInFullyAndStays) {
+  startTable();
+  runUntilFirstTurn();
+  auto* fade = game().mHintToast->getComponent<platform::FadeGroup>();
+  ASSERT_NE(fade, nullptr);
+  game().showHint("first", 0.5);
+  mRunner->runFor(1.0 + 0.5 + 0.5);  // fade-in, showing, half the fade-out
+  ASSERT_LT(fade->alpha(), 0.9f);
+  game().showHint("second", 3);
+  // Past the moment the first hint would have been hidden, before the second one's own fade-out.
+  mRunner->runFor(GameManager::HINT_FADE_SECONDS + 1.5);
+  EXPECT_EQ(hintText(), "second");
+  EXPECT_FLOAT_EQ(fade->alpha(), 1.0f) << "the old hint's fade-out no longer dims the new one";
+  EXPECT_TRUE(game().mHintToast->activeSelf());
 }
 
 TEST_F(HandTest, SortLaysTheHandOutInTheAnalysersOrder) {
