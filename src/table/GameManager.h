@@ -131,7 +131,7 @@ class GameManager : public platform::Component, public hand::HandTable, public D
 
   ObjectRef mDealButton, mShowBtn, mDeclareBtn, mGroupBtn, mSortBtn, mSoundToggle;
   ObjectRef mPlayerTarget, mLeftPlayerTarget, mTopPlayerTarget, mRightPlayerTarget;
-  ObjectRef mDeck, mDeckBG, mDiscardArea, mJokerTarget, mClosingCard, mAiShowPanel, mMainPanel;
+  ObjectRef mDeck, mDeckBG, mDiscardArea, mJokerTarget, mClosingCard;
   ObjectRef mLocalPlayerProfile;
   ObjectRef mHintToast, mTurnHint;
   ObjectRef mCountdownHint;  // the next-round countdown, a toast on the result screen

@@ -122,6 +122,24 @@ TEST_P(TimeOutDuringADragTest, TheDropPutsTheCardBackTheAutoPlayDiscardsAndTheHa
   EXPECT_EQ(localHand().size(), 13u);
 }
 
+TEST_F(HandTest, TheClosedDecksTopCardHeldWhenTheTurnRunsOutIsTheAutoPlaysDiscard) {
+  startTable();
+  runUntilFirstTurn();
+  CardRef top = game().deckTopView();
+  mRunner->pointerDown(top->object().position().xy());
+  mRunner->pointerMove({0, 0});
+  mRunner->pointerMove(handPoint());
+  ASSERT_TRUE(mRunner->runUntil([&] { return game().mPlayerTimeOut; }, 100));
+  mRunner->runFor(0.7);  // the auto play takes the held card and discards it
+  mRunner->pointerUp(handPoint());
+  mRunner->runFor(0.5);
+  EXPECT_EQ(game().openCardView().get(), top.get());
+  EXPECT_EQ(top->object().parent(), game().mDiscardArea.get()) << "the drop leaves it on the pile";
+  EXPECT_EQ(localHand().size(), 13u);
+  EXPECT_EQ(game().mRound->refusals(), 0);
+  for (const CardRef& card : localHand()) EXPECT_TRUE(card->mIsDraggable);
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, TimeOutDuringADragTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "AfterDrawing" : "BeforeDrawing"; });
 
