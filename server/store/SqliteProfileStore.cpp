@@ -241,8 +241,7 @@ SqliteProfileStore::SqliteProfileStore(SqliteStoreOptions options)
     throw StoreError("the profile store " + path + " cannot be written: " + error.what());
   }
   mMaxRowid = mWriter->readMaxRowid();
-  mQueue = std::make_unique<GroupCommitWriter>(*mWriter, mOptions.maxBatch, mOptions.healthProbeInterval);
-  mQueue->start();
+  startWriter(*mWriter, mOptions.maxBatch, mOptions.healthProbeInterval);
 }
 
 SqliteProfileStore::~SqliteProfileStore() {
@@ -302,34 +301,6 @@ std::optional<LocalUser> SqliteProfileStore::findLocalUserByTokenHash(std::strin
   if (!reader->findUser.step()) return std::nullopt;
   return LocalUser{reader->findUser.text(0), reader->findUser.text(1), reader->findUser.text(2),
                    reader->findUser.integer(3)};
-}
-
-void SqliteProfileStore::saveProfile(Profile profile, WriteDone done) {
-  mQueue->enqueue({std::move(profile), std::move(done)});
-}
-
-void SqliteProfileStore::addLocalUser(LocalUser user, WriteDone done) {
-  mQueue->enqueue({std::move(user), std::move(done)});
-}
-
-void SqliteProfileStore::touchLocalUser(std::string id, std::int64_t unixSeconds, WriteDone done) {
-  mQueue->enqueue({TouchLocalUser{std::move(id), unixSeconds}, std::move(done)});
-}
-
-void SqliteProfileStore::removeLocalUsersUnusedSince(std::int64_t unixSeconds, WriteDone done) {
-  mQueue->enqueue({SweepLocalUsers{unixSeconds}, std::move(done)});
-}
-
-std::string SqliteProfileStore::writeProblem() const {
-  return mQueue->writeProblem();
-}
-
-StoreCounters SqliteProfileStore::counters() const {
-  return mQueue->counters();
-}
-
-void SqliteProfileStore::close() {
-  if (mQueue) mQueue->close();
 }
 
 }  // namespace rummy::store

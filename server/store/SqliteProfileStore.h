@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "store/GroupCommitWriter.h"
+#include "store/GroupCommitStore.h"
 #include "store/ProfileCache.h"
 #include "store/ProfileStore.h"
 #include "store/RandomProfiles.h"
@@ -29,7 +29,7 @@ struct SqliteStoreOptions {
   std::chrono::milliseconds healthProbeInterval{10000};
 };
 
-class SqliteProfileStore : public ProfileStore {
+class SqliteProfileStore : public GroupCommitStore {
  public:
   // Opens or creates the file, migrates its schema and proves that it can write. Throws StoreError, with a
   // message for the operator, when it cannot.
@@ -39,15 +39,6 @@ class SqliteProfileStore : public ProfileStore {
   std::optional<Profile> findProfile(std::string_view id) override;
   std::vector<Profile> randomProfiles(std::string_view excludedId, int count) override;
   std::optional<LocalUser> findLocalUserByTokenHash(std::string_view tokenHash) override;
-
-  void saveProfile(Profile profile, WriteDone done) override;
-  void addLocalUser(LocalUser user, WriteDone done) override;
-  void touchLocalUser(std::string id, std::int64_t unixSeconds, WriteDone done) override;
-  void removeLocalUsersUnusedSince(std::int64_t unixSeconds, WriteDone done) override;
-  std::string writeProblem() const override;
-
-  StoreCounters counters() const override;
-  void close() override;
 
  private:
   struct Reader;
@@ -68,7 +59,6 @@ class SqliteProfileStore : public ProfileStore {
   RandomProfiles mRandom;
 
   std::unique_ptr<Writer> mWriter;
-  std::unique_ptr<GroupCommitWriter> mQueue;
 };
 
 }  // namespace rummy::store
