@@ -77,7 +77,7 @@ void GroupCommitWriter::commit(std::vector<StoreWrite>& batch) {
         mTarget.apply(batch[i], now);
         mTarget.execute("RELEASE SAVEPOINT one_write");
         applied[i] = 1;
-      } catch (const StoreError& error) {
+      } catch (const WriteRefused& error) {
         std::fprintf(stderr, "[warn] store: write refused: %s\n", error.what());
         mTarget.execute("ROLLBACK TO SAVEPOINT one_write");
         mTarget.execute("RELEASE SAVEPOINT one_write");

@@ -2,8 +2,9 @@
 // The writer thread a store hands its writes to. It commits everything queued so far in one transaction
 // (group commit): a durable commit costs one flush to disk, so concurrent writers share it, and each
 // completion runs only after its transaction is committed. Each write gets a savepoint, so one refused
-// write (a duplicate token, say) leaves the others in the commit. After a quiet while the writer proves
-// that the database still takes commits, so /healthz can tell before the next player's write fails.
+// write (WriteRefused: a duplicate token, say) leaves the others in the commit. After a quiet while the
+// writer proves that the database still takes commits, so /healthz can tell before the next player's write
+// fails.
 
 #include <atomic>
 #include <chrono>

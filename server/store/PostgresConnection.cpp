@@ -8,13 +8,22 @@
 namespace rummy::store {
 namespace {
 
-std::string trimmed(std::string message) {
-  while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
-  return message;
+// libpq's messages span lines (a detail, a hint); logs and /healthz want one.
+std::string oneLine(const std::string& message) {
+  std::string out;
+  for (char c : message) {
+    const bool space = c == '\n' || c == '\t' || c == ' ';
+    if (!space)
+      out += c;
+    else if (!out.empty() && out.back() != ' ')
+      out += ' ';
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
 }
 
 std::string lastError(PGconn* connection) {
-  return trimmed(PQerrorMessage(connection));
+  return oneLine(PQerrorMessage(connection));
 }
 
 }  // namespace
@@ -87,10 +96,14 @@ PostgresResult PostgresConnection::check(PGresult* raw, std::string_view what) {
   PostgresResult result(raw);
   const auto status = PQresultStatus(raw);
   if (raw != nullptr && (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)) return result;
-  std::string reason = trimmed(raw != nullptr ? PQresultErrorMessage(raw) : "");
+  std::string reason = oneLine(raw != nullptr ? PQresultErrorMessage(raw) : "");
   if (reason.empty()) reason = lastError(mConnection);
   // Schema statements are long: their start names them well enough.
-  throw StoreError(std::string(what.substr(0, 40)) + ": " + reason);
+  std::string message = std::string(what.substr(0, 40)) + ": " + reason;
+  // Class 23: an integrity rule (a unique token hash) refused this one write.
+  const char* state = raw != nullptr ? PQresultErrorField(raw, PG_DIAG_SQLSTATE) : nullptr;
+  if (state != nullptr && std::string_view(state).starts_with("23")) throw WriteRefused(message);
+  throw StoreError(message);
 }
 
 void PostgresConnection::rollbackQuietly() {

@@ -14,7 +14,8 @@ constexpr PostgresStatement FIND_USER{
     "find_user", "SELECT id, first_name, token_hash, last_used_at FROM local_users WHERE token_hash = $1"};
 // The planner's row count, kept up to date by autovacuum: a count(*) would read the whole table.
 constexpr PostgresStatement ESTIMATE_PROFILES{
-    "estimate_profiles", "SELECT greatest(reltuples, 0)::bigint FROM pg_class WHERE oid = 'profiles'::regclass"};
+    "estimate_profiles",
+    "SELECT greatest(reltuples, 0)::bigint FROM pg_class WHERE oid = 'profiles'::regclass"};
 constexpr PostgresStatement ALL_PROFILES{"all_profiles",
                                          "SELECT id, name, avatar_url, score FROM profiles LIMIT $1"};
 // Each row is kept with the given percent chance; the sampled rows come out in random order.
@@ -26,9 +27,9 @@ constexpr PostgresStatement UPSERT_PROFILE{
     "INSERT INTO profiles(id, name, avatar_url, score, updated_at) VALUES ($1, $2, $3, $4, $5) "
     "ON CONFLICT (id) DO UPDATE SET name = excluded.name, avatar_url = excluded.avatar_url, "
     "score = excluded.score, updated_at = excluded.updated_at"};
-constexpr PostgresStatement INSERT_USER{
-    "insert_user",
-    "INSERT INTO local_users(id, first_name, token_hash, created_at, last_used_at) VALUES ($1, $2, $3, $4, $5)"};
+constexpr PostgresStatement INSERT_USER{"insert_user",
+                                        "INSERT INTO local_users(id, first_name, token_hash, created_at, "
+                                        "last_used_at) VALUES ($1, $2, $3, $4, $5)"};
 constexpr PostgresStatement TOUCH_USER{
     "touch_user", "UPDATE local_users SET last_used_at = greatest(last_used_at, $2) WHERE id = $1"};
 constexpr PostgresStatement SWEEP_USERS{"sweep_users", "DELETE FROM local_users WHERE last_used_at < $1"};
@@ -52,9 +53,17 @@ class PostgresProfileStore::Writer : public GroupCommitTarget {
 
   PostgresConnection& db() { return mDb; }
 
+  // A session the server ended while idle (a restart, an operator) shows only when used: nothing is done
+  // yet in the transaction, so it is opened again on a new session.
   void begin() override {
-    reconnectWhenLost();
-    mDb.execute("BEGIN");
+    if (mDb.broken()) mDb.reconnect();
+    try {
+      mDb.execute("BEGIN");
+    } catch (const StoreError&) {
+      if (!mDb.broken()) throw;
+      mDb.reconnect();
+      mDb.execute("BEGIN");
+    }
   }
   void execute(std::string_view sql) override { mDb.execute(sql); }
   void commit() override { mDb.execute("COMMIT"); }
@@ -77,9 +86,8 @@ class PostgresProfileStore::Writer : public GroupCommitTarget {
   void committed(const std::vector<StoreWrite>&, const std::vector<char>&) override { ++mStore.mGeneration; }
 
   void probe() override {
-    reconnectWhenLost();
+    begin();
     try {
-      mDb.execute("BEGIN");
       mDb.run(MARK_HEALTHY, {std::to_string(unixSeconds())});
       mDb.execute("COMMIT");
     } catch (const StoreError&) {
@@ -89,10 +97,6 @@ class PostgresProfileStore::Writer : public GroupCommitTarget {
   }
 
  private:
-  void reconnectWhenLost() {
-    if (mDb.broken()) mDb.reconnect();
-  }
-
   PostgresProfileStore& mStore;
   PostgresConnection mDb;
 };

@@ -41,10 +41,9 @@ constexpr const char* MIGRATIONS[] = {
 static_assert(std::size(MIGRATIONS) == PostgresSchema::VERSION);
 
 constexpr PostgresStatement READ_VERSION{"schema_version", "SELECT version FROM rummy_schema WHERE id = 1"};
-constexpr PostgresStatement WRITE_VERSION{
-    "schema_set_version",
-    "INSERT INTO rummy_schema(id, version) VALUES (1, $1) "
-    "ON CONFLICT (id) DO UPDATE SET version = excluded.version"};
+constexpr PostgresStatement WRITE_VERSION{"schema_set_version",
+                                          "INSERT INTO rummy_schema(id, version) VALUES (1, $1) "
+                                          "ON CONFLICT (id) DO UPDATE SET version = excluded.version"};
 constexpr PostgresStatement SEED_PROFILE{
     "schema_seed_profile",
     "INSERT INTO profiles(id, name, avatar_url, score, updated_at) VALUES ($1, $2, $3, $4, $5)"};
@@ -61,16 +60,17 @@ void PostgresSchema::migrate(PostgresConnection& db, const std::vector<Profile>&
     auto rows = db.run(READ_VERSION, {});
     const auto version = rows.rows() > 0 ? rows.integer(0, 0) : 0;
     if (version > VERSION)
-      throw StoreError("database schema version " + std::to_string(version) + " is newer than this server's " +
-                       std::to_string(VERSION));
+      throw StoreError("database schema version " + std::to_string(version) +
+                       " is newer than this server's " + std::to_string(VERSION));
     const bool fresh = version == 0;
     for (auto step = version; step < VERSION; ++step) db.execute(MIGRATIONS[step]);
     if (fresh) {
-      const auto now = std::to_string(
-          std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-              .count());
+      const auto now = std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
+                                          std::chrono::system_clock::now().time_since_epoch())
+                                          .count());
       for (const auto& profile : seedProfiles)
-        db.run(SEED_PROFILE, {profile.id, profile.name, profile.avatarUrl, std::to_string(profile.score), now});
+        db.run(SEED_PROFILE,
+               {profile.id, profile.name, profile.avatarUrl, std::to_string(profile.score), now});
     }
     if (version != VERSION) db.run(WRITE_VERSION, {std::to_string(VERSION)});
     db.execute("COMMIT");
