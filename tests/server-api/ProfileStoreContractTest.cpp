@@ -24,6 +24,10 @@ using rummy::testing::PostgresProcess;
 
 enum class Kind { Sqlite, Postgres };
 
+void PrintTo(Kind kind, std::ostream* out) {
+  *out << (kind == Kind::Sqlite ? "SQLite" : "PostgreSQL");
+}
+
 class ProfileStoreContractTest : public ::testing::TestWithParam<Kind> {
  protected:
   void SetUp() override {
