@@ -102,16 +102,5 @@ TEST_F(MultiNodeProfilesTest, AKillDuringABurstLosesNoAcknowledgedWrite) {
   expectNoAcknowledgedWriteLost(client, users, acknowledged);
 }
 
-TEST(MultiNodeProfiles, ADatabaseThatCannotBeReachedStopsTheStartWithoutShowingThePassword) {
-  TempFolder folder;
-  // Port 1 on loopback: nothing listens there.
-  auto [code, log] = ServerProcess::runToExit(
-      RUMMY_SERVER_BINARY, {"--data", (folder.path() / "data").string()}, folder.path() / "server.log",
-      {"RUMMY_DB=postgres://rummy:" + std::string(PostgresProcess::PASSWORD) + "@127.0.0.1:1/rummy"});
-  EXPECT_NE(code, 0) << log;
-  EXPECT_NE(log.find("cannot connect to postgres://rummy@127.0.0.1:1/rummy"), std::string::npos) << log;
-  EXPECT_EQ(log.find(PostgresProcess::PASSWORD), std::string::npos) << log;
-}
-
 }  // namespace
 }  // namespace rummy::api

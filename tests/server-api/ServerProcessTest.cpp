@@ -222,7 +222,9 @@ TEST_F(ServerProcessTest, SettingsComeFromTheEnvironmentToo) {
     std::vector<std::string> arguments, environment;
     std::string message;
   };
-  for (const auto& bad : {Refused{{"--db", "postgresql://db.example/rummy"}, {}, "PostgreSQL"},
+  for (const auto& bad : {Refused{{"--db", "postgresql://rummy:topsecret-value@127.0.0.1:1/rummy"},
+                                  {},
+                                  "cannot connect to postgres://rummy@127.0.0.1:1/rummy"},
                           Refused{{"--auth-provider", "facebook"}, {}, "RUMMY_FACEBOOK_APP_ID"},
                           Refused{{"--auth-provider", "nobody"}, {}, "auth-provider"},
                           Refused{{},
@@ -235,7 +237,7 @@ TEST_F(ServerProcessTest, SettingsComeFromTheEnvironmentToo) {
                                                 mFolder.path() / "refused.log", bad.environment);
     EXPECT_NE(code, 0) << log;
     EXPECT_NE(log.find(bad.message), std::string::npos) << log;
-    EXPECT_EQ(log.find("topsecret-value"), std::string::npos) << "the app secret is never logged";
+    EXPECT_EQ(log.find("topsecret-value"), std::string::npos) << "secrets are never logged";
   }
 }
 
