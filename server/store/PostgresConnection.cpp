@@ -70,7 +70,7 @@ PostgresConnection::~PostgresConnection() {
 // statement instead of holding a network thread for ever.
 void PostgresConnection::setUpSession() {
   execute("SET synchronous_commit = on");
-  execute("SET statement_timeout = '15s'");
+  execute("SET statement_timeout = '5s'");
   execute("SET client_min_messages = warning");
 }
 

@@ -36,6 +36,8 @@ constexpr PostgresStatement SWEEP_USERS{"sweep_users", "DELETE FROM local_users 
 constexpr PostgresStatement MARK_HEALTHY{"mark_healthy",
                                          "UPDATE store_health SET checked_at = $1 WHERE id = 1"};
 
+constexpr auto CONNECT_BACKOFF = std::chrono::seconds(1);
+
 std::int64_t unixSeconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
       .count();
@@ -133,9 +135,17 @@ std::unique_ptr<PostgresConnection> PostgresProfileStore::leaseReader(bool& pool
       pooled = true;
       return reader;
     }
+    if (std::chrono::steady_clock::now() < mConnectRefusedUntil) throw StoreError(mConnectFailure);
   }
   pooled = false;
-  return std::make_unique<PostgresConnection>(mOptions.url, mDescribed);
+  try {
+    return std::make_unique<PostgresConnection>(mOptions.url, mDescribed);
+  } catch (const StoreError& error) {
+    std::lock_guard lock(mReadersMutex);
+    mConnectRefusedUntil = std::chrono::steady_clock::now() + CONNECT_BACKOFF;
+    mConnectFailure = error.what();
+    throw;
+  }
 }
 
 void PostgresProfileStore::giveBack(std::unique_ptr<PostgresConnection> reader) {

@@ -59,6 +59,10 @@ class PostgresProfileStore : public GroupCommitStore {
 
   std::mutex mReadersMutex;
   std::vector<std::unique_ptr<PostgresConnection>> mIdleReaders;
+  // After a failed connection, reads fail at once for a moment instead of each holding a network thread
+  // for a connection time-out while the database is down.
+  std::chrono::steady_clock::time_point mConnectRefusedUntil;
+  std::string mConnectFailure;
 
   std::atomic<std::uint64_t> mGeneration{0};  // counts this node's commits
   RandomProfiles mRandom;

@@ -53,6 +53,8 @@ constexpr PostgresStatement SEED_PROFILE{
 void PostgresSchema::migrate(PostgresConnection& db, const std::vector<Profile>& seedProfiles) {
   db.execute("BEGIN");
   try {
+    // A migration may take its time over a large table, or wait for another node's to finish.
+    db.execute("SET LOCAL statement_timeout = 0");
     db.execute(MIGRATION_LOCK);
     db.execute(
         "CREATE TABLE IF NOT EXISTS rummy_schema (id INTEGER PRIMARY KEY CHECK (id = 1), version INTEGER NOT "

@@ -134,5 +134,36 @@ TEST_F(PostgresProfileStoreTest, ADatabaseThatStopsTakingWritesSaysSoUntilAWrite
   EXPECT_EQ(store.writeProblem(), "");
 }
 
+TEST_F(PostgresProfileStoreTest, AnOutageFailsReadsAndWritesPromptlyAndTheStoreComesBackWithTheDatabase) {
+  PostgresStoreOptions options;
+  options.url = mUrl;
+  options.healthProbeInterval = std::chrono::milliseconds(50);
+  PostgresProfileStore store(std::move(options));
+  ASSERT_TRUE(saveAndWait(store, {"1", "Ann", "", 10}));
+
+  mPostgres->stop();
+  EXPECT_THROW(store.findProfile("1"), StoreError);
+  for (int i = 0; i < 20; ++i) EXPECT_THROW(store.findLocalUserByTokenHash("h"), StoreError);
+  EXPECT_FALSE(saveAndWait(store, {"1", "Ann", "", 11}));
+  EXPECT_NE(store.writeProblem(), "");
+
+  ASSERT_TRUE(mPostgres->restart()) << mPostgres->error();
+  // Reads pause for a moment after a failed connection, then connect again.
+  std::optional<Profile> found;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!found && std::chrono::steady_clock::now() < deadline) {
+    try {
+      found = store.findProfile("1");
+    } catch (const StoreError&) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->score, 10);
+  EXPECT_TRUE(saveAndWait(store, {"1", "Ann", "", 12}));
+  EXPECT_EQ(store.findProfile("1")->score, 12);
+  EXPECT_EQ(store.writeProblem(), "");
+}
+
 }  // namespace
 }  // namespace rummy::store

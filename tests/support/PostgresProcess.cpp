@@ -92,8 +92,7 @@ PostgresProcess::PostgresProcess() : mBinaries(serverBinaries()) {
 }
 
 PostgresProcess::~PostgresProcess() {
-  // Fast shutdown: the server rolls back open transactions and ends its sessions.
-  if (mPid > 0) endProcess(mPid, SIGINT, STOP_LIMIT);
+  stop();
   std::error_code ignored;
   if (!mFolder.empty()) std::filesystem::remove_all(mFolder, ignored);
 }
@@ -138,41 +137,56 @@ bool PostgresProcess::initialise() {
   return true;
 }
 
+void PostgresProcess::stop() {
+  // Fast shutdown: the server rolls back open transactions and ends its sessions.
+  if (mPid > 0) endProcess(mPid, SIGINT, STOP_LIMIT);
+  mPid = -1;
+}
+
+bool PostgresProcess::restart() {
+  stop();
+  return mPort != 0 && serve();
+}
+
 bool PostgresProcess::start() {
   for (int attempt = 0; attempt < START_ATTEMPTS; ++attempt) {
     mPort = freeLoopbackPort();
-    std::string error;
-    mPid = spawnProcess(asServerUser({(mBinaries / "postgres").string(), "-D", (mFolder / "data").string(),
-                                      "-p", std::to_string(mPort), "-k", mFolder.string(), "-c",
-                                      "listen_addresses=127.0.0.1", "-c", "max_connections=200"}),
-                        mFolder / "postgres.log", {"LC_ALL=C"}, error);
-    if (mPid < 0) {
-      mError = error;
-      return false;
-    }
-    const std::string probe = "host=127.0.0.1 port=" + std::to_string(mPort) +
-                              " dbname=postgres user=" + USER + " connect_timeout=2";
-    const auto deadline = Clock::now() + START_LIMIT;
-    while (Clock::now() < deadline) {
-      if (PQping(probe.c_str()) == PQPING_OK) {
-        mError.clear();
-        return true;
-      }
-      if (auto status = waitForExit(mPid, Clock::now())) {
-        mPid = -1;
-        mError = "postgres exited at start (status " + std::to_string(*status) + "): " + log();
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    if (mPid > 0) {
-      endProcess(mPid, SIGKILL, STOP_LIMIT);
-      mPid = -1;
-      mError =
-          "postgres did not take connections within " + std::to_string(START_LIMIT.count()) + " s: " + log();
-    }
+    if (serve()) return true;
+    if (mPid < 0 && !mError.starts_with("postgres")) return false;
   }
   mPort = 0;
+  return false;
+}
+
+// Runs the server on mPort and waits until it takes connections.
+bool PostgresProcess::serve() {
+  std::string error;
+  mPid = spawnProcess(asServerUser({(mBinaries / "postgres").string(), "-D", (mFolder / "data").string(),
+                                    "-p", std::to_string(mPort), "-k", mFolder.string(), "-c",
+                                    "listen_addresses=127.0.0.1", "-c", "max_connections=200"}),
+                      mFolder / "postgres.log", {"LC_ALL=C"}, error);
+  if (mPid < 0) {
+    mError = error;
+    return false;
+  }
+  const std::string probe =
+      "host=127.0.0.1 port=" + std::to_string(mPort) + " dbname=postgres user=" + USER + " connect_timeout=2";
+  const auto deadline = Clock::now() + START_LIMIT;
+  while (Clock::now() < deadline) {
+    if (PQping(probe.c_str()) == PQPING_OK) {
+      mError.clear();
+      return true;
+    }
+    if (auto status = waitForExit(mPid, Clock::now())) {
+      mPid = -1;
+      mError = "postgres exited at start (status " + std::to_string(*status) + "): " + log();
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  endProcess(mPid, SIGKILL, STOP_LIMIT);
+  mPid = -1;
+  mError = "postgres did not take connections within " + std::to_string(START_LIMIT.count()) + " s: " + log();
   return false;
 }
 

@@ -35,9 +35,15 @@ class PostgresProcess {
   // What the server wrote so far.
   std::string log() const;
 
+  // Stops the server (fast shutdown: sessions are ended) and starts it again on the same port and data, as
+  // a database restart or outage would; restart() returns false (error() set) when it does not come back.
+  void stop();
+  bool restart();
+
  private:
   bool initialise();
   bool start();
+  bool serve();
   std::vector<std::string> asServerUser(std::vector<std::string> argv) const;
 
   std::filesystem::path mFolder;
