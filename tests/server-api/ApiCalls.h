@@ -23,6 +23,10 @@ namespace rummy::api::testing {
 
 inline const std::string API = "/api/rummy_server.php";
 
+// rummy-server flags for tests that send more than a player would.
+inline const std::vector<std::string> WITHOUT_RATE_LIMITS{
+    "--api-rate-limit", "0", "--api-write-rate-limit", "0", "--api-user-write-rate-limit", "0"};
+
 inline nlohmann::json json(const std::optional<LoopbackClient::Response>& response) {
   return response ? nlohmann::json::parse(response->body(), nullptr, false) : nlohmann::json();
 }

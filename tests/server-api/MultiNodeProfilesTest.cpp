@@ -32,16 +32,8 @@ class MultiNodeProfilesTest : public ::testing::Test {
 
   // A node whose --db comes from the environment, as an operator keeps the password out of `ps`.
   std::unique_ptr<ServerProcess> node(const std::string& name, std::vector<std::string> arguments = {}) {
-    std::vector<std::string> all{"--data",
-                                 (mFolder.path() / name).string(),
-                                 "--threads",
-                                 "4",
-                                 "--api-rate-limit",
-                                 "0",
-                                 "--api-write-rate-limit",
-                                 "0",
-                                 "--api-user-write-rate-limit",
-                                 "0"};
+    std::vector<std::string> all{"--data", (mFolder.path() / name).string(), "--threads", "4"};
+    all.insert(all.end(), WITHOUT_RATE_LIMITS.begin(), WITHOUT_RATE_LIMITS.end());
     all.insert(all.end(), arguments.begin(), arguments.end());
     auto server = std::make_unique<ServerProcess>(RUMMY_SERVER_BINARY, all, mFolder.path() / (name + ".log"),
                                                   std::vector<std::string>{"RUMMY_DB=" + mUrl});

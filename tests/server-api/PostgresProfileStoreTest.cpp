@@ -79,6 +79,13 @@ class PostgresProfileStoreTest : public ::testing::Test {
     ASSERT_TRUE(status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
         << sql << ": " << PQerrorMessage(db.get());
   }
+  std::unique_ptr<PostgresProfileStore> open(
+      std::chrono::milliseconds probeInterval = std::chrono::seconds(10)) {
+    PostgresStoreOptions options;
+    options.url = mUrl;
+    options.healthProbeInterval = probeInterval;
+    return std::make_unique<PostgresProfileStore>(std::move(options));
+  }
   // Ends every session the store holds, as a database restart or an operator would.
   void dropStoreConnections() {
     admin("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = 'rummy-server'");
@@ -98,9 +105,8 @@ TEST_F(PostgresProfileStoreTest, AWrongPasswordIsAClearStartUpErrorThatDoesNotRe
 }
 
 TEST_F(PostgresProfileStoreTest, ReadsAndWritesCarryOnAfterTheDatabaseDroppedItsConnections) {
-  PostgresStoreOptions options;
-  options.url = mUrl;
-  PostgresProfileStore store(std::move(options));
+  auto owned = open();
+  auto& store = *owned;
   ASSERT_TRUE(saveAndWait(store, {"1", "Ann", "", 10}));
   ASSERT_TRUE(store.findProfile("1"));
 
@@ -112,10 +118,8 @@ TEST_F(PostgresProfileStoreTest, ReadsAndWritesCarryOnAfterTheDatabaseDroppedIts
 }
 
 TEST_F(PostgresProfileStoreTest, ADatabaseThatStopsTakingWritesSaysSoUntilAWriteLands) {
-  PostgresStoreOptions options;
-  options.url = mUrl;
-  options.healthProbeInterval = std::chrono::milliseconds(20);
-  PostgresProfileStore store(std::move(options));
+  auto owned = open(std::chrono::milliseconds(20));
+  auto& store = *owned;
   EXPECT_EQ(store.writeProblem(), "");
 
   // New sessions may only read; the store's next ones are new sessions.
@@ -135,10 +139,8 @@ TEST_F(PostgresProfileStoreTest, ADatabaseThatStopsTakingWritesSaysSoUntilAWrite
 }
 
 TEST_F(PostgresProfileStoreTest, AnOutageFailsReadsAndWritesPromptlyAndTheStoreComesBackWithTheDatabase) {
-  PostgresStoreOptions options;
-  options.url = mUrl;
-  options.healthProbeInterval = std::chrono::milliseconds(50);
-  PostgresProfileStore store(std::move(options));
+  auto owned = open(std::chrono::milliseconds(50));
+  auto& store = *owned;
   ASSERT_TRUE(saveAndWait(store, {"1", "Ann", "", 10}));
 
   mPostgres->stop();

@@ -30,14 +30,8 @@ class ServerProcessTest : public ::testing::Test {
  protected:
   std::unique_ptr<ServerProcess> start(std::vector<std::string> arguments = {},
                                        std::vector<std::string> environment = {}) {
-    std::vector<std::string> all{"--data",
-                                 data().string(),
-                                 "--api-rate-limit",
-                                 "0",
-                                 "--api-write-rate-limit",
-                                 "0",
-                                 "--api-user-write-rate-limit",
-                                 "0"};
+    std::vector<std::string> all{"--data", data().string()};
+    all.insert(all.end(), WITHOUT_RATE_LIMITS.begin(), WITHOUT_RATE_LIMITS.end());
     if (std::find(arguments.begin(), arguments.end(), "--threads") == arguments.end())
       arguments.insert(arguments.end(), {"--threads", "2"});
     all.insert(all.end(), arguments.begin(), arguments.end());
