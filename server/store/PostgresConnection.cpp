@@ -86,7 +86,12 @@ PostgresResult PostgresConnection::run(const PostgresStatement& statement,
   }
   std::vector<const char*> values;
   values.reserve(parameters.size());
-  for (const auto& parameter : parameters) values.push_back(parameter.c_str());
+  for (const auto& parameter : parameters) {
+    // libpq reads a parameter up to its first NUL: the value would be stored cut short.
+    if (parameter.find('\0') != std::string::npos)
+      throw WriteRefused(std::string(statement.name) + ": a value holds a NUL character");
+    values.push_back(parameter.c_str());
+  }
   return check(PQexecPrepared(mConnection, statement.name, static_cast<int>(values.size()), values.data(),
                               nullptr, nullptr, 0),
                statement.name);
@@ -100,9 +105,13 @@ PostgresResult PostgresConnection::check(PGresult* raw, std::string_view what) {
   if (reason.empty()) reason = lastError(mConnection);
   // Schema statements are long: their start names them well enough.
   std::string message = std::string(what.substr(0, 40)) + ": " + reason;
-  // Class 23: an integrity rule (a unique token hash) refused this one write.
-  const char* state = raw != nullptr ? PQresultErrorField(raw, PG_DIAG_SQLSTATE) : nullptr;
-  if (state != nullptr && std::string_view(state).starts_with("23")) throw WriteRefused(message);
+  // Class 23: an integrity rule (a unique token hash) refused this one write; class 22: a value the
+  // database cannot take (text that is not valid in its encoding, say). Neither says the database is in
+  // trouble.
+  const std::string_view state = raw != nullptr && PQresultErrorField(raw, PG_DIAG_SQLSTATE)
+                                     ? PQresultErrorField(raw, PG_DIAG_SQLSTATE)
+                                     : "";
+  if (state.starts_with("23") || state.starts_with("22")) throw WriteRefused(message);
   throw StoreError(message);
 }
 

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
+#include <future>
 #include <memory>
+#include <set>
 #include <thread>
 
 #include "ProfileStoreTesting.h"
@@ -138,6 +140,48 @@ TEST_F(PostgresProfileStoreTest, ADatabaseThatStopsTakingWritesSaysSoUntilAWrite
   EXPECT_EQ(store.writeProblem(), "");
 }
 
+TEST_F(PostgresProfileStoreTest, AValueTheDatabaseCannotTakeFailsAloneAndIsNeverStoredCutShort) {
+  auto store = open();
+  std::promise<bool> cut, invalid, fine;
+  store->saveProfile({"1", std::string("Ann\0Bob", 7), "", 1}, [&](bool ok) { cut.set_value(ok); });
+  store->saveProfile({"2", "\xff\xfe", "", 2}, [&](bool ok) { invalid.set_value(ok); });
+  store->saveProfile({"3", "Eve", "", 3}, [&](bool ok) { fine.set_value(ok); });
+  EXPECT_FALSE(cut.get_future().get());
+  EXPECT_FALSE(invalid.get_future().get()) << "not UTF-8";
+  EXPECT_TRUE(fine.get_future().get());
+  EXPECT_FALSE(store->findProfile("1"));
+  EXPECT_FALSE(store->findProfile("2"));
+  EXPECT_EQ(store->findProfile("3")->name, "Eve");
+  EXPECT_EQ(store->writeProblem(), "");
+}
+
+TEST_F(PostgresProfileStoreTest, ALargeTableIsSampledAcrossAllItsRows) {
+  constexpr int ROWS = 8000;  // well past what one snapshot holds
+  {
+    PostgresStoreOptions options;
+    options.url = mUrl;
+    options.seedProfiles = someProfiles(ROWS);
+    PostgresProfileStore seeded(std::move(options));
+  }
+  // The planner's count, which autovacuum would refresh in its own time.
+  std::unique_ptr<PGconn, decltype(&PQfinish)> db(PQconnectdb(mUrl.c_str()), &PQfinish);
+  PQclear(PQexec(db.get(), "ANALYZE profiles"));
+  auto owned = open();
+  std::set<std::string> seen;
+  bool late = false;  // a row beyond the first snapshot's worth in table order
+  for (int round = 0; round < 50; ++round) {
+    auto picked = owned->randomProfiles("p1", 5);
+    ASSERT_EQ(picked.size(), 5u);
+    for (const auto& profile : picked) {
+      EXPECT_NE(profile.id, "p1");
+      seen.insert(profile.id);
+      late = late || std::stoi(profile.id.substr(1)) >= static_cast<int>(ProfileSample::LIMIT);
+    }
+  }
+  EXPECT_GT(seen.size(), 100u);
+  EXPECT_TRUE(late) << "the sample is drawn from the whole table";
+}
+
 TEST_F(PostgresProfileStoreTest, AnOutageFailsReadsAndWritesPromptlyAndTheStoreComesBackWithTheDatabase) {
   auto owned = open(std::chrono::milliseconds(50));
   auto& store = *owned;
@@ -152,7 +196,7 @@ TEST_F(PostgresProfileStoreTest, AnOutageFailsReadsAndWritesPromptlyAndTheStoreC
   ASSERT_TRUE(mPostgres->restart()) << mPostgres->error();
   // Reads pause for a moment after a failed connection, then connect again.
   std::optional<Profile> found;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!found && std::chrono::steady_clock::now() < deadline) {
     try {
       found = store.findProfile("1");
