@@ -99,8 +99,10 @@ SdlDrawing::CachedTexture* SdlDrawing::textureFor(const DrawCommand& c) {
   if (cached.texture && cached.version == c.textureVersion) return &cached;
   if (cached.texture) SDL_DestroyTexture(cached.texture);
   const TextureData& data = *c.texture;
-  cached.texture = upload(data.rgba.data(), data.width, data.height, data.width * 4, cached);
+  cached.texture = upload(data.pixels().data(), data.width, data.height, data.width * 4, cached);
   cached.version = c.textureVersion;
+  // The GPU keeps its own copy; the software renderer scales from these pixels again for each new size.
+  if (cached.texture && !mSoftware) data.releasePixels();
   return cached.texture ? &cached : nullptr;
 }
 
@@ -122,7 +124,8 @@ SdlDrawing::CachedTexture* SdlDrawing::scaledFor(const DrawCommand& c, int width
   std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * height * 4);
   float fx = static_cast<float>(sw) / static_cast<float>(width),
         fy = static_cast<float>(sh) / static_cast<float>(height);
-  auto pixel = [&](int x, int y) { return &data.rgba[(static_cast<std::size_t>(y) * data.width + x) * 4]; };
+  const std::vector<std::uint8_t>& source = data.pixels();
+  auto pixel = [&](int x, int y) { return &source[(static_cast<std::size_t>(y) * data.width + x) * 4]; };
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       float acc[4] = {0, 0, 0, 0};
@@ -395,6 +398,8 @@ void SdlDrawing::render(const DrawList& list) {
     drawQuad(exact, mask, nullptr, false);  // the colour is in the mask
   }
   SDL_RenderSetClipRect(mRenderer, nullptr);
+  // Uploads are rare after the first frames; the conversion buffer is not worth keeping at its largest.
+  std::vector<std::uint8_t>().swap(mScratch);
   evict();
 }
 
