@@ -25,7 +25,7 @@ void AdUnit::load(std::string playerId) {
 void AdUnit::onAnswer(int attempt, std::optional<LoadedAd> ad, const std::string& error) {
   if (attempt != mAttempt || mState != State::Loading) return;
   if (!ad) {
-    platform::logInfo("ads: no " + std::string(kindName(mKind)) + ": " + error);
+    platform::logInfo("ads: no " + std::string(nameOf(mKind)) + ": " + error);
     mState = State::Failed;
     onFailedToLoad.raise();
     return;

@@ -14,6 +14,7 @@
 
 #include "ads/AdHelper.h"
 #include "app/LaunchOptions.h"
+#include "art/ArtCache.h"
 #include "autoplay/HeadlessPlay.h"
 #include "login/LoginSettings.h"
 #include "login/SocialLogin.h"
@@ -117,6 +118,8 @@ int main(int argc, char** argv) {
     rummy::table::TableRound::mLog = &*roundLog;
   }
   rummy::Preferences::open(*folder);
+  // Without a cache folder pictures are painted at every start.
+  if (auto cache = rummy::platform::resolveCacheDirectory()) rummy::art::ArtCache::open(*cache);
   rummy::Constants::networkReachability().setOffline(options.offline);
   const int code = options.headless ? runHeadless(options) : runWindow();
   rummy::table::TableRound::mLog = nullptr;

@@ -81,13 +81,17 @@ SDL_Texture* SdlDrawing::upload(const std::uint8_t* rgba, int width, int height,
   while (into.opaqueBegin < height && !rowOpaque(into.opaqueBegin)) ++into.opaqueBegin;
   into.opaqueEnd = height;
   while (into.opaqueEnd > into.opaqueBegin && !rowOpaque(into.opaqueEnd - 1)) --into.opaqueEnd;
-  SDL_Texture* texture =
-      SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
+  // A GPU renderer takes the bytes as they are; SDL's software blitters are fastest with ARGB8888.
+  const Uint32 format = mSoftware ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32;
+  SDL_Texture* texture = SDL_CreateTexture(mRenderer, format, SDL_TEXTUREACCESS_STATIC, width, height);
   if (!texture) return nullptr;
-  mScratch.resize(static_cast<std::size_t>(width) * height * 4);
-  SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba, pitch, SDL_PIXELFORMAT_ARGB8888,
-                    mScratch.data(), width * 4);
-  SDL_UpdateTexture(texture, nullptr, mScratch.data(), width * 4);
+  if (format == SDL_PIXELFORMAT_RGBA32) {
+    SDL_UpdateTexture(texture, nullptr, rgba, pitch);
+  } else {
+    mScratch.resize(static_cast<std::size_t>(width) * height * 4);
+    SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba, pitch, format, mScratch.data(), width * 4);
+    SDL_UpdateTexture(texture, nullptr, mScratch.data(), width * 4);
+  }
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
   return texture;
