@@ -22,6 +22,7 @@
 #include "platform/sdl/SdlWindow.h"
 #include "platform/store/ConfigDirectory.h"
 #include "platform/system/NetworkReachability.h"
+#include "platform/system/UrlOpener.h"
 #include "profile/Constants.h"
 #include "profile/Preferences.h"
 #include "profile/SaveFailureNotice.h"
@@ -63,6 +64,7 @@ int runWindow() {
   if (!window.isOpen()) return 1;
   rummy::SaveFailureNotice::install(engine);
   rummy::TitleSceneScript::mQuitApplication = [&window] { window.requestQuit(); };
+  rummy::platform::UrlOpener::setOpensForReal(true);  // an advert's link opens in the browser
   engine.scenes().loadScene(rummy::TitleScene::NAME);
   int code = window.run();
   rummy::TitleSceneScript::mQuitApplication = nullptr;
