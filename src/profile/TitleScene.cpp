@@ -168,10 +168,13 @@ void buildSeatChooser(Object& parent, Object& controller, TitleSceneScript& scri
   auto& chooser = controller.addComponent<ChoosePlayersDialog>();
   Object& panel = buildDialogPanel(parent, "ChoosePlayers", {1000, 480}, "HOW MANY SEATS?");
   for (int players = 2; players <= 4; ++players) {
-    Widgets::button(panel, "players" + std::to_string(players), std::to_string(players) + " PLAYERS",
-                    TablePictures::BUTTON_GREEN, {280, 120},
-                    {static_cast<float>(players - 3) * 310.0f, 10, 0},
-                    [&script, players] { script.onPlayersChosen(players); });
+    Object& button = Widgets::button(panel, "players" + std::to_string(players),
+                                     std::to_string(players) + " PLAYERS", TablePictures::BUTTON_GREEN,
+                                     {280, 120}, {static_cast<float>(players - 3) * 310.0f, 10, 0},
+                                     [&script, players] { script.onPlayersChosen(players); });
+    // The caption at the button's usual size is wider than the button.
+    for (const char* caption : {"label", "label_shadow"})
+      button.findChild(caption)->getComponent<platform::Text>()->fontSize = 38;
   }
   Widgets::button(panel, "close", "CANCEL", TablePictures::BUTTON_GREY, {260, 88}, {0, -160, 0},
                   [&script, &chooser] {
