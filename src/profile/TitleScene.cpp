@@ -93,6 +93,7 @@ void buildRewardsButton(Object& parent, TitleSceneScript& script) {
   for (const char* name : {"label", "label_shadow"}) {
     Object* caption = button.findChild(name);
     caption->getComponent<platform::Text>()->setText("+500 FREE");
+    caption->getComponent<platform::Text>()->fontSize = 38;  // beside the icon, inside the button
     caption->setLocalPosition(caption->localPosition() + Vec3{40, 0, 0});
   }
   Object& icon = Widgets::panel(button, "videoIcon", Color::rgba8(200, 30, 40), {78, 62}, {-112, 4, 0}, 12);

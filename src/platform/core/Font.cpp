@@ -19,10 +19,10 @@ namespace {
 
 constexpr const char* FONT_FILE_NAME = "DejaVuSans.ttf";
 constexpr std::uint32_t REPLACEMENT = 0xFFFD;
-// Baked besides ASCII and Latin-1: punctuation, currency, arrows and the card suits.
-constexpr int EXTRA_CODEPOINTS[] = {0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-                                    0x2026, 0x20AC, 0x20B9, 0x2190, 0x2191, 0x2192, 0x2193,
-                                    0x2660, 0x2663, 0x2665, 0x2666, 0x2713, 0x2715, 0xFFFD};
+// Drawn besides ASCII and Latin-1: punctuation, currency, arrows, the play triangle and the card suits.
+constexpr int EXTRA_CODEPOINTS[] = {0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2026,
+                                    0x20AC, 0x20B9, 0x2190, 0x2191, 0x2192, 0x2193, 0x25B6, 0x2660,
+                                    0x2663, 0x2665, 0x2666, 0x2713, 0x2715, 0xFFFD};
 // Atlases are kept for this many pixel sizes; the least recently used goes first.
 constexpr std::size_t MAX_ATLASES = 24;
 
