@@ -34,13 +34,18 @@ void TextureData::releasePixels() const {
   if (source) std::vector<std::uint8_t>().swap(rgba);
 }
 
+std::shared_ptr<TextureData> Texture::newData(int width, int height) {
+  auto data = std::make_shared<TextureData>();
+  data->id = nextTextureId();
+  data->width = width;
+  data->height = height;
+  return data;
+}
+
 Texture Texture::fromRgba(int width, int height, std::vector<std::uint8_t> rgba) {
   Texture t;
   if (!sizesAgree(width, height, rgba)) return t;
-  t.mData = std::make_shared<TextureData>();
-  t.mData->id = nextTextureId();
-  t.mData->width = width;
-  t.mData->height = height;
+  t.mData = newData(width, height);
   t.mData->rgba = std::move(rgba);
   return t;
 }
@@ -48,10 +53,7 @@ Texture Texture::fromRgba(int width, int height, std::vector<std::uint8_t> rgba)
 Texture Texture::fromSource(int width, int height, PixelSource source) {
   Texture t;
   if (width <= 0 || height <= 0 || !source) return t;
-  t.mData = std::make_shared<TextureData>();
-  t.mData->id = nextTextureId();
-  t.mData->width = width;
-  t.mData->height = height;
+  t.mData = newData(width, height);
   t.mData->source = std::move(source);
   return t;
 }

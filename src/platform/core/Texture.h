@@ -55,6 +55,8 @@ class Texture {
   bool operator==(const Texture& o) const { return mData == o.mData; }
 
  private:
+  static std::shared_ptr<TextureData> newData(int width, int height);
+
   std::shared_ptr<TextureData> mData;
 };
 
