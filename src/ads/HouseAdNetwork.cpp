@@ -18,7 +18,7 @@ bool HouseAdNetwork::isPlayerId(std::string_view id) {
 }
 
 void HouseAdNetwork::request(AdKind kind, std::string_view playerId, Callback callback) {
-  std::string url = mBase + "/" + std::string(kindName(kind));
+  std::string url = mBase + "/" + std::string(nameOf(kind));
   if (isPlayerId(playerId)) url += "?id=" + platform::urlEncode(playerId);
   mHttp.get(url, [this, kind, callback = std::move(callback)](platform::HttpResult answer) {
     if (!answer.ok()) return callback(std::nullopt, answer.error);
@@ -39,8 +39,8 @@ void HouseAdNetwork::request(AdKind kind, std::string_view playerId, Callback ca
 
 void HouseAdNetwork::report(const AdCreative& creative, AdEvent event, std::string_view playerId) {
   platform::FormFields form{{"ad_id", creative.id},
-                            {"kind", std::string(kindName(creative.kind))},
-                            {"event", std::string(eventName(event))}};
+                            {"kind", std::string(nameOf(creative.kind))},
+                            {"event", std::string(nameOf(event))}};
   if (isPlayerId(playerId)) form.emplace_back("id", std::string(playerId));
   mHttp.post(mBase + "/event", form, [](platform::HttpResult answer) {
     if (!answer.ok()) platform::logWarning("ads: event not recorded: " + answer.error);

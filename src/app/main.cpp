@@ -14,6 +14,7 @@
 
 #include "ads/AdHelper.h"
 #include "app/LaunchOptions.h"
+#include "art/ArtCache.h"
 #include "autoplay/HeadlessPlay.h"
 #include "login/LoginSettings.h"
 #include "login/SocialLogin.h"
@@ -21,6 +22,7 @@
 #include "platform/sdl/SdlWindow.h"
 #include "platform/store/ConfigDirectory.h"
 #include "platform/system/NetworkReachability.h"
+#include "platform/system/UrlOpener.h"
 #include "profile/Constants.h"
 #include "profile/Preferences.h"
 #include "profile/SaveFailureNotice.h"
@@ -62,6 +64,7 @@ int runWindow() {
   if (!window.isOpen()) return 1;
   rummy::SaveFailureNotice::install(engine);
   rummy::TitleSceneScript::mQuitApplication = [&window] { window.requestQuit(); };
+  rummy::platform::UrlOpener::setOpensForReal(true);  // an advert's link opens in the browser
   engine.scenes().loadScene(rummy::TitleScene::NAME);
   int code = window.run();
   rummy::TitleSceneScript::mQuitApplication = nullptr;
@@ -117,6 +120,8 @@ int main(int argc, char** argv) {
     rummy::table::TableRound::mLog = &*roundLog;
   }
   rummy::Preferences::open(*folder);
+  // Without a cache folder pictures are painted at every start.
+  if (auto cache = rummy::platform::resolveCacheDirectory()) rummy::art::ArtCache::open(*cache);
   rummy::Constants::networkReachability().setOffline(options.offline);
   const int code = options.headless ? runHeadless(options) : runWindow();
   rummy::table::TableRound::mLog = nullptr;

@@ -74,14 +74,16 @@ class HttpClient {
   // Requests started and not yet finished.
   std::size_t inFlight() const;
 
+  // The TLS context, prepared on the first https request.
+  struct Tls;
+
  private:
   void start(bool isPost, std::string_view url, std::string body, const HttpHeaders& headers,
              HttpCallback callback);
 
   boost::asio::io_context& mIo;
   HttpClientOptions mOptions;
-  std::shared_ptr<boost::asio::ssl::context> mTls;
-  std::string mTlsSetupError;  // set when the TLS context could not be prepared; https requests then fail
+  std::shared_ptr<Tls> mTls;
   std::vector<std::weak_ptr<HttpExchange>> mExchanges;
 };
 
