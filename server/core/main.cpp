@@ -7,6 +7,7 @@
 #include "ServerOptions.h"
 #include "ServerRuntime.h"
 #include "api/ProfileApi.h"
+#include "play/PlayFiles.h"
 
 #include <CLI/CLI.hpp>
 
@@ -21,22 +22,27 @@ using rummy::server::HttpService;
 using rummy::server::ServerOptions;
 
 rummy::api::ApiOptions apiOptions;
+rummy::play::PlayOptions playOptions;
 
 // Each HTTP service adds its own flags here, after the listener's and the rooms'.
 void addServiceOptions(CLI::App& app) {
   apiOptions.addTo(app);
+  playOptions.addTo(app);
 }
 
 // Each HTTP service is built here once the options are parsed; the first that handles a path answers it.
 std::vector<std::unique_ptr<HttpService>> makeServices(const ServerOptions& options) {
-  return rummy::api::ProfileApi::makeServices(apiOptions, options.dataDir);
+  auto services = rummy::api::ProfileApi::makeServices(apiOptions, options.dataDir);
+  services.push_back(std::make_unique<rummy::play::PlayFiles>(playOptions.resolvedRoot()));
+  return services;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{
-      "rummy-server: the realtime room service (WebSocket /rooms) and the game's HTTP API on one port"};
+      "rummy-server: the realtime room service (WebSocket /rooms), the game's HTTP API and the browser game "
+      "(/play/) on one port"};
   ServerOptions options;
   rummy::rooms::RoomLimits roomLimits;
   rummy::server::addServerOptions(app, options);
@@ -48,6 +54,10 @@ int main(int argc, char** argv) {
   if (!endpoint) {
     std::fprintf(stderr, "error: --listen wants HOST:PORT with an IP address, got \"%s\"\n",
                  options.listen.c_str());
+    return 2;
+  }
+  if (!playOptions.webRoot.empty() && !playOptions.resolvedRoot()) {
+    std::fprintf(stderr, "error: --web-root names no folder: \"%s\"\n", playOptions.webRoot.c_str());
     return 2;
   }
   if (roomLimits.keepAliveDefaultSeconds > roomLimits.keepAliveMaxSeconds) {

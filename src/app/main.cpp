@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "app/LaunchOptions.h"
+#include "app/Scenes.h"
 #include "autoplay/HeadlessPlay.h"
 #include "platform/core/Engine.h"
 #include "platform/sdl/SdlWindow.h"
@@ -16,18 +17,11 @@
 #include "profile/Preferences.h"
 #include "profile/TitleScene.h"
 #include "profile/TitleSceneScript.h"
-#include "table/GameScene.h"
 #include "webclient/ServerUrl.h"
 
 namespace {
 
 using rummy::app::LaunchOptions;
-
-void registerScenes(rummy::platform::Engine& engine) {
-  // The title scene first: it is scene index 0, which the table loads when the user leaves.
-  engine.scenes().registerScene(std::string(rummy::TitleScene::NAME), rummy::TitleScene::build);
-  rummy::table::GameScene::registerWith(engine);
-}
 
 int runHeadless(const LaunchOptions& options) {
   if (!options.rounds && !options.screenshotPath) {
@@ -44,7 +38,7 @@ int runHeadless(const LaunchOptions& options) {
 
 int runWindow() {
   rummy::platform::Engine engine;
-  registerScenes(engine);
+  rummy::app::registerScenes(engine);
   rummy::platform::SdlWindow window(engine);
   if (!window.isOpen()) return 1;
   rummy::TitleSceneScript::mQuitApplication = [&window] { window.requestQuit(); };

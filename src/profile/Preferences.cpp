@@ -19,6 +19,10 @@ void Preferences::open(const std::filesystem::path& folder) {
   current() = std::make_unique<platform::SettingsStore>(folder);
 }
 
+void Preferences::open(std::unique_ptr<platform::SettingsStore> store) {
+  current() = std::move(store);
+}
+
 platform::SettingsStore& Preferences::store() {
   if (!current()) {
     auto folder = platform::resolveConfigDirectory(std::nullopt);

@@ -48,6 +48,8 @@ void GameManager::onEnable() {
       Card::mOpponentMoveComplete.subscribe([this](Card* c) { onOpponentCardDealComplete(c); }));
   mSubscriptions.push_back(Card::mRotationComplete.subscribe([this](Card* c) { onRotationComplete(c); }));
   mSubscriptions.push_back(Timer::mTimedOut.subscribe([this](int id) { onTimedOut(id); }));
+  mSubscriptions.push_back(
+      engine().applicationPaused.subscribe([this](bool paused) { handlePause(paused); }));
   // The advert controller's interstitial-closed event joins here once adverts exist.
 }
 

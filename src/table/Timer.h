@@ -25,7 +25,9 @@ class Timer : public platform::Component {
   float duration = 0.11f;
   float stepVal = 0;
 
-  void start();
+  // Starts the turn's ring. The name is also the engine's start hook, so a timer on an active object starts
+  // once at its first frame too, until the table's first stopAllTimers.
+  void start() override;
   void stop();
 
  protected:

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "platform/core/DrawListBuilder.h"
 #include "platform/core/HorizontalLayoutGroup.h"
@@ -30,13 +31,7 @@ void Engine::step(double dt) {
   mInFrame = true;
   mTime.advance(dt > 0 ? dt : 0);
   mInput.dispatch();
-  try {
-    mIo.poll();
-  } catch (const std::exception& e) {
-    logError(std::string("a network callback threw: ") + e.what());
-  }
-  mIoBusy = !mIo.stopped();
-  if (mIo.stopped()) mIo.restart();
+  pollNetwork();
   updateComponents();
   mScheduler.resumeDue();
   mTweens.update();
@@ -50,6 +45,40 @@ void Engine::step(double dt) {
     drawIfChanged();
   else
     mDrewLastFrame = false;
+}
+
+void Engine::setApplicationPaused(bool paused) {
+  if (paused == mApplicationPaused) return;
+  mApplicationPaused = paused;
+  applicationPaused.raise(paused);
+}
+
+void Engine::post(std::function<void()> callback) {
+  mPosted.push_back(std::move(callback));
+}
+
+void Engine::pollNetwork() {
+  // Callbacks posted while these run wait for the next frame, like the io_context's own poll.
+  std::vector<std::function<void()>> due;
+  due.swap(mPosted);
+  for (auto& callback : due) {
+    try {
+      callback();
+    } catch (const std::exception& e) {
+      logError(std::string("a network callback threw: ") + e.what());
+    }
+  }
+#if RUMMY_ENGINE_ASIO
+  try {
+    mIo.poll();
+  } catch (const std::exception& e) {
+    logError(std::string("a network callback threw: ") + e.what());
+  }
+  mIoBusy = !mIo.stopped() || !mPosted.empty();
+  if (mIo.stopped()) mIo.restart();
+#else
+  mIoBusy = !mPosted.empty();
+#endif
 }
 
 double Engine::idleTimeout(double maxIdle) const {

@@ -4,8 +4,10 @@
 //
 // Each `step` runs, in this fixed order:
 //   1. input        queued pointer and key input is routed (Pointer.h)
-//   2. network      the io_context is polled once (`io().poll()`, never run): HTTP and room client
-//                   callbacks arrive here, on the main thread
+//   2. network      callbacks given to `post` run; natively the io_context is polled once
+//                   (`io().poll()`, never run): HTTP and room client callbacks arrive here, on the
+//                   main thread. The browser build has no io_context: its fetch and WebSocket
+//                   answers are posted
 //   3. update       start() for components not yet started, then update(), in tree order
 //   4. sequences    every sequence whose wait has ended resumes, earliest first (Sequence.h)
 //   5. tweens       every tween advances to the frame time; completion callbacks run (Tween.h)
@@ -28,7 +30,7 @@
 //   });
 //   engine.scenes().loadScene("TitleScene");
 
-#include <boost/asio/io_context.hpp>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,12 +38,18 @@
 #include "platform/core/Audio.h"
 #include "platform/core/Canvas.h"
 #include "platform/core/DrawList.h"
+#include "platform/core/Event.h"
 #include "platform/core/InputRouter.h"
 #include "platform/core/Object.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Time.h"
 #include "platform/core/Tween.h"
+
+// Native builds run networking on Boost.Asio; the browser build (RUMMY_ENGINE_ASIO 0) on the browser's own.
+#if RUMMY_ENGINE_ASIO
+#include <boost/asio/io_context.hpp>
+#endif
 
 namespace rummy::platform {
 
@@ -61,6 +69,14 @@ class Engine {
   double idleTimeout(double maxIdle) const;
   // Keeps frames coming for `seconds` (a component that polls the clock in update()).
   void keepAwakeFor(double seconds);
+
+  // ---- the application ---------------------------------------------------------------------------
+  // Raised by the backend, between frames, when the application goes to the background (true: a browser
+  // page hidden, a phone locked) and when it returns (false). No frames run while it is away, and the
+  // frame clock does not count the absence.
+  Event<bool> applicationPaused;
+  void setApplicationPaused(bool paused);
+  bool isApplicationPaused() const { return mApplicationPaused; }
 
   // ---- scene tree ----------------------------------------------------------------------------------
   // A new active object at the root of the current scene.
@@ -82,20 +98,34 @@ class Engine {
   Canvas& canvas() { return mCanvas; }
   const Canvas& canvas() const { return mCanvas; }
   Audio& audio() { return mAudio; }
-  boost::asio::io_context& io() { return mIo; }
+#if RUMMY_ENGINE_ASIO
+  boost::asio::io_context& io() {
+    return mIo;
+  }
+#endif
+  // Runs `callback` in the network step of the next frame (or of this one, when called before it).
+  void post(std::function<void()> callback);
 
   // ---- drawing -------------------------------------------------------------------------------------
   Color clearColor = Color::rgba8(16, 48, 32);
   // The renderer that step() draws with (none headless); a backend owns it.
-  void setRenderer(Renderer* renderer) { mRenderer = renderer; }
-  Renderer* renderer() const { return mRenderer; }
+  void setRenderer(Renderer* renderer) {
+    mRenderer = renderer;
+  }
+  Renderer* renderer() const {
+    return mRenderer;
+  }
   // The next step draws even if nothing changed (window exposed, resized).
-  void requestRedraw() { mRedrawRequested = true; }
+  void requestRedraw() {
+    mRedrawRequested = true;
+  }
   // The current scene as a draw list for the canvas's screen size.
   void buildDrawList(DrawList& out);
   // Draws when the list differs from the last drawn one; true when it drew.
   bool drawIfChanged();
-  std::uint64_t framesDrawn() const { return mFramesDrawn; }
+  std::uint64_t framesDrawn() const {
+    return mFramesDrawn;
+  }
 
   // Runs the layout groups now (step 7 also does).
   void layoutNow();
@@ -111,6 +141,7 @@ class Engine {
   void releaseGraveyard();
   void bury(Object* o);
   void layoutTree(Object& o);
+  void pollNetwork();
 
   Time mTime;
   Scheduler mScheduler{mTime};
@@ -119,13 +150,17 @@ class Engine {
   SceneManager mScenes{*this};
   Canvas mCanvas;
   Audio mAudio;
+#if RUMMY_ENGINE_ASIO
   boost::asio::io_context mIo;
+#endif
+  std::vector<std::function<void()>> mPosted;
   Object* mSceneRoot = nullptr;
   Object* mPersistentRoot = nullptr;
   std::vector<Object*> mGraveyard;
   std::vector<Object*> mDestroyQueue;
   std::vector<Component*> mUpdateList;
   bool mHasPendingDestroy = false;
+  bool mApplicationPaused = false;
   bool mInFrame = false;
   bool mIoBusy = false;
   bool mDrewLastFrame = false;

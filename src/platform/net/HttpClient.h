@@ -14,13 +14,12 @@
 #include <boost/asio/io_context.hpp>
 #include <chrono>
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/net/UrlEncoding.h"
+#include "platform/net/HttpService.h"
 
 namespace boost::asio::ssl {
 class context;
@@ -40,30 +39,21 @@ struct HttpClientOptions {
   std::string extraCaFile;
 };
 
-struct HttpResult {
-  int status = 0;     // the last HTTP status received; 0 when no answer arrived
-  std::string body;   // the answer's body on success, empty on failure
-  std::string error;  // empty on success
-  bool ok() const { return error.empty(); }
-};
-
-using HttpCallback = std::function<void(HttpResult)>;
-
-class HttpClient {
+class HttpClient : public HttpService {
  public:
   // The io_context must outlive the client.
   explicit HttpClient(boost::asio::io_context& io, HttpClientOptions options = {});
   // Requests still in flight are abandoned: their connections close and their callbacks never run.
-  ~HttpClient();
+  ~HttpClient() override;
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
 
-  void get(std::string_view url, HttpCallback callback);
+  void get(std::string_view url, HttpCallback callback) override;
   // Sends `form` as application/x-www-form-urlencoded, fields in the given order.
-  void post(std::string_view url, const FormFields& form, HttpCallback callback);
+  void post(std::string_view url, const FormFields& form, HttpCallback callback) override;
 
   // Requests started and not yet finished.
-  std::size_t inFlight() const;
+  std::size_t inFlight() const override;
 
  private:
   void start(bool isPost, std::string_view url, std::string body, HttpCallback callback);

@@ -1,38 +1,39 @@
 #pragma once
 // Persistent key-value preferences with typed values (int, float, text).
 //
-// Setters change only memory; `save()` is the explicit flush. A save writes a fresh temp file in the same
-// folder, fsyncs it, renames it over the store and fsyncs the folder, so a crash at any moment leaves
-// either the previous store or the new one on disk, never a torn or empty file.
+// Setters change only memory; `save()` is the explicit flush: the whole store replaces the stored
+// document all or nothing (SettingsMedium.h), natively a file (SettingsFile.h) in a folder.
 //
-// A store file that cannot be read or parsed is moved aside (renamed with a ".corrupt-<time>" suffix) and
-// the store starts empty; if it cannot be moved aside, saving stays disabled so that the user's old file is
-// never overwritten silently.
+// A document that cannot be read or parsed is moved aside (a file is renamed with a ".corrupt-<time>"
+// suffix) and the store starts empty; if it cannot be moved aside, saving stays disabled so that the
+// user's old document is never overwritten silently.
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
+
+#include "platform/store/SettingsMedium.h"
 
 namespace rummy::platform {
 
 enum class SettingsLoadStatus {
   NoFile,      // first start: nothing stored yet
-  Loaded,      // the file was read
-  MovedAside,  // the file was unreadable or corrupt; it was renamed and the store starts empty
-  Unusable,    // the file was unreadable or corrupt and could not be moved aside; saving is disabled
+  Loaded,      // the document was read
+  MovedAside,  // the document was unreadable or corrupt; it was set aside and the store starts empty
+  Unusable,    // the document was unreadable or corrupt and could not be set aside; saving is disabled
 };
 
 class SettingsStore {
  public:
-  static constexpr const char* FILE_NAME = "settings.json";
-
   // Loads `folder`/settings.json; the folder is created on the first save.
   explicit SettingsStore(std::filesystem::path folder);
+  // Loads the document that `medium` holds.
+  explicit SettingsStore(std::unique_ptr<SettingsMedium> medium);
 
   SettingsLoadStatus loadStatus() const { return mLoadStatus; }
-  const std::filesystem::path& filePath() const { return mFile; }
 
   // A getter returns `fallback` when the key is absent or holds another type.
   int getInt(std::string_view key, int fallback = 0) const;
@@ -48,8 +49,8 @@ class SettingsStore {
   void deleteKey(std::string_view key);
   void deleteAll();
 
-  // Writes the store to disk atomically and durably. False (with a log line) when it could not; the values
-  // stay in memory and the file on disk keeps its previous content.
+  // Writes the store atomically and durably. False (with a log line) when it could not; the values stay in
+  // memory and the stored document keeps its previous content.
   bool save();
 
  private:
@@ -58,8 +59,7 @@ class SettingsStore {
   void load();
   void setAside(const std::string& reason);
 
-  std::filesystem::path mFolder;
-  std::filesystem::path mFile;
+  std::unique_ptr<SettingsMedium> mMedium;
   std::map<std::string, Value, std::less<>> mValues;
   SettingsLoadStatus mLoadStatus = SettingsLoadStatus::NoFile;
 };
