@@ -20,12 +20,17 @@ const { spawn, execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { chromium } = require('playwright-core');
 
 const SERVER = process.env.RUMMY_SERVER_BINARY;
 const WEB_ROOT = process.env.RUMMY_WEB_ROOT;
+if (WEB_ROOT && !fs.existsSync(path.join(WEB_ROOT, 'rummy.wasm'))) {
+  console.log('skipped: no browser build in ' + WEB_ROOT + ' (cmake --preset web && cmake --build --preset web)');
+  process.exit(77);
+}
 const SHOTS = process.env.RUMMY_WEB_SHOTS || fs.mkdtempSync(path.join(os.tmpdir(), 'rummy-shots-'));
 const PAGE_FILES = ['index.html', 'rummy.js', 'rummy.wasm', 'rummy.data'];
+// The driver comes from npm (npm ci in this folder; scripts/install-deps runs it).
+const { chromium } = require('playwright-core');
 
 const HAND = 'GameScene4P/mMainPanel/handArea/mPlayerTarget';
 const LOCAL_GLOW = 'GameScene4P/mMainPanel/mLocalPlayerProfile/turnglow';
@@ -196,9 +201,10 @@ test('a phone plays its first turn by touch and keeps its chips', { timeout: 120
   await page.evaluate(() => { RummyWeb.stats.recent.length = 0; });
   await page.touchscreen.tap(play.x, play.y);
   await waitFor(page, 'the first dealt card', async () => (await handCount(page)) >= 1);
-  const dealStart = await page.evaluate(() => RummyWeb.stats.recent.length);
+  const dealStart = await page.evaluate(() => ({ at: performance.now(), index: RummyWeb.stats.recent.length, drawn: RummyWeb.stats.drawn }));
   await waitFor(page, 'the deal', async () => (await handCount(page)) === 13);
-  const dealFrames = await page.evaluate((from) => RummyWeb.stats.recent.slice(from), dealStart);
+  const dealFrames = await page.evaluate((from) => RummyWeb.stats.recent.slice(from.index), dealStart);
+  const dealPace = await page.evaluate((from) => (performance.now() - from.at) / Math.max(1, RummyWeb.stats.drawn - from.drawn), dealStart);
   await waitFor(page, 'the local turn', async () => (await inspect(page, LOCAL_GLOW)).active);
   await page.waitForTimeout(600);
   await shoot(page, 'table-landscape', 0.5);
@@ -253,7 +259,8 @@ test('a phone plays its first turn by touch and keeps its chips', { timeout: 120
               PAGE_FILES.map((n, i) => n + ' ' + Math.round(sizes[i] / 1024) + ' KB').join(', ') + '; goal <= 3 MB)');
   console.log('figure: navigation to the title\'s first frame: ' + Math.round(firstFrame) + ' ms (goal <= 1500 ms)');
   console.log('figure: frame time during the deal at 844x390 x3: mean ' + deal.mean.toFixed(1) + ' ms, p95 ' +
-              deal.p95.toFixed(1) + ' ms, max ' + deal.max.toFixed(1) + ' ms over ' + deal.frames + ' frames (goal <= 16 ms)');
+              deal.p95.toFixed(1) + ' ms, max ' + deal.max.toFixed(1) + ' ms over ' + deal.frames + ' frames (goal <= 16 ms); ' +
+              'one frame shown every ' + dealPace.toFixed(1) + ' ms');
   console.log('figure: smallest card corner index: ' + smallestIndex.toFixed(1) + ' CSS px (em size) at 844x390');
   console.log('screenshots: ' + SHOTS);
   await context.close();

@@ -15,8 +15,7 @@ namespace {
 EM_JS(int, web_share, (const char* title, const char* text),
       { return RummyWeb.share(UTF8ToString(title), UTF8ToString(text)); });
 
-EM_JS(int, web_online, (),
-      { return typeof navigator == 'undefined' || navigator.onLine != = false ? 1 : 0; });
+EM_JS(int, web_online, (), { return typeof navigator == 'undefined' || navigator.onLine != false ? 1 : 0; });
 
 }  // namespace
 

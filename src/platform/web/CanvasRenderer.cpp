@@ -31,15 +31,18 @@ EM_JS(void, web_canvas_upload, (double id, double version, int width, int height
 EM_JS(void, web_canvas_drop, (double id), { RummyWeb.painter.drop(id); });
 
 EM_JS(void, web_canvas_draw,
-      (int width, int height, double r, double g, double b, const double* commands, int count), {
+      (int width, int height, double r, double g, double b, double top, double bottom, const double* commands,
+       int count),
+      {
         var fields = RummyWeb.COMMAND_FIELDS;
         RummyWeb.painter.draw(width, height, [ r, g, b ],
-                              HEAPF64.subarray(commands >> 3, (commands >> 3) + count * fields), count);
+                              HEAPF64.subarray(commands >> 3, (commands >> 3) + count * fields), count, top,
+                              bottom);
       });
 
 }  // namespace
 
-CanvasRenderer::CanvasRenderer(const std::string& canvasSelector) {
+CanvasRenderer::CanvasRenderer(const Canvas& canvas, const std::string& canvasSelector) : mCanvas(canvas) {
   web_canvas_open(canvasSelector.c_str());
 }
 
@@ -100,8 +103,11 @@ void CanvasRenderer::render(const DrawList& list) {
     uploadIfNeeded(c);
     encode(c, mCommands);
   }
-  web_canvas_draw(list.width, list.height, list.clearColor.r, list.clearColor.g, list.clearColor.b,
-                  mCommands.data(), static_cast<int>(list.commands.size()));
+  const float halfHeight = mCanvas.referenceResolution().y / 2;
+  const double top = mCanvas.canvasToScreen({0, halfHeight}).y;
+  const double bottom = mCanvas.canvasToScreen({0, -halfHeight}).y;
+  web_canvas_draw(list.width, list.height, list.clearColor.r, list.clearColor.g, list.clearColor.b, top,
+                  bottom, mCommands.data(), static_cast<int>(list.commands.size()));
   if (mFrame % EVICT_EVERY_FRAMES == 0) evictUnused();
 }
 

@@ -6,9 +6,13 @@ namespace rummy::platform {
 
 namespace {
 
+EM_JS(int, web_audio_available, (),
+      { return typeof window != 'undefined' && (window.AudioContext || window.webkitAudioContext) ? 1 : 0; });
+
+// Opening a context costs a quarter of a second on some machines, and a page may not start sound before
+// the user's first touch anyway: it is opened for the first sound.
 EM_JS(int, web_audio_open, (), {
-  var Context = typeof window != 'undefined' && (window.AudioContext || window.webkitAudioContext);
-  if (!Context) return 0;
+  var Context = window.AudioContext || window.webkitAudioContext;
   try {
     RummyWeb.voices = new RummyWeb.AudioVoices(new Context());
   } catch (e) {
@@ -45,14 +49,19 @@ double clipId(const AudioClip* clip) {
 
 }  // namespace
 
-WebAudioSink::WebAudioSink() : mOpen(web_audio_open() != 0) {}
+WebAudioSink::WebAudioSink() : mAvailable(web_audio_available() != 0) {}
 
 WebAudioSink::~WebAudioSink() {
   if (mOpen) web_audio_close();
 }
 
 void WebAudioSink::play(std::uint64_t voice, std::shared_ptr<const AudioClip> clip, float volume) {
-  if (!mOpen || !clip || clip->sampleRate <= 0) return;
+  if (!mAvailable || !clip || clip->sampleRate <= 0) return;
+  if (!mOpen) {
+    mOpen = web_audio_open() != 0;
+    mAvailable = mOpen;
+    if (!mOpen) return;
+  }
   const double id = clipId(clip.get());
   if (!mClips.count(clip.get()) || !web_audio_has_clip(id)) {
     web_audio_add_clip(id, clip->sampleRate, clip->samples.data(), static_cast<int>(clip->samples.size()));

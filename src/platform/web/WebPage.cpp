@@ -39,10 +39,10 @@ WebPage* currentPage = nullptr;
 }  // namespace
 
 WebPage::WebPage(Engine& engine, WebPageOptions options) : mEngine(engine), mOptions(std::move(options)) {
-  mRenderer = std::make_unique<CanvasRenderer>(mOptions.canvas);
+  mRenderer = std::make_unique<CanvasRenderer>(mEngine.canvas(), mOptions.canvas);
   mEngine.setRenderer(mRenderer.get());
   mAudio = std::make_unique<WebAudioSink>();
-  if (mAudio->isOpen()) mEngine.audio().setSink(mAudio.get());
+  if (mAudio->isAvailable()) mEngine.audio().setSink(mAudio.get());
 
   const char* canvas = mOptions.canvas.c_str();
   emscripten_set_touchstart_callback(canvas, this, true, onTouch);

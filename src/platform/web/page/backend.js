@@ -25,10 +25,10 @@ var RummyWeb = (function () {
     return 'rgb(' + channel(r) + ',' + channel(g) + ',' + channel(b) + ')';
   }
 
-  // The key of a texture tinted by a colour; white (no tint) is the texture itself.
-  function tintKey(id, r, g, b) {
+  // The key of a texture's region tinted by a colour; white (no tint) is the texture itself.
+  function tintKey(id, r, g, b, rx, ry, rw, rh) {
     var rgb = (channel(r) << 16) | (channel(g) << 8) | channel(b);
-    return rgb === 0xffffff ? null : id + ':' + rgb;
+    return rgb === 0xffffff ? null : id + ':' + rgb + ':' + rx + ',' + ry + ',' + rw + ',' + rh;
   }
 
   // The sector of a radial fill, as canvas angles: from the top, clockwise or not, `amount` of a turn.
@@ -55,7 +55,7 @@ var RummyWeb = (function () {
     this.ctx = canvas.getContext('2d', { alpha: false });
     this.makeCanvas = makeCanvas;
     this.textures = new Map();  // id -> { version, canvas }
-    this.tinted = new Map();    // tintKey -> { version, canvas }
+    this.tints = new Map();     // tintKey -> { canvas }
   }
 
   // Keeps an RGBA8 picture (straight alpha, rows top to bottom) for later draws.
@@ -69,29 +69,34 @@ var RummyWeb = (function () {
     this.textures.set(id, { version: version, canvas: picture });
   };
 
-  CanvasPainter.prototype.tintedCanvas = function (id, r, g, b) {
+  // The picture to draw for a texture's region in a colour: { canvas, x, y } of the region's top left.
+  // A tint multiplies only the region drawn (a glyph of a font atlas, say), once per colour.
+  CanvasPainter.prototype.tinted = function (id, r, g, b, rx, ry, rw, rh) {
     var base = this.textures.get(id);
     if (!base) return null;
-    var key = tintKey(id, r, g, b);
-    if (key === null) return base.canvas;
-    var cached = this.tinted.get(key);
-    if (cached && cached.version === base.version) return cached.canvas;
-    // Multiply by the colour, then keep the picture's own alpha.
-    var w = base.canvas.width, h = base.canvas.height;
-    var out = this.makeCanvas(w, h);
-    var octx = out.getContext('2d');
-    octx.drawImage(base.canvas, 0, 0);
-    octx.globalCompositeOperation = 'multiply';
-    octx.fillStyle = cssColor(r, g, b);
-    octx.fillRect(0, 0, w, h);
-    octx.globalCompositeOperation = 'destination-in';
-    octx.drawImage(base.canvas, 0, 0);
-    this.tinted.set(key, { version: base.version, canvas: out });
-    return out;
+    var key = tintKey(id, r, g, b, rx, ry, rw, rh);
+    if (key === null) return { canvas: base.canvas, x: rx, y: ry };
+    var cached = this.tints.get(key);
+    if (!cached) {
+      var w = Math.max(1, Math.ceil(rw)), h = Math.max(1, Math.ceil(rh));
+      var out = this.makeCanvas(w, h);
+      var octx = out.getContext('2d');
+      octx.drawImage(base.canvas, rx, ry, rw, rh, 0, 0, rw, rh);
+      octx.globalCompositeOperation = 'multiply';
+      octx.fillStyle = cssColor(r, g, b);
+      octx.fillRect(0, 0, w, h);
+      // Multiplying made the transparent pixels opaque: the region's own alpha comes back.
+      octx.globalCompositeOperation = 'destination-in';
+      octx.drawImage(base.canvas, rx, ry, rw, rh, 0, 0, rw, rh);
+      cached = { canvas: out };
+      this.tints.set(key, cached);
+    }
+    return { canvas: cached.canvas, x: 0, y: 0 };
   };
 
-  // Draws one frame: `commands` is a Float64Array of `count` commands.
-  CanvasPainter.prototype.draw = function (width, height, clear, commands, count) {
+  // Draws one frame: `commands` is a Float64Array of `count` commands, kept between the rows `top` and
+  // `bottom` when they are given (the rest stays the clear colour).
+  CanvasPainter.prototype.draw = function (width, height, clear, commands, count, top, bottom) {
     var ctx = this.ctx;
     if (this.canvas.width !== width) this.canvas.width = width;
     if (this.canvas.height !== height) this.canvas.height = height;
@@ -100,8 +105,15 @@ var RummyWeb = (function () {
     ctx.fillStyle = cssColor(clear[0], clear[1], clear[2]);
     ctx.fillRect(0, 0, width, height);
     ctx.imageSmoothingEnabled = true;
-    ctx.imageSmoothingQuality = 'high';
+    var clipped = top !== undefined && (top > 0 || bottom < height);
+    if (clipped) {
+      ctx.save();
+      ctx.beginPath();
+      ctx.rect(0, Math.max(0, top), width, Math.min(height, bottom) - Math.max(0, top));
+      ctx.clip();
+    }
     for (var i = 0; i < count; ++i) this.drawCommand(commands, i * COMMAND_FIELDS);
+    if (clipped) ctx.restore();
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.globalAlpha = 1;
   };
@@ -131,10 +143,9 @@ var RummyWeb = (function () {
       ctx.clip();
     }
     if (c[o + F.KIND] === KIND_TEXTURE) {
-      var picture = this.tintedCanvas(c[o + F.TEXTURE], c[o + F.R], c[o + F.G], c[o + F.B]);
-      if (picture) {
-        ctx.drawImage(picture, c[o + F.RX], c[o + F.RY], c[o + F.RW], c[o + F.RH], -w / 2, -h / 2, w, h);
-      }
+      var rw = c[o + F.RW], rh = c[o + F.RH];
+      var picture = this.tinted(c[o + F.TEXTURE], c[o + F.R], c[o + F.G], c[o + F.B], c[o + F.RX], c[o + F.RY], rw, rh);
+      if (picture && rw > 0 && rh > 0) ctx.drawImage(picture.canvas, picture.x, picture.y, rw, rh, -w / 2, -h / 2, w, h);
     } else {
       ctx.fillStyle = cssColor(c[o + F.R], c[o + F.G], c[o + F.B]);
       ctx.beginPath();
@@ -166,7 +177,7 @@ var RummyWeb = (function () {
   CanvasPainter.prototype.drop = function (id) {
     this.textures.delete(id);
     var prefix = id + ':';
-    for (var key of Array.from(this.tinted.keys())) if (key.indexOf(prefix) === 0) this.tinted.delete(key);
+    for (var key of Array.from(this.tints.keys())) if (key.indexOf(prefix) === 0) this.tints.delete(key);
   };
 
   // ---- sound ------------------------------------------------------------------------------------------
