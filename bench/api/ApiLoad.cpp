@@ -3,7 +3,8 @@
 // fills the store with logged-in players, then drives each endpoint for a fixed time over kept-alive
 // connections and prints requests a second and latency percentiles side by side: /healthz (a fixed
 // answer of the same server: the ceiling), getRandomPlayers, getPlayer and setPlayerProfile (durable
-// writes: each answer arrives after its commit is on disk).
+// writes: each answer arrives after its commit is on disk), then an advert request and advert events
+// (durable too).
 
 #include <utility>  // before Asio: its awaitable uses std::exchange
 
@@ -215,6 +216,18 @@ int main(int argc, char** argv) {
            request.prepare_payload();
            return request;
          }});
+    phases.push_back({"ads/banner", [&](std::size_t connection, std::uint64_t) {
+                        return makeGet("/ads/banner?id=" + stored[connection % stored.size()].id, port);
+                      }});
+    phases.push_back({"ads/event (durable)", [&](std::size_t connection, std::uint64_t) {
+                        http::request<http::string_body> request{http::verb::post, "/ads/event", 11};
+                        request.set(http::field::host, "127.0.0.1:" + std::to_string(port));
+                        request.set(http::field::content_type, "application/x-www-form-urlencoded");
+                        request.body() = "ad_id=banner-online&kind=banner&event=impression&id=" +
+                                         stored[connection % stored.size()].id;
+                        request.prepare_payload();
+                        return request;
+                      }});
 
     std::printf(
         "rummy-server with %u threads on 127.0.0.1:%u, %zu stored players, %u driver threads, %.1f s each\n",
@@ -222,7 +235,7 @@ int main(int argc, char** argv) {
     std::printf("%-28s %12s %10s %9s %9s %9s %8s\n", "endpoint", "requests", "req/s", "p50 ms", "p99 ms",
                 "max ms", "errors");
     for (const auto& phase : phases) {
-      bool writes = phase.name.starts_with("setPlayerProfile");
+      bool writes = phase.name.ends_with("(durable)");
       auto result =
           run(phase, port, writes ? writeConnections : connections, clientThreads, seconds, maxRequests);
       double rate = static_cast<double>(result.ok) / result.seconds;

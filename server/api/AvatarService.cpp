@@ -1,11 +1,8 @@
 #include "api/AvatarService.h"
 
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
-
 #include "api/BeastText.h"
 #include "api/JsonResponse.h"
+#include "api/PngEncoding.h"
 #include "api/StockProfiles.h"
 #include "art/AvatarPainter.h"
 
@@ -13,23 +10,9 @@ namespace rummy::api {
 
 namespace http = boost::beast::http;
 
-namespace {
-
-std::string encodePng(const art::PixelCanvas& canvas) {
-  std::string png;
-  auto append = [](void* target, void* data, int size) {
-    static_cast<std::string*>(target)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
-  };
-  stbi_write_png_to_func(append, &png, canvas.width(), canvas.height(), 4, canvas.pixels().data(),
-                         canvas.width() * 4);
-  return png;
-}
-
-}  // namespace
-
 AvatarService::AvatarService(std::shared_ptr<ApiContext> context) : mContext(std::move(context)) {
   for (auto name : StockProfiles::AVATAR_NAMES)
-    mPictures.emplace(std::string(name) + ".png", encodePng(art::AvatarPainter::paint(name)));
+    mPictures.emplace(std::string(name) + ".png", PngEncoding::encode(art::AvatarPainter::paint(name)));
 }
 
 bool AvatarService::handles(std::string_view path) const {
@@ -61,12 +44,7 @@ void AvatarService::handle(server::HttpRequest request, const server::HttpReques
   auto path = target.substr(0, target.find('?'));
   const std::string* png = picture(path.substr(StockProfiles::AVATAR_PATH.size()));
   if (!png) return reply(JsonResponse::error(request, http::status::not_found, "no such avatar", cors));
-  server::HttpResponse response{http::status::ok, request.version()};
-  response.set(http::field::content_type, "image/png");
-  response.set(http::field::cache_control, "public, max-age=86400");
-  response.body() = *png;
-  JsonResponse::finish(request, response, cors);
-  reply(std::move(response));
+  reply(JsonResponse::png(request, *png, cors));
 }
 
 }  // namespace rummy::api

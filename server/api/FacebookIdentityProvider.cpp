@@ -13,11 +13,11 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
-#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <stdexcept>
 
+#include "api/DebugTokenAnswer.h"
 #include "api/FormFields.h"
 
 namespace rummy::api {
@@ -30,12 +30,6 @@ using asio::use_awaitable;
 namespace {
 
 // The id of a JSON value that may be a string or a number.
-std::string idText(const nlohmann::json& value) {
-  if (value.is_string()) return value.get<std::string>();
-  if (value.is_number_integer()) return std::to_string(value.get<std::int64_t>());
-  return {};
-}
-
 template <class Stream>
 asio::awaitable<http::response<http::string_body>> roundTrip(Stream& stream,
                                                              const http::request<http::empty_body>& request) {
@@ -153,18 +147,7 @@ asio::awaitable<TokenCheck> FacebookIdentityProvider::ask(std::string token) {
     response = co_await roundTrip(stream, request);
   }
 
-  auto status = response.result_int();
-  if (status >= 500) co_return TokenCheck{TokenCheck::Outcome::Unavailable, {}};
-  auto body = nlohmann::json::parse(response.body(), nullptr, false);
-  if (status != 200 || body.is_discarded() || !body.is_object() || !body.contains("data") ||
-      !body["data"].is_object())
-    co_return TokenCheck{TokenCheck::Outcome::Invalid, {}};
-  const auto& data = body["data"];
-  bool valid = data.value("is_valid", false) && data.contains("app_id") &&
-               idText(data["app_id"]) == mSettings.appId && data.contains("user_id") &&
-               !idText(data["user_id"]).empty();
-  if (!valid) co_return TokenCheck{TokenCheck::Outcome::Invalid, {}};
-  co_return TokenCheck{TokenCheck::Outcome::Valid, idText(data["user_id"])};
+  co_return readDebugTokenAnswer(response.result_int(), response.body(), mSettings.appId);
 }
 
 void FacebookIdentityProvider::shutdown() {

@@ -1,5 +1,7 @@
 #include "api/FormFields.h"
 
+#include <cctype>
+
 namespace rummy::api {
 namespace {
 
@@ -57,6 +59,23 @@ std::optional<std::map<std::string, std::string>> FormFields::parse(std::string_
     }
   }
   return fields;
+}
+
+const std::string* FormFields::field(const std::map<std::string, std::string>& fields,
+                                     const std::string& name) {
+  auto found = fields.find(name);
+  return found == fields.end() ? nullptr : &found->second;
+}
+
+bool FormFields::isFormContentType(std::string_view contentType) {
+  if (contentType.empty()) return true;
+  auto media = contentType.substr(0, contentType.find(';'));
+  while (!media.empty() && media.back() == ' ') media.remove_suffix(1);
+  constexpr std::string_view FORM = "application/x-www-form-urlencoded";
+  if (media.size() != FORM.size()) return false;
+  for (std::size_t i = 0; i < FORM.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(media[i])) != FORM[i]) return false;
+  return true;
 }
 
 std::string FormFields::encode(std::string_view text) {

@@ -32,6 +32,16 @@ server::HttpResponse JsonResponse::error(const server::HttpRequest& request, htt
   return make(request, status, {{"error", message}}, corsOrigin);
 }
 
+server::HttpResponse JsonResponse::png(const server::HttpRequest& request, const std::string& bytes,
+                                       const std::string& corsOrigin) {
+  server::HttpResponse response{http::status::ok, request.version()};
+  response.set(http::field::content_type, "image/png");
+  response.set(http::field::cache_control, "public, max-age=86400");
+  response.body() = bytes;
+  finish(request, response, corsOrigin);
+  return response;
+}
+
 server::HttpResponse JsonResponse::preflight(const server::HttpRequest& request,
                                              std::string_view allowedMethods, const std::string& corsOrigin) {
   server::HttpResponse response{http::status::no_content, request.version()};

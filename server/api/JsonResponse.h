@@ -19,6 +19,9 @@ class JsonResponse {
   // {"error": message}
   static server::HttpResponse error(const server::HttpRequest& request, boost::beast::http::status status,
                                     std::string_view message, const std::string& corsOrigin);
+  // A PNG picture that clients may keep for a day.
+  static server::HttpResponse png(const server::HttpRequest& request, const std::string& bytes,
+                                  const std::string& corsOrigin);
   // Answer to a CORS preflight (OPTIONS).
   static server::HttpResponse preflight(const server::HttpRequest& request, std::string_view allowedMethods,
                                         const std::string& corsOrigin);

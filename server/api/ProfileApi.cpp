@@ -40,12 +40,20 @@ void ApiOptions::addTo(CLI::App& app) {
       ->capture_default_str();
   app.add_option(
          "--public-url", publicUrl,
-         "Base address clients reach this server at, for the stock avatar addresses (default: from the "
-         "request's Host)")
+         "Base address clients reach this server at, for the stock avatar and advert picture addresses "
+         "(default: the request's Host for avatars, the listen address for adverts)")
       ->envname("RUMMY_PUBLIC_URL");
   app.add_option("--cors-origin", corsOrigin, "Access-Control-Allow-Origin of the API's answers")
       ->envname("RUMMY_CORS_ORIGIN")
       ->capture_default_str();
+}
+
+std::string ProfileApi::publicBaseUrl(const ApiOptions& options) {
+  std::string publicUrl = options.publicUrl;
+  while (!publicUrl.empty() && publicUrl.back() == '/') publicUrl.pop_back();
+  if (!publicUrl.empty() && !publicUrl.starts_with("http://") && !publicUrl.starts_with("https://"))
+    throw std::invalid_argument("--public-url must be an http or https address");
+  return publicUrl;
 }
 
 std::vector<std::unique_ptr<server::HttpService>> ProfileApi::makeServices(const ApiOptions& options,
@@ -55,10 +63,7 @@ std::vector<std::unique_ptr<server::HttpService>> ProfileApi::makeServices(const
     std::filesystem::create_directories(dataFolder);
     location = (std::filesystem::path(dataFolder) / DEFAULT_DB_FILE).string();
   }
-  std::string publicUrl = options.publicUrl;
-  while (!publicUrl.empty() && publicUrl.back() == '/') publicUrl.pop_back();
-  if (!publicUrl.empty() && !publicUrl.starts_with("http://") && !publicUrl.starts_with("https://"))
-    throw std::invalid_argument("--public-url must be an http or https address");
+  std::string publicUrl = publicBaseUrl(options);
 
   auto store = store::openProfileStore(
       location, options.noSeed ? std::vector<store::Profile>{} : StockProfiles::seeds());

@@ -35,6 +35,9 @@ class ProfileApi {
   // wrong or the store cannot be opened.
   static std::vector<std::unique_ptr<server::HttpService>> makeServices(const ApiOptions& options,
                                                                         const std::string& dataFolder);
+  // --public-url without its trailing slashes (empty when not set); throws std::invalid_argument when it
+  // is not an http or https address.
+  static std::string publicBaseUrl(const ApiOptions& options);
 };
 
 }  // namespace rummy::api

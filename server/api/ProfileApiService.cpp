@@ -19,11 +19,6 @@ namespace {
 
 constexpr std::string_view ALLOWED_METHODS = "GET, HEAD, POST, OPTIONS";
 
-const std::string* field(const std::map<std::string, std::string>& fields, const char* name) {
-  auto found = fields.find(name);
-  return found == fields.end() ? nullptr : &found->second;
-}
-
 // host, host:port or [v6]:port, nothing else: a Host header that could smuggle text into an address
 // is not used.
 bool isPlainHost(std::string_view host) {
@@ -86,10 +81,7 @@ void ProfileApiService::handle(HttpRequest request, const server::HttpRequestInf
 
   std::string formText;
   if (isPost) {
-    std::string_view type = stdView(request[http::field::content_type]);
-    auto media = type.substr(0, type.find(';'));
-    while (!media.empty() && media.back() == ' ') media.remove_suffix(1);
-    if (!type.empty() && !boost::beast::iequals(beastView(media), "application/x-www-form-urlencoded"))
+    if (!FormFields::isFormContentType(stdView(request[http::field::content_type])))
       return reply(error(request, http::status::unsupported_media_type,
                          "send the fields as application/x-www-form-urlencoded"));
     formText = request.body();
@@ -102,7 +94,7 @@ void ProfileApiService::handle(HttpRequest request, const server::HttpRequestInf
   auto fields = FormFields::parse(formText, parseError);
   if (!fields) return reply(error(request, http::status::bad_request, parseError));
 
-  const std::string* command = field(*fields, "command");
+  const std::string* command = FormFields::field(*fields, "command");
   if (!command) return reply(error(request, http::status::bad_request, "command is missing"));
   bool isRead = *command == "getRandomPlayers" || *command == "getPlayer";
   bool isWrite = *command == "setPlayerProfile";
@@ -130,7 +122,7 @@ void ProfileApiService::handle(HttpRequest request, const server::HttpRequestInf
 HttpResponse ProfileApiService::getRandomPlayers(const HttpRequest& request, const Fields& fields) {
   ++mContext->readRequests;
   // The game sends its seat number here; it excludes a profile only if it happens to be a profile id.
-  const std::string* id = field(fields, "id");
+  const std::string* id = FormFields::field(fields, "id");
   std::string requester = id ? *id : std::string();
   if (!requester.empty()) {
     if (auto problem = ProfileFields::checkId(requester); !problem.empty())
@@ -141,7 +133,7 @@ HttpResponse ProfileApiService::getRandomPlayers(const HttpRequest& request, con
 
 HttpResponse ProfileApiService::getPlayer(const HttpRequest& request, const Fields& fields) {
   ++mContext->readRequests;
-  const std::string* id = field(fields, "id");
+  const std::string* id = FormFields::field(fields, "id");
   if (auto problem = ProfileFields::checkId(id ? *id : std::string()); !problem.empty())
     return error(request, http::status::bad_request, problem);
   std::vector<store::Profile> found;
@@ -151,11 +143,11 @@ HttpResponse ProfileApiService::getPlayer(const HttpRequest& request, const Fiel
 
 void ProfileApiService::setPlayerProfile(HttpRequest request, const Fields& fields, server::HttpReply reply) {
   ++mContext->writeRequests;
-  const std::string* id = field(fields, "id");
-  const std::string* name = field(fields, "name");
-  const std::string* avatarUrl = field(fields, "avatarUrl");
-  const std::string* scoreText = field(fields, "score");
-  const std::string* token = field(fields, "access_token");
+  const std::string* id = FormFields::field(fields, "id");
+  const std::string* name = FormFields::field(fields, "name");
+  const std::string* avatarUrl = FormFields::field(fields, "avatarUrl");
+  const std::string* scoreText = FormFields::field(fields, "score");
+  const std::string* token = FormFields::field(fields, "access_token");
   if (auto problem = ProfileFields::checkId(id ? *id : std::string()); !problem.empty())
     return reply(error(request, http::status::bad_request, problem));
   if (!name) return reply(error(request, http::status::bad_request, "name is missing"));

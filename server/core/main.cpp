@@ -6,6 +6,7 @@
 #include "RoomService.h"
 #include "ServerOptions.h"
 #include "ServerRuntime.h"
+#include "ads/AdsOptions.h"
 #include "api/ProfileApi.h"
 #include "play/PlayFiles.h"
 
@@ -22,17 +23,25 @@ using rummy::server::HttpService;
 using rummy::server::ServerOptions;
 
 rummy::api::ApiOptions apiOptions;
+rummy::ads::AdsOptions adsOptions;
+rummy::ads::AdsService* adsService = nullptr;  // told the bound address once the port is open
 rummy::play::PlayOptions playOptions;
 
 // Each HTTP service adds its own flags here, after the listener's and the rooms'.
 void addServiceOptions(CLI::App& app) {
   apiOptions.addTo(app);
+  adsOptions.addTo(app);
   playOptions.addTo(app);
 }
 
 // Each HTTP service is built here once the options are parsed; the first that handles a path answers it.
 std::vector<std::unique_ptr<HttpService>> makeServices(const ServerOptions& options) {
   auto services = rummy::api::ProfileApi::makeServices(apiOptions, options.dataDir);
+  auto ads = adsOptions.makeService({true, rummy::api::ProfileApi::publicBaseUrl(apiOptions),
+                                     apiOptions.corsOrigin, apiOptions.ratePerSecond, apiOptions.rateBurst},
+                                    options.dataDir);
+  adsService = ads.get();
+  services.push_back(std::move(ads));
   services.push_back(std::make_unique<rummy::play::PlayFiles>(playOptions.resolvedRoot()));
   return services;
 }
@@ -73,6 +82,7 @@ int main(int argc, char** argv) {
     for (auto& service : services) runtime.addService(*service);
 
     const unsigned short port = runtime.open(*endpoint);
+    adsService->setListenAddress(endpoint->address(), port);
     std::fprintf(stderr, "info: rummy-server listening on %s:%u with %u threads\n",
                  endpoint->address().to_string().c_str(), port, runtime.threadCount());
     runtime.run(true);

@@ -31,6 +31,11 @@ void SqliteStatement::bind(int index, std::int64_t value) {
   if (sqlite3_bind_int64(mStatement, index, value) != SQLITE_OK) fail(mDb, "bind");
 }
 
+void SqliteStatement::bindBlob(int index, std::string_view bytes) {
+  if (sqlite3_bind_blob64(mStatement, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT) != SQLITE_OK)
+    fail(mDb, "bind");
+}
+
 bool SqliteStatement::step() {
   int rc = sqlite3_step(mStatement);
   if (rc == SQLITE_ROW) return true;
@@ -46,6 +51,12 @@ void SqliteStatement::reset() {
 
 std::string SqliteStatement::text(int column) const {
   const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(mStatement, column));
+  return data ? std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(mStatement, column)))
+              : std::string();
+}
+
+std::string SqliteStatement::blob(int column) const {
+  const auto* data = static_cast<const char*>(sqlite3_column_blob(mStatement, column));
   return data ? std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(mStatement, column)))
               : std::string();
 }

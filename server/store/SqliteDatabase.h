@@ -21,12 +21,14 @@ class SqliteStatement {
   // Parameters count from 1, as in SQLite.
   void bind(int index, std::string_view text);
   void bind(int index, std::int64_t value);
+  void bindBlob(int index, std::string_view bytes);
   // True while a row is available; false when the statement is done. Throws StoreError on failure.
   bool step();
   void reset();
 
   std::string text(int column) const;
   std::int64_t integer(int column) const;
+  std::string blob(int column) const;
 
  private:
   sqlite3* mDb;

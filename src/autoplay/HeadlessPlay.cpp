@@ -8,6 +8,7 @@
 #include "platform/headless/HeadlessRunner.h"
 #include "profile/Constants.h"
 #include "profile/Dialogs.h"
+#include "profile/SceneValues.h"
 #include "profile/TitleScene.h"
 #include "table/GameManager.h"
 #include "table/GameScene.h"
@@ -25,15 +26,15 @@ constexpr int MAX_REPORTED_VIOLATIONS = 20;
 
 std::string roundLine(int round, GameManager& game) {
   std::string line = "round " + std::to_string(round) + "  winner: ";
-  table::Player* winner = game.findPlayer(GameManager::mRoundWinner);
+  table::SeatView* winner = game.findPlayer(game.mValues.mRoundWinner);
   line += winner ? (winner->isLocal() ? "You" : winner->mName) : "none";
   line += "  points:";
-  for (const table::Player& seat : game.mPlayers) {
+  for (const table::SeatView& seat : game.mPlayers) {
     line += " " + (seat.isLocal() ? std::string("You") : seat.mName) + " " +
             std::to_string(seat.mRoundPoints) + ",";
   }
   line.pop_back();
-  if (table::Player* local = game.localPlayer()) line += "  chips: " + std::to_string(local->mChips);
+  if (table::SeatView* local = game.localPlayer()) line += "  chips: " + std::to_string(local->mChips);
   return line;
 }
 
@@ -50,14 +51,12 @@ HeadlessResult playHeadless(const HeadlessOptions& options, std::ostream& out, s
   engine.scenes().registerScene(std::string(TitleScene::NAME),
                                 [](platform::Engine& e) { TitleScene::build(e); });
   table::GameScene::registerWith(engine);
-  GameManager::mGameMode = Constants::OFFLINE;
-  GameManager::mTotalPlayers = 4;
-  GameManager::mStartingLineup = 4;
   GameManager::mSeed = seed;
-  Constants::IS_GUEST = true;
 
   platform::HeadlessRunner runner(engine, options.frameTime);
-  engine.scenes().loadScene(std::string(table::GameScene::NAME));
+  // A guest at an offline table of four.
+  const SceneValues table;
+  engine.scenes().loadScene(std::string(table::GameScene::NAME), table);
   LocalSeatBot bot(runner, seed ^ 0x9e3779b97f4a7c15ull);
   bot.mShows = options.localShows;
   TableInvariants invariants;
@@ -91,7 +90,7 @@ HeadlessResult playHeadless(const HeadlessOptions& options, std::ostream& out, s
     if (!game) {
       // Back on the title screen after a wrong show: sit down at the table again.
       if (engine.scenes().activeSceneName() != table::GameScene::NAME && !engine.scenes().loadPending())
-        engine.scenes().loadScene(std::string(table::GameScene::NAME));
+        engine.scenes().loadScene(std::string(table::GameScene::NAME), table);
       bot.reset();
       invariants.reset();
       continue;

@@ -44,7 +44,7 @@ Vec2 LocalSeatBot::grabPoint(const CardRef& card) const {
   return {p.x - 37.0f, p.y + 60.0f};
 }
 
-CardRef LocalSeatBot::findCard(table::Player& local, const rummy::Card& value) const {
+CardRef LocalSeatBot::findCard(table::SeatView& local, const rummy::Card& value) const {
   for (const CardRef& card : local.mCards)
     if (card && card->mCard == value) return card;
   return {};
@@ -64,7 +64,7 @@ bool LocalSeatBot::tapButton(const platform::Ref<platform::Object>& button) {
 }
 
 bool LocalSeatBot::act(GameManager& game, double now) {
-  table::Player* local = game.localPlayer();
+  table::SeatView* local = game.localPlayer();
   if (!local || !game.mGameBegun || game.mDealing || game.animated) return false;
   const bool turn = local->mIsTurn && !game.mShowMode;
   if (turn && !mWasTurn) {
@@ -94,7 +94,7 @@ bool LocalSeatBot::act(GameManager& game, double now) {
 }
 
 bool LocalSeatBot::takeCard(GameManager& game) {
-  table::Player* local = game.localPlayer();
+  table::SeatView* local = game.localPlayer();
   const std::vector<rummy::Card> hand = local->getCards();
   const bool openUseful =
       game.mDiscardCard && PlayerRules::isDiscardCardUseful(hand, game.mDiscardCard->mCard, game.mCutJoker);
@@ -111,7 +111,7 @@ bool LocalSeatBot::takeCard(GameManager& game) {
   return false;
 }
 
-bool LocalSeatBot::finishTurn(GameManager& game, table::Player& local) {
+bool LocalSeatBot::finishTurn(GameManager& game, table::SeatView& local) {
   const double now = game.engine().time().now();
   if (!mSortedThisTurn && isActive(game.mSortBtn)) {
     mSortedThisTurn = true;
@@ -168,7 +168,7 @@ bool LocalSeatBot::finishTurn(GameManager& game, table::Player& local) {
   return true;
 }
 
-bool LocalSeatBot::groupAndDeclare(GameManager& game, table::Player& local) {
+bool LocalSeatBot::groupAndDeclare(GameManager& game, table::SeatView& local) {
   const double now = game.engine().time().now();
   if (!mGroupsPlanned) {
     std::vector<rummy::Card> cards = local.getCards();

@@ -1,13 +1,13 @@
 #include "autoplay/TableInvariants.h"
 
 #include "platform/core/Object.h"
-#include "table/Deck.h"
+#include "table/DeckView.h"
 #include "table/ResultScreen.h"
 
 namespace rummy::autoplay {
 
-using table::Card;
 using table::CardRef;
+using table::CardView;
 using table::GameManager;
 
 namespace {
@@ -53,7 +53,7 @@ std::vector<std::string> TableInvariants::check(GameManager& game, double now) {
     }
     ++counts[static_cast<std::size_t>(index)];
   };
-  for (const table::Player& seat : game.mPlayers) {
+  for (const table::SeatView& seat : game.mPlayers) {
     for (const CardRef& card : seat.mCards) {
       if (!card) {
         broken.push_back("hand of seat " + std::to_string(seat.mID) + " holds a destroyed card");
@@ -68,7 +68,7 @@ std::vector<std::string> TableInvariants::check(GameManager& game, double now) {
   }
   if (game.mDiscardArea) {
     for (platform::Object* child : game.mDiscardArea->children()) {
-      Card* card = child->getComponent<Card>();
+      CardView* card = child->getComponent<CardView>();
       if (!card || card == game.mClosingCardObject.get()) continue;
       note(card->mCard);
     }
@@ -88,7 +88,7 @@ std::vector<std::string> TableInvariants::check(GameManager& game, double now) {
 
   if (!game.mShowMode) {
     int turns = 0;
-    for (const table::Player& seat : game.mPlayers) turns += seat.mIsTurn ? 1 : 0;
+    for (const table::SeatView& seat : game.mPlayers) turns += seat.mIsTurn ? 1 : 0;
     if (turns > 1) broken.push_back(std::to_string(turns) + " seats have the turn");
     if (turns == 0) {
       if (mNoTurnSince < 0) mNoTurnSince = now;
@@ -105,11 +105,11 @@ std::vector<std::string> TableInvariants::check(GameManager& game, double now) {
 
 std::vector<std::string> TableInvariants::checkSettlement(GameManager& game) {
   std::vector<std::string> broken;
-  table::Player* local = game.localPlayer();
+  table::SeatView* local = game.localPlayer();
   if (!local) return {"no local seat at the settlement"};
   int others = 0;
-  for (const table::Player& seat : game.mPlayers) {
-    if (seat.mID == GameManager::mRoundWinner) {
+  for (const table::SeatView& seat : game.mPlayers) {
+    if (seat.mID == game.mValues.mRoundWinner) {
       if (seat.mRoundPoints != 0) broken.push_back("the winner lost " + std::to_string(seat.mRoundPoints));
       continue;
     }
@@ -118,11 +118,11 @@ std::vector<std::string> TableInvariants::checkSettlement(GameManager& game) {
     if (seat.mRoundPoints < 0)
       broken.push_back("seat " + std::to_string(seat.mID) + " lost " + std::to_string(seat.mRoundPoints));
   }
-  if (GameManager::mRoundWinnings != others)
-    broken.push_back("winnings " + std::to_string(GameManager::mRoundWinnings) +
+  if (game.mValues.mRoundWinnings != others)
+    broken.push_back("winnings " + std::to_string(game.mValues.mRoundWinnings) +
                      " but the losers' points sum to " + std::to_string(others));
   const std::int64_t expected =
-      local->mID == GameManager::mRoundWinner ? static_cast<std::int64_t>(others) : -local->mRoundPoints;
+      local->mID == game.mValues.mRoundWinner ? static_cast<std::int64_t>(others) : -local->mRoundPoints;
   const std::int64_t change = local->mChips - game.mRoundStartChips;
   if (change != expected)
     broken.push_back("local chips changed by " + std::to_string(change) + ", the settlement says " +
@@ -131,7 +131,7 @@ std::vector<std::string> TableInvariants::checkSettlement(GameManager& game) {
 }
 
 std::vector<std::string> TableInvariants::checkWrongShow(GameManager& game) {
-  table::Player* local = game.localPlayer();
+  table::SeatView* local = game.localPlayer();
   if (!local) return {"no local seat at the wrong show"};
   const std::int64_t change = local->mChips - game.mRoundStartChips;
   if (change != -GameManager::WRONG_SHOW_LOSS)

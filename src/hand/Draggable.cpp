@@ -10,8 +10,8 @@ namespace rummy::hand {
 
 using platform::Object;
 using platform::Vec3;
-using table::Card;
 using table::CardRef;
+using table::CardView;
 
 namespace {
 constexpr int CARD_DRAW_SOUND = 1;
@@ -33,7 +33,7 @@ void Draggable::placeAtSlot(Object& cardObject, int slot) {
 void Draggable::realignCards() {
   if (!placeholderParent || !mTable) return;
   Object* hand = mTable->handContainer();
-  table::Player* owner = mTable->handOwner();
+  table::SeatView* owner = mTable->handOwner();
   if (!hand || !owner) return;
   const std::size_t count = std::min(owner->mCards.size(), hand->childCount());
   for (std::size_t i = 0; i < count; ++i) {
@@ -82,10 +82,10 @@ void Draggable::onTap(const platform::PointerEvent&) {
 }
 
 void Draggable::onBeginDrag(const platform::PointerEvent&) {
-  Card* c = card();
+  CardView* c = card();
   if (!mTable || !c || mDraggingBegun || !c->mIsDraggable) return;
   mDraggingBegun = true;
-  Card::mSelectable = false;
+  CardView::mSelectable = false;
   Object& self = object();
   Object* container = self.parent();
   if (!container) {
@@ -118,7 +118,7 @@ void Draggable::onBeginDrag(const platform::PointerEvent&) {
 }
 
 void Draggable::onDrag(const platform::PointerEvent& event) {
-  Card* c = card();
+  CardView* c = card();
   if (!mDraggingBegun || !c) return;
   Object& self = object();
   if (c->mIsPlayerCard || c->mIsDiscardCard) {
@@ -146,7 +146,7 @@ void Draggable::onDrag(const platform::PointerEvent& event) {
     }
     return;
   }
-  table::Player* owner = mTable->handOwner();
+  table::SeatView* owner = mTable->handOwner();
   if (owner && owner->mIsTurn) {
     Vec3 p = self.position();
     self.setPosition({event.position.x, event.position.y, p.z});
@@ -154,7 +154,7 @@ void Draggable::onDrag(const platform::PointerEvent& event) {
 }
 
 void Draggable::onEndDrag(const platform::PointerEvent& event) {
-  Card* c = card();
+  CardView* c = card();
   if (!c || !mDraggingBegun || !mTable) return;
   const bool inside = isInPlayerArea(event.position);
   if (c->mIsPlayerCard) {
@@ -167,8 +167,8 @@ void Draggable::onEndDrag(const platform::PointerEvent& event) {
   mDraggingBegun = false;
 }
 
-void Draggable::dropHandCard(Card& c, bool inside) {
-  table::Player* owner = mTable->handOwner();
+void Draggable::dropHandCard(CardView& c, bool inside) {
+  table::SeatView* owner = mTable->handOwner();
   Object& self = object();
   Object* back = parentToReturnTo ? parentToReturnTo.get() : mTable->handContainer();
   if (!owner || !back) return;
@@ -216,11 +216,11 @@ void Draggable::dropHandCard(Card& c, bool inside) {
   }
   realignCards();
   mTable->makeCardsDraggable(CardRef(), true, true);
-  if (owner->mCards.size() > 13 || mTable->showMode()) Card::mSelectable = true;
+  if (owner->mCards.size() > 13 || mTable->showMode()) CardView::mSelectable = true;
 }
 
-void Draggable::dropOpenCard(Card& c, bool inside) {
-  table::Player* owner = mTable->handOwner();
+void Draggable::dropOpenCard(CardView& c, bool inside) {
+  table::SeatView* owner = mTable->handOwner();
   Object& self = object();
   const CardRef ref(&c);
   if (owner && owner->mIsTurn && inside && !owner->mIsCardTaken && owner->mCards.size() <= 13) {
@@ -252,8 +252,8 @@ void Draggable::dropOpenCard(Card& c, bool inside) {
   mTable->makeCardsDraggable(CardRef(), true, true);
 }
 
-void Draggable::dropDeckCard(Card& c, bool inside) {
-  table::Player* owner = mTable->handOwner();
+void Draggable::dropDeckCard(CardView& c, bool inside) {
+  table::SeatView* owner = mTable->handOwner();
   const CardRef ref(&c);
   if (owner && inside && owner->mIsTurn && !owner->mIsCardTaken && owner->mCards.size() < 14) {
     addCardToPlayerCards(ref);

@@ -7,7 +7,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/Pointer.h"
 #include "platform/core/Ref.h"
-#include "table/Card.h"
+#include "table/CardView.h"
 
 namespace rummy::hand {
 
@@ -34,12 +34,12 @@ class Draggable : public platform::Component, public platform::DragHandler, publ
   void moveCardBackToDiscardArea(table::CardRef card);
 
  private:
-  table::Card* card() const { return object().getComponent<table::Card>(); }
+  table::CardView* card() const { return object().getComponent<table::CardView>(); }
   void createPlaceholder(platform::Object& container);
   int placeholderSlot() const;
-  void dropHandCard(table::Card& card, bool inside);
-  void dropOpenCard(table::Card& card, bool inside);
-  void dropDeckCard(table::Card& card, bool inside);
+  void dropHandCard(table::CardView& card, bool inside);
+  void dropOpenCard(table::CardView& card, bool inside);
+  void dropDeckCard(table::CardView& card, bool inside);
   void placeAtSlot(platform::Object& cardObject, int slot);
 };
 

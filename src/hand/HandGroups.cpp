@@ -12,7 +12,7 @@ bool contains(const std::vector<CardRef>& list, const CardRef& card) {
 }
 }  // namespace
 
-void HandGroups::removeCardsFromExistingGroups(table::Player& player, std::vector<CardRef>& selected) {
+void HandGroups::removeCardsFromExistingGroups(table::SeatView& player, std::vector<CardRef>& selected) {
   std::reverse(selected.begin(), selected.end());
   for (CardRef& g : selected) {
     if (!g) continue;
@@ -27,7 +27,7 @@ void HandGroups::removeCardsFromExistingGroups(table::Player& player, std::vecto
   }
 }
 
-void HandGroups::renumber(table::Player& player) {
+void HandGroups::renumber(table::SeatView& player) {
   // Distinct numbers in list order become 1, 2, 3, ...; the list is already newest group first.
   std::vector<int> seen;
   for (CardRef& card : player.mGroupedCards) {
@@ -41,7 +41,7 @@ void HandGroups::renumber(table::Player& player) {
   }
 }
 
-HandGroups::Result HandGroups::collect(table::Player& player) {
+HandGroups::Result HandGroups::collect(table::SeatView& player) {
   Result result;
   player.mPlayerMelds.clear();
   int highest = 0;
@@ -64,7 +64,7 @@ HandGroups::Result HandGroups::collect(table::Player& player) {
   return result;
 }
 
-HandGroups::Result HandGroups::group(table::Player& player, std::vector<CardRef>& selected) {
+HandGroups::Result HandGroups::group(table::SeatView& player, std::vector<CardRef>& selected) {
   removeCardsFromExistingGroups(player, selected);
   for (CardRef& card : player.mGroupedCards) {
     if (!card) continue;

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "rules/Meld.h"
-#include "table/Card.h"
-#include "table/Player.h"
+#include "table/CardView.h"
+#include "table/SeatView.h"
 
 namespace rummy::hand {
 
@@ -32,14 +32,14 @@ class HandGroups {
   // Forms a group of `selected` (in tap order) in `player`: the selected cards leave their old groups
   // (an old group that loses a card dissolves whole), the new group goes first, the melds of
   // `player.mPlayerMelds` are rebuilt. Ungrouped cards get group number -1.
-  static Result group(table::Player& player, std::vector<table::CardRef>& selected);
+  static Result group(table::SeatView& player, std::vector<table::CardRef>& selected);
 
   // The melds of the current groups, as `group` would collect them (for a layout without a new group).
-  static Result collect(table::Player& player);
+  static Result collect(table::SeatView& player);
 
  private:
-  static void removeCardsFromExistingGroups(table::Player& player, std::vector<table::CardRef>& selected);
-  static void renumber(table::Player& player);
+  static void removeCardsFromExistingGroups(table::SeatView& player, std::vector<table::CardRef>& selected);
+  static void renumber(table::SeatView& player);
 };
 
 }  // namespace rummy::hand

@@ -3,8 +3,8 @@
 // interaction depends only on this, so it never sees the rest of the table.
 
 #include "platform/core/Object.h"
-#include "table/Card.h"
-#include "table/Player.h"
+#include "table/CardView.h"
+#include "table/SeatView.h"
 
 namespace rummy::hand {
 
@@ -13,7 +13,7 @@ class HandTable {
   virtual ~HandTable() = default;
 
   // The local seat, or null before the seats exist.
-  virtual table::Player* handOwner() = 0;
+  virtual table::SeatView* handOwner() = 0;
   // The local hand's container; cards in it sit at the hand layout's slots.
   virtual platform::Object* handContainer() = 0;
   // The hand's drop zone: the inside of the hand is its rectangle.

@@ -1,6 +1,6 @@
 #pragma once
-// Values shared by every part of the game: the game modes, the guest flag, the stock profiles and the
-// network check. The suit and face enumerations live with the rules and are re-exported here.
+// Values shared by every part of the game: the game modes, the stock profiles and the network check.
+// The suit and face enumerations live with the rules and are re-exported here.
 
 #include <array>
 #include <string>
@@ -19,14 +19,12 @@ struct Constants {
   using CardSymbols = rummy::CardSymbols;
   using FaceCards = rummy::FaceCards;
 
-  // Game modes, held class-wide in `GameManager::mGameMode`.
+  // Game modes (`SceneValues::mGameMode`).
   static constexpr int OFFLINE = 0;
   static constexpr int MULTIPLAYER = 1;
   static constexpr int FAKE_MULTIPLAYER = 2;
   static constexpr int PRIVATE_TABLE = 3;
 
-  // The user chose guest play; no server profile is fetched.
-  static inline bool IS_GUEST = true;
   static inline std::string SERVER_URL = "http://127.0.0.1:8080/api/rummy_server.php";  // resolveServerUrl
 
   // Display names and picture names of the six stock profiles, by profile index.

@@ -10,7 +10,6 @@
 #include "profile/Dialogs.h"
 #include "profile/DisplayName.h"
 #include "profile/Preferences.h"
-#include "table/GameManager.h"
 
 namespace rummy {
 
@@ -32,10 +31,14 @@ void setPicture(Object* o, const platform::Sprite& sprite) {
 
 // ---- scene lifetime ----------------------------------------------------------------------------------
 
+void TitleSceneScript::awake() {
+  mValues = SceneValues::handed(engine().scenes());
+}
+
 void TitleSceneScript::onEnable() {
   // The rewarded-video button subscribes to the advert controller here once adverts exist.
-  if (mUserChips != 0) {
-    mChips = mUserChips;
+  if (mValues.mUserChips != 0) {
+    mChips = mValues.mUserChips;
     showBalance();
   }
 }
@@ -73,8 +76,8 @@ void TitleSceneScript::readStoredValues() {
     // A stored index outside the stock pictures is ignored: the picture stays the default one.
     if (index >= 0 && static_cast<std::size_t>(index) < mProfilePics.size()) {
       mProfileIndex = index;
-      mLocalPlayerSprite = stockPicture(index);
-      setPicture(mProfilePic.get(), mLocalPlayerSprite);
+      mValues.mLocalPlayerSprite = stockPicture(index);
+      setPicture(mProfilePic.get(), mValues.mLocalPlayerSprite);
     }
   }
 }
@@ -113,7 +116,8 @@ void TitleSceneScript::updateLocalPlayerInfo() {
   if (!panel) return;
   setText(panel->find("namebg/name"), DisplayName::local(mName));
   setText(panel->find("scorebg/score"), "$ " + std::to_string(mChips));
-  if (mLocalPlayerSprite.valid()) setPicture(panel->find("profileMask/profile"), mLocalPlayerSprite);
+  if (mValues.mLocalPlayerSprite.valid())
+    setPicture(panel->find("profileMask/profile"), mValues.mLocalPlayerSprite);
   panel->setActive(true);
 }
 
@@ -144,10 +148,10 @@ platform::Sprite TitleSceneScript::stockPicture(int index) const {
 // ---- buttons -----------------------------------------------------------------------------------------
 
 void TitleSceneScript::onPlayAsGuest() {
-  Constants::IS_GUEST = true;
-  table::GameManager::mGameMode = Constants::OFFLINE;
-  table::GameManager::mTotalPlayers = 4;
-  engine().scenes().loadScene(TABLE_SCENE);
+  mValues.mIsGuest = true;
+  mValues.mGameMode = Constants::OFFLINE;
+  mValues.mTotalPlayers = 4;
+  engine().scenes().loadScene(TABLE_SCENE, mValues);
 }
 
 void TitleSceneScript::showProfilePickerDialog() {
@@ -166,7 +170,7 @@ void TitleSceneScript::onProfilePictureSelected(int index) {
   setPicture(mProfilePic.get(), picture);
   mProfileIndex = index;
   if (mProfilePicker) mProfilePicker->selectPic(index);
-  mLocalPlayerSprite = picture;
+  mValues.mLocalPlayerSprite = picture;
   saveProfilePic();
 }
 

@@ -13,6 +13,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Texture.h"
+#include "profile/SceneValues.h"
 
 namespace rummy {
 
@@ -27,12 +28,11 @@ class TitleSceneScript : public platform::Component {
   static constexpr std::string_view TABLE_SCENE = "GameScene4P";
   static constexpr int THRESHOLD = 15;
 
-  // Class-wide: carried between the scenes.
-  static inline std::int64_t mUserChips = 0;          // the balance the table saved last; 0: none yet
-  static inline platform::Sprite mLocalPlayerSprite;  // the local user's picture
-  static inline std::string mFacebookID;              // the logged-in user's id; empty for guests
   // Leaves the application (the window backend sets it; the back key with no dialog open calls it).
   static inline std::function<void()> mQuitApplication;
+
+  // What the scene load handed over (the table's saved balance), and what the table is handed.
+  SceneValues mValues;
 
   // Fields (scene objects are set by the scene builder).
   std::int64_t mChips = 0;
@@ -67,6 +67,7 @@ class TitleSceneScript : public platform::Component {
   void saveProfilePic();
 
  protected:
+  void awake() override;
   void start() override;
   void onEnable() override;
   void update() override;

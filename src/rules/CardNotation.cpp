@@ -44,7 +44,10 @@ std::optional<Card> parseCardNotation(std::string_view text, int numOfDeck) {
   std::optional<Card> card;
   if (text.find(',') != std::string_view::npos) {
     card = Card::fromCode(text);
-    if (!card || withoutBlanks(card->toCode()) != withoutBlanks(text)) return std::nullopt;
+    // A deck code without a suit letter ("10,,0") reads as a suitless card: no card a player can hold.
+    if (!card || (!card->isPrintedJoker() && card->mSymbol == CardSymbols::None) ||
+        withoutBlanks(card->toCode()) != withoutBlanks(text))
+      return std::nullopt;
   } else {
     int deck = 0;
     if (size_t colon = text.find(':'); colon != std::string_view::npos) {

@@ -33,12 +33,13 @@
 #include "platform/core/Sequence.h"
 #include "platform/core/Tween.h"
 #include "profile/Dialogs.h"
+#include "profile/SceneValues.h"
 #include "rules/CutJoker.h"
 #include "rules/Meld.h"
 #include "rules/MeldState.h"
-#include "table/Card.h"
-#include "table/Deck.h"
-#include "table/Player.h"
+#include "table/CardView.h"
+#include "table/DeckView.h"
+#include "table/SeatView.h"
 
 namespace rummy {
 class QuitDialog;
@@ -61,11 +62,6 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   using ObjectRef = platform::Ref<platform::Object>;
 
   // ---- class-wide state (survives scene loads) ---------------------------------------------------------
-  static inline int mGameMode = 0;
-  static inline int mTotalPlayers = 4;
-  static inline int mStartingLineup = 4;
-  static inline int mRoundWinnings = 0;
-  static inline int mRoundWinner = 0;
   static constexpr int CARD_DISTANCE = 75;
   static constexpr const char* PROFILE_PIC = "profile";
   static inline GameManager* mInstance = nullptr;
@@ -92,10 +88,13 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   static constexpr int WRONG_SHOW_LOSS = 80;
   static inline const std::vector<std::string> playerNames{"You", "Player #2", "Player #3", "Player #4"};
 
+  // What the scene load handed over (mode, seats, picture, saved balance), and what leaving hands back.
+  SceneValues mValues;
+
   // ---- round state -------------------------------------------------------------------------------------
-  std::vector<Player> mPlayers;
-  std::vector<Player> mFakePlayers;
-  Deck* mCardsDeck = nullptr;
+  std::vector<SeatView> mPlayers;
+  std::vector<SeatView> mFakePlayers;
+  DeckView* mCardsDeck = nullptr;
   CardRef mTopCard;
   CardRef mDiscardCard;
   CardRef mJokerCardObject;  // the cut joker's object; `mJokerCard` is its rules value
@@ -146,6 +145,7 @@ class GameManager : public platform::Component, public hand::HandTable, public D
       mMainPanel, mBG;
   ObjectRef mLocalPlayerProfile;
   ObjectRef mHintToast, mTurnHint;
+  ObjectRef mCountdownHint;  // the next-round countdown, a toast on the result screen
   ObjectRef mProgressDlg, mProgressBar;
   ObjectRef mDialogBG;
   ObjectRef mLocalPlayerGlow, mOpponentGlow;
@@ -186,8 +186,8 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   void hideProgress();
   void loadTitleScene();
   void createColor();
-  Player* localPlayer();
-  Player* findPlayer(int playerID);
+  SeatView* localPlayer();
+  SeatView* findPlayer(int playerID);
   bool isOnlineMode() const;
   bool isLoggedIn() const { return false; }
 
@@ -202,12 +202,12 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   void placeAtClosedDeck(platform::Object& cardObject);
   void addToPlayerCard(CardRef card) override;
   void addDeckCard(int seatID);
-  void makeCardsDraggable(Player& player, bool state);
+  void makeCardsDraggable(SeatView& player, bool state);
   void makeCardsDraggable(CardRef card, bool state, bool delay = false) override;
   void makeDiscardAndDeckCardsDraggable(bool state) override;
-  void onCardDealComplete(Card* card);
-  void onOpponentCardDealComplete(Card* card);
-  void onRotationComplete(Card* card);
+  void onCardDealComplete(CardView* card);
+  void onOpponentCardDealComplete(CardView* card);
+  void onRotationComplete(CardView* card);
   void rotateCard(CardRef card);
   platform::Vec3 slotPosition(int slot) const;
   // Cards still in the closed deck, the top card included.
@@ -218,11 +218,11 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   void setPlayerTurn(int playerID);
   void setTurnForPlayer(int playerID);
   Sequence changeTurn(int playerID);
-  Player* getNextPlayer(int playerId);
+  SeatView* getNextPlayer(int playerId);
   void startTimer(int playerID);
   void stopTimer(int playerID);
   void stopAllTimers();
-  void showPlayerTurnGlow(Player& player, bool state = true);
+  void showPlayerTurnGlow(SeatView& player, bool state = true);
   void onTimedOut(int playerID);
   Sequence playYourTurnonTimeOut();
 
@@ -231,8 +231,8 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   void discardAICard(int id);
   Sequence showOrDiscardAI(int id);
   Sequence discardAI(int id);
-  CardRef getAiDiscardCard(Player& seat);
-  void discardAICard(Player& seat, CardRef card);
+  CardRef getAiDiscardCard(SeatView& seat);
+  void discardAICard(SeatView& seat, CardRef card);
 
   // ---- the local hand (GameManagerHand.cpp) ------------------------------------------------------------
   void selectCard(CardRef card) override;
@@ -256,7 +256,7 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   platform::Color getMeldColor(MeldState state) const;
 
   // HandTable, for the cards' drag handlers.
-  Player* handOwner() override { return localPlayer(); }
+  SeatView* handOwner() override { return localPlayer(); }
   Object* handContainer() override { return mPlayerTarget.get(); }
   Object* dropZone() override { return mPlayerCardsTarget.get(); }
   bool playerTimedOut() const override { return mPlayerTimeOut; }
@@ -272,9 +272,9 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   void handleLocalPlayerDeclaration(bool isShowCorrect);
   void declarePlayerCards(int playerId);
   void declareFakePlayerMelds();
-  int getLosingPoints(Player& player);
+  int getLosingPoints(SeatView& player);
   int getMeldSum(const Meld& meld);
-  Meld getUnmeldedCards(Player& player);
+  Meld getUnmeldedCards(SeatView& player);
   Sequence declareWinner(int playerID);
   void emergencyDeclaration(int winner);
   void announceResults();
@@ -316,17 +316,19 @@ class GameManager : public platform::Component, public hand::HandTable, public D
 
  private:
   Sequence showHintSequence(std::string text, double duration);
+  // Ends the hint sequence under way, if any (its fades and its hiding).
+  void stopHint();
   Sequence showHintFade(ObjectRef object, float alpha = 1.0f);
   Sequence fadeOutHint(ObjectRef object, float alpha = 0.0f);
   Sequence makeCardsDraggableLater(CardRef card, bool state);
   Sequence delayedCall(double seconds, std::function<void()> action);
   void setButton(const ObjectRef& button, bool visible);
   void setLabel(Object* object, const std::string& text);
-  void fillProfilePanel(Player& player);
+  void fillProfilePanel(SeatView& player);
   static platform::Sprite stockPicture(int profileIndex);
   void refillClosedDeck();
-  void layGroupMarkers(Player& player);
-  Card* makeCardObject(const rummy::Card& card);
+  void layGroupMarkers(SeatView& player);
+  CardView* makeCardObject(const rummy::Card& card);
   void destroyChildren(const ObjectRef& area);
 
   std::vector<platform::Subscription> mSubscriptions;

@@ -11,7 +11,7 @@ namespace rummy::table {
 platform::Sequence GameManager::playAiTurn(int id) {
   const int round = mRoundId;
   const double think = std::uniform_int_distribution<int>(10, 69)(mRandomGen) / 10.0;
-  Player* seat = findPlayer(id);
+  SeatView* seat = findPlayer(id);
   if (!seat) co_return;
   const bool takeOpen = mDiscardCard && seat->isDiscardCardUseful(mDiscardCard->mCard, mCutJoker);
   co_await platform::wait(think);
@@ -45,7 +45,7 @@ platform::Sequence GameManager::showOrDiscardAI(int id) {
   const int round = mRoundId;
   const double think = std::uniform_int_distribution<int>(20, 49)(mRandomGen) / 10.0;
   co_await platform::wait(think);
-  Player* seat = findPlayer(id);
+  SeatView* seat = findPlayer(id);
   if (round != mRoundId || !seat) co_return;
   if (seat->isShowCorrect(mCutJoker)) {
     mAIShowCorrect = true;
@@ -62,13 +62,13 @@ platform::Sequence GameManager::showOrDiscardAI(int id) {
 platform::Sequence GameManager::discardAI(int id) {
   const int round = mRoundId;
   co_await platform::wait(0.3);
-  Player* seat = findPlayer(id);
+  SeatView* seat = findPlayer(id);
   if (round != mRoundId || !seat) co_return;
   if (seat->mCards.size() > 13) discardAICard(*seat, getAiDiscardCard(*seat));
   co_await platform::wait(0.65);
 }
 
-CardRef GameManager::getAiDiscardCard(Player& seat) {
+CardRef GameManager::getAiDiscardCard(SeatView& seat) {
   if (std::optional<CardRef> card = seat.getDiscardCard(mCutJoker); card && *card) return *card;
   // The analyser found nothing to discard: the turn must still pass, so give up the costliest natural
   // card (it loses the most points if the round ends), or the last card when every card is wild.
@@ -81,7 +81,7 @@ CardRef GameManager::getAiDiscardCard(Player& seat) {
   return best;
 }
 
-void GameManager::discardAICard(Player& seat, CardRef card) {
+void GameManager::discardAICard(SeatView& seat, CardRef card) {
   if (!card) return;
   seat.discardCard(card);
   discardCard(card);

@@ -34,12 +34,12 @@ platform::Sequence GameManager::dealCardsEx() {
   if (mPlayerTarget)
     if (auto* layout = mPlayerTarget->getComponent<platform::HorizontalLayoutGroup>())
       layout->setEnabled(false);
-  for (Player& seat : mPlayers) fillProfilePanel(seat);
+  for (SeatView& seat : mPlayers) fillProfilePanel(seat);
   // With an online controller the local profile goes to the other devices here.
 
-  const int seats = mTotalPlayers;
+  const int seats = mValues.mTotalPlayers;
   for (int k = 0; k < seats * NUM_OF_CARDS; ++k) {
-    Card* card = mCardsDeck ? mCardsDeck->getCard() : nullptr;
+    CardView* card = mCardsDeck ? mCardsDeck->getCard() : nullptr;
     if (card) startSequence(dealCard((k % seats) + 1, card));
     co_await platform::wait(0.07);
   }
@@ -48,7 +48,7 @@ platform::Sequence GameManager::dealCardsEx() {
   co_await platform::wait(0.5);
   startSequence(dealJoker());
   startSequence(markJokers());
-  if (Player* local = localPlayer()) makeCardsDraggable(*local, true);
+  if (SeatView* local = localPlayer()) makeCardsDraggable(*local, true);
   co_await platform::wait(0.1);
   dealTopCard();
   co_await platform::wait(1.0);
@@ -65,13 +65,13 @@ void GameManager::placeAtClosedDeck(Object& cardObject) {
 }
 
 platform::Sequence GameManager::dealCard(int seatID, CardRef card) {
-  Player* seat = findPlayer(seatID);
+  SeatView* seat = findPlayer(seatID);
   if (!card || !seat || !mDeck) co_return;
   Object& cardObject = card->object();
   placeAtClosedDeck(cardObject);
   if (Object* table = mDeck->parent()) cardObject.setParent(table, true);
   cardObject.setActive(true);
-  Deck::turnFaceDown(*card);
+  DeckView::turnFaceDown(*card);
   if (seat->isLocal() && mPlayerTarget) {
     const int slot = static_cast<int>(seat->mCards.size());
     cardObject.setParent(mPlayerTarget.get(), true);
@@ -92,11 +92,11 @@ platform::Sequence GameManager::dealCard(int seatID, CardRef card) {
 
 platform::Sequence GameManager::dealToAI(CardRef card, int seatID, double duration) {
   co_await platform::wait(0.01);
-  Player* seat = nullptr;
-  for (Player& p : mPlayers)
+  SeatView* seat = nullptr;
+  for (SeatView& p : mPlayers)
     if (p.mSeatID == seatID) seat = &p;
   if (!card || !seat || !seat->mSeatPosition) co_return;
-  Deck::turnFaceDown(*card);
+  DeckView::turnFaceDown(*card);
   if (mJokerCard && card->mCard.mFaceValue == mCutJoker.faceValue()) card->showJokerIcon();
   card->mIsDraggable = false;
   card->mIsPlayerCard = false;
@@ -114,18 +114,18 @@ platform::Sequence GameManager::dealToAI(CardRef card, int seatID, double durati
   if (!mDealing) playSound(CARD_DEAL_SOUND);
 }
 
-void GameManager::onCardDealComplete(Card* card) {
+void GameManager::onCardDealComplete(CardView* card) {
   // A card that left the hand before its move ended (discarded at once) stays where it went.
   if (!card || !mPlayerTarget || !card->mIsPlayerCard) return;
   if (card->object().parent() != mPlayerTarget.get()) card->object().setParent(mPlayerTarget.get(), true);
   if (!card->mIsFaceUpdated) rotateCard(card);
 }
 
-void GameManager::onOpponentCardDealComplete(Card* card) {
-  if (card) Deck::turnFaceDown(*card);
+void GameManager::onOpponentCardDealComplete(CardView* card) {
+  if (card) DeckView::turnFaceDown(*card);
 }
 
-void GameManager::onRotationComplete(Card* card) {
+void GameManager::onRotationComplete(CardView* card) {
   if (card) card->changeFace();
 }
 
@@ -143,10 +143,10 @@ void GameManager::rotateCard(CardRef card) {
 }
 
 platform::Sequence GameManager::dealOpenCard() {
-  Card* raw = mCardsDeck ? mCardsDeck->getCard() : nullptr;
+  CardView* raw = mCardsDeck ? mCardsDeck->getCard() : nullptr;
   CardRef card = raw;
   if (!card || !mDeck || !mDiscardArea) co_return;
-  Deck::turnFaceUp(*card);
+  DeckView::turnFaceUp(*card);
   Object& cardObject = card->object();
   placeAtClosedDeck(cardObject);
   cardObject.setParent(mDiscardArea.get(), true);
@@ -162,10 +162,10 @@ platform::Sequence GameManager::dealOpenCard() {
 }
 
 platform::Sequence GameManager::dealJoker() {
-  Card* raw = mCardsDeck ? mCardsDeck->getCard() : nullptr;
+  CardView* raw = mCardsDeck ? mCardsDeck->getCard() : nullptr;
   CardRef card = raw;
   if (!card || !mDeck || !mJokerTarget) co_return;
-  Deck::turnFaceUp(*card);
+  DeckView::turnFaceUp(*card);
   Object& cardObject = card->object();
   placeAtClosedDeck(cardObject);
   cardObject.setParent(mJokerTarget.get(), false);
@@ -193,7 +193,7 @@ platform::Sequence GameManager::dealJoker() {
 
 platform::Sequence GameManager::markJokers() {
   co_await platform::wait(0.05);
-  if (Player* local = localPlayer()) {
+  if (SeatView* local = localPlayer()) {
     for (CardRef& card : local->mCards)
       if (card && mJokerCard && card->mCard.mFaceValue == mCutJoker.faceValue()) card->showJokerIcon();
   }
@@ -204,7 +204,7 @@ platform::Sequence GameManager::markJokers() {
 }
 
 void GameManager::dealTopCard() {
-  Card* raw = mCardsDeck ? mCardsDeck->getCard() : nullptr;
+  CardView* raw = mCardsDeck ? mCardsDeck->getCard() : nullptr;
   if (!raw) {
     refillClosedDeck();
     raw = mCardsDeck ? mCardsDeck->getCard() : nullptr;
@@ -221,7 +221,7 @@ void GameManager::dealTopCard() {
   card->mIsPlayerCard = false;
   card->mIsDraggable = false;
   if (mJokerCard && card->mCard.mFaceValue == mCutJoker.faceValue()) card->showJokerIcon();
-  Deck::turnFaceDown(*card);
+  DeckView::turnFaceDown(*card);
   cardObject.setActive(true);
   mTopCard = card;
 }
@@ -231,7 +231,7 @@ void GameManager::refillClosedDeck() {
   std::vector<std::string> pile;
   std::vector<Object*> pileObjects;
   for (Object* child : mDiscardArea->children()) {
-    Card* card = child->getComponent<Card>();
+    CardView* card = child->getComponent<CardView>();
     if (!card || card == mDiscardCard.get() || card == mClosingCardObject.get()) continue;
     pile.push_back(card->mCard.toCode());
     pileObjects.push_back(child);
@@ -248,14 +248,14 @@ void GameManager::refillClosedDeck() {
 }
 
 void GameManager::addToPlayerCard(CardRef card) {
-  Player* local = localPlayer();
+  SeatView* local = localPlayer();
   if (!card || !local) return;
   if (local->mCards.size() <= 13 && mDeck && mPlayerTarget) {
     Object& cardObject = card->object();
     placeAtClosedDeck(cardObject);
     if (Object* table = mDeck->parent()) cardObject.setParent(table, true);
     cardObject.setActive(true);
-    Deck::turnFaceDown(*card);
+    DeckView::turnFaceDown(*card);
     cardObject.setParent(mPlayerTarget.get(), true);
     const int slot = static_cast<int>(local->mCards.size());
     const bool fromDeck = card->mIsDeckCard;
@@ -277,7 +277,7 @@ void GameManager::addToPlayerCard(CardRef card) {
     }
     playSound(CARD_DRAW_SOUND);
     setButton(mSortBtn, true);
-    if (local->mCards.size() > 13) Card::mSelectable = true;
+    if (local->mCards.size() > 13) CardView::mSelectable = true;
   }
   makeCardsDraggable(*local, true);
   // Online, the take of the closed deck's card is reported to the other devices here.
@@ -293,7 +293,7 @@ void GameManager::addDeckCard(int seatID) {
   dealTopCard();
 }
 
-void GameManager::makeCardsDraggable(Player& player, bool state) {
+void GameManager::makeCardsDraggable(SeatView& player, bool state) {
   for (CardRef& card : player.mCards)
     if (card) card->mIsDraggable = state;
 }
@@ -303,7 +303,7 @@ void GameManager::makeCardsDraggable(CardRef card, bool state, bool delay) {
     startSequence(makeCardsDraggableLater(card, state));
     return;
   }
-  Player* local = localPlayer();
+  SeatView* local = localPlayer();
   if (!local) return;
   for (CardRef& held : local->mCards)
     if (held && held.get() != card.get()) held->mIsDraggable = state;
@@ -311,7 +311,7 @@ void GameManager::makeCardsDraggable(CardRef card, bool state, bool delay) {
 
 platform::Sequence GameManager::makeCardsDraggableLater(CardRef card, bool state) {
   co_await platform::wait(0.3);
-  Player* local = localPlayer();
+  SeatView* local = localPlayer();
   if (!local) co_return;
   for (CardRef& held : local->mCards)
     if (held && held.get() != card.get()) held->mIsDraggable = state;
@@ -321,7 +321,7 @@ void GameManager::makeDiscardAndDeckCardsDraggable(bool state) {
   if (mDiscardCard) mDiscardCard->mIsDraggable = state;
   if (mDeck) {
     for (Object* child : mDeck->children())
-      if (Card* card = child->getComponent<Card>()) card->mIsDraggable = state;
+      if (CardView* card = child->getComponent<CardView>()) card->mIsDraggable = state;
   }
   if (mTopCard) mTopCard->mIsDraggable = state;
 }

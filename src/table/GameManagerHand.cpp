@@ -20,8 +20,8 @@ using platform::Object;
 // ---- taps ------------------------------------------------------------------------------------------------
 
 void GameManager::selectCard(CardRef card) {
-  Player* local = localPlayer();
-  if (!card || !local || !Card::mSelectable || !card->mIsPlayerCard) return;
+  SeatView* local = localPlayer();
+  if (!card || !local || !CardView::mSelectable || !card->mIsPlayerCard) return;
   if (!mSelectedCards.empty()) makeCardsDraggable(*local, false);
   if (mShowMode) {
     makeCardsDraggable(*local, false);
@@ -53,10 +53,10 @@ void GameManager::selectCard(CardRef card) {
 // ---- the local discard and takes -------------------------------------------------------------------------
 
 void GameManager::discardPlayerCard(CardRef card) {
-  Player* local = localPlayer();
+  SeatView* local = localPlayer();
   if (!card || !local) return;
   setButton(mShowBtn, false);
-  Card::mSelectable = false;
+  CardView::mSelectable = false;
   discardCard(card);
   local->discardCard(card);
   local->mIsCardTaken = false;
@@ -69,7 +69,7 @@ void GameManager::discardPlayerCard(CardRef card) {
 }
 
 void GameManager::onDiscardAdded(CardRef card) {
-  Player* local = localPlayer();
+  SeatView* local = localPlayer();
   if (!card || !local) return;
   card->mIsDraggable = true;
   card->mIsPlayerCard = true;
@@ -80,13 +80,13 @@ void GameManager::onDiscardAdded(CardRef card) {
   setButton(mGroupBtn, false);
   setButton(mSortBtn, true);
   local->mIsCardTaken = true;
-  if (local->mCards.size() > 13) Card::mSelectable = true;
+  if (local->mCards.size() > 13) CardView::mSelectable = true;
   makeCardsDraggable(*local, true);
   // Online, the take of the open card is reported here.
 }
 
 void GameManager::takeOpenCard(CardRef card) {
-  Player* local = localPlayer();
+  SeatView* local = localPlayer();
   if (!card || !local || !mPlayerTarget || local->mCards.size() > 13) return;
   const int slot = static_cast<int>(local->mCards.size());
   local->mCards.push_back(card);
@@ -104,7 +104,7 @@ void GameManager::refreshOpenCard() {
   if (!mDiscardArea) return;
   const auto& children = mDiscardArea->children();
   for (auto it = children.rbegin(); it != children.rend(); ++it) {
-    Card* card = (*it)->getComponent<Card>();
+    CardView* card = (*it)->getComponent<CardView>();
     if (!card || card == mClosingCardObject.get() || !card->mIsDiscardCard) continue;
     card->mIsDraggable = false;
     mDiscardCard = card;
@@ -118,7 +118,7 @@ void GameManager::discardCard(CardRef card) {
   if (!card || !mDiscardArea) return;
   Object& cardObject = card->object();
   cardObject.setActive(true);
-  Deck::turnFaceUp(*card);
+  DeckView::turnFaceUp(*card);
   card->setChildActive("colorTint", false);
   card->mSelected = false;
   card->state = false;
@@ -171,7 +171,7 @@ void GameManager::moveCardToDiscardArea(CardRef card) {
 
 void GameManager::moveCardBackToDeck(CardRef card) {
   if (!card || !mDeck) return;
-  Deck::turnFaceDown(*card);
+  DeckView::turnFaceDown(*card);
   Object& cardObject = card->object();
   cardObject.setActive(true);
   cardObject.setParent(mDeck.get(), true);
@@ -187,7 +187,7 @@ void GameManager::moveCardBackToDeck(CardRef card) {
 // ---- another seat's moves --------------------------------------------------------------------------------
 
 void GameManager::dropACard(int playerID, const rummy::Card& value) {
-  Player* seat = findPlayer(playerID);
+  SeatView* seat = findPlayer(playerID);
   if (!seat) return;
   if (std::optional<CardRef> card = seat->getCardObject(value); card && *card) {
     discardCard(*card);
@@ -208,7 +208,7 @@ void GameManager::addDiscardCardToPlayer(int playerID) {
 // ---- sort ------------------------------------------------------------------------------------------------
 
 platform::Sequence GameManager::sortAndSwapCardPositions() {
-  Player* local = localPlayer();
+  SeatView* local = localPlayer();
   if (!local) co_return;
   const int localId = local->mID;
   for (std::size_t i = 0; i < local->mCards.size(); ++i) {
@@ -221,7 +221,7 @@ platform::Sequence GameManager::sortAndSwapCardPositions() {
   co_await platform::nextFrame();
   local = findPlayer(localId);
   if (!local) co_return;
-  if (local->mCards.size() > 13) Card::mSelectable = true;
+  if (local->mCards.size() > 13) CardView::mSelectable = true;
   if (local->mIsTurn) makeCardsDraggable(*local, true);
 }
 
@@ -231,7 +231,7 @@ void GameManager::onSort() {
 }
 
 void GameManager::sort() {
-  Player* local = localPlayer();
+  SeatView* local = localPlayer();
   if (!local) return;
   local->sort(mCutJoker);
   startSequence(sortAndSwapCardPositions());
@@ -249,7 +249,7 @@ void GameManager::onGroup() {
 }
 
 void GameManager::group() {
-  Player* local = localPlayer();
+  SeatView* local = localPlayer();
   if (!local || !mPlayerTarget) return;
   hand::HandGroups::Result layout = hand::HandGroups::group(*local, mSelectedCards);
   int k = 0;
@@ -273,7 +273,7 @@ void GameManager::group() {
   setButton(mDeclareBtn, static_cast<int>(local->mCards.size()) - ungrouped >= 10);
 }
 
-void GameManager::layGroupMarkers(Player& player) {
+void GameManager::layGroupMarkers(SeatView& player) {
   for (ObjectRef& marker : mGroupImgs)
     if (marker) marker->destroyImmediate();
   mGroupImgs.clear();

@@ -13,8 +13,8 @@ void GameManager::handlePause(bool isPaused) {
   const double now = engine().time().now();
   if (isPaused) {
     mPauseTime = now;
-    if (Player* local = localPlayer(); local && local->mTimer) {
-      mBgTimeOut = Timer::waitTime - local->mTimer->totalSecs;
+    if (SeatView* local = localPlayer(); local && local->mTimer) {
+      mBgTimeOut = Timer::NOMINAL_TURN_SECONDS - local->mTimer->totalSecs();
       mPauseTime = now;
     }
     return;

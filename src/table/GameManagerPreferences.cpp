@@ -5,8 +5,6 @@
 #include "platform/store/SettingsStore.h"
 #include "profile/ChipBalance.h"
 #include "profile/Preferences.h"
-#include "profile/TitleScene.h"
-#include "profile/TitleSceneScript.h"
 #include "table/GameManager.h"
 
 namespace rummy::table {
@@ -30,7 +28,7 @@ void GameManager::savePlayerPreferences() {
   if (!mPlayers.empty()) {
     const std::int64_t chips = mPlayers[YOU].mChips;
     store.setText(PREF_CURRENCY, std::to_string(chips));
-    TitleSceneScript::mUserChips = chips;
+    mValues.mUserChips = chips;
   }
   store.save();
 }

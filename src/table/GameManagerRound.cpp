@@ -10,6 +10,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/FadeGroup.h"
 #include "platform/core/Log.h"
+#include "platform/core/Scheduler.h"
 #include "platform/core/Text.h"
 #include "platform/core/Toast.h"
 #include "platform/core/Tween.h"
@@ -17,7 +18,6 @@
 #include "profile/Dialogs.h"
 #include "profile/Preferences.h"
 #include "profile/TitleScene.h"
-#include "profile/TitleSceneScript.h"
 #include "table/GameManager.h"
 #include "table/ResultScreen.h"
 #include "table/Timer.h"
@@ -35,6 +35,7 @@ void GameManager::awake() {
     return;
   }
   mInstance = this;
+  mValues = SceneValues::handed(engine().scenes());
   const std::uint64_t seed =
       mSeed ? *mSeed
             : static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
@@ -43,10 +44,11 @@ void GameManager::awake() {
 
 void GameManager::onEnable() {
   if (mDuplicate) return;
-  mSubscriptions.push_back(Card::mMoveComplete.subscribe([this](Card* c) { onCardDealComplete(c); }));
+  mSubscriptions.push_back(CardView::mMoveComplete.subscribe([this](CardView* c) { onCardDealComplete(c); }));
   mSubscriptions.push_back(
-      Card::mOpponentMoveComplete.subscribe([this](Card* c) { onOpponentCardDealComplete(c); }));
-  mSubscriptions.push_back(Card::mRotationComplete.subscribe([this](Card* c) { onRotationComplete(c); }));
+      CardView::mOpponentMoveComplete.subscribe([this](CardView* c) { onOpponentCardDealComplete(c); }));
+  mSubscriptions.push_back(
+      CardView::mRotationComplete.subscribe([this](CardView* c) { onRotationComplete(c); }));
   mSubscriptions.push_back(Timer::mTimedOut.subscribe([this](int id) { onTimedOut(id); }));
   mSubscriptions.push_back(
       engine().applicationPaused.subscribe([this](bool paused) { handlePause(paused); }));
@@ -68,12 +70,12 @@ void GameManager::start() {
   createColor();
   mIsSoundEnabled = Preferences::store().getInt(PREFERENCE_SOUND, 1) == 1;
   setSoundToggle();
-  Card::mSelectable = false;
+  CardView::mSelectable = false;
   // A logged-in user's first name is requested here once the social login exists.
-  switch (mGameMode) {
+  switch (mValues.mGameMode) {
     case Constants::OFFLINE:
-      mStartingLineup = 4;
-      mTotalPlayers = mStartingLineup;
+      mValues.mStartingLineup = 4;
+      mValues.mTotalPlayers = mValues.mStartingLineup;
       createDeck();
       createPlayers();
       startSequence(delayedCall(0.3, [this] { onDeal(); }));
@@ -81,9 +83,9 @@ void GameManager::start() {
     case Constants::MULTIPLAYER:
     case Constants::PRIVATE_TABLE:
       // Online play arrives later; until then such a table is played offline.
-      mGameMode = Constants::OFFLINE;
-      mStartingLineup = 4;
-      mTotalPlayers = mStartingLineup;
+      mValues.mGameMode = Constants::OFFLINE;
+      mValues.mStartingLineup = 4;
+      mValues.mTotalPlayers = mValues.mStartingLineup;
       createDeck();
       createPlayers();
       startSequence(delayedCall(0.3, [this] { onDeal(); }));
@@ -113,9 +115,9 @@ platform::Sprite GameManager::stockPicture(int profileIndex) {
 
 void GameManager::createPlayers() {
   mPlayers.clear();
-  mPlayers.resize(static_cast<std::size_t>(mTotalPlayers));
-  for (int i = 0; i < mTotalPlayers; ++i) {
-    Player& seat = mPlayers[static_cast<std::size_t>(i)];
+  mPlayers.resize(static_cast<std::size_t>(mValues.mTotalPlayers));
+  for (int i = 0; i < mValues.mTotalPlayers; ++i) {
+    SeatView& seat = mPlayers[static_cast<std::size_t>(i)];
     seat.mIsAI = true;
     seat.mID = i + 1;
     seat.mSeatID = i + 1;
@@ -125,16 +127,16 @@ void GameManager::createPlayers() {
       seat.mNetPlayer = {true, 1, "You"};
       seat.mProfPicId = mProfileIndex;
       seat.mChips = getPlayerChips();
-      seat.mPicSprite = TitleSceneScript::mLocalPlayerSprite.valid() ? TitleSceneScript::mLocalPlayerSprite
-                                                                     : stockPicture(mProfileIndex);
+      seat.mPicSprite =
+          mValues.mLocalPlayerSprite.valid() ? mValues.mLocalPlayerSprite : stockPicture(mProfileIndex);
       seat.mName = "You";
-    } else if (mGameMode != Constants::FAKE_MULTIPLAYER || mFakePlayers.size() <= 2) {
+    } else if (mValues.mGameMode != Constants::FAKE_MULTIPLAYER || mFakePlayers.size() <= 2) {
       const std::string& name = playerNames[static_cast<std::size_t>(i)];
       seat.mNetPlayer = {false, i + 1, name};
       seat.mName = name;
       seat.mPicSprite = stockPicture(i + 1);
     } else {
-      const Player& fetched = mFakePlayers[static_cast<std::size_t>(i - 1)];
+      const SeatView& fetched = mFakePlayers[static_cast<std::size_t>(i - 1)];
       seat.mNetPlayer = {false, i + 1, fetched.mName};
       seat.mName = fetched.mName;
       seat.mFacebookID = fetched.mFacebookID;
@@ -149,13 +151,13 @@ void GameManager::createPlayers() {
 
 void GameManager::allotSeats() {
   std::vector<ObjectRef> positions;
-  if (mTotalPlayers == 2) positions = {mPlayerTarget, mTopPlayerTarget};
-  if (mTotalPlayers == 3) positions = {mPlayerTarget, mLeftPlayerTarget, mRightPlayerTarget};
-  if (mTotalPlayers == 4)
+  if (mValues.mTotalPlayers == 2) positions = {mPlayerTarget, mTopPlayerTarget};
+  if (mValues.mTotalPlayers == 3) positions = {mPlayerTarget, mLeftPlayerTarget, mRightPlayerTarget};
+  if (mValues.mTotalPlayers == 4)
     positions = {mPlayerTarget, mLeftPlayerTarget, mTopPlayerTarget, mRightPlayerTarget};
   for (std::size_t k = 0; k < positions.size(); ++k) {
-    Player* seat = nullptr;
-    for (Player& p : mPlayers)
+    SeatView* seat = nullptr;
+    for (SeatView& p : mPlayers)
       if (p.mSeatID == static_cast<int>(k) + 1) seat = &p;
     if (!seat) continue;
     seat->mSeatPosition = positions[k];
@@ -179,7 +181,7 @@ void GameManager::allotSeats() {
   }
 }
 
-void GameManager::fillProfilePanel(Player& player) {
+void GameManager::fillProfilePanel(SeatView& player) {
   Object* panel = player.mProfile.get();
   if (!panel) return;
   panel->setActive(true);
@@ -192,20 +194,20 @@ void GameManager::fillProfilePanel(Player& player) {
   }
 }
 
-Player* GameManager::localPlayer() {
-  for (Player& p : mPlayers)
+SeatView* GameManager::localPlayer() {
+  for (SeatView& p : mPlayers)
     if (p.isLocal()) return &p;
   return nullptr;
 }
 
-Player* GameManager::findPlayer(int playerID) {
-  for (Player& p : mPlayers)
+SeatView* GameManager::findPlayer(int playerID) {
+  for (SeatView& p : mPlayers)
     if (p.mID == playerID) return &p;
   return nullptr;
 }
 
 bool GameManager::isOnlineMode() const {
-  return mGameMode == Constants::MULTIPLAYER || mGameMode == Constants::PRIVATE_TABLE;
+  return mValues.mGameMode == Constants::MULTIPLAYER || mValues.mGameMode == Constants::PRIVATE_TABLE;
 }
 
 // ---- deck ------------------------------------------------------------------------------------------------
@@ -251,7 +253,7 @@ void GameManager::createPlatformSpecificNewGame() {
 }
 
 void GameManager::startNextGame() {
-  mRoundWinnings = 0;
+  mValues.mRoundWinnings = 0;
   resetAndDestroyAll();
   setButton(mTurnHint, false);
   if (mCardsDeck) mCardsDeck->createDeck();
@@ -264,7 +266,7 @@ void GameManager::startNextGame() {
   mFirstDeclared = -1;
   mAIShowCorrect = false;
   mYourShowCorrect = false;
-  mTotalPlayers = mStartingLineup;
+  mValues.mTotalPlayers = mValues.mStartingLineup;
   mPlayers.clear();
   mGameBegun = false;
   hidePlayers();
@@ -272,7 +274,7 @@ void GameManager::startNextGame() {
   createPlayers();
   // The online modes and filled tables look for a room again here (when the network is reachable) once
   // online play exists; until then every next round is dealt offline.
-  mGameMode = Constants::OFFLINE;
+  mValues.mGameMode = Constants::OFFLINE;
   if (mCardsDeck) mCardsDeck->updateDeck(getShuffledCardIndices());
   onDeal();
 }
@@ -283,14 +285,14 @@ void GameManager::destroyChildren(const ObjectRef& area) {
   if (!area) return;
   std::vector<Object*> children = area->children();
   for (Object* child : children)
-    if (child->getComponent<Card>()) child->destroyImmediate();
+    if (child->getComponent<CardView>()) child->destroyImmediate();
 }
 
 void GameManager::resetAndDestroyAll() {
   // Whatever the old round still had under way (a computer turn, the countdown) ends quietly.
   ++mRoundId;
   destroyChildren(mAiShowPanel);
-  for (Player& seat : mPlayers) seat.reset();
+  for (SeatView& seat : mPlayers) seat.reset();
   for (ObjectRef& marker : mGroupImgs)
     if (marker) marker->destroyImmediate();
   mGroupImgs.clear();
@@ -303,7 +305,7 @@ void GameManager::resetAndDestroyAll() {
   if (mMainPanel) {
     std::vector<Object*> loose;
     for (Object* child : mMainPanel->children())
-      if (child->getComponent<Card>()) loose.push_back(child);
+      if (child->getComponent<CardView>()) loose.push_back(child);
     for (Object* child : loose) child->destroyImmediate();
   }
   mTopCard = {};
@@ -333,23 +335,23 @@ void GameManager::hideDeckAndDiscardBG() {
 }
 
 void GameManager::hidePlayers() {
-  for (Player& seat : mPlayers)
+  for (SeatView& seat : mPlayers)
     if (seat.mProfile) seat.mProfile->setActive(false);
 }
 
 void GameManager::removePlayer(int playerID) {
-  Player* seat = findPlayer(playerID);
+  SeatView* seat = findPlayer(playerID);
   if (!seat) return;
-  mTotalPlayers -= 1;
+  mValues.mTotalPlayers -= 1;
   if (seat->leftTexture) seat->leftTexture->setActive(true);
   seat->mDropped = true;
   seat->mRoundPoints = WRONG_SHOW_LOSS;
-  if (mTotalPlayers > 1) {
+  if (mValues.mTotalPlayers > 1) {
     showHint(seat->mName + " declared a wrong show, removed from the table", 0.8);
     return;
   }
   showHint(seat->mName + " declared a wrong show, you win this game", 2.5);
-  if (Player* local = localPlayer()) startSequence(declareWinner(local->mID));
+  if (SeatView* local = localPlayer()) startSequence(declareWinner(local->mID));
   mShowMode = true;
   stopAllTimers();
 }
@@ -357,7 +359,14 @@ void GameManager::removePlayer(int playerID) {
 // ---- hints and progress ------------------------------------------------------------------------------
 
 void GameManager::showHint(const std::string& text, double duration) {
-  startSequence(showHintSequence(text, duration));
+  if (!mHintToast) return;
+  // The new hint replaces the one showing: the old one's fade-out must not hide it.
+  stopHint();
+  engine().scheduler().start(*mHintToast, showHintSequence(text, duration));
+}
+
+void GameManager::stopHint() {
+  if (mHintToast) engine().scheduler().killOwnedBy(*mHintToast);
 }
 
 platform::Sequence GameManager::showHintSequence(std::string text, double duration) {
@@ -400,6 +409,7 @@ platform::Sequence GameManager::fadeOutHint(ObjectRef object, float alpha) {
 
 void GameManager::hideHint() {
   if (!mHintToast) return;
+  stopHint();
   if (auto* group = mHintToast->getComponent<platform::FadeGroup>()) group->setAlpha(0);
   mHintToast->setActive(false);
 }
@@ -416,7 +426,7 @@ void GameManager::hideProgress() {
 }
 
 void GameManager::loadTitleScene() {
-  engine().scenes().loadScene(std::string(TitleScene::NAME));
+  engine().scenes().loadScene(std::string(TitleScene::NAME), mValues);
 }
 
 void GameManager::setButton(const ObjectRef& button, bool visible) {

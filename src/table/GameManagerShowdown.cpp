@@ -27,7 +27,7 @@ bool heldIn(const std::vector<CardRef>& list, const CardRef& card) {
 // ---- the local show --------------------------------------------------------------------------------------
 
 void GameManager::onShow() {
-  Player* local = localPlayer();
+  SeatView* local = localPlayer();
   if (!local) return;
   if (mSelectedCards.empty() || !mSelectedCards.front()) {
     showHint("You must select a card and hit show", 2.5);
@@ -37,7 +37,7 @@ void GameManager::onShow() {
   card->mIsPlayerCard = false;
   if (mClosingCard) card->object().setParent(mClosingCard.get(), true);
   local->discardCard(card);
-  Deck::turnFaceDown(*card);
+  DeckView::turnFaceDown(*card);
   closeCard(card);
   startSequence(sortAndSwapCardPositions());
   makeCardsDraggable(*local, false);
@@ -50,7 +50,7 @@ void GameManager::onShow() {
   setButton(mSortBtn, false);
   if (mDeckBG) mDeckBG->setActive(false);
   mShowMode = true;
-  Card::mSelectable = true;
+  CardView::mSelectable = true;
   for (CardRef& selected : mSelectedCards) {
     if (!selected) continue;
     selected->mSelected = false;
@@ -62,7 +62,7 @@ void GameManager::onShow() {
 }
 
 void GameManager::setShowModeForPlayer() {
-  Player* local = localPlayer();
+  SeatView* local = localPlayer();
   if (!local || local->mDeclared) return;
   mShowMode = true;
   setButton(mSortBtn, false);
@@ -76,7 +76,7 @@ void GameManager::setShowModeForPlayer() {
     selected->setChildActive("colorTint", false);
   }
   mSelectedCards.clear();
-  Card::mSelectable = true;
+  CardView::mSelectable = true;
   makeDiscardAndDeckCardsDraggable(false);
   hideHint();
   showHint("Group your cards and hit declare", 3);
@@ -86,13 +86,13 @@ void GameManager::onDeclare() {
   setButton(mDeclareBtn, false);
   setButton(mGroupBtn, false);
   setButton(mSortBtn, false);
-  Card::mSelectable = false;
+  CardView::mSelectable = false;
   mGameFinished = true;
   verifyShow();
 }
 
 void GameManager::verifyShow() {
-  Player* local = localPlayer();
+  SeatView* local = localPlayer();
   if (!local) return;
   std::vector<Meld> melds = local->mPlayerMelds;
   Meld loose;
@@ -110,7 +110,7 @@ void GameManager::verifyShow() {
 }
 
 void GameManager::handleLocalPlayerDeclaration(bool isShowCorrect) {
-  Player* local = localPlayer();
+  SeatView* local = localPlayer();
   if (!local) return;
   const bool first = mNoOfPlayersDeclared == 0;
   if (!isShowCorrect && first) {
@@ -128,7 +128,7 @@ void GameManager::handleLocalPlayerDeclaration(bool isShowCorrect) {
     local->mRoundPoints = 0;
     if (first) {
       mYourShowCorrect = true;
-      mRoundWinner = local->mID;
+      mValues.mRoundWinner = local->mID;
       showHint("Show Correct", 1.5);
     } else {
       showHint("Game draw, you lose nothing", 7);
@@ -141,7 +141,7 @@ void GameManager::handleLocalPlayerDeclaration(bool isShowCorrect) {
     showHint("Oops, Wrong Show. You lose $" + std::to_string(loss), 7);
   }
   mNoOfPlayersDeclared += 1;
-  if (mNoOfPlayersDeclared >= mTotalPlayers) {
+  if (mNoOfPlayersDeclared >= mValues.mTotalPlayers) {
     announceResults();
   } else {
     declareFakePlayerMelds();
@@ -150,13 +150,13 @@ void GameManager::handleLocalPlayerDeclaration(bool isShowCorrect) {
 
 void GameManager::declareFakePlayerMelds() {
   for (std::size_t i = 0; i < mPlayers.size(); ++i) {
-    Player& seat = mPlayers[i];
+    SeatView& seat = mPlayers[i];
     if (seat.mIsAI && !seat.mDeclared && !seat.mDropped) declarePlayerCards(seat.mID);
   }
 }
 
 void GameManager::declarePlayerCards(int playerId) {
-  Player* seat = findPlayer(playerId);
+  SeatView* seat = findPlayer(playerId);
   if (!seat || seat->mDeclared) return;
   std::vector<Meld> found = seat->getAllMelds(mCutJoker);
   seat->mPlayerMelds.insert(seat->mPlayerMelds.end(), found.begin(), found.end());
@@ -171,14 +171,14 @@ void GameManager::declarePlayerCards(int playerId) {
   const int before = mNoOfPlayersDeclared;
   mNoOfPlayersDeclared += 1;
   if (before == 0) {
-    mRoundWinner = playerId;
+    mValues.mRoundWinner = playerId;
     stopAllTimers();
     setShowModeForPlayer();
   }
-  if (mNoOfPlayersDeclared >= mTotalPlayers) announceResults();
+  if (mNoOfPlayersDeclared >= mValues.mTotalPlayers) announceResults();
 }
 
-int GameManager::getLosingPoints(Player& player) {
+int GameManager::getLosingPoints(SeatView& player) {
   return PlayerRules::getLosingPoints(player.mPlayerMelds, mCutJoker);
 }
 
@@ -186,7 +186,7 @@ int GameManager::getMeldSum(const Meld& meld) {
   return PlayerRules::getMeldSum(meld, mCutJoker);
 }
 
-Meld GameManager::getUnmeldedCards(Player& player) {
+Meld GameManager::getUnmeldedCards(SeatView& player) {
   Meld rest;
   for (const CardRef& card : player.mCards) {
     if (!card) continue;
@@ -206,8 +206,8 @@ platform::Sequence GameManager::declareWinner(int playerID) {
 }
 
 void GameManager::emergencyDeclaration(int winner) {
-  mRoundWinner = winner;
-  if (Player* seat = findPlayer(winner)) {
+  mValues.mRoundWinner = winner;
+  if (SeatView* seat = findPlayer(winner)) {
     Meld rest;
     for (const CardRef& card : seat->mCards)
       if (card && !heldIn(seat->mGroupedCards, card)) rest.addCard(card->mCard);
@@ -227,10 +227,10 @@ platform::Sequence GameManager::animateWinnings() {
   const int round = mRoundId;
   co_await platform::wait(1.0);
   if (round != mRoundId) co_return;
-  Player* winner = findPlayer(mRoundWinner);
-  for (Player& seat : mPlayers) {
-    if (seat.mID == mRoundWinner) continue;
-    mRoundWinnings += seat.mRoundPoints;
+  SeatView* winner = findPlayer(mValues.mRoundWinner);
+  for (SeatView& seat : mPlayers) {
+    if (seat.mID == mValues.mRoundWinner) continue;
+    mValues.mRoundWinnings += seat.mRoundPoints;
     if (!mCoinsTemplate || !seat.mProfile || !winner || !winner->mProfile) continue;
     Object* panelParent = seat.mProfile->parent();
     if (!panelParent) continue;
@@ -259,9 +259,9 @@ void GameManager::declareResults() {
   mGameFinished = true;
   if (mResultScreen) mResultScreen->mDeck = mCardsDeck;
   resetTable();
-  mRoundWinnings = 0;
-  for (const Player& seat : mPlayers)
-    if (seat.mID != mRoundWinner) mRoundWinnings += seat.mRoundPoints;
+  mValues.mRoundWinnings = 0;
+  for (const SeatView& seat : mPlayers)
+    if (seat.mID != mValues.mRoundWinner) mValues.mRoundWinnings += seat.mRoundPoints;
   if (mResultScreen) mResultScreen->setPlayers(mPlayers);
   // Online, the "gameover" reason is set and the room opened again here.
   mResultsDeclared.raise(this);
@@ -270,7 +270,7 @@ void GameManager::declareResults() {
 
 void GameManager::setChips() {
   savePlayerPreferences();
-  if (Player* local = localPlayer(); local && mLocalPlayerProfile)
+  if (SeatView* local = localPlayer(); local && mLocalPlayerProfile)
     setLabel(mLocalPlayerProfile->findChild("chips"), "$" + std::to_string(local->mChips));
   // A logged-in user's balance is uploaded to the game server here once the server client exists.
 }
@@ -282,18 +282,21 @@ void GameManager::startCountdown() {
 
 platform::Sequence GameManager::showCountdown() {
   const int round = mRoundId;
-  if (mCountdown == COUNT_DOWN && mHintToast) {
-    mHintToast->setActive(true);
-    if (auto* group = mHintToast->getComponent<platform::FadeGroup>()) group->setAlpha(1);
+  // The countdown has its own toast on the result screen's bottom bar: it covers no row, and a hint
+  // still showing on the table runs its own time.
+  if (mCountdown == COUNT_DOWN && mCountdownHint) {
+    mCountdownHint->setActive(true);
+    if (auto* group = mCountdownHint->getComponent<platform::FadeGroup>()) group->setAlpha(1);
   }
   while (mCountdown != 0) {
-    if (mHintToast)
-      if (auto* toast = mHintToast->getComponent<platform::Toast>())
+    if (mCountdownHint)
+      if (auto* toast = mCountdownHint->getComponent<platform::Toast>())
         toast->setText("New Game begins in :  " + std::to_string(mCountdown));
     co_await platform::wait(1.0);
     if (round != mRoundId) co_return;
     mCountdown -= 1;
   }
+  setButton(mCountdownHint, false);
   hideHint();
   createNewGame();
 }

@@ -7,8 +7,6 @@
 #include "platform/store/SettingsStore.h"
 #include "profile/Constants.h"
 #include "profile/Preferences.h"
-#include "profile/TitleScene.h"
-#include "profile/TitleSceneScript.h"
 #include "table/GameManager.h"
 #include "table/Timer.h"
 
@@ -16,15 +14,15 @@ namespace rummy::table {
 
 void GameManager::setTurn() {
   mHand = Preferences::store().getInt(PREFERENCE_TURN, 0);
-  if (Player* local = localPlayer()) setPlayerTurn(local->mID);
+  if (SeatView* local = localPlayer()) setPlayerTurn(local->mID);
 }
 
 void GameManager::setPlayerTurn(int playerID) {
   if (mShowMode) return;
   if (playerID < 1) playerID = 1;
-  Player* seat = findPlayer(playerID);
+  SeatView* seat = findPlayer(playerID);
   if (!seat) return;
-  for (Player& p : mPlayers) p.mIsTurn = false;
+  for (SeatView& p : mPlayers) p.mIsTurn = false;
   seat->mIsTurn = true;
   seat->mIsCardTaken = false;
   // A time-out with no drag under way leaves its flag behind; it must not refuse the next turn's drop.
@@ -36,9 +34,9 @@ void GameManager::setPlayerTurn(int playerID) {
 }
 
 void GameManager::setTurnForPlayer(int playerID) {
-  Player* seat = findPlayer(playerID);
+  SeatView* seat = findPlayer(playerID);
   if (!seat) return;
-  for (Player& p : mPlayers) p.mIsTurn = false;
+  for (SeatView& p : mPlayers) p.mIsTurn = false;
   seat->mIsTurn = true;
   seat->mIsCardTaken = false;
   makeDiscardAndDeckCardsDraggable(seat->isLocal());
@@ -51,17 +49,17 @@ platform::Sequence GameManager::changeTurn(int playerID) {
   if (playerID == 1) co_await platform::wait(0.5);
   if (round != mRoundId) co_return;
   int next = playerID + 1;
-  if (next > mTotalPlayers) next = 1;
+  if (next > mValues.mTotalPlayers) next = 1;
   setPlayerTurn(next);
   // Online, the master is asked for the next turn here.
 }
 
-Player* GameManager::getNextPlayer(int playerId) {
+SeatView* GameManager::getNextPlayer(int playerId) {
   // Bounded walk: at most two laps over the ids of the starting line-up.
-  for (int steps = 0; steps < 2 * (mStartingLineup + 2); ++steps) {
+  for (int steps = 0; steps < 2 * (mValues.mStartingLineup + 2); ++steps) {
     int candidate = playerId + 1;
-    if (candidate > mStartingLineup + 1) candidate = 1;
-    Player* seat = findPlayer(candidate);
+    if (candidate > mValues.mStartingLineup + 1) candidate = 1;
+    SeatView* seat = findPlayer(candidate);
     if (seat && !seat->mDropped) return seat;
     playerId = candidate;
   }
@@ -69,24 +67,24 @@ Player* GameManager::getNextPlayer(int playerId) {
 }
 
 void GameManager::startTimer(int playerID) {
-  Player* seat = findPlayer(playerID);
+  SeatView* seat = findPlayer(playerID);
   if (!seat) return;
   if (seat->mTimer) seat->mTimer->start();
   showPlayerTurnGlow(*seat, true);
 }
 
 void GameManager::stopTimer(int playerID) {
-  Player* seat = findPlayer(playerID);
+  SeatView* seat = findPlayer(playerID);
   if (!seat) return;
   if (seat->mTimer) seat->mTimer->stop();
   showPlayerTurnGlow(*seat, false);
 }
 
 void GameManager::stopAllTimers() {
-  for (Player& seat : mPlayers) stopTimer(seat.mID);
+  for (SeatView& seat : mPlayers) stopTimer(seat.mID);
 }
 
-void GameManager::showPlayerTurnGlow(Player& player, bool state) {
+void GameManager::showPlayerTurnGlow(SeatView& player, bool state) {
   if (!player.mGlow) return;
   player.mGlow->setActive(state);
   // One endless spin per glow while it shows: a second spin would double its speed.
@@ -101,7 +99,7 @@ void GameManager::showPlayerTurnGlow(Player& player, bool state) {
 }
 
 void GameManager::onTimedOut(int playerID) {
-  Player* local = localPlayer();
+  SeatView* local = localPlayer();
   if (!local || playerID != local->mID) return;
   stopTimer(playerID);
   startSequence(playYourTurnonTimeOut());
@@ -115,7 +113,7 @@ platform::Sequence GameManager::playYourTurnonTimeOut() {
   }
   mSelectedCards.clear();
   setButton(mShowBtn, false);
-  Player* local = localPlayer();
+  SeatView* local = localPlayer();
   if (!local) co_return;
   const int localId = local->mID;
   const int round = mRoundId;

@@ -15,7 +15,7 @@
 #include "platform/core/Text.h"
 #include "platform/core/Toast.h"
 #include "profile/Dialogs.h"
-#include "table/Deck.h"
+#include "table/DeckView.h"
 #include "table/GameManager.h"
 #include "table/ResultScreen.h"
 #include "table/Timer.h"
@@ -38,14 +38,25 @@ constexpr Color DIM = Color{0, 0, 0, 0.55f};
 // Positions on the 1920 x 1080 canvas (origin at the centre, y up).
 constexpr Vec3 LEFT_SEAT{-790, 150, 0};
 constexpr Vec3 TOP_SEAT{0, 400, 0};
-constexpr Vec3 RIGHT_SEAT{790, 150, 0};
+// The right seat's name plate reaches 185 units right of its centre; it ends 25 units inside the edge.
+constexpr Vec3 RIGHT_SEAT{750, 150, 0};
 constexpr Vec3 LOCAL_PROFILE{-790, -250, 0};
 constexpr Vec3 DECK{-110, 90, 0};
 constexpr Vec3 DISCARD{110, 90, 0};
 constexpr Vec3 JOKER{-205, 90, 0};
 constexpr Vec3 SHOW_CARD{330, 90, 0};
-// The hand's cards sit at (x, 80) in their container; this anchor puts them at the bottom, centred.
-constexpr Vec3 HAND_ANCHOR{-560, -470, 0};
+// The hand's cards sit at (x, 80) in their container; this anchor puts them at the bottom, a hand of 13
+// centred on the table.
+constexpr Vec3 HAND_ANCHOR{-510, -470, 0};
+
+// The result screen: narrow enough to leave the QUIT button and the sound switch free, its rows below the
+// header band (a fifth of the panel's height) and above the bottom bar with NEXT GAME and the countdown.
+constexpr Vec2 RESULT_PANEL{1480, 1040};
+constexpr float RESULT_HEADER = RESULT_PANEL.y * 0.2f;
+constexpr Vec2 RESULT_ROW{1400, 170};
+constexpr float RESULT_ROW_PITCH = 176;
+constexpr float RESULT_FIRST_ROW_Y = RESULT_PANEL.y / 2 - RESULT_HEADER - 12 - RESULT_ROW.y / 2;
+constexpr float RESULT_BOTTOM_BAR_Y = -462;
 
 void onTap(Object& object, std::function<void()> action) {
   auto& button = object.getComponent<platform::Button>() ? *object.getComponent<platform::Button>()
@@ -61,6 +72,7 @@ Object& buildSeatPanel(Object& parent, std::string name, Vec3 position) {
   Widgets::picture(panel, "plate", TablePictures::SEAT_PANEL, {230, 96}, {70, 0, 0});
   Object& glow = Widgets::picture(panel, "turnglow", TablePictures::GLOW, {230, 230}, {-85, 0, 0});
   glow.getComponent<platform::Image>()->raycastTarget = false;
+  glow.getComponent<platform::Image>()->turnsUnseen = true;
   glow.setActive(false);
   Object& timer = panel.addChild("timer");
   timer.setLocalPosition({-85, 0, 0});
@@ -115,25 +127,27 @@ Object& buildDialogPanel(Object& parent, std::string name, Vec2 size, float hidd
 Object& buildResultRow(Object& container) {
   const int index = static_cast<int>(container.childCount());
   Object& row = container.addChild("row" + std::to_string(index));
-  row.setLocalPosition({0, 250.0f - 192.0f * static_cast<float>(index), 0});
-  row.setSize({1460, 190});
-  Widgets::panel(row, "rowBg", Color{0, 0, 0, 0.28f}, {1460, 186}, {}, 18);
-  Widgets::panel(row, "winnerBg", Color::rgba8(255, 214, 102, 235), {1460, 186}, {}, 18).setActive(false);
+  row.setLocalPosition({0, RESULT_FIRST_ROW_Y - RESULT_ROW_PITCH * static_cast<float>(index), 0});
+  row.setSize(RESULT_ROW);
+  Widgets::panel(row, "rowBg", Color{0, 0, 0, 0.28f}, RESULT_ROW, {}, 18);
+  Widgets::panel(row, "winnerBg", Color::rgba8(255, 214, 102, 235), RESULT_ROW, {}, 18).setActive(false);
   Object& local = row.addChild("localPlayer");
-  local.setLocalPosition({-640, 12, 0});
+  local.setLocalPosition({-600, 16, 0});
   Object& mask = local.addChild("profileMask");
-  mask.setSize({110, 110});
-  Widgets::picture(mask, "profile", TablePictures::avatar("F06"), {104, 104});
-  Widgets::picture(mask, "frame", TablePictures::PICTURE_FRAME, {116, 116});
-  Object& nameBg = Widgets::panel(local, "namebg", Color{0, 0, 0, 0.5f}, {200, 40}, {0, -76, 0}, 10);
-  Widgets::label(nameBg, "name", "", 28, CREAM, {196, 38});
-  Widgets::label(row, "points", "", 40, CREAM, {80, 60}, {-500, 0, 0});
+  mask.setSize({100, 100});
+  Widgets::picture(mask, "profile", TablePictures::avatar("F06"), {94, 94});
+  Widgets::picture(mask, "frame", TablePictures::PICTURE_FRAME, {106, 106});
+  Object& nameBg = Widgets::panel(local, "namebg", Color{0, 0, 0, 0.5f}, {200, 38}, {0, -70, 0}, 10);
+  Widgets::label(nameBg, "name", "", 28, CREAM, {196, 36});
+  // The seat number, captioned so that it does not read as a rank.
+  Widgets::label(row, "seatCaption", "SEAT", 22, CREAM, {80, 28}, {-470, 30, 0});
+  Widgets::label(row, "points", "", 40, CREAM, {80, 50}, {-470, -10, 0});
   Object& chipsInfo = row.addChild("chipsInfo");
-  chipsInfo.setLocalPosition({-380, 0, 0});
+  chipsInfo.setLocalPosition({-350, 0, 0});
   Widgets::picture(chipsInfo, "coin", TablePictures::COIN, {48, 48}, {-70, 0, 0});
   Widgets::label(chipsInfo, "chips", "", 40, platform::colors::WHITE, {150, 56}, {20, 0, 0});
   Object& cards = row.addChild("cardsTarget");
-  cards.setLocalPosition({-270, 40, 0});
+  cards.setLocalPosition({-240, 40, 0});
   row.setActive(false);
   return row;
 }
@@ -193,7 +207,7 @@ void GameScene::build(platform::Engine& engine) {
   // ---- controller --------------------------------------------------------------------------------------
   Object& controller = root.addChild(std::string(CONTROLLER));
   auto& game = controller.addComponent<GameManager>();
-  auto& cards = controller.addComponent<Deck>();
+  auto& cards = controller.addComponent<DeckView>();
   cards.mTable = &game;
   cards.mCardParent = &table;
   cards.mCardTheme = std::string(art::CardPictures::BACK_BLUE);
@@ -266,21 +280,26 @@ void GameScene::build(platform::Engine& engine) {
     return coins;
   };
 
+  // ---- hints: above the table, below the result screen (which has its own countdown toast) ------------
+  game.mTurnHint = &buildToast(root, "mTurnHint", {0, -150, 0});
+  game.mHintToast = &buildToast(root, "mHintToast", {0, -150, 0});
+
   // ---- result screen -----------------------------------------------------------------------------------
   Object& resultPanel = root.addChild("mResultScreen");
-  resultPanel.setSize({1600, 1040});
-  Widgets::picture(resultPanel, "bg", TablePictures::DIALOG_PANEL, {1600, 1040});
-  Widgets::label(resultPanel, "title", "RESULTS", 52, GOLD, {800, 70}, {0, 465, 0});
+  resultPanel.setSize(RESULT_PANEL);
+  Widgets::picture(resultPanel, "bg", TablePictures::DIALOG_PANEL, RESULT_PANEL);
+  Widgets::label(resultPanel, "title", "RESULTS", 52, GOLD, {800, 70},
+                 {0, RESULT_PANEL.y / 2 - RESULT_HEADER / 2, 0});
   Object& rows = resultPanel.addChild("mPlayersView");
-  rows.setLocalPosition({0, 20, 0});
   Widgets::button(resultPanel, "nextGame", "NEXT GAME", TablePictures::BUTTON_GREEN, {300, 86},
-                  {560, -462, 0}, [&game] { game.quitRoom(); });
+                  {RESULT_PANEL.x / 2 - 200, RESULT_BOTTOM_BAR_Y, 0}, [&game] { game.quitRoom(); });
+  game.mCountdownHint = &buildToast(resultPanel, "countdown", {-120, RESULT_BOTTOM_BAR_Y, 0});
   resultPanel.setActive(false);
   results.mResultScreen = &resultPanel;
   results.mPlayersView = &rows;
   results.mRowTemplate = [](Object& container) -> Object& { return buildResultRow(container); };
 
-  // ---- hints, progress, dialogs ------------------------------------------------------------------------
+  // ---- progress, dialogs ------------------------------------------------------------------------------
   Object& dim = Widgets::panel(root, "mDialogBG", DIM, {2400, 1350});
   dim.setActive(false);
   game.mDialogBG = &dim;
@@ -314,9 +333,6 @@ void GameScene::build(platform::Engine& engine) {
   quit.mDialog = &quitPanel;
   quit.mGameComp = &game;
   game.mQuitDialog = &quit;
-
-  game.mTurnHint = &buildToast(root, "mTurnHint", {0, -150, 0});
-  game.mHintToast = &buildToast(root, "mHintToast", {0, -150, 0});
 }
 
 }  // namespace rummy::table

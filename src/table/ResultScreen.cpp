@@ -3,7 +3,7 @@
 #include "platform/core/Image.h"
 #include "platform/core/Text.h"
 #include "profile/DisplayName.h"
-#include "table/Deck.h"
+#include "table/DeckView.h"
 #include "table/GameManager.h"
 
 namespace rummy::table {
@@ -20,15 +20,16 @@ void setText(Object* object, const std::string& text, platform::Color color) {
 }
 }  // namespace
 
-void ResultScreen::setPlayers(std::vector<Player>& players) {
+void ResultScreen::setPlayers(std::vector<SeatView>& players) {
   if (mResultScreen) mResultScreen->setActive(true);
   // Without an advert controller the banner stays as it is.
   isShowing = true;
   mPlayers.clear();
   for (auto it = players.rbegin(); it != players.rend(); ++it) mPlayers.push_back(&*it);
-  if (!mPlayersView || !mRowTemplate) return;
-  const int winner = GameManager::mRoundWinner;
-  for (Player* seat : mPlayers) {
+  if (!mPlayersView || !mRowTemplate || !mGame) return;
+  const int winner = mGame->mValues.mRoundWinner;
+  const int winnings = mGame->mValues.mRoundWinnings;
+  for (SeatView* seat : mPlayers) {
     Object& row = mRowTemplate(*mPlayersView);
     setText(row.find("localPlayer/namebg/name"), seat->isLocal() ? "You" : DisplayName::cut(seat->mName),
             platform::colors::WHITE);
@@ -38,8 +39,7 @@ void ResultScreen::setPlayers(std::vector<Player>& players) {
     Object* chips = row.find("chipsInfo/chips");
     Object* winnerBg = row.findChild("winnerBg");
     if (seat->mID == winner) {
-      setText(chips, "+$" + std::to_string(GameManager::mRoundWinnings),
-              platform::Color::rgba8(79, 14, 14, 255));
+      setText(chips, "+$" + std::to_string(winnings), platform::Color::rgba8(79, 14, 14, 255));
       if (winnerBg) winnerBg->setActive(true);
     } else {
       const int lost = seat->mDropped ? GameManager::WRONG_SHOW_LOSS : seat->mRoundPoints;
@@ -50,18 +50,18 @@ void ResultScreen::setPlayers(std::vector<Player>& players) {
     setCards(*seat, row);
     mPlayerRows.push_back(&row);
   }
-  for (Player* seat : mPlayers) {
+  for (SeatView* seat : mPlayers) {
     if (seat->isLocal() && seat->mID == winner) {
-      seat->mChips += GameManager::mRoundWinnings;
-      if (mGame) mGame->setChips();
+      seat->mChips += winnings;
+      mGame->setChips();
     }
   }
 }
 
-void ResultScreen::setCards(Player& player, Object& row) {
+void ResultScreen::setCards(SeatView& player, Object& row) {
   Object* target = row.findChild("cardsTarget");
   if (!target) return;
-  Card::mSelectable = true;
+  CardView::mSelectable = true;
   float x = 0;
   for (std::size_t m = 0; m < player.mPlayerMelds.size(); ++m) {
     if (m > 0) x += MELD_GAP;
@@ -69,14 +69,14 @@ void ResultScreen::setCards(Player& player, Object& row) {
       std::optional<CardRef> found = player.getCardObject(value);
       x += CARD_STEP;
       if (!found || !*found) continue;
-      Card& card = **found;
+      CardView& card = **found;
       Object& object = card.object();
       object.setParent(target, false);
       object.setLocalPosition({x, CARD_Y, 0});
       object.setLocalRotation({0, 0, 0});
       object.setLocalScale(CARD_SCALE);
       object.setActive(true);
-      Deck::turnFaceUp(card);
+      DeckView::turnFaceUp(card);
       card.setSelected(false, false);
       card.setChildActive("colorTint", false);
       card.mIsDraggable = false;
@@ -84,7 +84,7 @@ void ResultScreen::setCards(Player& player, Object& row) {
         card.showJokerIcon();
     }
   }
-  Card::mSelectable = false;
+  CardView::mSelectable = false;
 }
 
 void ResultScreen::hide() {

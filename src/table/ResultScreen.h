@@ -8,11 +8,11 @@
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
-#include "table/Player.h"
+#include "table/SeatView.h"
 
 namespace rummy::table {
 
-class Deck;
+class DeckView;
 class GameManager;
 
 class ResultScreen : public platform::Component {
@@ -22,19 +22,19 @@ class ResultScreen : public platform::Component {
   static constexpr float MELD_GAP = 72.0f;
   static constexpr float CARD_Y = -40.0f;
 
-  std::vector<Player*> mPlayers;
+  std::vector<SeatView*> mPlayers;
   platform::Ref<platform::Object> mResultScreen;
   platform::Ref<platform::Object> mPlayersView;
   // Makes one row inside the container, with the children "winnerBg", "localPlayer" ("profileMask" /
   // "profile", "namebg" / "name"), "points", "chipsInfo" / "chips" and "cardsTarget".
   std::function<platform::Object&(platform::Object& container)> mRowTemplate;
-  Deck* mDeck = nullptr;
+  DeckView* mDeck = nullptr;
   GameManager* mGame = nullptr;
   bool isShowing = false;
   std::vector<platform::Ref<platform::Object>> mPlayerRows;
 
-  void setPlayers(std::vector<Player>& players);
-  void setCards(Player& player, platform::Object& row);
+  void setPlayers(std::vector<SeatView>& players);
+  void setCards(SeatView& player, platform::Object& row);
   void hide();
 };
 

@@ -1,45 +1,54 @@
 #include "table/Timer.h"
 
+#include <algorithm>
+
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
+#include "platform/core/Scheduler.h"
 
 namespace rummy::table {
 
 void Timer::start() {
+  engine().scheduler().killOwnedBy(object());
   if (timerImage) {
     timerImage->setFillAmount(0);
     timerImage->object().setActive(true);
   }
   mStartTime = engine().time().now();
-  mSeconds = 0;
-  totalSecs = 0;
+  mDeadline = mStartTime + RING_SECONDS;
   coolingDown = true;
-  stepVal = 0;
+  startSequence(run());
 }
 
 void Timer::stop() {
+  if (coolingDown) mStoppedAt = engine().time().now();
   coolingDown = false;
+  engine().scheduler().killOwnedBy(object());
   if (timerImage) {
     timerImage->object().setActive(false);
     timerImage->setFillAmount(1);
   }
 }
 
-void Timer::update() {
-  if (!coolingDown) return;
-  engine().keepAwakeFor(duration);
-  mSeconds += static_cast<float>(engine().time().deltaTime());
-  if (mSeconds < duration) return;
-  totalSecs += mSeconds;
-  stepVal += mSeconds * (duration / (waitTime / 3.0f));
-  float fill = timerImage ? timerImage->fillAmount() : 0.0f;
-  fill = fill + (stepVal - fill) * 0.1f;
-  if (timerImage) timerImage->setFillAmount(fill);
-  mSeconds = 0;
-  if (fill >= 1.0f) {
-    coolingDown = false;
-    mTimedOut.raise(mId);
+double Timer::totalSecs() const {
+  const double until = coolingDown ? engine().time().now() : mStoppedAt;
+  return std::clamp(until - mStartTime, 0.0, RING_SECONDS);
+}
+
+void Timer::showFill(double now) {
+  if (timerImage) timerImage->setFillAmount(static_cast<float>((now - mStartTime) / RING_SECONDS));
+}
+
+platform::Sequence Timer::run() {
+  // Each wait ends at its own instant in virtual time, so the last one ends at the deadline exactly.
+  for (double now = engine().time().now(); now < mDeadline; now = engine().time().now()) {
+    showFill(now);
+    co_await platform::wait(std::min(FILL_STEP, mDeadline - now));
   }
+  showFill(mDeadline);
+  coolingDown = false;
+  mStoppedAt = mDeadline;
+  mTimedOut.raise(mId);
 }
 
 }  // namespace rummy::table

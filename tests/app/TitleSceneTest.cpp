@@ -17,9 +17,9 @@
 #include "profile/Constants.h"
 #include "profile/Dialogs.h"
 #include "profile/Preferences.h"
+#include "profile/SceneValues.h"
 #include "profile/TitleScene.h"
 #include "profile/TitleSceneScript.h"
-#include "table/GameManager.h"
 
 namespace rummy {
 namespace {
@@ -32,6 +32,7 @@ class TitleSceneTest : public ::testing::Test {
   platform::Engine engine;
   std::unique_ptr<platform::HeadlessRunner> run;
   std::string loadedTable;
+  SceneValues handedToTable;
 
   void SetUp() override {
     folder = std::filesystem::temp_directory_path() /
@@ -39,12 +40,12 @@ class TitleSceneTest : public ::testing::Test {
               ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(folder);
     Preferences::open(folder);
-    TitleSceneScript::mUserChips = 0;
-    TitleSceneScript::mLocalPlayerSprite = {};
     engine.scenes().registerScene(std::string(TitleScene::NAME), TitleScene::build);
     // The table itself is tested elsewhere; here it only records that it was asked for.
-    engine.scenes().registerScene(std::string(TitleSceneScript::TABLE_SCENE),
-                                  [this](platform::Engine&) { loadedTable = TitleSceneScript::TABLE_SCENE; });
+    engine.scenes().registerScene(std::string(TitleSceneScript::TABLE_SCENE), [this](platform::Engine& e) {
+      loadedTable = TitleSceneScript::TABLE_SCENE;
+      handedToTable = SceneValues::handed(e.scenes());
+    });
   }
   void TearDown() override {
     Preferences::close();
@@ -55,9 +56,9 @@ class TitleSceneTest : public ::testing::Test {
     Preferences::store().setText(key, text);
     Preferences::store().save();
   }
-  void start() {
+  void start(const SceneValues& handed = {}) {
     run = std::make_unique<platform::HeadlessRunner>(engine);
-    engine.scenes().loadScene(TitleScene::NAME);
+    engine.scenes().loadScene(TitleScene::NAME, handed);
     run->runFor(0.5);
   }
   TitleSceneScript& script() {
@@ -110,13 +111,12 @@ TEST_F(TitleSceneTest, PickingAPictureStoresItAndMarksIt) {
   EXPECT_EQ(Preferences::store().getInt("profile", -1), 3);
   EXPECT_TRUE(engine.find("Canvas/ProfilePicker/picture3/selected")->activeSelf());
   EXPECT_FALSE(engine.find("Canvas/ProfilePicker/picture0/selected")->activeSelf());
-  EXPECT_EQ(TitleSceneScript::mLocalPlayerSprite.texture, script().mProfilePics[3].texture);
+  EXPECT_EQ(script().mValues.mLocalPlayerSprite.texture, script().mProfilePics[3].texture);
 
   // The back key closes the picker first; the next start shows the stored picture.
   run->pressBack();
   EXPECT_FALSE(script().mProfilePicker->isShowing);
   EXPECT_FALSE(engine.find("Canvas/DialogBG")->activeSelf());
-  TitleSceneScript::mLocalPlayerSprite = {};
   start();
   EXPECT_EQ(script().mProfileIndex, 3);
   auto* shown = engine.find("Canvas/LocalPlayerProfile/profileMask/profile")->getComponent<platform::Image>();
@@ -131,18 +131,21 @@ TEST_F(TitleSceneTest, AStoredPictureIndexOutsideTheStockIsIgnored) {
 }
 
 TEST_F(TitleSceneTest, PlayStartsTheOfflineTableWithFourSeatsAsGuest) {
-  table::GameManager::mGameMode = Constants::MULTIPLAYER;
-  table::GameManager::mTotalPlayers = 2;
-  Constants::IS_GUEST = false;
-  start();
+  SceneValues fromTheTable;
+  fromTheTable.mGameMode = Constants::MULTIPLAYER;
+  fromTheTable.mTotalPlayers = 2;
+  fromTheTable.mIsGuest = false;
+  start(fromTheTable);
+  const auto picture = script().mValues.mLocalPlayerSprite.texture;
   Object* play = engine.find("Canvas/PlayButton");
   ASSERT_NE(play, nullptr);
   run->tap(play->position().xy());
   run->stepFrames(2);
   EXPECT_EQ(loadedTable, "GameScene4P");
-  EXPECT_EQ(table::GameManager::mGameMode, Constants::OFFLINE);
-  EXPECT_EQ(table::GameManager::mTotalPlayers, 4);
-  EXPECT_TRUE(Constants::IS_GUEST);
+  EXPECT_EQ(handedToTable.mGameMode, Constants::OFFLINE);
+  EXPECT_EQ(handedToTable.mTotalPlayers, 4);
+  EXPECT_TRUE(handedToTable.mIsGuest);
+  EXPECT_EQ(handedToTable.mLocalPlayerSprite.texture, picture);
 }
 
 TEST_F(TitleSceneTest, BackKeyWithNoDialogLeavesTheApplication) {

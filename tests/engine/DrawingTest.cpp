@@ -5,6 +5,7 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -101,6 +102,45 @@ TEST(Drawing, FadeGroupsAndInactiveObjectsChangeWhatIsDrawnAndIdleFramesDrawNoth
   EXPECT_EQ(renderer.renders, 3);
   engine.buildDrawList(list);
   EXPECT_TRUE(list.commands.empty());
+  engine.setRenderer(nullptr);
+}
+
+TEST(Drawing, ARingRedrawsOnlyWhenItsSweepGainsAPixelAndARoundGlowNeverForTurning) {
+  Engine engine;
+  HeadlessRunner run(engine);
+  CountingRenderer renderer;
+  engine.setRenderer(&renderer);
+  Object& ring = engine.createObject("ring");
+  ring.setSize({150, 150});
+  auto& fill = ring.addComponent<Image>();
+  fill.fillMethod = Image::FillMethod::Radial;
+  fill.setFillAmount(0.5f);
+  Object& glow = engine.createObject("glow");
+  glow.setSize({200, 200});
+  glow.addComponent<Image>().turnsUnseen = true;
+  Object& card = engine.createObject("card");
+  card.setSize({100, 140});
+  card.addComponent<Image>();
+  run.stepFrames(1);
+  ASSERT_EQ(renderer.renders, 1);
+  DrawList list;
+  engine.buildDrawList(list);
+  const float pixel = 1.0f / std::ceil(3.14159265f * list.commands[0].size.x);  // one pixel of the sweep
+
+  fill.setFillAmount(0.5f + 0.3f * pixel);
+  run.stepFrames(1);
+  EXPECT_EQ(renderer.renders, 1) << "less than a pixel of sweep draws the same";
+  fill.setFillAmount(0.5f + 2 * pixel);
+  run.stepFrames(1);
+  EXPECT_EQ(renderer.renders, 2);
+  for (float angle : {17.0f, 123.0f, 271.5f}) {
+    glow.setLocalRotation({0, 0, angle});
+    run.stepFrames(1);
+  }
+  EXPECT_EQ(renderer.renders, 2) << "a round glow looks the same at every angle";
+  card.setLocalRotation({0, 0, 17});
+  run.stepFrames(1);
+  EXPECT_EQ(renderer.renders, 3);
   engine.setRenderer(nullptr);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <any>
 #include <string>
 
 #include "platform/core/Engine.h"
@@ -25,7 +26,7 @@ class LoadsTableOnBack : public Component {
   void update() override {
     if (engine().input().backKeyDown()) {
       TableMode::mGameMode = 3;
-      engine().scenes().loadScene("GameScene4P");
+      engine().scenes().loadScene("GameScene4P", std::string("handed"));
       mStillHere = true;  // the load waits for the end of the frame
     }
   }
@@ -40,6 +41,7 @@ TEST(Scene, LoadingDestroysTheOldSceneAtTheEndOfTheFrameAndStaticFieldsLiveOn) {
   TableMode::mGameMode = 0;
   TableMode::mDestroyed = 0;
   int tableBuilds = 0;
+  std::string handedToTable;
   engine.scenes().registerScene("TitleScene", [](Engine& e) {
     Object& title = e.createObject("TitleSceneScript");
     title.addComponent<Controller>();
@@ -47,6 +49,7 @@ TEST(Scene, LoadingDestroysTheOldSceneAtTheEndOfTheFrameAndStaticFieldsLiveOn) {
   });
   engine.scenes().registerScene("GameScene4P", [&](Engine& e) {
     ++tableBuilds;
+    handedToTable = std::any_cast<std::string>(e.scenes().handed());
     e.createObject("GameManager").addComponent<Controller>();
   });
   EXPECT_FALSE(engine.scenes().loadScene("NoSuchScene"));
@@ -61,11 +64,13 @@ TEST(Scene, LoadingDestroysTheOldSceneAtTheEndOfTheFrameAndStaticFieldsLiveOn) {
   EXPECT_EQ(TableMode::mDestroyed, 1);
   EXPECT_EQ(TableMode::mGameMode, 3);
   EXPECT_EQ(tableBuilds, 1);
+  EXPECT_EQ(handedToTable, "handed");
   EXPECT_NE(engine.find("GameManager"), nullptr);
   EXPECT_EQ(engine.find("WebClient"), &persistent);
   ASSERT_TRUE(engine.scenes().loadScene(0));  // by index, outside a frame: at once
   EXPECT_EQ(engine.scenes().activeSceneName(), "TitleScene");
   EXPECT_EQ(engine.find("GameManager"), nullptr);
   EXPECT_EQ(TableMode::mDestroyed, 2);
+  EXPECT_FALSE(engine.scenes().handed().has_value());  // a load with nothing handed leaves nothing behind
   EXPECT_EQ(TableMode::mGameMode, 3);
 }

@@ -1,4 +1,3 @@
-#include "platform/store/SettingsFile.h"
 #include "platform/store/SettingsStore.h"
 
 #include <gtest/gtest.h>
@@ -138,7 +137,7 @@ TEST(SettingsStore, BrokenFilesAreSetAsideNotOverwritten) {
   for (const Case& broken : cases) {
     SCOPED_TRACE(broken.name);
     TempFolder folder;
-    writeFile(folder.path() / SettingsFile::FILE_NAME, broken.content);
+    writeFile(folder.path() / SettingsStore::FILE_NAME, broken.content);
 
     SettingsStore store(folder.path());
     EXPECT_EQ(store.loadStatus(), SettingsLoadStatus::MovedAside);
@@ -175,7 +174,7 @@ TEST(SettingsStore, SavesLeaveNoTempFilesBehind) {
     store.setInt("games", i);
     ASSERT_TRUE(store.save());
   }
-  EXPECT_EQ(filesIn(folder.path()), std::vector<std::filesystem::path>{SettingsFile::FILE_NAME});
+  EXPECT_EQ(filesIn(folder.path()), std::vector<std::filesystem::path>{SettingsStore::FILE_NAME});
 }
 
 // Temp files of a save cut short by a crash are tidied once they are old; a young one may be another

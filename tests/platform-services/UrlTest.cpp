@@ -40,7 +40,8 @@ TEST(Url, RefusesWhatItCannotSendSafely) {
   for (const char* text :
        {"", "example.com/x", "ftp://example.com/", "http://", "http://:80/", "http://host:0/",
         "http://host:65536/", "http://host:/", "http://host:8a/", "http://user:pw@host/", "http://[::1/",
-        "http://host/a b", "http://host/a\r\nX: y", "http://ho\x7fst/"}) {
+        "http://host/a b", "http://host/a\r\nX: y", "http://ho\x7fst/", "https://[[]/0]/x", "http://a]b/",
+        "http://[zz::1]/", "http://[1.2.3.4]/"}) {
     EXPECT_FALSE(parseUrl(text).has_value()) << text;
   }
 }

@@ -107,7 +107,7 @@ TEST(CardNotation, ReadsShortFormsAndDeckCodes) {
     EXPECT_EQ(parseCardNotation(toNotation(*card), 2), card);
   }
   for (const char* bad : {"H0", "H14", "X5", "H5:2", "H5:-1", "H5:", "H", "5", "10,h, x", "1,h, 0", "10,H, 1",
-                          "N-4", "H 5", ""}) {
+                          "N-4", "H 5", "", "10,,0", "k, , 1"}) {
     SCOPED_TRACE(bad);
     EXPECT_FALSE(parseCardNotation(bad, 2).has_value());
   }

@@ -1,5 +1,8 @@
 // The deal's timings and order, the first turn, passing the turn and the turn time-out.
 
+#include <algorithm>
+#include <cmath>
+
 #include "TableFixture.h"
 
 namespace rummy::table {
@@ -7,7 +10,7 @@ namespace {
 
 int handSizes(GameManager& game) {
   int total = 0;
-  for (const Player& p : game.mPlayers) total += static_cast<int>(p.mCards.size());
+  for (const SeatView& p : game.mPlayers) total += static_cast<int>(p.mCards.size());
   return total;
 }
 
@@ -30,7 +33,7 @@ TEST_F(TableTest, DealsThirteenEachInSeatOrderFromHalfASecondOnAndGivesTheLocalS
   EXPECT_TRUE(game().mDealing);
   EXPECT_EQ(local().mCards.size(), 1u);
   EXPECT_EQ(handSizes(game()), 1);
-  // Card k goes to seat (k mod 4) + 1, one every 0.07 s.
+  // CardView k goes to seat (k mod 4) + 1, one every 0.07 s.
   mRunner->runFor(0.07 * 5);
   EXPECT_EQ(local().mCards.size(), 2u);
   EXPECT_EQ(seat(2).mCards.size(), 2u);
@@ -39,7 +42,7 @@ TEST_F(TableTest, DealsThirteenEachInSeatOrderFromHalfASecondOnAndGivesTheLocalS
 
   runUntilFirstTurn();
   EXPECT_NEAR(now() - mStart, FIRST_TURN, 2 * FRAME);
-  for (const Player& p : game().mPlayers) EXPECT_EQ(p.mCards.size(), 13u) << "seat " << p.mID;
+  for (const SeatView& p : game().mPlayers) EXPECT_EQ(p.mCards.size(), 13u) << "seat " << p.mID;
   // 52 in hands, the open card, the cut joker and the top card use 55 codes; 51 remain under the top card.
   EXPECT_EQ(game().mCardsDeck->mList.mDeckTopPtr, 55);
   EXPECT_EQ(game().mCardsDeck->remaining(), 51);
@@ -60,6 +63,23 @@ TEST_F(TableTest, DealsThirteenEachInSeatOrderFromHalfASecondOnAndGivesTheLocalS
   for (std::size_t i = 0; i < local().mCards.size(); ++i) {
     EXPECT_FLOAT_EQ(local().mCards[i]->object().localPosition().x, 60.0f + 75.0f * static_cast<float>(i));
     EXPECT_TRUE(local().mCards[i]->object().findChild("cardFace")->activeSelf());
+  }
+}
+
+TEST_F(TableTest, TheHandIsCentredAndEverySeatPlateLiesOnTheCanvas) {
+  startTable();
+  runUntilFirstTurn();
+  float left = 1e9f, right = -1e9f;
+  for (const CardRef& card : local().mCards) {
+    const platform::Vec3 at = card->object().position();
+    left = std::min(left, at.x);
+    right = std::max(right, at.x);
+  }
+  EXPECT_NEAR((left + right) / 2, 0.0f, 1.0f) << "a hand of 13 is centred";
+  for (int id = 2; id <= 4; ++id) {
+    platform::Object& plate = *seat(id).mProfile->findChild("plate");
+    const float halfWidth = plate.size().x / 2;
+    EXPECT_LE(std::abs(plate.position().x) + halfWidth, 960.0f - 10) << "seat " << id;
   }
 }
 
@@ -189,7 +209,7 @@ class SeatsTest : public TableTest, public ::testing::WithParamInterface<SeatsCa
 
 TEST_P(SeatsTest, OnlyThePositionsInUseAreShown) {
   startTable();
-  GameManager::mTotalPlayers = GetParam().seats;
+  game().mValues.mTotalPlayers = GetParam().seats;
   game().createPlayers();
   EXPECT_EQ(game().mPlayers.size(), static_cast<std::size_t>(GetParam().seats));
   EXPECT_EQ(game().mLeftPlayerTarget->activeSelf(), GetParam().left);
@@ -198,7 +218,7 @@ TEST_P(SeatsTest, OnlyThePositionsInUseAreShown) {
   // Seat 2 sits at the top of a two-seat table, at the left otherwise.
   EXPECT_EQ(seat(2).mSeatPosition.get(),
             GetParam().seats == 2 ? game().mTopPlayerTarget.get() : game().mLeftPlayerTarget.get());
-  for (const Player& p : game().mPlayers) EXPECT_EQ(p.mTimer->mId, p.mID);
+  for (const SeatView& p : game().mPlayers) EXPECT_EQ(p.mTimer->mId, p.mID);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SeatsTest,
@@ -208,11 +228,11 @@ INSTANTIATE_TEST_SUITE_P(Table, SeatsTest,
 TEST_F(TableTest, AFilledTableDressesTheComputerSeatsInTheFetchedProfiles) {
   startTable();
   for (const char* name : {"Asha", "Bruno", "Chen"}) {
-    Player fetched;
+    SeatView fetched;
     fetched.mName = name;
     game().mFakePlayers.push_back(fetched);
   }
-  GameManager::mGameMode = Constants::FAKE_MULTIPLAYER;
+  game().mValues.mGameMode = Constants::FAKE_MULTIPLAYER;
   game().createPlayers();
   EXPECT_EQ(seat(2).mName, "Asha");
   EXPECT_EQ(seat(3).mName, "Bruno");

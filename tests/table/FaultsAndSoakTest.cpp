@@ -34,7 +34,7 @@ TEST_F(TableTest, WhenTheClosedDeckRunsOutThePileUnderTheOpenCardBecomesTheNewDe
   startTable();
   runUntilFirstTurn();
   // Lay every closed card but the top one on the pile, as a long round would have.
-  Deck& deck = *game().mCardsDeck;
+  DeckView& deck = *game().mCardsDeck;
   auto& list = deck.mList;
   while (list.mDeckTopPtr < static_cast<int>(list.mDeck.size())) game().discardCard(deck.getCard());
   mRunner->runFor(0.5);

@@ -163,7 +163,7 @@ TEST_F(HandTest, SortLaysTheHandOutInTheAnalysersOrder) {
     EXPECT_EQ(local().mCards[i]->object().siblingIndex(), static_cast<int>(i));
     EXPECT_TRUE(local().mCards[i]->mIsDraggable);
   }
-  EXPECT_TRUE(Card::mSelectable);
+  EXPECT_TRUE(CardView::mSelectable);
 }
 
 TEST_F(HandTest, AGroupOfThreeGoesFirstInTapOrderWithOneMarker) {

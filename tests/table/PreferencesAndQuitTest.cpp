@@ -78,6 +78,8 @@ TEST_F(TableTest, TheBackKeyOpensAndClosesTheQuitDialogAndYesLeavesForTheTitle) 
   mRunner->runFor(0.4);
   EXPECT_EQ(mEngine->scenes().activeSceneName(), "TitleScene");
   EXPECT_EQ(GameManager::mInstance, nullptr);
+  // The table hands its saved balance back to the title screen.
+  EXPECT_EQ(SceneValues::handed(mEngine->scenes()).mUserChips, 5000);
 }
 
 TEST_F(TableTest, TheBackKeyOverTheInformationDialogLeavesForTheTitle) {
@@ -95,7 +97,7 @@ TEST_F(TableTest, APauseOfflineChangesNothing) {
   runUntilFirstTurn();
   mRunner->runFor(10);
   game().handlePause(true);
-  EXPECT_NEAR(game().mBgTimeOut, 30.0 - local().mTimer->totalSecs, 1e-6);
+  EXPECT_NEAR(game().mBgTimeOut, 30.0 - local().mTimer->totalSecs(), 1e-6);
   const float fill = local().mTimer->timerImage->fillAmount();
   game().handlePause(false);
   EXPECT_FALSE(game().mInfoDialog->isShowing);

@@ -1,7 +1,9 @@
 // Shows, declarations, the settlement, the result rows and the countdown to the next round.
 
 #include "TableFixture.h"
+#include "platform/core/FadeGroup.h"
 #include "platform/core/Text.h"
+#include "platform/core/Toast.h"
 #include "profile/Dialogs.h"
 #include "profile/TitleSceneScript.h"
 #include "rules/PlayerRules.h"
@@ -44,6 +46,13 @@ class ShowdownTest : public TableTest {
     EXPECT_TRUE(drawn->object().findChild("cardBack")->activeSelf()) << "the show card lies face down";
   }
   std::int64_t storedChips() { return std::stoll(Preferences::store().getText("chips", "0")); }
+  // How long `toast` keeps showing `text` from now (at most `limit` seconds).
+  double shownFor(platform::Object& toast, const std::string& text, double limit) {
+    const double from = now();
+    while (now() - from < limit && toast.activeInHierarchy() && textOf(toast) == text) mRunner->stepFrames(1);
+    return now() - from;
+  }
+  static std::string textOf(platform::Object& toast) { return toast.getComponent<platform::Toast>()->text; }
 
   platform::Subscription mResults;
   double mResultsAt = -1;
@@ -61,8 +70,9 @@ TEST_F(ShowdownTest, ARightFirstLocalShowWinsTheOthersLosingPoints) {
   const double declared = now();
   mRunner->stepFrames(1);
   EXPECT_EQ(hintText(), "Show Correct");
-  EXPECT_EQ(GameManager::mRoundWinner, 1);
-  for (const Player& p : game().mPlayers) EXPECT_TRUE(p.mDeclared) << "seat " << p.mID << " declares at once";
+  EXPECT_EQ(game().mValues.mRoundWinner, 1);
+  for (const SeatView& p : game().mPlayers)
+    EXPECT_TRUE(p.mDeclared) << "seat " << p.mID << " declares at once";
   ASSERT_TRUE(mRunner->runUntil([&] { return mResultsAt >= 0; }, 10));
   EXPECT_NEAR(mResultsAt - declared, 1.0 + 3.0, 3 * FRAME);
   int sum = 0;
@@ -71,10 +81,10 @@ TEST_F(ShowdownTest, ARightFirstLocalShowWinsTheOthersLosingPoints) {
     sum += seat(id).mRoundPoints;
   }
   EXPECT_GT(sum, 0);
-  EXPECT_EQ(GameManager::mRoundWinnings, sum);
+  EXPECT_EQ(game().mValues.mRoundWinnings, sum);
   EXPECT_EQ(local().mChips, chips + sum);
   EXPECT_EQ(storedChips(), chips + sum);
-  EXPECT_EQ(TitleSceneScript::mUserChips, chips + sum);
+  EXPECT_EQ(game().mValues.mUserChips, chips + sum);
 }
 
 struct LateCase {
@@ -96,7 +106,7 @@ TEST_P(LateDeclarationTest, AfterAComputerSeatShowsRightTheLocalUserDeclares) {
   drawFromDeck();
   mRunner->drag(grab(local().mCards.back()), pilePoint());
   ASSERT_TRUE(mRunner->runUntil([&] { return seat(2).mDeclared; }, 30));
-  EXPECT_EQ(GameManager::mRoundWinner, 2);
+  EXPECT_EQ(game().mValues.mRoundWinner, 2);
   EXPECT_EQ(seat(2).mCards.size(), 14u) << "a computer seat declares without discarding";
   mRunner->stepFrames(1);
   EXPECT_EQ(hintText(), "Group your cards and hit declare");
@@ -107,6 +117,7 @@ TEST_P(LateDeclarationTest, AfterAComputerSeatShowsRightTheLocalUserDeclares) {
   groupAndDeclare(GetParam().groups, GetParam().groupCount);
   mRunner->stepFrames(1);
   EXPECT_EQ(hintText(), GetParam().hint);
+  const double declaredAt = now();
   EXPECT_EQ(local().mRoundPoints, GetParam().loss);
   EXPECT_EQ(local().mChips, chips - GetParam().loss);
   ASSERT_TRUE(mRunner->runUntil([&] { return mResultsAt >= 0; }, 10));
@@ -115,6 +126,11 @@ TEST_P(LateDeclarationTest, AfterAComputerSeatShowsRightTheLocalUserDeclares) {
   if (GetParam().loss > 0) {
     EXPECT_EQ(storedChips(), chips - GetParam().loss) << "a loss is stored at once";
   }
+  // The hint runs its whole time, 1 s fading in, 7 s and 1 s fading out, though the earlier hint "Group
+  // your cards and hit declare" fades out meanwhile; the next round (5 s after the results) clears it.
+  shownFor(*game().mHintToast, GetParam().hint, 12);
+  EXPECT_NEAR(now() - declaredAt, 1 + 7 + 1, 3 * FRAME);
+  EXPECT_EQ(game().mHintToast->getComponent<platform::FadeGroup>()->alpha(), 0.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LateDeclarationTest,
@@ -170,28 +186,41 @@ TEST_F(ShowdownTest, ResultRowsListTheSeatsLastFirstAndTheCountdownStartsTheNext
   EXPECT_EQ(text(*screen.mPlayerRows[1], "localPlayer/namebg/name"), "Player #3");
   platform::Object& winner = *screen.mPlayerRows[3];
   EXPECT_EQ(text(winner, "localPlayer/namebg/name"), "You");
-  EXPECT_EQ(text(winner, "chipsInfo/chips"), "+$" + std::to_string(GameManager::mRoundWinnings));
+  EXPECT_EQ(text(winner, "chipsInfo/chips"), "+$" + std::to_string(game().mValues.mRoundWinnings));
   EXPECT_EQ(winner.find("chipsInfo/chips")->getComponent<platform::Text>()->color,
             platform::Color::rgba8(79, 14, 14, 255));
   EXPECT_TRUE(winner.findChild("winnerBg")->activeSelf());
   EXPECT_FALSE(screen.mPlayerRows[0]->findChild("winnerBg")->activeSelf());
+  // Every row lies below the header band, and the QUIT button clear of the panel.
+  platform::Object& panel = *screen.mResultScreen;
+  const float panelTop = panel.position().y + panel.size().y / 2;
+  for (platform::Object* row : {screen.mPlayerRows[0].get(), screen.mPlayerRows[3].get()}) {
+    EXPECT_LT(row->position().y + row->size().y / 2, panelTop - 0.2f * panel.size().y);
+    EXPECT_GT(row->position().y - row->size().y / 2, game().mCountdownHint->position().y + 43);
+  }
+  platform::Object& quit = *mEngine->find("GameScene4P/mMainPanel/quitButton");
+  EXPECT_LT(quit.position().x + quit.size().x / 2, panel.position().x - panel.size().x / 2);
+  EXPECT_EQ(text(winner, "seatCaption"), "SEAT");
   // The winner's declared cards: 13 small cards, 40 apart, 72 more between melds.
   platform::Object* cards = winner.findChild("cardsTarget");
   ASSERT_EQ(cards->childCount(), 13u);
   EXPECT_FLOAT_EQ(cards->child(0)->localPosition().x, 40.0f);
   EXPECT_FLOAT_EQ(cards->child(0)->localScale().x, 0.6f);
 
-  mRunner->stepFrames(1);
-  EXPECT_EQ(hintText(), "New Game begins in :  5");
-  mRunner->runFor(1.0);
-  EXPECT_EQ(hintText(), "New Game begins in :  4");
+  // Each number of the countdown shows its whole second, on the result screen's bottom bar, though the
+  // hint "Show Correct" fades out meanwhile.
+  platform::Object& countdown = *game().mCountdownHint;
+  EXPECT_LT(countdown.position().y, winner.findChild("rowBg")->position().y - 85) << "below every row";
+  EXPECT_EQ(countdown.getComponent<platform::FadeGroup>()->alpha(), 1.0f);
+  EXPECT_NEAR(shownFor(countdown, "New Game begins in :  5", 2), 1.0, 2 * FRAME);
+  EXPECT_NEAR(shownFor(countdown, "New Game begins in :  4", 2), 1.0, 2 * FRAME);
   ASSERT_TRUE(mRunner->runUntil([&] { return !screen.isShowing; }, 6));
   EXPECT_NEAR(now() - mResultsAt, 5.0, 3 * FRAME);
   EXPECT_EQ(Preferences::store().getInt("games", 0), -1);
   EXPECT_EQ(Preferences::store().getInt("firstgame", 0), 1);
   ASSERT_TRUE(
       mRunner->runUntil([&] { return game().mGameBegun && !game().mDealing && local().mIsTurn; }, 10));
-  for (const Player& p : game().mPlayers) EXPECT_EQ(p.mCards.size(), 13u);
+  for (const SeatView& p : game().mPlayers) EXPECT_EQ(p.mCards.size(), 13u);
   EXPECT_FALSE(game().mShowMode);
 }
 

@@ -16,10 +16,11 @@
 #include "platform/headless/HeadlessRunner.h"
 #include "profile/Constants.h"
 #include "profile/Preferences.h"
+#include "profile/SceneValues.h"
 #include "profile/TitleScene.h"
 #include "rules/CardNotation.h"
 #include "rules/Deck.h"
-#include "table/Card.h"
+#include "table/CardView.h"
 #include "table/GameManager.h"
 #include "table/GameScene.h"
 #include "table/Timer.h"
@@ -51,11 +52,8 @@ class TableTest : public ::testing::Test {
     char pattern[] = "/tmp/rummy-table-XXXXXX";
     mFolder = mkdtemp(pattern);
     Preferences::open(mFolder);
-    GameManager::mGameMode = Constants::OFFLINE;
-    GameManager::mTotalPlayers = 4;
-    GameManager::mStartingLineup = 4;
     GameManager::mSeed = 12345;
-    Card::mSelectable = false;
+    CardView::mSelectable = false;
   }
 
   void TearDown() override {
@@ -72,7 +70,7 @@ class TableTest : public ::testing::Test {
                                     [](platform::Engine& e) { TitleScene::build(e); });
     GameScene::registerWith(*mEngine);
     mRunner = std::make_unique<platform::HeadlessRunner>(*mEngine, FRAME);
-    mEngine->scenes().loadScene(std::string(GameScene::NAME));
+    mEngine->scenes().loadScene(std::string(GameScene::NAME), mHanded);
     ASSERT_NE(GameManager::mInstance, nullptr);
     // The controller starts in the first frame: the seats exist and the deal is 0.3 s away.
     mRunner->stepFrames(1);
@@ -80,8 +78,8 @@ class TableTest : public ::testing::Test {
   }
 
   GameManager& game() { return *GameManager::mInstance; }
-  Player& seat(int id) { return *game().findPlayer(id); }
-  Player& local() { return *game().localPlayer(); }
+  SeatView& seat(int id) { return *game().findPlayer(id); }
+  SeatView& local() { return *game().localPlayer(); }
   double now() const { return mEngine->time().now(); }
 
   // The deck dealt as: hands[s][i] is the i-th card of seat s + 1; then the open card, the cut joker and
@@ -126,7 +124,7 @@ class TableTest : public ::testing::Test {
     auto* toast = game().mHintToast->getComponent<platform::Toast>();
     return toast ? toast->text : "";
   }
-  CardRef cardIn(Player& player, const std::string& notation) {
+  CardRef cardIn(SeatView& player, const std::string& notation) {
     rummy::Card value = cardsOf(notation).front();
     for (const CardRef& card : player.mCards)
       if (card && card->mCard == value) return card;
@@ -143,6 +141,8 @@ class TableTest : public ::testing::Test {
   }
 
   double mStart = 0;
+  // What the title screen hands to the table: a guest at an offline table of four.
+  SceneValues mHanded;
   std::filesystem::path mFolder;
   std::unique_ptr<platform::Engine> mEngine;
   std::unique_ptr<platform::HeadlessRunner> mRunner;

@@ -40,6 +40,13 @@ Placement place(const Affine2& screen, Vec2 localCenter, Vec2 size) {
   return p;
 }
 
+// A radial fill rounded to whole pixels of the sweep's outer edge: a fill that moved less than a pixel
+// draws the same, so it leaves the list as it was and the window is not redrawn for it.
+float sweptPixels(float fill, Vec2 pixelSize) {
+  const float edge = std::max(1.0f, std::ceil(3.14159265f * std::max(pixelSize.x, pixelSize.y)));
+  return std::round(fill * edge) / edge;
+}
+
 }  // namespace
 
 DrawListBuilder::DrawListBuilder(const Canvas& canvas, DrawList& out) : mOut(out) {
@@ -102,13 +109,20 @@ void DrawListBuilder::addImage(const Image& image, const Object& o, const Affine
   float unit = std::min(p.unitX, p.unitY);
   c.center = p.center;
   c.size = p.size;
-  c.angle = p.angle;
+  if (image.turnsUnseen) {
+    // Its axes' lengths wobble in the last bits as it turns; a 1/64 pixel is below anything drawn.
+    c.angle = 0;
+    c.size = {std::round(p.size.x * 64) / 64, std::round(p.size.y * 64) / 64};
+  } else {
+    c.angle = p.angle;
+  }
   c.flipX = p.flipX;
   c.color = color;
   c.cornerRadius = image.shape == ShapeKind::RoundedRectangle ? image.cornerRadius * unit : 0;
   c.thickness = image.shape == ShapeKind::Ring ? image.ringThickness * unit : 0;
-  c.radial = radial && image.fillAmount() < 1;
-  c.fillAmount = c.radial ? image.fillAmount() : 1;
+  c.fillAmount = radial ? sweptPixels(image.fillAmount(), p.size) : 1;
+  if (c.fillAmount <= 0) return;
+  c.radial = c.fillAmount < 1;
   c.clockwise = image.fillClockwise;
   mOut.commands.push_back(c);
 }

@@ -26,6 +26,9 @@ class Image : public Component {
   bool fillClockwise = true;
   bool raycastTarget = true;
   bool preserveAspect = false;  // fit the sprite inside the rectangle
+  // The picture looks the same at every angle about its centre (a round glow): turning it changes no
+  // pixel, so the draw list leaves its angle out and a spin alone never redraws the window.
+  bool turnsUnseen = false;
 
   float fillAmount() const { return mFillAmount; }
   void setFillAmount(float amount);  // clamped to 0..1

@@ -1,5 +1,7 @@
 #include "platform/net/HttpExchange.h"
 
+#include "platform/net/HttpResponseVerdict.h"
+
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
@@ -16,16 +18,6 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = boost::beast::http;
 using tcp = asio::ip::tcp;
-
-namespace {
-
-constexpr std::uint32_t MAX_HEADER_BYTES = 32u * 1024u;
-
-bool isRedirect(int status) {
-  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
-}  // namespace
 
 HttpExchange::HttpExchange(asio::io_context& io, Setup setup)
     : mIo(io), mSetup(std::move(setup)), mDeadline(io), mResolver(io) {}
@@ -134,7 +126,7 @@ void HttpExchange::sendRequest() {
           if (error) return self->fail("sending to " + self->where() + " failed: " + error.message());
           self->mParser.emplace();
           self->mParser->body_limit(self->mSetup.options.maxBodyBytes);
-          self->mParser->header_limit(MAX_HEADER_BYTES);
+          self->mParser->header_limit(MAX_RESPONSE_HEADER_BYTES);
           self->withStream([&](auto& stream) {
             http::async_read_header(
                 stream, self->mBuffer, *self->mParser,
@@ -172,31 +164,20 @@ void HttpExchange::onRead(const boost::system::error_code& error) {
   if (error) return fail("reading from " + where() + " failed: " + error.message());
 
   auto& response = mParser->get();
-  const int status = static_cast<int>(response.result_int());
-  if (isRedirect(status)) {
-    auto location = response.find(http::field::location);
-    if (location == response.end())
-      return fail("HTTP " + std::to_string(status) + " without a Location", status);
-    if (mRedirects >= mSetup.options.maxRedirects) {
-      return fail("more than " + std::to_string(mSetup.options.maxRedirects) + " redirects", status);
-    }
-    auto next =
-        resolveLocation(*mSetup.url, std::string_view(location->value().data(), location->value().size()));
-    if (!next) return fail("redirect to an unusable address", status);
-    // As browsers do: 303, and 301/302 after a POST, continue as a GET without the form.
-    if (status == 303 || ((status == 301 || status == 302) && mSetup.isPost)) {
+  HttpResponseVerdict verdict =
+      judgeHttpResponse(response, *mSetup.url, mSetup.isPost, mRedirects, mSetup.options.maxRedirects);
+  if (verdict.kind == HttpResponseVerdict::Kind::Failure) return fail(verdict.error, verdict.status);
+  if (verdict.kind == HttpResponseVerdict::Kind::Redirect) {
+    if (verdict.continueAsGet) {
       mSetup.isPost = false;
       mSetup.body.clear();
     }
     ++mRedirects;
-    mSetup.url = std::move(next);
+    mSetup.url = std::move(verdict.next);
     return startHop();
   }
-  if (status < 200 || status > 299) {
-    return fail("HTTP " + std::to_string(status) + " " + std::string(response.reason()), status);
-  }
   HttpResult result;
-  result.status = status;
+  result.status = verdict.status;
   result.body = std::move(response.body());
   finish(std::move(result));
 }

@@ -33,6 +33,21 @@ std::optional<std::uint16_t> parsePort(std::string_view digits) {
   return static_cast<std::uint16_t>(value);
 }
 
+// A host is a bracketed IPv6 literal or a name / IPv4 address of the characters RFC 3986 allows there;
+// anything else (a stray bracket, say) would not survive being written back into an address or header.
+bool validHost(std::string_view host, bool bracketed) {
+  if (host.empty()) return false;
+  if (bracketed) {
+    return host.find(':') != std::string_view::npos && std::all_of(host.begin(), host.end(), [](char c) {
+             return std::isxdigit(static_cast<unsigned char>(c)) || c == ':' || c == '.';
+           });
+  }
+  return std::all_of(host.begin(), host.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) ||
+           std::string_view("-._~%!$&'()*+,;=").find(c) != std::string_view::npos;
+  });
+}
+
 }  // namespace
 
 std::string Url::hostHeader() const {
@@ -67,7 +82,8 @@ std::optional<Url> parseUrl(std::string_view text) {
 
   std::string_view host;
   std::string_view port;
-  if (!authority.empty() && authority.front() == '[') {
+  const bool bracketed = !authority.empty() && authority.front() == '[';
+  if (bracketed) {
     std::size_t close = authority.find(']');
     if (close == std::string_view::npos) return std::nullopt;
     host = authority.substr(1, close - 1);
@@ -85,7 +101,7 @@ std::optional<Url> parseUrl(std::string_view text) {
       if (port.empty()) return std::nullopt;
     }
   }
-  if (host.empty()) return std::nullopt;
+  if (!validHost(host, bracketed)) return std::nullopt;
   if (!port.empty()) {
     auto number = parsePort(port);
     if (!number) return std::nullopt;

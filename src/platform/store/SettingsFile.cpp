@@ -1,156 +1,76 @@
 #include "platform/store/SettingsFile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <chrono>
-#include <cstdio>
-#include <cstring>
-#include <ctime>
-#include <fstream>
-#include <sstream>
+#include <cmath>
+#include <limits>
+#include <nlohmann/json.hpp>
 
 namespace rummy::platform {
 
 namespace {
 
-// Far above any real preference file; a bigger one is not ours and is not read into memory.
-constexpr std::uintmax_t MAX_FILE_BYTES = 16u * 1024u * 1024u;
-// Temp files of a save that was cut short are removed once they are this old; a younger one may still
-// belong to a save in progress in another process.
-constexpr auto STALE_TEMP_AGE = std::chrono::minutes(1);
-constexpr const char* TEMP_PREFIX = ".settings.json.";
+constexpr int FILE_FORMAT = 1;
 
-void logError(const std::string& message) {
-  std::fprintf(stderr, "[error] settings: %s\n", message.c_str());
-}
-
-std::string errnoText(const std::string& what, int error) {
-  return what + ": " + std::strerror(error);
-}
-
-bool writeAll(int fd, const std::string& data) {
-  std::size_t done = 0;
-  while (done < data.size()) {
-    ssize_t written = ::write(fd, data.data() + done, data.size() - done);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(written);
+std::optional<SettingsValue> readValue(const nlohmann::json& typed) {
+  if (!typed.is_object() || typed.size() != 1) return std::nullopt;
+  auto only = typed.begin();
+  const std::string& type = only.key();
+  const nlohmann::json& value = only.value();
+  if (type == "int" && value.is_number_integer() && value >= std::numeric_limits<int>::min() &&
+      value <= std::numeric_limits<int>::max()) {
+    return value.get<int>();
   }
-  return true;
-}
-
-std::string utcStamp() {
-  std::time_t now = std::time(nullptr);
-  std::tm parts{};
-  gmtime_r(&now, &parts);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &parts);
-  return text;
-}
-
-SettingsRead unreadable(std::string problem) {
-  return {SettingsRead::Kind::Unreadable, {}, std::move(problem)};
+  if (type == "float" && value.is_number()) {
+    double number = value.get<double>();
+    if (std::isfinite(number) && std::fabs(number) <= std::numeric_limits<float>::max()) {
+      return static_cast<float>(number);
+    }
+    return std::nullopt;
+  }
+  if (type == "text" && value.is_string()) return value.get<std::string>();
+  return std::nullopt;
 }
 
 }  // namespace
 
-SettingsFile::SettingsFile(std::filesystem::path folder)
-    : mFolder(std::move(folder)), mFile(mFolder / FILE_NAME) {}
-
-void SettingsFile::removeStaleTempFiles() {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  // Iterated with error codes throughout: a folder that cannot be listed only skips the tidying.
-  for (fs::directory_iterator entry(mFolder, ec), end; !ec && entry != end; entry.increment(ec)) {
-    const std::string name = entry->path().filename().string();
-    if (name.rfind(TEMP_PREFIX, 0) != 0) continue;
-    std::error_code timeError;
-    auto modified = fs::last_write_time(entry->path(), timeError);
-    if (!timeError && fs::file_time_type::clock::now() - modified > STALE_TEMP_AGE) {
-      fs::remove(entry->path(), timeError);
+std::optional<SettingsValues> parseSettingsFile(std::string_view text, std::string& error) {
+  nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
+  if (document.is_discarded() || !document.is_object() || !document.contains("values") ||
+      !document["values"].is_object()) {
+    error = "is not a valid settings file";
+    return std::nullopt;
+  }
+  if (!document.contains("format") || document["format"] != FILE_FORMAT) {
+    error = "has an unknown format version";
+    return std::nullopt;
+  }
+  SettingsValues values;
+  std::string badKeys;
+  for (const auto& [key, typed] : document["values"].items()) {
+    if (auto value = readValue(typed)) {
+      values[key] = std::move(*value);
+    } else {
+      badKeys += (badKeys.empty() ? "" : ", ") + key;
     }
   }
+  if (!badKeys.empty()) error = "holds unreadable values for: " + badKeys;
+  return values;
 }
 
-SettingsRead SettingsFile::read() {
-  namespace fs = std::filesystem;
-  removeStaleTempFiles();
-  std::error_code ec;
-  auto status = fs::status(mFile, ec);
-  if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory)
-    return unreadable("cannot inspect " + mFile.string() + ": " + ec.message());
-  if (!fs::exists(status)) return {};
-  if (!fs::is_regular_file(status)) return unreadable(mFile.string() + " is not a regular file");
-  auto size = fs::file_size(mFile, ec);
-  if (ec) return unreadable("cannot read the size of " + mFile.string() + ": " + ec.message());
-  if (size > MAX_FILE_BYTES) return unreadable(mFile.string() + " is too large to be a settings file");
-
-  std::ifstream in(mFile, std::ios::binary);
-  if (!in) return unreadable(errnoText("cannot open " + mFile.string(), errno));
-  std::stringstream content;
-  content << in.rdbuf();
-  if (in.bad()) return unreadable("cannot read " + mFile.string());
-  return {SettingsRead::Kind::Read, content.str(), {}};
-}
-
-bool SettingsFile::setAside(std::string& outcome) {
-  std::filesystem::path aside = mFile;
-  aside += ".corrupt-" + utcStamp();
-  std::error_code ignored;
-  for (int attempt = 1; std::filesystem::exists(aside, ignored) && attempt < 100; ++attempt) {
-    aside = mFile;
-    aside += ".corrupt-" + utcStamp() + "-" + std::to_string(attempt);
+std::string formatSettingsFile(const SettingsValues& values) {
+  nlohmann::json entries = nlohmann::json::object();
+  for (const auto& [key, value] : values) {
+    if (const int* number = std::get_if<int>(&value)) {
+      entries[key] = {{"int", *number}};
+    } else if (const float* real = std::get_if<float>(&value)) {
+      entries[key] = {{"float", static_cast<double>(*real)}};
+    } else {
+      entries[key] = {{"text", std::get<std::string>(value)}};
+    }
   }
-  if (::rename(mFile.c_str(), aside.c_str()) != 0) {
-    outcome = std::strerror(errno);
-    return false;
-  }
-  outcome = aside.string();
-  return true;
-}
-
-bool SettingsFile::write(const std::string& document) {
-  std::error_code ec;
-  std::filesystem::create_directories(mFolder, ec);
-  if (ec) {
-    logError("cannot create " + mFolder.string() + ": " + ec.message());
-    return false;
-  }
-
-  std::string tempPath = (mFolder / (std::string(TEMP_PREFIX) + "XXXXXX")).string();
-  int fd = ::mkostemp(tempPath.data(), O_CLOEXEC);
-  if (fd < 0) {
-    logError(errnoText("cannot create a temp file in " + mFolder.string(), errno));
-    return false;
-  }
-  auto fail = [&](const char* what) {
-    int error = errno;
-    if (fd >= 0) ::close(fd);
-    ::unlink(tempPath.c_str());
-    logError(errnoText(what, error) + " (" + mFile.string() + " keeps its previous content)");
-    return false;
-  };
-  if (!writeAll(fd, document)) return fail("cannot write the settings");
-  if (::fsync(fd) != 0) return fail("cannot flush the settings to disk");
-  int closed = ::close(fd);
-  fd = -1;
-  if (closed != 0) return fail("cannot close the settings temp file");
-  if (::rename(tempPath.c_str(), mFile.c_str()) != 0) return fail("cannot replace the settings file");
-
-  // The rename is durable only once the folder's entry is on disk too.
-  int folder = ::open(mFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder < 0 || ::fsync(folder) != 0) {
-    int error = errno;
-    if (folder >= 0) ::close(folder);
-    logError(errnoText("cannot flush the folder " + mFolder.string(), error));
-    return false;
-  }
-  ::close(folder);
-  return true;
+  // Text values are the user's own; invalid UTF-8 is replaced rather than failing the whole save.
+  return nlohmann::json{{"format", FILE_FORMAT}, {"values", entries}}.dump(
+             1, ' ', false, nlohmann::json::error_handler_t::replace) +
+         "\n";
 }
 
 }  // namespace rummy::platform

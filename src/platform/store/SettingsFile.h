@@ -1,32 +1,26 @@
 #pragma once
-// The settings document as `folder`/settings.json. A write goes to a fresh temp file in the same folder,
-// is fsynced, renamed over the document and the folder fsynced, so a crash at any moment leaves either the
-// previous document or the new one on disk, never a torn or empty file. Temp files of a save cut short are
-// removed once they are old enough not to belong to a save in progress.
+// The settings file's text: {"format": 1, "values": {"key": {"int"|"float"|"text": value}, ...}}.
+// Each value names its type so that a float stored as 2.0 never comes back as an int. Pure: no I/O, so the
+// reader can be checked on any bytes.
 
-#include <filesystem>
-
-#include "platform/store/SettingsMedium.h"
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
 
 namespace rummy::platform {
 
-class SettingsFile : public SettingsMedium {
- public:
-  static constexpr const char* FILE_NAME = "settings.json";
+using SettingsValue = std::variant<int, float, std::string>;
+using SettingsValues = std::map<std::string, SettingsValue, std::less<>>;
 
-  // The folder is created on the first write.
-  explicit SettingsFile(std::filesystem::path folder);
+// Nothing, and `error` says why (a phrase that follows the file's name), when `text` is not a settings
+// file of a known format. Otherwise the values that read well; `error` is set too when some entries did
+// not, so that the caller can keep the good ones and still set the file aside.
+std::optional<SettingsValues> parseSettingsFile(std::string_view text, std::string& error);
 
-  std::string name() const override { return mFile.string(); }
-  SettingsRead read() override;
-  bool setAside(std::string& outcome) override;
-  bool write(const std::string& document) override;
-
- private:
-  void removeStaleTempFiles();
-
-  std::filesystem::path mFolder;
-  std::filesystem::path mFile;
-};
+// The text `parseSettingsFile` reads back to the same values (text values that are not valid UTF-8 have
+// their bad bytes replaced).
+std::string formatSettingsFile(const SettingsValues& values);
 
 }  // namespace rummy::platform

@@ -2,18 +2,10 @@
 
 #include <cmath>
 #include <cstdio>
-#include <limits>
-#include <nlohmann/json.hpp>
-
-#include "platform/store/SettingsFile.h"
 
 namespace rummy::platform {
 
 namespace {
-
-// Version of the document: {"format": 1, "values": {"key": {"int"|"float"|"text": value}, ...}}.
-// Each value names its type so that a float stored as 2.0 never comes back as an int.
-constexpr int FILE_FORMAT = 1;
 
 void logLine(const char* level, const std::string& message) {
   std::fprintf(stderr, "[%s] settings: %s\n", level, message.c_str());
@@ -22,7 +14,7 @@ void logLine(const char* level, const std::string& message) {
 }  // namespace
 
 SettingsStore::SettingsStore(std::filesystem::path folder)
-    : SettingsStore(std::make_unique<SettingsFile>(std::move(folder))) {}
+    : SettingsStore(std::make_unique<SettingsFileMedium>(std::move(folder))) {}
 
 SettingsStore::SettingsStore(std::unique_ptr<SettingsMedium> medium) : mMedium(std::move(medium)) {
   load();
@@ -39,44 +31,12 @@ void SettingsStore::load() {
     return;
   }
 
-  const std::string name = mMedium->name();
-  nlohmann::json document = nlohmann::json::parse(stored.text, nullptr, false);
-  if (document.is_discarded() || !document.is_object() || !document.contains("values") ||
-      !document["values"].is_object()) {
-    setAside(name + " is not a valid settings file");
-    return;
-  }
-  if (!document.contains("format") || document["format"] != FILE_FORMAT) {
-    setAside(name + " has an unknown format version");
-    return;
-  }
-  // Keep every entry that reads well; one bad entry still sets the original aside so nothing is lost.
-  std::string badKeys;
-  for (const auto& [key, typed] : document["values"].items()) {
-    bool good = false;
-    if (typed.is_object() && typed.size() == 1) {
-      auto only = typed.begin();
-      const std::string& type = only.key();
-      const nlohmann::json& value = only.value();
-      if (type == "int" && value.is_number_integer() && value >= std::numeric_limits<int>::min() &&
-          value <= std::numeric_limits<int>::max()) {
-        mValues[key] = value.get<int>();
-        good = true;
-      } else if (type == "float" && value.is_number()) {
-        double number = value.get<double>();
-        if (std::isfinite(number) && std::fabs(number) <= std::numeric_limits<float>::max()) {
-          mValues[key] = static_cast<float>(number);
-          good = true;
-        }
-      } else if (type == "text" && value.is_string()) {
-        mValues[key] = value.get<std::string>();
-        good = true;
-      }
-    }
-    if (!good) badKeys += (badKeys.empty() ? "" : ", ") + key;
-  }
-  if (!badKeys.empty()) {
-    setAside(name + " holds unreadable values for: " + badKeys);
+  std::string error;
+  auto values = parseSettingsFile(stored.text, error);
+  if (values) mValues = std::move(*values);
+  if (!error.empty()) {
+    // The entries that read well stay in memory; the document is set aside whole so nothing is lost.
+    setAside(mMedium->name() + " " + error);
     return;
   }
   mLoadStatus = SettingsLoadStatus::Loaded;
@@ -150,21 +110,7 @@ bool SettingsStore::save() {
     return false;
   }
 
-  nlohmann::json values = nlohmann::json::object();
-  for (const auto& [key, value] : mValues) {
-    if (const int* number = std::get_if<int>(&value)) {
-      values[key] = {{"int", *number}};
-    } else if (const float* real = std::get_if<float>(&value)) {
-      values[key] = {{"float", static_cast<double>(*real)}};
-    } else {
-      values[key] = {{"text", std::get<std::string>(value)}};
-    }
-  }
-  // Text values are the user's own; invalid UTF-8 is replaced rather than failing the whole save.
-  const std::string content = nlohmann::json{{"format", FILE_FORMAT}, {"values", values}}.dump(
-                                  1, ' ', false, nlohmann::json::error_handler_t::replace) +
-                              "\n";
-
+  const std::string content = formatSettingsFile(mValues);
   return mMedium->write(content);
 }
 

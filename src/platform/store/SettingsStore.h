@@ -2,7 +2,8 @@
 // Persistent key-value preferences with typed values (int, float, text).
 //
 // Setters change only memory; `save()` is the explicit flush: the whole store replaces the stored
-// document all or nothing (SettingsMedium.h), natively a file (SettingsFile.h) in a folder.
+// document (SettingsFile.h) all or nothing (SettingsMedium.h), natively a file in a folder
+// (SettingsFileMedium.h).
 //
 // A document that cannot be read or parsed is moved aside (a file is renamed with a ".corrupt-<time>"
 // suffix) and the store starts empty; if it cannot be moved aside, saving stays disabled so that the
@@ -15,6 +16,8 @@
 #include <string_view>
 #include <variant>
 
+#include "platform/store/SettingsFile.h"
+#include "platform/store/SettingsFileMedium.h"
 #include "platform/store/SettingsMedium.h"
 
 namespace rummy::platform {
@@ -28,6 +31,8 @@ enum class SettingsLoadStatus {
 
 class SettingsStore {
  public:
+  static constexpr const char* FILE_NAME = SettingsFileMedium::FILE_NAME;
+
   // Loads `folder`/settings.json; the folder is created on the first save.
   explicit SettingsStore(std::filesystem::path folder);
   // Loads the document that `medium` holds.
@@ -54,13 +59,11 @@ class SettingsStore {
   bool save();
 
  private:
-  using Value = std::variant<int, float, std::string>;
-
   void load();
   void setAside(const std::string& reason);
 
   std::unique_ptr<SettingsMedium> mMedium;
-  std::map<std::string, Value, std::less<>> mValues;
+  SettingsValues mValues;
   SettingsLoadStatus mLoadStatus = SettingsLoadStatus::NoFile;
 };
 

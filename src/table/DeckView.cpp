@@ -1,4 +1,4 @@
-#include "table/Deck.h"
+#include "table/DeckView.h"
 
 #include "art/CardArt.h"
 #include "art/CardFacePainter.h"
@@ -8,32 +8,32 @@
 
 namespace rummy::table {
 
-bool Deck::updateDeck(const std::vector<int>& indices) {
+bool DeckView::updateDeck(const std::vector<int>& indices) {
   platform::logInfo("deck order of " + std::to_string(indices.size()) + " cards");
   return mList.updateDeck(indices);
 }
 
-Card* Deck::getCard() {
+CardView* DeckView::getCard() {
   std::optional<rummy::Card> value = mList.getCard();
   if (!value) return nullptr;
   return makeCard(*value);
 }
 
-Card* Deck::makeCard(const rummy::Card& value) {
+CardView* DeckView::makeCard(const rummy::Card& value) {
   platform::Object& object =
       mCardParent ? mCardParent->addChild(value.toString()) : engine().createObject(value.toString());
   object.setSize({art::CARD_WIDTH, art::CARD_HEIGHT});
   object.setLocalPosition({0, 0, 0});
   object.setLocalScale(1.0f);
   art::CardArt::buildFace(object, value, mCardTheme.empty() ? art::CardArt::DEFAULT_CARD_THEME : mCardTheme);
-  Card& card = object.addComponent<Card>();
+  CardView& card = object.addComponent<CardView>();
   auto& draggable = object.addComponent<hand::Draggable>();
   draggable.mTable = mTable;
   setCardValues(card, value);
   return &card;
 }
 
-void Deck::setCardValues(Card& card, const rummy::Card& value) {
+void DeckView::setCardValues(CardView& card, const rummy::Card& value) {
   card.mIsDeckCard = false;
   card.mCard = value;
   art::CardArt::dress(card.object(), value);
@@ -43,12 +43,12 @@ void Deck::setCardValues(Card& card, const rummy::Card& value) {
   card.object().setName(value.toString());
 }
 
-void Deck::turnFaceDown(Card& card) {
+void DeckView::turnFaceDown(CardView& card) {
   if (platform::Object* back = card.object().findChild("cardBack")) back->setActive(true);
   if (platform::Object* face = card.object().findChild("cardFace")) face->setActive(false);
 }
 
-void Deck::turnFaceUp(Card& card) {
+void DeckView::turnFaceUp(CardView& card) {
   if (platform::Object* back = card.object().findChild("cardBack")) back->setActive(false);
   if (platform::Object* face = card.object().findChild("cardFace")) face->setActive(true);
 }

@@ -1,11 +1,11 @@
-#include "table/Player.h"
+#include "table/SeatView.h"
 
 #include <algorithm>
 #include <vector>
 
 namespace rummy::table {
 
-void Player::reset() {
+void SeatView::reset() {
   std::vector<platform::Object*> objects;
   auto collect = [&objects](const std::vector<CardRef>& cards) {
     for (const CardRef& card : cards) {

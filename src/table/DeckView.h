@@ -8,11 +8,11 @@
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 #include "rules/Deck.h"
-#include "table/Card.h"
+#include "table/CardView.h"
 
 namespace rummy::table {
 
-class Deck : public platform::Component {
+class DeckView : public platform::Component {
  public:
   rummy::Deck mList;
   std::string mCardTheme;                   // the card back's picture name
@@ -25,14 +25,14 @@ class Deck : public platform::Component {
   }
   bool updateDeck(const std::vector<int>& indices);
   // The card object for the code under the top pointer, or null once the list is used up.
-  Card* getCard();
+  CardView* getCard();
   // Makes a card object for a value (the deck list is not touched).
-  Card* makeCard(const rummy::Card& value);
-  void setCardValues(Card& card, const rummy::Card& value);
+  CardView* makeCard(const rummy::Card& value);
+  void setCardValues(CardView& card, const rummy::Card& value);
   int remaining() const { return static_cast<int>(mList.mDeck.size()) - mList.mDeckTopPtr; }
 
-  static void turnFaceDown(Card& card);
-  static void turnFaceUp(Card& card);
+  static void turnFaceDown(CardView& card);
+  static void turnFaceUp(CardView& card);
 };
 
 }  // namespace rummy::table

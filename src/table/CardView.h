@@ -15,7 +15,7 @@
 
 namespace rummy::table {
 
-class Card : public platform::Component {
+class CardView : public platform::Component {
  public:
   rummy::Card mCard;
 
@@ -34,9 +34,9 @@ class Card : public platform::Component {
   static inline bool mSelectable = false;
   // Class-wide notifications, each carrying the card: the deal movement, an opponent card's movement and
   // a flip have finished.
-  static inline platform::Event<Card*> mMoveComplete;
-  static inline platform::Event<Card*> mOpponentMoveComplete;
-  static inline platform::Event<Card*> mRotationComplete;
+  static inline platform::Event<CardView*> mMoveComplete;
+  static inline platform::Event<CardView*> mOpponentMoveComplete;
+  static inline platform::Event<CardView*> mRotationComplete;
 
   // Shows the face, hides the back (also `setFaceVisible` and `onRotateComplete`).
   void changeFace();
@@ -50,7 +50,7 @@ class Card : public platform::Component {
 
   void setSelected(bool selected, bool isDiscard);
   bool select();
-  bool compare(const Card* other) const { return other && mCard.compare(other->mCard); }
+  bool compare(const CardView* other) const { return other && mCard.compare(other->mCard); }
   std::string toString() const { return mCard.toString(); }
   bool isJoker(const CutJoker& cutJoker) const { return mCard.isJoker(cutJoker); }
   void showJokerIcon();
@@ -64,7 +64,7 @@ class Card : public platform::Component {
   void start() override { mSelected = false; }
 };
 
-using CardRef = platform::Ref<Card>;
+using CardRef = platform::Ref<CardView>;
 
 // The rules value behind a handle, for the seat record's lookups (found by argument-dependent lookup).
 inline const rummy::Card& cardOf(const CardRef& card) {

@@ -1,22 +1,22 @@
-#include "table/Card.h"
+#include "table/CardView.h"
 
 namespace rummy::table {
 
-platform::Object* Card::faceChild(std::string_view name) const {
+platform::Object* CardView::faceChild(std::string_view name) const {
   platform::Object* face = object().findChild("cardFace");
   return face ? face->findChild(name) : nullptr;
 }
 
-void Card::setChildActive(std::string_view name, bool active) const {
+void CardView::setChildActive(std::string_view name, bool active) const {
   if (platform::Object* child = faceChild(name)) child->setActive(active);
 }
 
-void Card::changeFace() {
+void CardView::changeFace() {
   if (platform::Object* face = object().findChild("cardFace")) face->setActive(true);
   if (platform::Object* back = object().findChild("cardBack")) back->setActive(false);
 }
 
-void Card::onRotate() {
+void CardView::onRotate() {
   if (mIsFaceUpdated) return;
   if (object().localRotation().y >= 85.0f && mIsFaceVisible) {
     changeFace();
@@ -24,18 +24,18 @@ void Card::onRotate() {
   }
 }
 
-void Card::onRotationCompleted() {
+void CardView::onRotationCompleted() {
   changeFace();
   mRotationComplete.raise(this);
 }
 
-void Card::setSelected(bool selected, bool /*isDiscard*/) {
+void CardView::setSelected(bool selected, bool /*isDiscard*/) {
   if (!mSelectable || !mIsPlayerCard) return;
   setChildActive("colorTint", selected);
   mSelected = selected;
 }
 
-bool Card::select() {
+bool CardView::select() {
   if (!mSelectable || !mIsPlayerCard) return state;
   state = !state;
   setChildActive("colorTint", state);
@@ -43,11 +43,11 @@ bool Card::select() {
   return state;
 }
 
-void Card::showJokerIcon() {
+void CardView::showJokerIcon() {
   setChildActive("jokerIcon", true);
 }
 
-void Card::hideJokerIcon() {
+void CardView::hideJokerIcon() {
   setChildActive("jokerIcon", false);
 }
 

@@ -9,7 +9,7 @@
 #include "platform/core/Ref.h"
 #include "platform/core/Texture.h"
 #include "rules/Player.h"
-#include "table/Card.h"
+#include "table/CardView.h"
 
 namespace rummy::table {
 
@@ -23,7 +23,7 @@ struct NetPlayer {
   std::string nickName;
 };
 
-class Player : public rummy::BasicPlayer<CardRef> {
+class SeatView : public rummy::BasicPlayer<CardRef> {
  public:
   NetPlayer mNetPlayer;
   bool mHasNetPlayer = false;

@@ -1,0 +1,31 @@
+#pragma once
+// What one scene hands to the next when it loads it: the chosen game on the way to the table, the saved
+// balance and the last round's outcome on the way back to the title screen.
+
+#include <any>
+#include <cstdint>
+
+#include "platform/core/SceneManager.h"
+#include "platform/core/Texture.h"
+#include "profile/Constants.h"
+
+namespace rummy {
+
+struct SceneValues {
+  int mGameMode = Constants::OFFLINE;
+  int mTotalPlayers = 4;    // seats taking part in the current round
+  int mStartingLineup = 4;  // seats at the start of a round
+  bool mIsGuest = true;     // the user chose guest play; no server profile is fetched
+  platform::Sprite mLocalPlayerSprite;
+  std::int64_t mUserChips = 0;  // the balance the table saved last; 0: none yet
+  int mRoundWinner = 0;         // seat id of the last round's winner
+  int mRoundWinnings = 0;       // sum of the losers' points of that round
+
+  // The values handed to the scene loaded last; the defaults when it was given none.
+  static SceneValues handed(const platform::SceneManager& scenes) {
+    const auto* values = std::any_cast<SceneValues>(&scenes.handed());
+    return values ? *values : SceneValues{};
+  }
+};
+
+}  // namespace rummy
