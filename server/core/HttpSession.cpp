@@ -138,8 +138,7 @@ void HttpSession::reply(HttpResponse response) {
   mResponse.keep_alive(mRequestKeepAlive && mResponse.keep_alive());
   if (mResponse.find(http::field::server) == mResponse.end())
     mResponse.set(http::field::server, "rummy-server");
-  // A service that set the length keeps it: the answer to HEAD has the length of the GET's body, not its own.
-  if (mResponse.find(http::field::content_length) == mResponse.end()) mResponse.prepare_payload();
+  mResponse.prepare_payload();
   const bool keepAlive = mResponse.keep_alive();
   mStream.expires_after(std::chrono::seconds(mRoutes.requestTimeoutSeconds));
   http::async_write(mStream, mResponse,
