@@ -165,10 +165,12 @@ int main(int argc, char** argv) {
   std::filesystem::path folder = pattern;
   int exitCode = 0;
   try {
-    rummy::testing::ServerProcess process(server,
-                                          {"--data", (folder / "data").string(), "--threads",
-                                           std::to_string(serverThreads), "--api-rate-limit", "0"},
-                                          folder / "server.log");
+    rummy::testing::ServerProcess process(
+        server,
+        {"--data", (folder / "data").string(), "--threads", std::to_string(serverThreads), "--api-rate-limit",
+         "0", "--api-write-rate-limit", "0", "--api-user-write-rate-limit", "0",
+         "--max-http-connections-per-address", "100000"},
+        folder / "server.log");
     if (!process.error().empty()) throw std::runtime_error(process.error());
     unsigned short port = process.port();
 

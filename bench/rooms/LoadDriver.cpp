@@ -1,5 +1,7 @@
 #include "LoadDriver.h"
 
+#include "room-protocol/RoomFrameCodec.h"
+
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -13,6 +15,7 @@
 #include <deque>
 #include <future>
 #include <random>
+#include <span>
 #include <thread>
 
 namespace rummy::bench {
@@ -31,25 +34,17 @@ std::int64_t nowNanos() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
 }
 
-void putU16(std::string& out, unsigned value) {
-  out.push_back(static_cast<char>(value & 0xff));
-  out.push_back(static_cast<char>(value >> 8));
-}
-
-void putStr(std::string& out, const std::string& value) {
-  putU16(out, static_cast<unsigned>(value.size()));
-  out += value;
+std::string frameBytes(const roomprotocol::ClientFrame& frame) {
+  const auto bytes = roomprotocol::encodeFrame(frame);
+  return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
 }
 
 // An RPC frame to the others, its arguments the send time (opaque to the server).
 std::string callFrame() {
-  std::string frame;
-  frame.push_back(0x30);
-  frame.push_back(0x01);
-  putStr(frame, CALL_NAME);
   const std::int64_t sent = nowNanos();
-  frame.append(reinterpret_cast<const char*>(&sent), sizeof sent);
-  return frame;
+  const auto* time = reinterpret_cast<const std::uint8_t*>(&sent);
+  return frameBytes(roomprotocol::RpcFrame{static_cast<std::uint8_t>(roomprotocol::RpcTarget::OTHERS),
+                                           CALL_NAME, std::vector<std::uint8_t>(time, time + sizeof sent)});
 }
 
 }  // namespace
@@ -102,12 +97,7 @@ struct User {
         mSocket.binary(true);
         readLoop();
         if (mWorker.mConfig.mode == LoadMode::ECHO) return seated();
-        std::string hello;
-        hello.push_back(0x01);
-        putU16(hello, 1);
-        putStr(hello, "load");
-        putStr(hello, "bot");
-        send(std::move(hello));
+        send(frameBytes(roomprotocol::HelloFrame{roomprotocol::PROTOCOL_VERSION, "load", "bot"}));
       });
     });
   }
@@ -139,42 +129,34 @@ struct User {
   }
 
   void onFrame(const unsigned char* bytes, std::size_t size) {
-    if (size == 0) return;
-    switch (bytes[0]) {
-      case 0x81: {  // WELCOME: sit at table mTable
-        std::string join;
-        join.push_back(0x12);
-        putStr(join, "t" + std::to_string(mTable));
-        join.push_back(static_cast<char>(mWorker.mConfig.seats));
-        join.push_back(0x03);
-        putU16(join, 0);
-        putU16(join, 0);
-        send(std::move(join));
-        return;
-      }
-      case 0x90:  // JOINED
-        seated();
-        return;
-      case 0x84:  // ERROR
-        fail();
-        return;
-      case 0xB0:  // RPC_EVENT: sender, target, name, then our send time
-        onCall(bytes, size, 1 + 4 + 1);
-        return;
-      case 0x30:  // our own call, echoed
-        onCall(bytes, size, 1 + 1);
-        return;
-      default:
-        return;
+    using namespace roomprotocol;
+    const std::span<const std::uint8_t> message(bytes, size);
+    std::string error;
+    if (mWorker.mConfig.mode == LoadMode::ECHO) {  // our own call, echoed
+      auto echoed = decodeClientFrame(message, error);
+      if (echoed && std::holds_alternative<RpcFrame>(*echoed)) onCall(std::get<RpcFrame>(*echoed).arguments);
+      return;
+    }
+    auto frame = decodeServerFrame(message, error);
+    if (!frame) return;
+    if (std::holds_alternative<WelcomeFrame>(*frame)) {  // sit at table mTable
+      const WireRoomOptions options{
+          static_cast<std::uint8_t>(mWorker.mConfig.seats), room_flag::OPEN | room_flag::VISIBLE, {}, {}};
+      send(frameBytes(JoinOrCreateRoomFrame{"t" + std::to_string(mTable), options}));
+    } else if (std::holds_alternative<JoinedFrame>(*frame)) {
+      seated();
+    } else if (std::holds_alternative<ErrorFrame>(*frame)) {
+      fail();
+    } else if (const auto* call = std::get_if<RpcEventFrame>(&*frame)) {
+      onCall(call->arguments);
     }
   }
 
-  void onCall(const unsigned char* bytes, std::size_t size, std::size_t nameAt) {
-    if (size < nameAt + 2) return;
-    const std::size_t argsAt = nameAt + 2 + (bytes[nameAt] | (bytes[nameAt + 1] << 8));
-    if (size < argsAt + 8) return;
+  // The arguments are our send time.
+  void onCall(const std::vector<std::uint8_t>& arguments) {
     std::int64_t sent;
-    std::memcpy(&sent, bytes + argsAt, sizeof sent);
+    if (arguments.size() < sizeof sent) return;
+    std::memcpy(&sent, arguments.data(), sizeof sent);
     mWorker.record(sent);
     if (mWorker.mConfig.mode != LoadMode::GAME && mWorker.mTraffic) send(callFrame());
   }

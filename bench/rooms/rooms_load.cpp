@@ -41,12 +41,17 @@ ServerProcess startServer(bool echo, unsigned threads) {
     close(portPipe[0]);
     server::ServerOptions options;
     options.threads = threads;
+    options.maxHttpConnections = 10000000;  // users connect all at once, every one from 127.0.0.1
+    options.maxHttpConnectionsPerAddress = 10000000;
     server::ServerRuntime runtime(options);
     rooms::RoomLimits limits;
     limits.maxConnectionsPerAddress = 10000000;  // every simulated user comes from 127.0.0.1
     limits.maxConnections = 10000000;
-    limits.rateLimit = 0;  // the saturation run sends as fast as the server answers
-    rooms::RoomService rooms(runtime.context(), limits);
+    // The saturation run sends as fast as the server answers: it measures the relay, not the limits.
+    limits.rateLimit = 0;
+    limits.senderBytesPerSecond = 0;
+    limits.roomBytesPerSecond = 0;
+    rooms::RoomService rooms(limits);
     bench::EchoService echoService;
     if (echo) {
       runtime.setRoomsEndpoint(echoService);

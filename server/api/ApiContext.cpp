@@ -8,7 +8,9 @@ ApiContext::ApiContext(ApiSettings settings, std::unique_ptr<store::ProfileStore
       mStore(std::move(store)),
       mIdentity(std::move(identity)),
       mLocal(local),
-      mLimiter(mSettings.ratePerSecond, mSettings.rateBurst) {}
+      mLimiter(mSettings.perAddress.perSecond, mSettings.perAddress.burst),
+      mAddressWrites(mSettings.writesPerAddress.perSecond, mSettings.writesPerAddress.burst),
+      mUserWrites(mSettings.writesPerUser.perSecond, mSettings.writesPerUser.burst) {}
 
 ApiContext::~ApiContext() {
   shutdown();
@@ -21,6 +23,11 @@ void ApiContext::shutdown() {
     mIdentity->shutdown();
     mStore->close();
   });
+}
+
+std::string ApiContext::healthProblem() const {
+  auto problem = mStore->writeProblem();
+  return problem.empty() ? problem : "profile store cannot write: " + problem;
 }
 
 void ApiContext::appendMetrics(std::string& out) const {
@@ -36,6 +43,8 @@ void ApiContext::appendMetrics(std::string& out) const {
   line("rummy_api_refused_writes_total", refusedWrites.load());
   line("rummy_api_bad_requests_total", badRequests.load());
   line("rummy_api_rate_limited_total", mLimiter.refusals());
+  line("rummy_api_write_rate_limited_total{key=\"address\"}", mAddressWrites.refusals());
+  line("rummy_api_write_rate_limited_total{key=\"user\"}", mUserWrites.refusals());
   line("rummy_store_writes_total", counters.writes);
   line("rummy_store_failed_writes_total", counters.failedWrites);
   line("rummy_store_commits_total", counters.commits);

@@ -1,5 +1,5 @@
 #pragma once
-// What the API services share: settings, the store, the identity provider, the per-address limit and the
+// What the API services share: settings, the store, the identity provider, the rate limits and the
 // counters shown on /metrics. It shuts down once, whichever service the listener stops first.
 
 #include <atomic>
@@ -14,13 +14,22 @@
 
 namespace rummy::api {
 
+// A token bucket's refill a second and its size; a rate of 0 switches it off.
+struct RateSetting {
+  double perSecond = 0;
+  double burst = 1;
+};
+
 struct ApiSettings {
   std::string corsOrigin = "*";
   // Base address ("https://rummy.example.com") put before the stock avatar paths in answers; empty takes
-  // the request's Host header when it is a plain host[:port].
+  // the server address the connection reached.
   std::string publicUrl;
-  double ratePerSecond = 20;
-  double rateBurst = 40;
+  // Many players may share one address behind a carrier's NAT: the per-address limits are sized for a few
+  // hundred of them, and only the per-user one is tight.
+  RateSetting perAddress{200, 400};       // every request: the ceiling against floods
+  RateSetting writesPerAddress{50, 100};  // logins and profile writes, before any token is checked
+  RateSetting writesPerUser{2, 10};       // profile writes of one authenticated user
 };
 
 class ApiContext {
@@ -36,7 +45,10 @@ class ApiContext {
   IdentityProvider& identity() { return *mIdentity; }
   LocalIdentityProvider* localIdentity() { return mLocal; }
   RateLimiter& limiter() { return mLimiter; }
-  const RateLimiter& limiter() const { return mLimiter; }
+  RateLimiter& addressWrites() { return mAddressWrites; }
+  RateLimiter& userWrites() { return mUserWrites; }
+  // Empty while the store can write.
+  std::string healthProblem() const;
 
   bool closing() const { return mClosing.load(); }
   // Refuses new work, finishes queued writes and stops the provider's outgoing checks.
@@ -55,6 +67,8 @@ class ApiContext {
   std::unique_ptr<IdentityProvider> mIdentity;
   LocalIdentityProvider* mLocal;
   RateLimiter mLimiter;
+  RateLimiter mAddressWrites;
+  RateLimiter mUserWrites;
   std::atomic<bool> mClosing{false};
   std::once_flag mShutdownOnce;
 };

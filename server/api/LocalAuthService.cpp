@@ -45,6 +45,9 @@ void LocalAuthService::handle(HttpRequest request, const server::HttpRequestInfo
   if (isLogin) {
     if (request.method() != http::verb::post)
       return reply(error(request, http::status::method_not_allowed, "method not allowed", allowed));
+    // Every login creates a user: it is a write, held to the per-address write budget.
+    if (!mContext->addressWrites().allow(info.remoteAddress))
+      return reply(error(request, http::status::too_many_requests, "too many logins"));
     return login(std::move(request), std::move(reply));
   }
   if (request.method() != http::verb::get && request.method() != http::verb::head)

@@ -11,9 +11,12 @@
 #include "api/LocalIdentityProvider.h"
 #include "api/ProfileApiService.h"
 #include "api/StockProfiles.h"
+#include "core/CommandLineSetting.h"
 #include "store/ProfileStoreFactory.h"
 
 namespace rummy::api {
+
+using server::addSetting;
 
 void ApiOptions::addTo(CLI::App& app) {
   app.add_option("--db", db,
@@ -21,6 +24,10 @@ void ApiOptions::addTo(CLI::App& app) {
       ->envname("RUMMY_DB");
   app.add_flag("--no-seed", noSeed, "Create a new profile store without the stock profiles")
       ->envname("RUMMY_NO_SEED");
+  app.add_flag("--init-store", initStore,
+               "Set up a new profile store also where the store file exists but holds nothing (without this, "
+               "an existing empty file is refused: it may be a store that lost its data)")
+      ->envname("RUMMY_INIT_STORE");
   app.add_option("--auth-provider", authProvider, "Who checks the access tokens of profile writes")
       ->check(CLI::IsMember({"local", "facebook"}))
       ->envname("RUMMY_AUTH_PROVIDER")
@@ -30,43 +37,34 @@ void ApiOptions::addTo(CLI::App& app) {
                  "RUMMY_FACEBOOK_APP_SECRET)")
       ->envname("RUMMY_FACEBOOK_BASE_URL")
       ->capture_default_str();
-  app.add_option("--api-rate-limit", ratePerSecond, "API requests a second per client address (0: no limit)")
-      ->check(CLI::NonNegativeNumber)
-      ->envname("RUMMY_API_RATE_LIMIT")
-      ->capture_default_str();
-  app.add_option("--api-rate-burst", rateBurst, "API requests a client address may send at once")
-      ->check(CLI::PositiveNumber)
-      ->envname("RUMMY_API_RATE_BURST")
-      ->capture_default_str();
-  app.add_option(
-         "--public-url", publicUrl,
-         "Base address clients reach this server at, for the stock avatar and advert picture addresses "
-         "(default: the request's Host for avatars, the listen address for adverts)")
-      ->envname("RUMMY_PUBLIC_URL");
+  auto addRate = [&app](const std::string& flag, RateSetting& rate, const std::string& what) {
+    addSetting(app, flag + "-limit", rate.perSecond, what + " a second (0: no limit)")
+        ->check(CLI::NonNegativeNumber);
+    addSetting(app, flag + "-burst", rate.burst, what + " at once")->check(CLI::PositiveNumber);
+  };
+  addRate("api-rate", perAddress, "API requests per client address");
+  addRate("api-write-rate", writesPerAddress, "Logins and profile writes per client address");
+  addRate("api-user-write-rate", writesPerUser, "Profile writes per authenticated user");
+  addSetting(app, "login-lifetime-days", loginLifetimeDays,
+             "Days a local login stays valid after its last use; expired logins are deleted (0: forever)")
+      ->check(CLI::Range(0u, 36500u));
   app.add_option("--cors-origin", corsOrigin, "Access-Control-Allow-Origin of the API's answers")
       ->envname("RUMMY_CORS_ORIGIN")
       ->capture_default_str();
-}
-
-std::string ProfileApi::publicBaseUrl(const ApiOptions& options) {
-  std::string publicUrl = options.publicUrl;
-  while (!publicUrl.empty() && publicUrl.back() == '/') publicUrl.pop_back();
-  if (!publicUrl.empty() && !publicUrl.starts_with("http://") && !publicUrl.starts_with("https://"))
-    throw std::invalid_argument("--public-url must be an http or https address");
-  return publicUrl;
 }
 
 std::vector<std::unique_ptr<server::HttpService>> ProfileApi::makeServices(const ApiOptions& options,
                                                                            const std::string& dataFolder) {
   std::string location = options.db;
   if (location.empty()) {
-    std::filesystem::create_directories(dataFolder);
+    std::error_code failure;
+    std::filesystem::create_directories(dataFolder, failure);
+    if (failure)
+      throw std::runtime_error("cannot create the data folder " + dataFolder + ": " + failure.message());
     location = (std::filesystem::path(dataFolder) / DEFAULT_DB_FILE).string();
   }
-  std::string publicUrl = publicBaseUrl(options);
-
   auto store = store::openProfileStore(
-      location, options.noSeed ? std::vector<store::Profile>{} : StockProfiles::seeds());
+      location, options.noSeed ? std::vector<store::Profile>{} : StockProfiles::seeds(), options.initStore);
   std::unique_ptr<IdentityProvider> identity;
   LocalIdentityProvider* local = nullptr;
   if (options.authProvider == "facebook") {
@@ -76,14 +74,16 @@ std::vector<std::unique_ptr<server::HttpService>> ProfileApi::makeServices(const
     if (const char* secret = std::getenv("RUMMY_FACEBOOK_APP_SECRET")) facebook.appSecret = secret;
     identity = std::make_unique<FacebookIdentityProvider>(std::move(facebook));
   } else if (options.authProvider == "local") {
-    auto provider = std::make_unique<LocalIdentityProvider>(*store);
+    auto provider =
+        std::make_unique<LocalIdentityProvider>(*store, std::chrono::days(options.loginLifetimeDays));
     local = provider.get();
     identity = std::move(provider);
   } else {
     throw std::invalid_argument("unknown --auth-provider " + options.authProvider);
   }
 
-  ApiSettings settings{options.corsOrigin, publicUrl, options.ratePerSecond, options.rateBurst};
+  ApiSettings settings{options.corsOrigin, options.publicUrl, options.perAddress, options.writesPerAddress,
+                       options.writesPerUser};
   auto context =
       std::make_shared<ApiContext>(std::move(settings), std::move(store), std::move(identity), local);
   std::vector<std::unique_ptr<server::HttpService>> services;

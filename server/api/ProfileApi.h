@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "api/ApiContext.h"
 #include "core/HttpService.h"
 
 namespace rummy::api {
@@ -15,11 +16,14 @@ namespace rummy::api {
 struct ApiOptions {
   std::string db;  // a file path (SQLite); empty means DEFAULT_DB_FILE in the data folder
   bool noSeed = false;
+  bool initStore = false;  // also over an existing file that holds nothing
   std::string authProvider = "local";
   std::string facebookBaseUrl = "https://graph.facebook.com";
-  double ratePerSecond = 20;
-  double rateBurst = 40;
-  std::string publicUrl;
+  RateSetting perAddress = ApiSettings{}.perAddress;
+  RateSetting writesPerAddress = ApiSettings{}.writesPerAddress;
+  RateSetting writesPerUser = ApiSettings{}.writesPerUser;
+  unsigned loginLifetimeDays = 90;  // 0: local logins never expire
+  std::string publicUrl;            // the listener's --public-url, normalised
   std::string corsOrigin = "*";
 
   void addTo(CLI::App& app);
@@ -35,9 +39,6 @@ class ProfileApi {
   // wrong or the store cannot be opened.
   static std::vector<std::unique_ptr<server::HttpService>> makeServices(const ApiOptions& options,
                                                                         const std::string& dataFolder);
-  // --public-url without its trailing slashes (empty when not set); throws std::invalid_argument when it
-  // is not an http or https address.
-  static std::string publicBaseUrl(const ApiOptions& options);
 };
 
 }  // namespace rummy::api

@@ -19,18 +19,6 @@ namespace {
 
 constexpr std::string_view ALLOWED_METHODS = "GET, HEAD, POST, OPTIONS";
 
-// host, host:port or [v6]:port, nothing else: a Host header that could smuggle text into an address
-// is not used.
-bool isPlainHost(std::string_view host) {
-  if (host.empty() || host.size() > 255) return false;
-  for (char c : host) {
-    bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                   c == '-' || c == ':' || c == '[' || c == ']';
-    if (!allowed) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 HttpResponse ProfileApiService::error(const HttpRequest& request, http::status status,
@@ -43,13 +31,13 @@ HttpResponse ProfileApiService::error(const HttpRequest& request, http::status s
   return response;
 }
 
-std::string ProfileApiService::publicBase(const HttpRequest& request) const {
+// Never the request's Host header: any client could then hand other players addresses of its choosing.
+std::string ProfileApiService::publicBase(const server::HttpRequestInfo& info) const {
   if (!mContext->settings().publicUrl.empty()) return mContext->settings().publicUrl;
-  std::string_view host = stdView(request[http::field::host]);
-  return isPlainHost(host) ? "http://" + std::string(host) : std::string();
+  return info.localAddress.empty() ? std::string() : "http://" + info.localAddress;
 }
 
-HttpResponse ProfileApiService::profileList(const HttpRequest& request,
+HttpResponse ProfileApiService::profileList(const HttpRequest& request, const server::HttpRequestInfo& info,
                                             const std::vector<store::Profile>& profiles) {
   bool ownPictures = std::any_of(profiles.begin(), profiles.end(), [](const store::Profile& profile) {
     return profile.avatarUrl.starts_with('/');
@@ -57,7 +45,7 @@ HttpResponse ProfileApiService::profileList(const HttpRequest& request,
   HttpResponse response{http::status::ok, request.version()};
   response.set(http::field::content_type, "application/json; charset=utf-8");
   response.set(http::field::cache_control, "no-store");
-  response.body() = ProfileListJson::write(profiles, ownPictures ? publicBase(request) : std::string());
+  response.body() = ProfileListJson::write(profiles, ownPictures ? publicBase(info) : std::string());
   JsonResponse::finish(request, response, mContext->settings().corsOrigin);
   return response;
 }
@@ -110,16 +98,19 @@ void ProfileApiService::handle(HttpRequest request, const server::HttpRequestInf
     return reply(error(request, http::status::method_not_allowed, "wrong method for " + *command));
 
   try {
-    if (*command == "getRandomPlayers") return reply(getRandomPlayers(request, *fields));
-    if (*command == "getPlayer") return reply(getPlayer(request, *fields));
+    if (*command == "getRandomPlayers") return reply(getRandomPlayers(request, info, *fields));
+    if (*command == "getPlayer") return reply(getPlayer(request, info, *fields));
   } catch (const store::StoreError& failure) {
     std::fprintf(stderr, "[error] api: read failed: %s\n", failure.what());
     return reply(error(request, http::status::service_unavailable, "profile store unavailable"));
   }
-  setPlayerProfile(std::move(request), *fields, std::move(reply));
+  if (!mContext->addressWrites().allow(info.remoteAddress))
+    return reply(error(request, http::status::too_many_requests, "too many writes"));
+  setPlayerProfile(std::move(request), info, *fields, std::move(reply));
 }
 
-HttpResponse ProfileApiService::getRandomPlayers(const HttpRequest& request, const Fields& fields) {
+HttpResponse ProfileApiService::getRandomPlayers(const HttpRequest& request,
+                                                 const server::HttpRequestInfo& info, const Fields& fields) {
   ++mContext->readRequests;
   // The game sends its seat number here; it excludes a profile only if it happens to be a profile id.
   const std::string* id = FormFields::field(fields, "id");
@@ -128,20 +119,22 @@ HttpResponse ProfileApiService::getRandomPlayers(const HttpRequest& request, con
     if (auto problem = ProfileFields::checkId(requester); !problem.empty())
       return error(request, http::status::bad_request, problem);
   }
-  return profileList(request, mContext->store().randomProfiles(requester, RANDOM_PROFILES));
+  return profileList(request, info, mContext->store().randomProfiles(requester, RANDOM_PROFILES));
 }
 
-HttpResponse ProfileApiService::getPlayer(const HttpRequest& request, const Fields& fields) {
+HttpResponse ProfileApiService::getPlayer(const HttpRequest& request, const server::HttpRequestInfo& info,
+                                          const Fields& fields) {
   ++mContext->readRequests;
   const std::string* id = FormFields::field(fields, "id");
   if (auto problem = ProfileFields::checkId(id ? *id : std::string()); !problem.empty())
     return error(request, http::status::bad_request, problem);
   std::vector<store::Profile> found;
   if (auto profile = mContext->store().findProfile(*id)) found.push_back(std::move(*profile));
-  return profileList(request, found);
+  return profileList(request, info, found);
 }
 
-void ProfileApiService::setPlayerProfile(HttpRequest request, const Fields& fields, server::HttpReply reply) {
+void ProfileApiService::setPlayerProfile(HttpRequest request, const server::HttpRequestInfo& info,
+                                         const Fields& fields, server::HttpReply reply) {
   ++mContext->writeRequests;
   const std::string* id = FormFields::field(fields, "id");
   const std::string* name = FormFields::field(fields, "name");
@@ -169,7 +162,7 @@ void ProfileApiService::setPlayerProfile(HttpRequest request, const Fields& fiel
   }
 
   store::Profile profile{*id, *name, *avatarUrl, *score};
-  auto write = [this, request = std::move(request), profile = std::move(profile),
+  auto write = [this, request = std::move(request), info, profile = std::move(profile),
                 reply = std::move(reply)](TokenCheck check) mutable {
     if (check.outcome == TokenCheck::Outcome::Unavailable)
       return reply(error(request, http::status::service_unavailable, "identity provider unavailable"));
@@ -177,12 +170,15 @@ void ProfileApiService::setPlayerProfile(HttpRequest request, const Fields& fiel
       ++mContext->refusedWrites;
       return reply(error(request, http::status::forbidden, "access_token does not belong to this id"));
     }
+    // Per user, so that players who share an address (a carrier's NAT) do not share a budget.
+    if (!mContext->userWrites().allow(check.userId))
+      return reply(error(request, http::status::too_many_requests, "too many writes for this player"));
     auto saved = profile;
     mContext->store().saveProfile(
-        std::move(profile), [this, request = std::move(request), saved = std::move(saved),
-                             reply = std::move(reply)](bool durable) mutable {
+        std::move(profile), [this, request = std::move(request), info = std::move(info),
+                             saved = std::move(saved), reply = std::move(reply)](bool durable) mutable {
           if (!durable) return reply(error(request, http::status::service_unavailable, "profile not saved"));
-          reply(profileList(request, {saved}));
+          reply(profileList(request, info, {saved}));
         });
   };
   mContext->identity().check(*token, std::move(write));

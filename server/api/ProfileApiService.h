@@ -29,21 +29,25 @@ class ProfileApiService : public server::HttpService {
   void handle(server::HttpRequest request, const server::HttpRequestInfo& info,
               server::HttpReply reply) override;
   void appendMetrics(std::string& out) const override { mContext->appendMetrics(out); }
+  std::string healthProblem() const override { return mContext->healthProblem(); }
   void shutdown() override { mContext->shutdown(); }
 
  private:
   using Fields = std::map<std::string, std::string>;
 
-  server::HttpResponse getRandomPlayers(const server::HttpRequest& request, const Fields& fields);
-  server::HttpResponse getPlayer(const server::HttpRequest& request, const Fields& fields);
-  void setPlayerProfile(server::HttpRequest request, const Fields& fields, server::HttpReply reply);
+  server::HttpResponse getRandomPlayers(const server::HttpRequest& request,
+                                        const server::HttpRequestInfo& info, const Fields& fields);
+  server::HttpResponse getPlayer(const server::HttpRequest& request, const server::HttpRequestInfo& info,
+                                 const Fields& fields);
+  void setPlayerProfile(server::HttpRequest request, const server::HttpRequestInfo& info,
+                        const Fields& fields, server::HttpReply reply);
 
   server::HttpResponse error(const server::HttpRequest& request, boost::beast::http::status status,
                              std::string_view message);
   // The profile list answer; stored server paths become absolute addresses.
-  server::HttpResponse profileList(const server::HttpRequest& request,
+  server::HttpResponse profileList(const server::HttpRequest& request, const server::HttpRequestInfo& info,
                                    const std::vector<store::Profile>& profiles);
-  std::string publicBase(const server::HttpRequest& request) const;
+  std::string publicBase(const server::HttpRequestInfo& info) const;
 
   std::shared_ptr<ApiContext> mContext;  // shared by the API services; the last one alive closes it
 };

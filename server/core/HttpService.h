@@ -20,6 +20,7 @@ using HttpReply = std::function<void(HttpResponse)>;
 
 struct HttpRequestInfo {
   std::string remoteAddress;  // the peer's IP address, for per-address limits
+  std::string localAddress;   // the server's "host:port" the connection reached (never the Host header)
 };
 
 class HttpService {
@@ -30,6 +31,10 @@ class HttpService {
   virtual bool handles(std::string_view path) const = 0;
 
   virtual void handle(HttpRequest request, const HttpRequestInfo& info, HttpReply reply) = 0;
+
+  // Why the service cannot do its work now ("profile store cannot write: ..."), empty when it can;
+  // "/healthz" answers 503 with it.
+  virtual std::string healthProblem() const { return {}; }
 
   // Appends Prometheus text lines of the service's own counters to "/metrics".
   virtual void appendMetrics(std::string& out) const { (void)out; }

@@ -33,16 +33,22 @@ std::string_view pathOf(std::string_view target) {
 
 }  // namespace
 
-HttpSession::HttpSession(boost::asio::ip::tcp::socket socket, HttpRoutes& routes,
+HttpSession::HttpSession(boost::asio::ip::tcp::socket socket, std::string remoteAddress, HttpRoutes& routes,
                          SessionSet<HttpSession>& registry)
-    : mStream(std::move(socket)), mRoutes(routes), mRegistry(registry) {
-  boost::system::error_code ec;
-  const auto peer = mStream.socket().remote_endpoint(ec);
-  mRemoteAddress = ec ? std::string("unknown") : peer.address().to_string();
-}
+    : mStream(std::move(socket)),
+      mRoutes(routes),
+      mRegistry(registry),
+      mRemoteAddress(std::move(remoteAddress)) {}
 
 HttpSession::~HttpSession() {
+  releaseSlot();
   mRegistry.remove(this);
+}
+
+void HttpSession::releaseSlot() {
+  if (!mHoldsSlot) return;
+  mHoldsSlot = false;
+  mRoutes.quota.release(mRemoteAddress);
 }
 
 void HttpSession::start() {
@@ -57,35 +63,74 @@ void HttpSession::close() {
   });
 }
 
+// The headers get a short time of their own, so a client that opens a connection and trickles bytes (or
+// sends nothing) frees its slot soon; the body then has the rest of the request time.
 void HttpSession::readRequest() {
   mParser.emplace();
   mParser->body_limit(mRoutes.maxRequestBytes);
   mParser->header_limit(
       static_cast<std::uint32_t>(std::min<std::size_t>(mRoutes.maxRequestBytes, 16 * 1024)));
+  mStream.expires_after(
+      std::chrono::seconds(std::min(mRoutes.headerTimeoutSeconds, mRoutes.requestTimeoutSeconds)));
+  http::async_read_header(
+      mStream, mBuffer, *mParser,
+      [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onHeader(ec); });
+}
+
+void HttpSession::onHeader(beast::error_code ec) {
+  if (readFailed(ec)) return;
+  if (mParser->is_done()) return dispatch(mParser->release());
   mStream.expires_after(std::chrono::seconds(mRoutes.requestTimeoutSeconds));
   http::async_read(mStream, mBuffer, *mParser,
                    [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onRead(ec); });
 }
 
 void HttpSession::onRead(beast::error_code ec) {
+  if (readFailed(ec)) return;
+  dispatch(mParser->release());
+}
+
+// True when the read ended the request: the connection went away, timed out, or sent something that gets
+// an error answer.
+bool HttpSession::readFailed(beast::error_code ec) {
+  if (!ec) return false;
   if (ec == http::error::end_of_stream || ec == beast::error::timeout ||
       ec == boost::asio::error::operation_aborted || ec == boost::asio::error::connection_reset ||
       ec == boost::asio::error::eof) {
     mStream.close();
+    return true;
+  }
+  // A request we cannot parse (or one over the size limits) gets a clear answer and the connection ends.
+  ++mRoutes.badRequests;
+  const bool tooLarge =
+      ec == http::error::body_limit || ec == http::error::header_limit || ec == http::error::buffer_overflow;
+  mRequestKeepAlive = false;
+  mRequestVersion = 11;
+  reply(tooLarge ? jsonError(http::status::payload_too_large, "request too large")
+                 : jsonError(http::status::bad_request, "malformed request"));
+  return true;
+}
+
+void HttpSession::upgrade(HttpRequest request) {
+  if (!beast::websocket::is_upgrade(request)) {
+    reply(jsonError(http::status::upgrade_required, "WebSocket upgrade required"));
     return;
   }
-  if (ec) {
-    // A request we cannot parse (or one over the size limits) gets a clear answer and the connection ends.
-    ++mRoutes.badRequests;
-    const bool tooLarge = ec == http::error::body_limit || ec == http::error::header_limit ||
-                          ec == http::error::buffer_overflow;
+  std::optional<std::string_view> origin;
+  if (auto found = request.find(http::field::origin); found != request.end())
+    origin = std::string_view(found->value().data(), found->value().size());
+  boost::system::error_code ec;
+  const auto local = mStream.socket().local_endpoint(ec);
+  if (ec || !mRoutes.origins.allows(origin, local)) {
+    ++mRoutes.refusedOrigins;
     mRequestKeepAlive = false;
-    mRequestVersion = 11;
-    reply(tooLarge ? jsonError(http::status::payload_too_large, "request too large")
-                   : jsonError(http::status::bad_request, "malformed request"));
+    reply(jsonError(http::status::forbidden, "origin not allowed"));
     return;
   }
-  dispatch(mParser->release());
+  // From here the room service counts the connection against its own limits.
+  releaseSlot();
+  mStream.expires_never();
+  mRoutes.rooms->accept(mStream.release_socket(), std::move(request), mRemoteAddress);
 }
 
 void HttpSession::dispatch(HttpRequest request) {
@@ -96,12 +141,7 @@ void HttpSession::dispatch(HttpRequest request) {
   const std::string path(pathOf(std::string_view(target.data(), target.size())));
 
   if (path == "/rooms" && mRoutes.rooms != nullptr) {
-    if (!beast::websocket::is_upgrade(request)) {
-      reply(jsonError(http::status::upgrade_required, "WebSocket upgrade required"));
-      return;
-    }
-    mStream.expires_never();
-    mRoutes.rooms->accept(mStream.release_socket(), std::move(request), mRemoteAddress);
+    upgrade(std::move(request));
     return;
   }
   const bool readOnly = request.method() == http::verb::get;
@@ -111,7 +151,11 @@ void HttpSession::dispatch(HttpRequest request) {
       return;
     }
     if (path == "/healthz") {
-      reply(textResponse(http::status::ok, "ok", "text/plain"));
+      std::string problems;
+      for (const HttpService* service : mRoutes.services)
+        if (auto problem = service->healthProblem(); !problem.empty()) problems += problem + "\n";
+      reply(problems.empty() ? textResponse(http::status::ok, "ok", "text/plain")
+                             : textResponse(http::status::service_unavailable, problems, "text/plain"));
     } else {
       reply(textResponse(http::status::ok, mRoutes.metricsText(), "text/plain; version=0.0.4"));
     }
@@ -119,7 +163,9 @@ void HttpSession::dispatch(HttpRequest request) {
   }
   for (HttpService* service : mRoutes.services) {
     if (!service->handles(path)) continue;
-    HttpRequestInfo info{mRemoteAddress};
+    boost::system::error_code ec;
+    const auto local = mStream.socket().local_endpoint(ec);
+    HttpRequestInfo info{mRemoteAddress, ec ? std::string() : urlAuthority(local)};
     // Services may answer from their own threads; the answer is written on this connection's strand.
     service->handle(std::move(request), info, [self = shared_from_this()](HttpResponse response) {
       boost::asio::post(self->mStream.get_executor(), [self, response = std::move(response)]() mutable {
@@ -169,6 +215,18 @@ std::string HttpRoutes::metricsText() const {
   out += "# HELP rummy_http_bad_requests_total Malformed or oversized requests.\n";
   out += "# TYPE rummy_http_bad_requests_total counter\n";
   out += "rummy_http_bad_requests_total " + std::to_string(badRequests.load()) + "\n";
+  out += "# HELP rummy_http_connections HTTP connections not upgraded to room sessions.\n";
+  out += "# TYPE rummy_http_connections gauge\n";
+  out += "rummy_http_connections " + std::to_string(quota.inUse()) + "\n";
+  out += "# HELP rummy_http_refused_connections_total Connections refused at accept.\n";
+  out += "# TYPE rummy_http_refused_connections_total counter\n";
+  out += "rummy_http_refused_connections_total{reason=\"server_full\"} " +
+         std::to_string(quota.refusedServerFull()) + "\n";
+  out += "rummy_http_refused_connections_total{reason=\"address_limit\"} " +
+         std::to_string(quota.refusedAddressFull()) + "\n";
+  out += "# HELP rummy_http_refused_origins_total Room upgrades refused for their Origin.\n";
+  out += "# TYPE rummy_http_refused_origins_total counter\n";
+  out += "rummy_http_refused_origins_total " + std::to_string(refusedOrigins.load()) + "\n";
   if (rooms != nullptr) rooms->appendMetrics(out);
   for (const HttpService* service : services) service->appendMetrics(out);
   return out;

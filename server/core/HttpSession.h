@@ -17,7 +17,9 @@ namespace rummy::server {
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
  public:
-  HttpSession(boost::asio::ip::tcp::socket socket, HttpRoutes& routes, SessionSet<HttpSession>& registry);
+  // `remoteAddress` holds a slot of `routes.quota`, which the session gives back when it ends or upgrades.
+  HttpSession(boost::asio::ip::tcp::socket socket, std::string remoteAddress, HttpRoutes& routes,
+              SessionSet<HttpSession>& registry);
   ~HttpSession();
 
   void start();
@@ -26,7 +28,11 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
 
  private:
   void readRequest();
+  void onHeader(boost::beast::error_code ec);
   void onRead(boost::beast::error_code ec);
+  bool readFailed(boost::beast::error_code ec);
+  void upgrade(HttpRequest request);
+  void releaseSlot();
   void dispatch(HttpRequest request);
   void reply(HttpResponse response);
   void onWritten(bool keepAlive, boost::beast::error_code ec);
@@ -38,6 +44,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   HttpRoutes& mRoutes;
   SessionSet<HttpSession>& mRegistry;
   std::string mRemoteAddress;
+  bool mHoldsSlot = true;
   unsigned mRequestVersion = 11;
   bool mRequestKeepAlive = true;
 };

@@ -35,27 +35,52 @@ void Listener::stop() {
 
 void Listener::acceptNext() {
   if (!mAcceptor.is_open()) return;
-  mAcceptor.async_accept(boost::asio::make_strand(mContext), [this](boost::system::error_code ec,
-                                                                    boost::asio::ip::tcp::socket socket) {
-    if (ec == boost::asio::error::operation_aborted || !mAcceptor.is_open()) return;
-    if (ec) {
-      // Out of descriptors and the like: keep serving the sessions we have.
-      std::fprintf(stderr, "warning: accept failed: %s\n", ec.message().c_str());
-      mRetryTimer.expires_after(std::chrono::milliseconds(100));
-      mRetryTimer.async_wait([this](boost::system::error_code waitError) {
-        if (!waitError) acceptNext();
-      });
-      return;
-    }
-    {
-      boost::system::error_code ignored;
-      socket.set_option(boost::asio::ip::tcp::no_delay(true), ignored);
-      auto session = std::make_shared<HttpSession>(std::move(socket), mRoutes, mSessions);
-      mSessions.add(session);
-      session->start();
-    }
-    acceptNext();
-  });
+  mAcceptor.async_accept(boost::asio::make_strand(mContext),
+                         [this](boost::system::error_code ec, boost::asio::ip::tcp::socket socket) {
+                           if (ec == boost::asio::error::operation_aborted || !mAcceptor.is_open()) return;
+                           if (ec) {
+                             // Out of descriptors and the like: keep serving the sessions we have.
+                             std::fprintf(stderr, "warning: accept failed: %s\n", ec.message().c_str());
+                             mRetryTimer.expires_after(std::chrono::milliseconds(100));
+                             mRetryTimer.async_wait([this](boost::system::error_code waitError) {
+                               if (!waitError) acceptNext();
+                             });
+                             return;
+                           }
+                           admit(std::move(socket));
+                           acceptNext();
+                         });
+}
+
+void Listener::admit(boost::asio::ip::tcp::socket socket) {
+  boost::system::error_code ec;
+  const auto peer = socket.remote_endpoint(ec);
+  if (ec) return;  // already gone
+  std::string address = peer.address().to_string();
+  const auto outcome = mRoutes.quota.take(address);
+  if (outcome != ConnectionQuota::Outcome::Taken) {
+    refuse(socket, outcome == ConnectionQuota::Outcome::ServerFull ? "server busy" : "too many connections");
+    return;
+  }
+  socket.set_option(boost::asio::ip::tcp::no_delay(true), ec);
+  auto session = std::make_shared<HttpSession>(std::move(socket), std::move(address), mRoutes, mSessions);
+  mSessions.add(session);
+  session->start();
+}
+
+// One short answer written without waiting: a fresh connection's send buffer always has room for it, and
+// a refused client must not hold anything of the server while it reads.
+void Listener::refuse(boost::asio::ip::tcp::socket& socket, const std::string& reason) {
+  const std::string body = "{\"error\":\"" + reason + "\"}\n";
+  const std::string answer =
+      "HTTP/1.1 503 Service Unavailable\r\nServer: rummy-server\r\nRetry-After: 5\r\n"
+      "Content-Type: application/json\r\nConnection: close\r\nContent-Length: " +
+      std::to_string(body.size()) + "\r\n\r\n" + body;
+  boost::system::error_code ignored;
+  socket.non_blocking(true, ignored);
+  socket.write_some(boost::asio::buffer(answer), ignored);
+  socket.shutdown(boost::asio::ip::tcp::socket::shutdown_both, ignored);
+  socket.close(ignored);
 }
 
 }  // namespace rummy::server

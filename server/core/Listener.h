@@ -1,5 +1,6 @@
 #pragma once
-// Accepts TCP connections on the server's one port and starts an HTTP session for each.
+// Accepts TCP connections on the server's one port and starts an HTTP session for each, within the
+// connection quota.
 
 #include "HttpRoutes.h"
 #include "HttpSession.h"
@@ -8,6 +9,8 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
+
+#include <string>
 
 namespace rummy::server {
 
@@ -22,6 +25,9 @@ class Listener {
 
  private:
   void acceptNext();
+  // Starts a session, or refuses the connection when the quota has no slot for its address.
+  void admit(boost::asio::ip::tcp::socket socket);
+  static void refuse(boost::asio::ip::tcp::socket& socket, const std::string& reason);
 
   boost::asio::io_context& mContext;
   boost::asio::ip::tcp::acceptor mAcceptor;

@@ -27,7 +27,10 @@ ServerRuntime::ServerRuntime(const ServerOptions& options)
       mSignals(mContext),
       mShutdownTimer(mContext) {
   mRoutes.maxRequestBytes = options.maxRequestBytes;
+  mRoutes.headerTimeoutSeconds = options.headerTimeoutSeconds;
   mRoutes.requestTimeoutSeconds = options.requestTimeoutSeconds;
+  mRoutes.quota.setLimits(options.maxHttpConnections, options.maxHttpConnectionsPerAddress);
+  mRoutes.origins = OriginPolicy(options.allowedOrigins, options.publicUrl);
 }
 
 unsigned short ServerRuntime::open(const boost::asio::ip::tcp::endpoint& endpoint) {

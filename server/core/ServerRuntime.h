@@ -19,6 +19,7 @@ namespace rummy::server {
 
 class ServerRuntime {
  public:
+  // Throws std::invalid_argument for an allowed origin that is not one.
   explicit ServerRuntime(const ServerOptions& options);
   ServerRuntime(const ServerRuntime&) = delete;
   ServerRuntime& operator=(const ServerRuntime&) = delete;

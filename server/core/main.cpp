@@ -1,6 +1,7 @@
 // rummy-server: the realtime room service and the HTTP services behind one port.
 
 #include "CommandLineSetting.h"
+#include "DescriptorLimit.h"
 #include "HttpService.h"
 #include "RoomLimits.h"
 #include "RoomService.h"
@@ -12,6 +13,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -37,8 +40,8 @@ void addServiceOptions(CLI::App& app) {
 // Each HTTP service is built here once the options are parsed; the first that handles a path answers it.
 std::vector<std::unique_ptr<HttpService>> makeServices(const ServerOptions& options) {
   auto services = rummy::api::ProfileApi::makeServices(apiOptions, options.dataDir);
-  auto ads = adsOptions.makeService({true, rummy::api::ProfileApi::publicBaseUrl(apiOptions),
-                                     apiOptions.corsOrigin, apiOptions.ratePerSecond, apiOptions.rateBurst},
+  auto ads = adsOptions.makeService({true, apiOptions.publicUrl, apiOptions.corsOrigin,
+                                     apiOptions.perAddress.perSecond, apiOptions.perAddress.burst},
                                     options.dataDir);
   adsService = ads.get();
   services.push_back(std::move(ads));
@@ -75,8 +78,17 @@ int main(int argc, char** argv) {
   }
 
   try {
+    options.publicUrl = rummy::server::normalisePublicUrl(options.publicUrl);
+    apiOptions.publicUrl = options.publicUrl;
+    // Pre-upgrade connections may take at most half the descriptors; the rest serve rooms and the store.
+    const std::uint64_t descriptors = rummy::server::raiseDescriptorLimit();
+    if (descriptors / 2 < options.maxHttpConnections) {
+      options.maxHttpConnections = std::max<std::size_t>(1, descriptors / 2);
+      std::fprintf(stderr, "info: %llu descriptors allowed; HTTP connections capped at %zu\n",
+                   static_cast<unsigned long long>(descriptors), options.maxHttpConnections);
+    }
     rummy::server::ServerRuntime runtime(options);
-    rummy::rooms::RoomService rooms(runtime.context(), roomLimits);
+    rummy::rooms::RoomService rooms(roomLimits);
     runtime.setRoomsEndpoint(rooms);
     std::vector<std::unique_ptr<HttpService>> services = makeServices(options);
     for (auto& service : services) runtime.addService(*service);

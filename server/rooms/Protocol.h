@@ -1,7 +1,12 @@
 #pragma once
-// The room service speaks the shared room protocol; its codes are used here under the service's namespace.
+// The room service speaks the shared room protocol; its codes and frames are used here under the service's
+// namespace.
 
+#include "room-protocol/RoomFrames.h"
 #include "room-protocol/RoomProtocol.h"
+
+#include <cstdint>
+#include <vector>
 
 namespace rummy::rooms {
 
@@ -14,5 +19,10 @@ using roomprotocol::RpcTarget;
 using roomprotocol::ServerOp;
 namespace close_code = roomprotocol::close_code;
 namespace room_flag = roomprotocol::room_flag;
+
+using Properties = roomprotocol::PropertyList;
+using roomprotocol::PropertyUpdate;
+// One encoded frame, as queued for a user's connection.
+using FrameBytes = std::vector<std::uint8_t>;
 
 }  // namespace rummy::rooms

@@ -1,32 +1,25 @@
 #include "Room.h"
 
+#include "RoomConnection.h"
 #include "RoomDirectory.h"
-#include "RoomSession.h"
-
-#include <boost/asio/post.hpp>
 
 #include <algorithm>
 
 namespace rummy::rooms {
 
-namespace {
+using namespace roomprotocol;
 
-std::shared_ptr<const std::string> shared(FrameWriter& writer) {
-  return std::make_shared<const std::string>(writer.take());
-}
-
-}  // namespace
-
-Room::Room(boost::asio::io_context& context, std::string appVersion, RoomSettings settings,
-           std::uint64_t sequence, RoomDirectory& directory, const RoomLimits& limits, RoomMetrics& metrics)
-    : mStrand(boost::asio::make_strand(context)),
-      mAppVersion(std::move(appVersion)),
+Room::Room(std::string appVersion, RoomSettings settings, std::uint64_t sequence, RoomDirectory& directory,
+           const RoomLimits& limits, RoomMetrics& metrics)
+    : mAppVersion(std::move(appVersion)),
       mSettings(std::move(settings)),
       mSequence(sequence),
       mDirectory(directory),
       mLimits(limits),
       mMetrics(metrics),
       mFlags(mSettings.flags & (room_flag::OPEN | room_flag::VISIBLE)),
+      mFanout(static_cast<double>(limits.roomBytesPerSecond),
+              2.0 * static_cast<double>(limits.roomBytesPerSecond)),
       mAdmitOpen(mSettings.flags & room_flag::OPEN),
       mAdmitVisible(mSettings.flags & room_flag::VISIBLE) {
   for (const auto& key : mSettings.lobbyKeys) {
@@ -36,9 +29,9 @@ Room::Room(boost::asio::io_context& context, std::string appVersion, RoomSetting
   }
 }
 
-Room::User* Room::find(const RoomSession* session) {
+Room::User* Room::find(const RoomConnection* connection) {
   for (auto& user : mUsers) {
-    if (user.session.get() == session) return &user;
+    if (user.connection.get() == connection) return &user;
   }
   return nullptr;
 }
@@ -50,68 +43,68 @@ Room::User* Room::findActor(std::uint32_t actor) {
   return nullptr;
 }
 
-void Room::broadcast(const std::shared_ptr<const std::string>& frame, const RoomSession* except) {
+void Room::broadcast(const std::shared_ptr<const FrameBytes>& frame, const RoomConnection* except) {
+  if (!frame) return;
   for (auto& user : mUsers) {
-    if (user.session.get() != except) user.session->deliver(frame);
+    if (user.connection.get() != except) user.connection->deliver(frame);
   }
 }
 
-void Room::writeUser(FrameWriter& out, const User& user) const {
-  out.u32(user.actor).str(user.nickname).props(user.properties);
+void Room::broadcast(const ServerFrame& frame, const RoomConnection* except) {
+  broadcast(RoomConnection::encode(frame), except);
 }
 
-void Room::join(std::shared_ptr<RoomSession> session, std::string nickname, bool created) {
-  boost::asio::post(mStrand, [self = shared_from_this(), session = std::move(session),
-                              nickname = std::move(nickname), created]() mutable {
-    User user{self->mNextActor++, std::move(session), std::move(nickname), {}};
-    if (self->mMaster == 0) self->mMaster = user.actor;
-    ++self->mMetrics.usersInRooms;
-
-    FrameWriter joined(static_cast<std::uint8_t>(ServerOp::USER_JOINED), 16 + user.nickname.size());
-    self->writeUser(joined, user);
-    self->broadcast(shared(joined));
-
-    self->mUsers.push_back(std::move(user));
-    const User& me = self->mUsers.back();
-    FrameWriter welcome(static_cast<std::uint8_t>(ServerOp::JOINED), 64);
-    welcome.u8(created ? 1 : 0)
-        .str(self->mSettings.name)
-        .u32(me.actor)
-        .u32(self->mMaster)
-        .u8(static_cast<std::uint8_t>(self->mSettings.maxUsers))
-        .u8(self->mFlags)
-        .props(self->mSettings.properties)
-        .keys(self->mSettings.lobbyKeys)
-        .u16(static_cast<std::uint16_t>(self->mUsers.size()));
-    for (const auto& user : self->mUsers) self->writeUser(welcome, user);
-    me.session->deliver(shared(welcome));
-    for (const auto& cached : self->mCache) me.session->deliver(cached.event);
-  });
+WireUser Room::wireUser(const User& user) {
+  return {user.actor, user.nickname, user.properties};
 }
 
-void Room::leave(const std::shared_ptr<RoomSession>& session, LeaveCause cause, bool acknowledge) {
-  boost::asio::post(mStrand, [self = shared_from_this(), session, cause, acknowledge] {
-    auto found = std::find_if(self->mUsers.begin(), self->mUsers.end(),
-                              [&](const User& user) { return user.session == session; });
-    if (found != self->mUsers.end())
-      self->removeUser(static_cast<std::size_t>(found - self->mUsers.begin()), cause);
-    if (acknowledge) {
-      FrameWriter left(static_cast<std::uint8_t>(ServerOp::LEFT));
-      session->deliver(shared(left));
-    }
-  });
+// The sender of what was just relayed waits while the room's budget is in debt, so a flood slows its
+// sender instead of filling the other members' queues.
+std::chrono::steady_clock::duration Room::spend(std::size_t bytes) {
+  const auto now = std::chrono::steady_clock::now();
+  mFanout.charge(static_cast<double>(bytes), now);
+  return mFanout.debt(now);
 }
 
-// Strand only. Announces the departure (with the user's last properties), hands the master role on to the
-// lowest remaining number and gives the seat back to the directory.
+void Room::join(Member member, std::string nickname, bool created) {
+  std::lock_guard lock(mMutex);
+  User user{mNextActor++, std::move(member), std::move(nickname), {}};
+  if (mMaster == 0) mMaster = user.actor;
+  ++mMetrics.usersInRooms;
+  broadcast(UserJoinedFrame{wireUser(user)});
+
+  mUsers.push_back(std::move(user));
+  const User& me = mUsers.back();
+  JoinedFrame joined{created ? std::uint8_t{1} : std::uint8_t{0},
+                     mSettings.name,
+                     me.actor,
+                     mMaster,
+                     static_cast<std::uint8_t>(mSettings.maxUsers),
+                     mFlags,
+                     mSettings.properties,
+                     mSettings.lobbyKeys,
+                     {}};
+  joined.users.reserve(mUsers.size());
+  for (const auto& each : mUsers) joined.users.push_back(wireUser(each));
+  me.connection->send(joined);
+  for (const auto& cached : mCache) me.connection->deliver(cached.event);
+}
+
+void Room::leave(const Member& member, LeaveCause cause, bool acknowledge) {
+  std::lock_guard lock(mMutex);
+  auto found =
+      std::find_if(mUsers.begin(), mUsers.end(), [&](const User& user) { return user.connection == member; });
+  if (found != mUsers.end()) removeUser(static_cast<std::size_t>(found - mUsers.begin()), cause);
+  if (acknowledge) member->send(LeftFrame{});
+}
+
+// Announces the departure (with the user's last properties), hands the master role on to the lowest
+// remaining number and gives the seat back to the directory.
 void Room::removeUser(std::size_t index, LeaveCause cause) {
   User user = std::move(mUsers[index]);
   mUsers.erase(mUsers.begin() + static_cast<std::ptrdiff_t>(index));
   --mMetrics.usersInRooms;
-
-  FrameWriter left(static_cast<std::uint8_t>(ServerOp::USER_LEFT), 16);
-  left.u32(user.actor).u8(static_cast<std::uint8_t>(cause)).props(user.properties);
-  broadcast(shared(left));
+  broadcast(UserLeftFrame{user.actor, static_cast<std::uint8_t>(cause), std::move(user.properties)});
 
   if (mSettings.flags & room_flag::CLEANUP_CACHE_ON_LEAVE) {
     std::erase_if(mCache, [&](const CachedRpc& cached) { return cached.sender == user.actor; });
@@ -128,137 +121,124 @@ void Room::removeUser(std::size_t index, LeaveCause cause) {
 void Room::changeMaster(std::uint32_t actor) {
   const std::uint32_t previous = mMaster;
   mMaster = actor;
-  FrameWriter changed(static_cast<std::uint8_t>(ServerOp::MASTER_CHANGED), 9);
-  changed.u32(actor).u32(previous);
-  broadcast(shared(changed));
+  broadcast(MasterChangedFrame{actor, previous});
 }
 
-void Room::rpc(const std::shared_ptr<RoomSession>& session, std::shared_ptr<std::string> event,
-               RpcTarget target, bool cached) {
-  boost::asio::post(mStrand, [self = shared_from_this(), session, event = std::move(event), target, cached] {
-    User* sender = self->find(session.get());
-    if (sender == nullptr) return;  // closed by the master a moment ago
-    if (cached && self->mCache.size() >= self->mLimits.maxCachedRpcs) {
-      session->deliverError(ClientOp::RPC, ErrorCode::CACHE_FULL,
-                            "the room holds its maximum of cached calls");
-      return;
-    }
-    // The sender's stamp goes into the slot the session left for it.
-    const std::uint32_t actor = sender->actor;
-    for (int i = 0; i < 4; ++i) (*event)[1 + i] = static_cast<char>((actor >> (8 * i)) & 0xff);
-    std::shared_ptr<const std::string> frame = std::move(event);
-
-    switch (target) {
-      case RpcTarget::ALL:
-      case RpcTarget::OTHERS:
-        self->broadcast(frame, session.get());
-        break;
-      case RpcTarget::ALL_VIA_SERVER:
-        self->broadcast(frame);
-        break;
-      case RpcTarget::MASTER:
-        if (actor != self->mMaster) {
-          if (User* master = self->findActor(self->mMaster)) master->session->deliver(frame);
-        }
-        break;
-    }
-    if (cached) self->mCache.push_back({actor, frame});
-  });
-}
-
-void Room::setNickname(const std::shared_ptr<RoomSession>& session, std::string nickname) {
-  boost::asio::post(mStrand, [self = shared_from_this(), session, nickname = std::move(nickname)]() mutable {
-    User* user = self->find(session.get());
-    if (user == nullptr) return;
-    user->nickname = std::move(nickname);
-    FrameWriter changed(static_cast<std::uint8_t>(ServerOp::USER_NICKNAME), 8 + user->nickname.size());
-    changed.u32(user->actor).str(user->nickname);
-    self->broadcast(shared(changed));
-  });
-}
-
-void Room::setProperties(const std::shared_ptr<RoomSession>& session, std::vector<PropertyChange> changes) {
-  boost::asio::post(mStrand, [self = shared_from_this(), session, changes = std::move(changes)] {
-    User* user = self->find(session.get());
-    if (user == nullptr) return;
-    // All or nothing: the count is checked on the result before anything changes.
-    Properties next = user->properties;
-    for (const auto& change : changes) {
-      auto found = std::find_if(next.begin(), next.end(),
-                                [&](const auto& entry) { return entry.first == change.key; });
-      if (change.remove) {
-        if (found != next.end()) next.erase(found);
-      } else if (found != next.end()) {
-        found->second = change.value;
-      } else {
-        next.emplace_back(change.key, change.value);
+std::chrono::steady_clock::duration Room::rpc(const Member& member, RpcFrame call) {
+  std::lock_guard lock(mMutex);
+  User* sender = find(member.get());
+  if (sender == nullptr) return {};
+  const bool cached = call.target & RPC_CACHED_BIT;
+  const auto target = static_cast<RpcTarget>(call.target & ~RPC_CACHED_BIT);
+  if (cached && mCache.size() >= mLimits.maxCachedRpcs) {
+    member->sendError(ClientOp::RPC, ErrorCode::CACHE_FULL, "the room holds its maximum of cached calls");
+    return {};
+  }
+  const std::uint32_t actor = sender->actor;
+  // The arguments move from the call into the event: the server never reads them.
+  auto frame = RoomConnection::encode(RpcEventFrame{actor, static_cast<std::uint8_t>(target),
+                                                    std::move(call.name), std::move(call.arguments)});
+  if (!frame) return {};
+  switch (target) {
+    case RpcTarget::ALL:
+    case RpcTarget::OTHERS:
+      broadcast(frame, member.get());
+      break;
+    case RpcTarget::ALL_VIA_SERVER:
+      broadcast(frame);
+      break;
+    case RpcTarget::MASTER:
+      if (actor != mMaster) {
+        if (User* master = findActor(mMaster)) master->connection->deliver(frame);
       }
-    }
-    if (next.size() > self->mLimits.maxProperties) {
-      session->deliverError(
-          ClientOp::SET_USER_PROPS, ErrorCode::TOO_MANY_PROPERTIES,
-          "a user holds at most " + std::to_string(self->mLimits.maxProperties) + " properties");
-      return;
-    }
-    user->properties = std::move(next);
-    FrameWriter changed(static_cast<std::uint8_t>(ServerOp::USER_PROPS), 32);
-    changed.u32(user->actor).propUpdate(changes);
-    self->broadcast(shared(changed));
-  });
+      break;
+  }
+  if (cached) mCache.push_back({actor, frame});
+  return spend(frame->size());
 }
 
-void Room::setState(const std::shared_ptr<RoomSession>& session, std::uint8_t mask, std::uint8_t flags) {
-  boost::asio::post(mStrand, [self = shared_from_this(), session, mask, flags] {
-    User* user = self->find(session.get());
-    if (user == nullptr) return;
-    if (user->actor != self->mMaster) {
-      session->deliverError(ClientOp::SET_ROOM_STATE, ErrorCode::NOT_MASTER,
-                            "only the master opens or hides the room");
-      return;
-    }
-    self->mFlags = static_cast<std::uint8_t>((self->mFlags & ~mask) | (flags & mask));
-    self->mDirectory.updateState(*self, self->mFlags & room_flag::OPEN, self->mFlags & room_flag::VISIBLE);
-    FrameWriter changed(static_cast<std::uint8_t>(ServerOp::ROOM_STATE));
-    changed.u8(self->mFlags);
-    self->broadcast(shared(changed));
-  });
+void Room::setNickname(const Member& member, std::string nickname) {
+  std::lock_guard lock(mMutex);
+  User* user = find(member.get());
+  if (user == nullptr) return;
+  user->nickname = std::move(nickname);
+  broadcast(UserNicknameFrame{user->actor, user->nickname});
 }
 
-void Room::setMaster(const std::shared_ptr<RoomSession>& session, std::uint32_t actor) {
-  boost::asio::post(mStrand, [self = shared_from_this(), session, actor] {
-    User* user = self->find(session.get());
-    if (user == nullptr) return;
-    if (user->actor != self->mMaster) {
-      session->deliverError(ClientOp::SET_MASTER, ErrorCode::NOT_MASTER, "only the master hands the role on");
-      return;
+std::chrono::steady_clock::duration Room::setProperties(const Member& member, PropertyUpdate changes) {
+  std::lock_guard lock(mMutex);
+  User* user = find(member.get());
+  if (user == nullptr) return {};
+  // All or nothing: the count is checked on the result before anything changes.
+  Properties next = user->properties;
+  for (const auto& change : changes) {
+    auto found =
+        std::find_if(next.begin(), next.end(), [&](const auto& entry) { return entry.first == change.key; });
+    if (!change.value) {
+      if (found != next.end()) next.erase(found);
+    } else if (found != next.end()) {
+      found->second = *change.value;
+    } else {
+      next.emplace_back(change.key, *change.value);
     }
-    if (self->findActor(actor) == nullptr) {
-      session->deliverError(ClientOp::SET_MASTER, ErrorCode::NO_SUCH_USER, "no such user in the room");
-      return;
-    }
-    if (actor != self->mMaster) self->changeMaster(actor);
-  });
+  }
+  if (next.size() > mLimits.maxProperties) {
+    member->sendError(ClientOp::SET_USER_PROPS, ErrorCode::TOO_MANY_PROPERTIES,
+                      "a user holds at most " + std::to_string(mLimits.maxProperties) + " properties");
+    return {};
+  }
+  user->properties = std::move(next);
+  auto frame = RoomConnection::encode(UserPropsFrame{user->actor, std::move(changes)});
+  if (!frame) return {};
+  broadcast(frame);
+  return spend(frame->size());
 }
 
-void Room::closeUser(const std::shared_ptr<RoomSession>& session, std::uint32_t actor) {
-  boost::asio::post(mStrand, [self = shared_from_this(), session, actor] {
-    User* user = self->find(session.get());
-    if (user == nullptr) return;
-    if (user->actor != self->mMaster) {
-      session->deliverError(ClientOp::CLOSE_USER, ErrorCode::NOT_MASTER,
-                            "only the master closes a connection");
-      return;
-    }
-    auto target = std::find_if(self->mUsers.begin(), self->mUsers.end(),
-                               [&](const User& other) { return other.actor == actor; });
-    if (target == self->mUsers.end() || target->session == session) {
-      session->deliverError(ClientOp::CLOSE_USER, ErrorCode::NO_SUCH_USER, "no other user with that number");
-      return;
-    }
-    std::shared_ptr<RoomSession> victim = target->session;
-    victim->closeWith(close_code::CLOSED_BY_MASTER, "closed by the room's master");
-    self->removeUser(static_cast<std::size_t>(target - self->mUsers.begin()), LeaveCause::CLOSED_BY_MASTER);
-  });
+void Room::setState(const Member& member, std::uint8_t mask, std::uint8_t flags) {
+  std::lock_guard lock(mMutex);
+  User* user = find(member.get());
+  if (user == nullptr) return;
+  if (user->actor != mMaster) {
+    member->sendError(ClientOp::SET_ROOM_STATE, ErrorCode::NOT_MASTER,
+                      "only the master opens or hides the room");
+    return;
+  }
+  mFlags = static_cast<std::uint8_t>((mFlags & ~mask) | (flags & mask));
+  mDirectory.updateState(*this, mFlags & room_flag::OPEN, mFlags & room_flag::VISIBLE);
+  broadcast(RoomStateFrame{mFlags});
+}
+
+void Room::setMaster(const Member& member, std::uint32_t actor) {
+  std::lock_guard lock(mMutex);
+  User* user = find(member.get());
+  if (user == nullptr) return;
+  if (user->actor != mMaster) {
+    member->sendError(ClientOp::SET_MASTER, ErrorCode::NOT_MASTER, "only the master hands the role on");
+    return;
+  }
+  if (findActor(actor) == nullptr) {
+    member->sendError(ClientOp::SET_MASTER, ErrorCode::NO_SUCH_USER, "no such user in the room");
+    return;
+  }
+  if (actor != mMaster) changeMaster(actor);
+}
+
+void Room::closeUser(const Member& member, std::uint32_t actor) {
+  std::lock_guard lock(mMutex);
+  User* user = find(member.get());
+  if (user == nullptr) return;
+  if (user->actor != mMaster) {
+    member->sendError(ClientOp::CLOSE_USER, ErrorCode::NOT_MASTER, "only the master closes a connection");
+    return;
+  }
+  auto target =
+      std::find_if(mUsers.begin(), mUsers.end(), [&](const User& other) { return other.actor == actor; });
+  if (target == mUsers.end() || target->connection == member) {
+    member->sendError(ClientOp::CLOSE_USER, ErrorCode::NO_SUCH_USER, "no other user with that number");
+    return;
+  }
+  target->connection->closeWith(close_code::CLOSED_BY_MASTER, "closed by the room's master");
+  removeUser(static_cast<std::size_t>(target - mUsers.begin()), LeaveCause::CLOSED_BY_MASTER);
 }
 
 }  // namespace rummy::rooms

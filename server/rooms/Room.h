@@ -1,24 +1,24 @@
 #pragma once
-// One room: its users in join order, the master, the open/visible flags, the cached remote calls. Every
-// change runs on the room's own strand, so all users see the room's events in one order.
+// One room: its users in join order, the master, the open/visible flags, the cached remote calls. Its
+// members call it from their own connections; one mutex orders every change, so all users see the room's
+// events in one order, and each event is queued to every receiver before the next one is made.
 
 #include "Protocol.h"
 #include "RoomLimits.h"
 #include "RoomMetrics.h"
-#include "WireFormat.h"
+#include "TokenBucket.h"
 
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/strand.hpp>
-
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 namespace rummy::rooms {
 
 class RoomDirectory;
-class RoomSession;
+class RoomConnection;
 
 // What a creator asks for; fixed for the room's life except the open and visible flags.
 struct RoomSettings {
@@ -31,20 +31,23 @@ struct RoomSettings {
 
 class Room : public std::enable_shared_from_this<Room> {
  public:
-  Room(boost::asio::io_context& context, std::string appVersion, RoomSettings settings,
-       std::uint64_t sequence, RoomDirectory& directory, const RoomLimits& limits, RoomMetrics& metrics);
+  using Member = std::shared_ptr<RoomConnection>;
 
-  // Each of these posts its work onto the room's strand and returns at once; callers are sessions, which
-  // post in the order their frames arrived.
-  void join(std::shared_ptr<RoomSession> session, std::string nickname, bool created);
-  void leave(const std::shared_ptr<RoomSession>& session, LeaveCause cause, bool acknowledge);
-  void rpc(const std::shared_ptr<RoomSession>& session, std::shared_ptr<std::string> event, RpcTarget target,
-           bool cached);
-  void setNickname(const std::shared_ptr<RoomSession>& session, std::string nickname);
-  void setProperties(const std::shared_ptr<RoomSession>& session, std::vector<PropertyChange> changes);
-  void setState(const std::shared_ptr<RoomSession>& session, std::uint8_t mask, std::uint8_t flags);
-  void setMaster(const std::shared_ptr<RoomSession>& session, std::uint32_t actor);
-  void closeUser(const std::shared_ptr<RoomSession>& session, std::uint32_t actor);
+  Room(std::string appVersion, RoomSettings settings, std::uint64_t sequence, RoomDirectory& directory,
+       const RoomLimits& limits, RoomMetrics& metrics);
+
+  // Thread-safe. A member's requests come from its connection in the order its frames arrived; a request
+  // from someone no longer in the room (closed by the master a moment ago) does nothing. The events that a
+  // request relays cost the room's fan-out budget: `rpc` and `setProperties` return how long the sender
+  // waits before its next frame is read.
+  void join(Member member, std::string nickname, bool created);
+  void leave(const Member& member, LeaveCause cause, bool acknowledge);
+  std::chrono::steady_clock::duration rpc(const Member& member, roomprotocol::RpcFrame call);
+  void setNickname(const Member& member, std::string nickname);
+  std::chrono::steady_clock::duration setProperties(const Member& member, PropertyUpdate changes);
+  void setState(const Member& member, std::uint8_t mask, std::uint8_t flags);
+  void setMaster(const Member& member, std::uint32_t actor);
+  void closeUser(const Member& member, std::uint32_t actor);
 
   // Fixed at creation, readable from any thread.
   const std::string& name() const { return mSettings.name; }
@@ -58,23 +61,24 @@ class Room : public std::enable_shared_from_this<Room> {
 
   struct User {
     std::uint32_t actor;
-    std::shared_ptr<RoomSession> session;
+    Member connection;
     std::string nickname;
     Properties properties;
   };
   struct CachedRpc {
     std::uint32_t sender;
-    std::shared_ptr<const std::string> event;
+    std::shared_ptr<const FrameBytes> event;
   };
 
-  User* find(const RoomSession* session);
+  User* find(const RoomConnection* connection);
   User* findActor(std::uint32_t actor);
-  void broadcast(const std::shared_ptr<const std::string>& frame, const RoomSession* except = nullptr);
+  void broadcast(const roomprotocol::ServerFrame& frame, const RoomConnection* except = nullptr);
+  void broadcast(const std::shared_ptr<const FrameBytes>& frame, const RoomConnection* except = nullptr);
   void removeUser(std::size_t index, LeaveCause cause);
   void changeMaster(std::uint32_t actor);
-  void writeUser(FrameWriter& out, const User& user) const;
+  std::chrono::steady_clock::duration spend(std::size_t bytes);
+  static roomprotocol::WireUser wireUser(const User& user);
 
-  boost::asio::strand<boost::asio::io_context::executor_type> mStrand;
   const std::string mAppVersion;
   const RoomSettings mSettings;
   const std::uint64_t mSequence;
@@ -83,12 +87,14 @@ class Room : public std::enable_shared_from_this<Room> {
   const RoomLimits& mLimits;
   RoomMetrics& mMetrics;
 
-  // Strand state.
+  // Guarded by mMutex.
+  std::mutex mMutex;
   std::vector<User> mUsers;  // ascending actor numbers, which is join order
   std::uint32_t mNextActor = 1;
   std::uint32_t mMaster = 0;
   std::uint8_t mFlags;
   std::vector<CachedRpc> mCache;
+  TokenBucket mFanout;
 
   // Admission state, guarded by the directory's mutex: what joins are checked against.
   bool mAdmitOpen;

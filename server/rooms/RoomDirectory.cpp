@@ -4,8 +4,8 @@
 
 namespace rummy::rooms {
 
-RoomDirectory::RoomDirectory(boost::asio::io_context& context, const RoomLimits& limits, RoomMetrics& metrics)
-    : mContext(context), mLimits(limits), mMetrics(metrics) {}
+RoomDirectory::RoomDirectory(const RoomLimits& limits, RoomMetrics& metrics)
+    : mLimits(limits), mMetrics(metrics) {}
 
 std::string RoomDirectory::keyOf(const std::string& appVersion, const std::string& name) {
   std::string key;
@@ -19,8 +19,7 @@ Admission RoomDirectory::createLocked(const std::string& appVersion, RoomSetting
   if (mRooms.size() >= mLimits.maxRooms) return {nullptr, false, ErrorCode::TOO_MANY_ROOMS};
   const std::string key = keyOf(appVersion, settings.name);
   const std::uint64_t sequence = mNextSequence++;
-  auto room =
-      std::make_shared<Room>(mContext, appVersion, std::move(settings), sequence, *this, mLimits, mMetrics);
+  auto room = std::make_shared<Room>(appVersion, std::move(settings), sequence, *this, mLimits, mMetrics);
   mRooms.emplace(key, room);
   mLobbies[appVersion].rooms.emplace(sequence, room.get());
   ++mMetrics.rooms;

@@ -6,8 +6,6 @@
 #include "Protocol.h"
 #include "Room.h"
 
-#include <boost/asio/io_context.hpp>
-
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -34,7 +32,7 @@ struct RoomSummary {
 
 class RoomDirectory {
  public:
-  RoomDirectory(boost::asio::io_context& context, const RoomLimits& limits, RoomMetrics& metrics);
+  RoomDirectory(const RoomLimits& limits, RoomMetrics& metrics);
 
   // On success a seat is reserved for the caller, who then calls Room::join.
   Admission create(const std::string& appVersion, RoomSettings settings);
@@ -44,7 +42,7 @@ class RoomDirectory {
 
   std::vector<RoomSummary> list(const std::string& appVersion, std::size_t max) const;
 
-  // Called by a room on its strand.
+  // Called by a room while it holds its own lock.
   void release(Room& room);
   void updateState(Room& room, bool open, bool visible);
 
@@ -59,7 +57,6 @@ class RoomDirectory {
   void refreshLocked(Room& room);
   static std::string keyOf(const std::string& appVersion, const std::string& name);
 
-  boost::asio::io_context& mContext;
   const RoomLimits& mLimits;
   RoomMetrics& mMetrics;
   mutable std::mutex mMutex;

@@ -32,6 +32,12 @@ void addRoomOptions(CLI::App& app, RoomLimits& limits) {
       ->check(CLI::Range(1u, 255u));
   addSetting(app, "rate-limit", limits.rateLimit,
              "Frames per second per user, bursts of twice that (0: no limit)");
+  addSetting(app, "sender-bytes-per-second", limits.senderBytesPerSecond,
+             "Bytes per second of one user's frames, bursts of twice that; a sender over it is read more "
+             "slowly (0: no limit)");
+  addSetting(app, "room-bytes-per-second", limits.roomBytesPerSecond,
+             "Bytes per second of events one room relays to each member, bursts of twice that; its senders "
+             "are read more slowly while it is over (0: no limit)");
   addSetting(app, "max-connections-per-address", limits.maxConnectionsPerAddress,
              "Room sessions per client IP address")
       ->check(CLI::Range(1u, 10000000u));

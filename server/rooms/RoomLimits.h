@@ -21,6 +21,10 @@ struct RoomLimits {
   std::size_t maxRooms = 100000;
   unsigned maxUsersPerRoom = 16;
   unsigned rateLimit = 100;  // frames per second per user; 0: none
+  // Bytes per second, bursts of twice that; 0: none. A sender's own frames, and what a room relays (each
+  // event counted once: what every member receives at most). Over either, the sender's next frame waits.
+  std::size_t senderBytesPerSecond = 64 * 1024;
+  std::size_t roomBytesPerSecond = 128 * 1024;
   unsigned maxConnectionsPerAddress = 64;
   std::size_t maxConnections = 100000;
   unsigned handshakeTimeoutSeconds = 10;

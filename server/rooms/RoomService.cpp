@@ -2,8 +2,7 @@
 
 namespace rummy::rooms {
 
-RoomService::RoomService(boost::asio::io_context& context, const RoomLimits& limits)
-    : mLimits(limits), mDirectory(context, mLimits, mMetrics) {}
+RoomService::RoomService(const RoomLimits& limits) : mLimits(limits), mDirectory(mLimits, mMetrics) {}
 
 void RoomService::accept(boost::asio::ip::tcp::socket socket, server::HttpRequest upgrade,
                          std::string remoteAddress) {
@@ -29,12 +28,12 @@ void RoomService::accept(boost::asio::ip::tcp::socket socket, server::HttpReques
     ++mMetrics.connections;
     ++mMetrics.connectionsTotal;
   }
-  auto session = std::make_shared<RoomSession>(std::move(socket), *this, std::move(remoteAddress), reject);
+  auto session = std::make_shared<RoomConnection>(std::move(socket), *this, std::move(remoteAddress), reject);
   mSessions.add(session);
   session->start(std::move(upgrade));
 }
 
-void RoomService::sessionEnded(const RoomSession& session) {
+void RoomService::sessionEnded(const RoomConnection& session) {
   mSessions.remove(&session);
   if (!session.counted()) return;
   --mMetrics.connections;

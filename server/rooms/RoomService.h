@@ -2,14 +2,12 @@
 // The realtime room service behind "/rooms": admits WebSocket sessions within the connection limits and
 // owns the room directory, the limits and the counters.
 
+#include "RoomConnection.h"
 #include "RoomDirectory.h"
 #include "RoomLimits.h"
 #include "RoomMetrics.h"
-#include "RoomSession.h"
 #include "SessionSet.h"
 #include "WebSocketEndpoint.h"
-
-#include <boost/asio/io_context.hpp>
 
 #include <atomic>
 #include <mutex>
@@ -20,7 +18,7 @@ namespace rummy::rooms {
 
 class RoomService : public server::WebSocketEndpoint {
  public:
-  RoomService(boost::asio::io_context& context, const RoomLimits& limits);
+  explicit RoomService(const RoomLimits& limits);
 
   void accept(boost::asio::ip::tcp::socket socket, server::HttpRequest upgrade,
               std::string remoteAddress) override;
@@ -34,13 +32,13 @@ class RoomService : public server::WebSocketEndpoint {
   RoomDirectory& directory() { return mDirectory; }
 
   // Called once by every session as it ends.
-  void sessionEnded(const RoomSession& session);
+  void sessionEnded(const RoomConnection& session);
 
  private:
   const RoomLimits mLimits;
   RoomMetrics mMetrics;
   RoomDirectory mDirectory;
-  server::SessionSet<RoomSession> mSessions;
+  server::SessionSet<RoomConnection> mSessions;
   std::mutex mAddressMutex;
   std::unordered_map<std::string, unsigned> mPerAddress;
   std::size_t mCounted = 0;  // sessions within the limits, guarded by mAddressMutex

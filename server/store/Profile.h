@@ -20,6 +20,7 @@ struct LocalUser {
   std::string id;
   std::string firstName;
   std::string tokenHash;
+  std::int64_t lastUsedAt = 0;  // Unix seconds of the login or of a later use of its token
 };
 
 }  // namespace rummy::store

@@ -43,6 +43,13 @@ class ProfileStore {
   // Writes are queued; concurrent writes share one commit.
   virtual void saveProfile(Profile profile, WriteDone done) = 0;
   virtual void addLocalUser(LocalUser user, WriteDone done) = 0;
+  // Moves a local user's last use forward to `unixSeconds` (never back).
+  virtual void touchLocalUser(std::string id, std::int64_t unixSeconds, WriteDone done) = 0;
+  // Deletes the local users whose last use is before `unixSeconds`; their profiles stay.
+  virtual void removeLocalUsersUnusedSince(std::int64_t unixSeconds, WriteDone done) = 0;
+
+  // Why the store cannot write now (the last commit or health probe failed), empty when it can.
+  virtual std::string writeProblem() const = 0;
 
   virtual StoreCounters counters() const = 0;
 

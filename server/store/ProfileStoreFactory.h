@@ -10,8 +10,10 @@
 
 namespace rummy::store {
 
-// Throws StoreError when the store cannot be opened or its kind is not built in.
+// Throws StoreError when the store cannot be opened or its kind is not built in. An existing store that
+// holds nothing is refused unless `initialiseExisting`.
 std::unique_ptr<ProfileStore> openProfileStore(const std::string& location,
-                                               const std::vector<Profile>& seedProfiles);
+                                               const std::vector<Profile>& seedProfiles,
+                                               bool initialiseExisting = false);
 
 }  // namespace rummy::store

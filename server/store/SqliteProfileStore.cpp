@@ -1,8 +1,14 @@
 #include "store/SqliteProfileStore.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <random>
 #include <unordered_set>
 
@@ -41,6 +47,28 @@ Profile profileFrom(const SqliteStatement& row) {
   return {row.text(0), row.text(1), row.text(2), row.integer(3)};
 }
 
+std::string lostData(const std::string& path) {
+  return "the profile store " + path +
+         " exists but holds no data (it may have lost it); restore it from a backup, or start with "
+         "--init-store to set up a new store there";
+}
+
+// SQLite would open such a file read-only, or fail with a bare "unable to open database file"; say which
+// of the file and its folder is in the way (the folder holds the journal files beside the store).
+void refuseUnwritable(const std::string& path) {
+  const std::filesystem::path file(path);
+  const std::filesystem::path folder =
+      file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+  std::error_code ignored;
+  // With the effective user's rights, which are the ones the store will write with.
+  if (std::filesystem::exists(file, ignored) && ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0)
+    throw StoreError("the profile store " + path + " cannot be written (" + std::strerror(errno) +
+                     "); it must be writable by this user");
+  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0)
+    throw StoreError("the folder " + folder.string() + " of the profile store cannot be written (" +
+                     std::strerror(errno) + "); the store and its journal files are kept there");
+}
+
 }  // namespace
 
 struct SqliteProfileStore::Reader {
@@ -56,7 +84,8 @@ struct SqliteProfileStore::Reader {
         allProfiles(db.handle(), std::string("SELECT ") + PROFILE_COLUMNS + " FROM profiles"),
         randomSample(db.handle(), std::string("SELECT ") + PROFILE_COLUMNS +
                                       " FROM profiles WHERE rowid IN (" + sampleParameters() + ")"),
-        findUser(db.handle(), "SELECT id, first_name, token_hash FROM local_users WHERE token_hash = ?1") {}
+        findUser(db.handle(),
+                 "SELECT id, first_name, token_hash, last_used_at FROM local_users WHERE token_hash = ?1") {}
 };
 
 // Hands a pooled connection to one read and gives it back afterwards, also when the read throws.
@@ -94,6 +123,9 @@ struct SqliteProfileStore::Writer {
   SqliteDatabase db;
   SqliteStatement upsertProfile;
   SqliteStatement insertUser;
+  SqliteStatement touchUser;
+  SqliteStatement sweepUsers;
+  SqliteStatement markHealthy;
   SqliteStatement maxRowid;
 
   Writer(const SqliteStoreOptions& options)
@@ -104,7 +136,11 @@ struct SqliteProfileStore::Writer {
             "ON CONFLICT(id) DO UPDATE SET name = excluded.name, avatar_url = excluded.avatar_url, "
             "score = excluded.score, updated_at = excluded.updated_at"),
         insertUser(db.handle(),
-                   "INSERT INTO local_users(id, first_name, token_hash, created_at) VALUES(?1, ?2, ?3, ?4)"),
+                   "INSERT INTO local_users(id, first_name, token_hash, created_at, last_used_at) "
+                   "VALUES(?1, ?2, ?3, ?4, ?5)"),
+        touchUser(db.handle(), "UPDATE local_users SET last_used_at = max(last_used_at, ?2) WHERE id = ?1"),
+        sweepUsers(db.handle(), "DELETE FROM local_users WHERE last_used_at < ?1"),
+        markHealthy(db.handle(), "UPDATE store_health SET checked_at = ?1 WHERE id = 1"),
         maxRowid(db.handle(), "SELECT coalesce(max(rowid), 0) FROM profiles") {}
 
   std::int64_t readMaxRowid() {
@@ -114,12 +150,32 @@ struct SqliteProfileStore::Writer {
 };
 
 SqliteProfileStore::SqliteProfileStore(SqliteStoreOptions options) : mOptions(std::move(options)) {
-  {
+  const std::string& path = mOptions.path;
+  refuseUnwritable(path);
+  std::error_code ignored;
+  const bool existed = std::filesystem::exists(path, ignored);
+  if (existed && std::filesystem::file_size(path, ignored) == 0 && !mOptions.initialiseExisting)
+    throw StoreError(lostData(path));
+  bool blank = false;
+  bool readOnly = false;
+  try {
     // Migrate on a connection of its own: the writer's statements can only be prepared once the tables exist.
-    SqliteDatabase db(mOptions.path, true, mOptions.busyTimeoutMs);
-    SqliteSchema::migrate(db, mOptions.seedProfiles);
+    SqliteDatabase db(path, true, mOptions.busyTimeoutMs);
+    readOnly = sqlite3_db_readonly(db.handle(), "main") == 1;
+    blank = existed && !mOptions.initialiseExisting && SqliteSchema::isBlank(db);
+    if (!readOnly && !blank) SqliteSchema::migrate(db, mOptions.seedProfiles);
+  } catch (const StoreError& error) {
+    throw StoreError("the profile store " + path + " cannot be opened: " + error.what());
   }
+  if (readOnly)
+    throw StoreError("the profile store " + path + " can only be read; it must be writable by this user");
+  if (blank) throw StoreError(lostData(path));
   mWriter = std::make_unique<Writer>(mOptions);
+  try {
+    probe();
+  } catch (const StoreError& error) {
+    throw StoreError("the profile store " + path + " cannot be written: " + error.what());
+  }
   mMaxRowid = mWriter->readMaxRowid();
   mWriterThread = std::thread([this] { writerLoop(); });
 }
@@ -211,7 +267,8 @@ std::optional<LocalUser> SqliteProfileStore::findLocalUserByTokenHash(std::strin
   StatementScope scope{reader->findUser};
   reader->findUser.bind(1, tokenHash);
   if (!reader->findUser.step()) return std::nullopt;
-  return LocalUser{reader->findUser.text(0), reader->findUser.text(1), reader->findUser.text(2)};
+  return LocalUser{reader->findUser.text(0), reader->findUser.text(1), reader->findUser.text(2),
+                   reader->findUser.integer(3)};
 }
 
 void SqliteProfileStore::saveProfile(Profile profile, WriteDone done) {
@@ -220,6 +277,14 @@ void SqliteProfileStore::saveProfile(Profile profile, WriteDone done) {
 
 void SqliteProfileStore::addLocalUser(LocalUser user, WriteDone done) {
   enqueue({std::move(user), std::move(done)});
+}
+
+void SqliteProfileStore::touchLocalUser(std::string id, std::int64_t unixSeconds, WriteDone done) {
+  enqueue({Touch{std::move(id), unixSeconds}, std::move(done)});
+}
+
+void SqliteProfileStore::removeLocalUsersUnusedSince(std::int64_t unixSeconds, WriteDone done) {
+  enqueue({Sweep{unixSeconds}, std::move(done)});
 }
 
 void SqliteProfileStore::enqueue(PendingWrite write) {
@@ -240,7 +305,18 @@ void SqliteProfileStore::writerLoop() {
   for (;;) {
     {
       std::unique_lock lock(mQueueMutex);
-      mQueueReady.wait(lock, [this] { return !mQueue.empty() || mClosing; });
+      const bool woken = mQueueReady.wait_for(lock, mOptions.healthProbeInterval,
+                                              [this] { return !mQueue.empty() || mClosing; });
+      if (!woken) {
+        lock.unlock();
+        try {
+          probe();
+          setWriteProblem({});
+        } catch (const StoreError& error) {
+          setWriteProblem(error.what());
+        }
+        continue;
+      }
       if (mQueue.empty()) return;
       while (!mQueue.empty() && batch.size() < mOptions.maxBatch) {
         batch.push_back(std::move(mQueue.front()));
@@ -263,25 +339,7 @@ void SqliteProfileStore::commit(std::vector<PendingWrite>& batch) {
       // A savepoint per write: one refused write (a duplicate token, say) leaves the others in the commit.
       db.execute("SAVEPOINT one_write");
       try {
-        if (auto* profile = std::get_if<Profile>(&batch[i].record)) {
-          auto& s = mWriter->upsertProfile;
-          StatementScope scope{s};
-          s.bind(1, profile->id);
-          s.bind(2, profile->name);
-          s.bind(3, profile->avatarUrl);
-          s.bind(4, profile->score);
-          s.bind(5, now);
-          s.step();
-        } else {
-          const auto& user = std::get<LocalUser>(batch[i].record);
-          auto& s = mWriter->insertUser;
-          StatementScope scope{s};
-          s.bind(1, user.id);
-          s.bind(2, user.firstName);
-          s.bind(3, user.tokenHash);
-          s.bind(4, now);
-          s.step();
-        }
+        apply(batch[i], now);
         db.execute("RELEASE one_write");
         applied[i] = 1;
       } catch (const StoreError& error) {
@@ -292,9 +350,11 @@ void SqliteProfileStore::commit(std::vector<PendingWrite>& batch) {
     }
     db.execute("COMMIT");
     committed = true;
+    setWriteProblem({});
   } catch (const StoreError& error) {
     std::fprintf(stderr, "[error] store: commit of %zu writes failed: %s\n", batch.size(), error.what());
     db.rollbackQuietly();
+    setWriteProblem(error.what());
   }
   if (committed) {
     // Before any completion runs, so a client that got its answer reads its own write.
@@ -316,6 +376,70 @@ void SqliteProfileStore::commit(std::vector<PendingWrite>& batch) {
     ++(durable ? mWrites : mFailedWrites);
     if (batch[i].done) batch[i].done(durable);
   }
+}
+
+void SqliteProfileStore::apply(const PendingWrite& write, std::int64_t now) {
+  if (const auto* profile = std::get_if<Profile>(&write.record)) {
+    auto& s = mWriter->upsertProfile;
+    StatementScope scope{s};
+    s.bind(1, profile->id);
+    s.bind(2, profile->name);
+    s.bind(3, profile->avatarUrl);
+    s.bind(4, profile->score);
+    s.bind(5, now);
+    s.step();
+  } else if (const auto* user = std::get_if<LocalUser>(&write.record)) {
+    auto& s = mWriter->insertUser;
+    StatementScope scope{s};
+    s.bind(1, user->id);
+    s.bind(2, user->firstName);
+    s.bind(3, user->tokenHash);
+    s.bind(4, now);
+    s.bind(5, user->lastUsedAt != 0 ? user->lastUsedAt : now);
+    s.step();
+  } else if (const auto* touch = std::get_if<Touch>(&write.record)) {
+    auto& s = mWriter->touchUser;
+    StatementScope scope{s};
+    s.bind(1, touch->id);
+    s.bind(2, touch->at);
+    s.step();
+  } else {
+    auto& s = mWriter->sweepUsers;
+    StatementScope scope{s};
+    s.bind(1, std::get<Sweep>(write.record).before);
+    s.step();
+  }
+}
+
+void SqliteProfileStore::probe() {
+  auto& db = mWriter->db;
+  try {
+    db.execute("BEGIN IMMEDIATE");
+    {
+      StatementScope scope{mWriter->markHealthy};
+      mWriter->markHealthy.bind(1, unixSeconds());
+      mWriter->markHealthy.step();
+    }
+    db.execute("COMMIT");
+  } catch (const StoreError&) {
+    db.rollbackQuietly();
+    throw;
+  }
+}
+
+void SqliteProfileStore::setWriteProblem(std::string problem) {
+  std::lock_guard lock(mProblemMutex);
+  if (problem == mWriteProblem) return;
+  if (problem.empty())
+    std::fprintf(stderr, "[info] store: writes work again\n");
+  else
+    std::fprintf(stderr, "[error] store: cannot write: %s\n", problem.c_str());
+  mWriteProblem = std::move(problem);
+}
+
+std::string SqliteProfileStore::writeProblem() const {
+  std::lock_guard lock(mProblemMutex);
+  return mWriteProblem;
 }
 
 StoreCounters SqliteProfileStore::counters() const {

@@ -6,6 +6,7 @@
 // after its transaction is on disk.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -27,11 +28,16 @@ struct SqliteStoreOptions {
   int busyTimeoutMs = 5000;
   std::size_t maxBatch = 1024;        // writes per commit at most
   std::vector<Profile> seedProfiles;  // written only when the file is created
+  // An existing file that holds nothing is refused unless this is set: it may be a store that lost its data.
+  bool initialiseExisting = false;
+  // The writer proves it can still write after this long without a commit.
+  std::chrono::milliseconds healthProbeInterval{10000};
 };
 
 class SqliteProfileStore : public ProfileStore {
  public:
-  // Opens or creates the file and migrates its schema. Throws StoreError when it cannot.
+  // Opens or creates the file, migrates its schema and proves that it can write. Throws StoreError, with a
+  // message for the operator, when it cannot.
   explicit SqliteProfileStore(SqliteStoreOptions options);
   ~SqliteProfileStore() override;
 
@@ -41,6 +47,9 @@ class SqliteProfileStore : public ProfileStore {
 
   void saveProfile(Profile profile, WriteDone done) override;
   void addLocalUser(LocalUser user, WriteDone done) override;
+  void touchLocalUser(std::string id, std::int64_t unixSeconds, WriteDone done) override;
+  void removeLocalUsersUnusedSince(std::int64_t unixSeconds, WriteDone done) override;
+  std::string writeProblem() const override;
 
   StoreCounters counters() const override;
   void close() override;
@@ -48,8 +57,15 @@ class SqliteProfileStore : public ProfileStore {
  private:
   struct Reader;
   class ReaderLease;
+  struct Touch {
+    std::string id;
+    std::int64_t at;
+  };
+  struct Sweep {
+    std::int64_t before;
+  };
   struct PendingWrite {
-    std::variant<Profile, LocalUser> record;
+    std::variant<Profile, LocalUser, Touch, Sweep> record;
     WriteDone done;
   };
   struct Writer;
@@ -59,6 +75,10 @@ class SqliteProfileStore : public ProfileStore {
   void enqueue(PendingWrite write);
   void writerLoop();
   void commit(std::vector<PendingWrite>& batch);
+  void apply(const PendingWrite& write, std::int64_t now);
+  // A one-row write that shows whether the file still takes commits; throws StoreError when it does not.
+  void probe();
+  void setWriteProblem(std::string problem);
 
   SqliteStoreOptions mOptions;
 
@@ -80,6 +100,9 @@ class SqliteProfileStore : public ProfileStore {
   std::mutex mSampleMutex;         // guards the pointer only
   std::mutex mSampleRefreshMutex;  // held by the one thread taking a new snapshot
   std::shared_ptr<const ProfileSample> mSample;
+
+  mutable std::mutex mProblemMutex;
+  std::string mWriteProblem;
 
   std::atomic<std::uint64_t> mWrites{0};
   std::atomic<std::uint64_t> mFailedWrites{0};

@@ -27,10 +27,27 @@ constexpr const char* MIGRATIONS[] = {
         created_at INTEGER NOT NULL
       );
     )sql",
+    // 1 -> 2: local logins expire after a time without use; the logins that exist get their full time from
+    // the upgrade. A one-row table lets the writer prove that the file still takes commits.
+    R"sql(
+      ALTER TABLE local_users ADD COLUMN last_used_at INTEGER NOT NULL DEFAULT 0;
+      UPDATE local_users SET last_used_at = CAST(strftime('%s', 'now') AS INTEGER);
+      CREATE INDEX local_users_by_last_use ON local_users(last_used_at);
+      CREATE TABLE store_health (
+        id INTEGER PRIMARY KEY CHECK (id = 1),
+        checked_at INTEGER NOT NULL
+      );
+      INSERT INTO store_health(id, checked_at) VALUES (1, 0);
+    )sql",
 };
 static_assert(std::size(MIGRATIONS) == SqliteSchema::VERSION);
 
 }  // namespace
+
+bool SqliteSchema::isBlank(SqliteDatabase& db) {
+  return db.queryInteger("PRAGMA user_version") == 0 &&
+         db.queryInteger("SELECT count(*) FROM sqlite_master") == 0;
+}
 
 void SqliteSchema::migrate(SqliteDatabase& db, const std::vector<Profile>& seedProfiles) {
   // BEGIN IMMEDIATE takes the write lock before reading the version, so two processes opening the same

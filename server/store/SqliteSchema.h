@@ -11,7 +11,10 @@ namespace rummy::store {
 
 class SqliteSchema {
  public:
-  static constexpr int VERSION = 1;
+  static constexpr int VERSION = 2;
+
+  // True for a database without any table or version: a new file, or one that lost its contents.
+  static bool isBlank(SqliteDatabase& db);
 
   // Brings the database to VERSION. `seedProfiles` are written in the same transaction that creates a
   // fresh file, so a new server is dressed out of the box and an old one is never reseeded.

@@ -28,10 +28,31 @@ std::variant<LaunchOptions, int> parseLaunchOptions(int argc, const char* const*
       ->type_name("SECONDS")
       ->needs(screenshot);
   cli.add_option("--config-dir", options.configDir, "Folder of the stored preferences")->type_name("DIR");
+  cli.add_option("--round-log", options.roundLogPath,
+                 "Write every round's commands and events as JSON lines, a log that replays exactly")
+      ->type_name("PATH");
   cli.add_flag("--offline", options.offline, "Treat the network as unreachable");
   cli.add_option("--server-url", options.serverUrl,
                  "Game server address (default: RUMMY_SERVER_URL, else the local rummy-server)")
       ->type_name("URL");
+  cli.add_option("--scene", options.scene, "What the screenshot shows")
+      ->check(CLI::IsMember({"table", "title"}))
+      ->type_name("table|title")
+      ->needs(screenshot);
+  std::optional<std::string> adsText;
+  cli.add_option("--ads", adsText, "House adverts from the game server (default: RUMMY_ADS, else on)")
+      ->check(CLI::IsMember({"on", "off"}))
+      ->type_name("on|off");
+  cli.add_option("--login", options.login, "Login provider (default: RUMMY_LOGIN, else local)")
+      ->check(CLI::IsMember({"local", "facebook"}))
+      ->type_name("local|facebook");
+  cli.add_option("--graph-url", options.graphUrl,
+                 "Facebook graph address (default: RUMMY_GRAPH_URL, else https://graph.facebook.com)")
+      ->type_name("URL");
+  cli.add_option("--facebook-app-id", options.facebookAppId,
+                 "Facebook app id (default: RUMMY_FACEBOOK_APP_ID; the client token only from "
+                 "RUMMY_FACEBOOK_CLIENT_TOKEN)")
+      ->type_name("ID");
 
   try {
     cli.parse(argc, argv);
@@ -53,6 +74,7 @@ std::variant<LaunchOptions, int> parseLaunchOptions(int argc, const char* const*
     }
     options.seed = seed;
   }
+  if (adsText) options.ads = *adsText == "on";
   if (options.screenshotPath && options.screenshotPath->empty()) {
     err << "error: --screenshot needs a file path\n";
     return 2;

@@ -18,6 +18,12 @@ struct LaunchOptions {
   std::optional<std::string> configDir;
   bool offline = false;
   std::optional<std::string> serverUrl;
+  std::string scene = "table";  // what a headless screenshot shows: "table" or "title"
+  std::optional<bool> ads;      // --ads on|off; unset: RUMMY_ADS, else on
+  std::optional<std::string> login;
+  std::optional<std::string> graphUrl;
+  std::optional<std::string> facebookAppId;
+  std::optional<std::string> roundLogPath;
 };
 
 // The options, or the exit code to leave with at once (0 after --help, 2 for bad input with the reason

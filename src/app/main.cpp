@@ -3,20 +3,32 @@
 //   rummy                                   the window
 //   rummy --headless --rounds 20 --seed 7   plays offline rounds with a bot and checks the table
 //   rummy --headless --screenshot t.png --at 12.5 [--seed 7]   a picture of the table at that time
+//   rummy --headless --screenshot t.png --at 2 --scene title    a picture of the title screen
+//   rummy --round-log rounds.jsonl ...      also writes every round's commands and events
 
+#include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <optional>
+#include <string_view>
 
+#include "ads/AdHelper.h"
 #include "app/LaunchOptions.h"
 #include "app/Scenes.h"
 #include "autoplay/HeadlessPlay.h"
+#include "login/LoginSettings.h"
+#include "login/SocialLogin.h"
 #include "platform/core/Engine.h"
 #include "platform/sdl/SdlWindow.h"
 #include "platform/store/ConfigDirectory.h"
 #include "platform/system/NetworkReachability.h"
 #include "profile/Constants.h"
 #include "profile/Preferences.h"
+#include "profile/SaveFailureNotice.h"
 #include "profile/TitleScene.h"
 #include "profile/TitleSceneScript.h"
+#include "round/RoundLog.h"
+#include "table/TableRound.h"
 #include "webclient/ServerUrl.h"
 
 namespace {
@@ -33,6 +45,7 @@ int runHeadless(const LaunchOptions& options) {
   headless.seed = options.seed;
   headless.screenshotPath = options.screenshotPath;
   headless.screenshotAt = options.screenshotAt;
+  headless.screenshotTitle = options.scene == "title";
   return rummy::autoplay::runHeadless(headless, std::cout, std::cerr);
 }
 
@@ -41,6 +54,7 @@ int runWindow() {
   rummy::app::registerScenes(engine);
   rummy::platform::SdlWindow window(engine);
   if (!window.isOpen()) return 1;
+  rummy::SaveFailureNotice::install(engine);
   rummy::TitleSceneScript::mQuitApplication = [&window] { window.requestQuit(); };
   engine.scenes().loadScene(rummy::TitleScene::NAME);
   int code = window.run();
@@ -66,7 +80,39 @@ int main(int argc, char** argv) {
     return 2;
   }
   rummy::Constants::SERVER_URL = server.url;
+
+  rummy::login::LoginFlags loginFlags{options.login, options.graphUrl, options.facebookAppId};
+  auto login = rummy::login::resolveLoginSettings(loginFlags, server.url, *folder);
+  if (!login.ok()) {
+    std::cerr << "error: login: " << login.error << "\n";
+    return 2;
+  }
+  rummy::login::SocialLogin::mRunSettings = login.settings;
+
+  const char* adsSetting = std::getenv("RUMMY_ADS");
+  rummy::ads::AdHelper::mSettings.enabled =
+      options.ads.value_or(!(adsSetting && std::string_view(adsSetting) == "off"));
+  // Bot rounds are timed by the table alone; adverts would only slow them down.
+  if (options.headless && options.rounds) rummy::ads::AdHelper::mSettings.enabled = false;
+  rummy::ads::AdHelper::mSettings.serverOrigin = rummy::login::originOf(server.url);
+  rummy::ads::AdHelper::mPlayerId = [] {
+    auto* signedIn = rummy::login::SocialLogin::myInstance.get();
+    return signedIn && signedIn->isLoggedIn() ? signedIn->userId() : std::string();
+  };
+  std::ofstream roundLogFile;
+  std::optional<rummy::round::RoundLog> roundLog;
+  if (options.roundLogPath) {
+    roundLogFile.open(*options.roundLogPath, std::ios::out | std::ios::trunc);
+    if (!roundLogFile) {
+      std::cerr << "error: --round-log: cannot write \"" << *options.roundLogPath << "\"\n";
+      return 2;
+    }
+    roundLog.emplace(roundLogFile);
+    rummy::table::TableRound::mLog = &*roundLog;
+  }
   rummy::Preferences::open(*folder);
   rummy::Constants::networkReachability().setOffline(options.offline);
-  return options.headless ? runHeadless(options) : runWindow();
+  const int code = options.headless ? runHeadless(options) : runWindow();
+  rummy::table::TableRound::mLog = nullptr;
+  return code;
 }

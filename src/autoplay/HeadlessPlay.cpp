@@ -8,6 +8,7 @@
 #include "platform/headless/HeadlessRunner.h"
 #include "profile/Constants.h"
 #include "profile/Dialogs.h"
+#include "profile/SaveFailureNotice.h"
 #include "profile/SceneValues.h"
 #include "profile/TitleScene.h"
 #include "table/GameManager.h"
@@ -52,6 +53,7 @@ HeadlessResult playHeadless(const HeadlessOptions& options, std::ostream& out, s
                                 [](platform::Engine& e) { TitleScene::build(e); });
   table::GameScene::registerWith(engine);
   GameManager::mSeed = seed;
+  SaveFailureNotice::install(engine);
 
   platform::HeadlessRunner runner(engine, options.frameTime);
   // A guest at an offline table of four.
@@ -136,9 +138,26 @@ HeadlessResult playHeadless(const HeadlessOptions& options, std::ostream& out, s
   return result;
 }
 
+int screenshotTitleScreen(const HeadlessOptions& options, std::ostream& err) {
+  platform::Engine engine;
+  engine.scenes().registerScene(std::string(TitleScene::NAME),
+                                [](platform::Engine& e) { TitleScene::build(e); });
+  platform::HeadlessRunner runner(engine, options.frameTime);
+  engine.scenes().loadScene(std::string(TitleScene::NAME));
+  runner.runFor(options.screenshotAt);
+  if (!options.screenshotPath || !runner.screenshot(*options.screenshotPath)) {
+    err << "error: the screenshot was not written\n";
+    return 1;
+  }
+  return 0;
+}
+
 int runHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream& err) {
+  if (options.screenshotPath && options.screenshotTitle) return screenshotTitleScreen(options, err);
   const HeadlessResult result = playHeadless(options, out, err);
-  return result.violations == 0 && result.completed == result.rounds ? 0 : 1;
+  // A screenshot asks for no rounds: rounds that end before its time are no failure.
+  const bool roundsDone = options.screenshotPath || result.completed == result.rounds;
+  return result.violations == 0 && roundsDone ? 0 : 1;
 }
 
 }  // namespace rummy::autoplay

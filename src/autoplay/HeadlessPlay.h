@@ -15,6 +15,7 @@ struct HeadlessOptions {
   std::optional<std::uint64_t> seed;  // the clock when unset
   std::optional<std::string> screenshotPath;
   double screenshotAt = 0.0;
+  bool screenshotTitle = false;   // the title screen instead of the table
   double frameTime = 1.0 / 30.0;  // virtual seconds per frame
   bool quiet = false;             // no per-round lines
   bool localShows = true;         // off: the local seat never shows, so rounds run long (deck refills)
@@ -30,6 +31,9 @@ struct HeadlessResult {
 
 // Plays as asked and prints a line per round and the summary line to `out`, broken rules to `err`.
 HeadlessResult playHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream& err);
+
+// A PNG of the title screen at `options.screenshotAt`; 0 when it was written.
+int screenshotTitleScreen(const HeadlessOptions& options, std::ostream& err);
 
 // The app's entry: 0 when every round completed with no violation (or the screenshot was written), 1
 // otherwise.

@@ -1,6 +1,8 @@
 #include "autoplay/TableInvariants.h"
 
+#include <algorithm>
 #include "platform/core/Object.h"
+
 #include "table/DeckView.h"
 #include "table/ResultScreen.h"
 
@@ -15,21 +17,6 @@ namespace {
 // The longest a round may go with no seat holding the turn: the half second after the local discard.
 constexpr double LONGEST_TURN_GAP = 1.0;
 
-// 53 places per pack: the 52 natural cards by suit and face value, then the printed joker.
-int indexOf(const rummy::Card& card) {
-  const int inPack = card.isPrintedJoker() ? 52 : static_cast<int>(card.mSymbol) * 13 + (card.mFaceValue - 1);
-  return card.mDeck * 53 + inPack;
-}
-
-std::string nameOf(int index) {
-  const int pack = index / 53;
-  const int inPack = index % 53;
-  std::optional<rummy::Card> card =
-      inPack == 52 ? rummy::Card::printedJoker(pack)
-                   : rummy::Card::make(static_cast<CardSymbols>(inPack / 13), inPack % 13 + 1, pack);
-  return card ? card->toString() : std::to_string(index);
-}
-
 }  // namespace
 
 std::vector<std::string> TableInvariants::check(GameManager& game, double now) {
@@ -40,50 +27,38 @@ std::vector<std::string> TableInvariants::check(GameManager& game, double now) {
     return broken;
   }
 
-  // Counted per card by a dense index first; the places are named only when something is wrong.
-  const auto& list = game.mCardsDeck->mList;
-  const int packs = list.NUM_OF_DECK;
-  std::vector<int> counts(static_cast<std::size_t>(53 * packs), 0);
-  int strays = 0;
-  auto note = [&](const rummy::Card& card) {
-    const int index = indexOf(card);
-    if (index < 0 || index >= static_cast<int>(counts.size())) {
-      ++strays;
-      return;
-    }
-    ++counts[static_cast<std::size_t>(index)];
-  };
+  // Where a card is, is the round model's to say: it holds every card in exactly one place. The table
+  // must show the same: each seat's hand, the open card and the closed deck's top card.
+  const round::Round* model = game.roundModel();
+  if (!model) return {"no round model at a dealt table"};
+  if (!model->places().consistent()) broken.push_back("the round model holds a card in two places or none");
+  if (game.mRound && game.mRound->refusals() > 0)
+    broken.push_back("the round refused " + std::to_string(game.mRound->refusals()) + " moves of the table");
   for (const table::SeatView& seat : game.mPlayers) {
+    const std::size_t held = seat.mCards.size();
+    if (held != 13 && held != 14)
+      broken.push_back("hand of seat " + std::to_string(seat.mID) + " holds " + std::to_string(held) +
+                       " cards");
+    // The time-out's take and discard are shown one after the other; the model made both at once.
+    if (game.mPlayerTimeOut) continue;
+    std::vector<rummy::Card> shown;
     for (const CardRef& card : seat.mCards) {
       if (!card) {
         broken.push_back("hand of seat " + std::to_string(seat.mID) + " holds a destroyed card");
         continue;
       }
-      note(card->mCard);
+      shown.push_back(card->mCard);
     }
-    const std::size_t held = seat.mCards.size();
-    if (held != 13 && held != 14)
-      broken.push_back("hand of seat " + std::to_string(seat.mID) + " holds " + std::to_string(held) +
-                       " cards");
+    const std::vector<rummy::Card>& modelled = model->hand(seat.mID);
+    if (shown.size() != modelled.size() || !std::is_permutation(shown.begin(), shown.end(), modelled.begin()))
+      broken.push_back("hand of seat " + std::to_string(seat.mID) + " differs from the round's");
   }
-  if (game.mDiscardArea) {
-    for (platform::Object* child : game.mDiscardArea->children()) {
-      CardView* card = child->getComponent<CardView>();
-      if (!card || card == game.mClosingCardObject.get()) continue;
-      note(card->mCard);
-    }
-  }
-  if (game.mClosingCardObject) note(game.mClosingCardObject->mCard);
-  if (game.mJokerCardObject) note(game.mJokerCardObject->mCard);
-  if (game.mTopCard && game.mTopCard->mIsDeckCard) note(game.mTopCard->mCard);
-  for (std::size_t i = static_cast<std::size_t>(list.mDeckTopPtr); i < list.mDeck.size(); ++i) {
-    if (std::optional<rummy::Card> card = rummy::Card::fromCode(list.mDeck[i])) note(*card);
-  }
-  if (strays > 0) broken.push_back(std::to_string(strays) + " cards that belong to no pack");
-  for (std::size_t index = 0; index < counts.size(); ++index) {
-    if (counts[index] == 1) continue;
-    broken.push_back("card " + nameOf(static_cast<int>(index)) + " lies in " + std::to_string(counts[index]) +
-                     " places");
+  if (!game.mPlayerTimeOut) {
+    const std::optional<rummy::Card> open = model->openCard();
+    if (game.mDiscardCard && open != game.mDiscardCard->mCard)
+      broken.push_back("the open card " + game.mDiscardCard->toString() + " is not the round's");
+    if (game.mTopCard && game.mTopCard->mIsDeckCard && model->deckTop() != game.mTopCard->mCard)
+      broken.push_back("the closed deck's top card " + game.mTopCard->toString() + " is not the round's");
   }
 
   if (!game.mShowMode) {

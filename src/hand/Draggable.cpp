@@ -180,6 +180,7 @@ void Draggable::dropHandCard(CardView& c, bool inside) {
     cards.erase(found);
     slot = std::clamp(slot, 0, static_cast<int>(cards.size()));
     cards.insert(cards.begin() + slot, ref);
+    mTable->onHandReordered();
   };
   auto putBack = [&](int slot) {
     if (placeholder) {
@@ -193,11 +194,13 @@ void Draggable::dropHandCard(CardView& c, bool inside) {
   };
 
   if (mTable->playerTimedOut()) {
+    // The auto play discards; the card only goes back, and the hand the drag locked is freed again.
     const int slot = placeholderSlot();
     if (inside) moveInHand(slot);
     putBack(slot);
     realignCards();
     mTable->clearPlayerTimedOut();
+    mTable->makeCardsDraggable(CardRef(), true, true);
     return;
   }
   if (inside) {

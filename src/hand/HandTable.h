@@ -23,6 +23,8 @@ class HandTable {
   virtual void addToPlayerCard(table::CardRef card) = 0;
   virtual void discardPlayerCard(table::CardRef card) = 0;
   virtual void onDiscardAdded(table::CardRef card) = 0;
+  // The user dragged a card of the hand to another slot.
+  virtual void onHandReordered() = 0;
   virtual void moveCardToDiscardArea(table::CardRef card) = 0;
   virtual void moveCardBackToDeck(table::CardRef card) = 0;
   // Every card of the local hand but `card` (all of them for a null handle), after 0.3 s with `delay`.

@@ -12,6 +12,7 @@ std::int64_t ChipBalance::parse(std::string_view text) {
   std::int64_t value = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || error != std::errc{} || end != text.data() + text.size()) return 0;
+  if (!Chips::inRange(value)) return 0;
   return value;
 }
 

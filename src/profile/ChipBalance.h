@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "rules/Chips.h"
+
 namespace rummy {
 
 struct ChipBalance {
@@ -12,7 +14,8 @@ struct ChipBalance {
   static constexpr std::int64_t LOW_BALANCE = 80;  // a balance below this is topped up
   static constexpr std::int64_t BONUS = 5000;
 
-  // A signed 64-bit decimal, blanks around it allowed; anything else (also out of range) reads as 0.
+  // A decimal within +-Chips::MAX_BALANCE, blanks around it allowed; anything else (also a larger
+  // number) reads as 0.
   static std::int64_t parse(std::string_view text);
 };
 

@@ -85,18 +85,19 @@ void QuitDialog::onYes() {
 // ---- private table -----------------------------------------------------------------------------------
 
 void PrivateTableDialog::onCreateRoom() {
-  if (mGameComp) {
-    mGameComp->setCreateRoom(true);
-    mGameComp->onChooseCreate();
+  if (RoomDialogHost* host = roomHost()) {
+    host->setCreateRoom(true);
+    host->onChooseCreate();
   }
   hide();
 }
 
 void PrivateTableDialog::onJoinRoom() {
   hide();
-  if (!mGameComp) return;
-  mGameComp->setCreateRoom(false);
-  mGameComp->onJoinRoom();
+  RoomDialogHost* host = roomHost();
+  if (!host) return;
+  host->setCreateRoom(false);
+  host->onJoinRoom();
   showBackground(true);
 }
 
@@ -125,10 +126,10 @@ void JoinRoomDialog::onOk() {
   if (Object* o = mRoomCodeText.get())
     if (auto* t = o->getComponent<platform::Text>()) code = t->text;
   mRoomCode = code;
-  if (mGameComp) {
-    mGameComp->joinRoom(code);
-    mGameComp->hidePlayers();
-    mGameComp->showProgress("Joining room. Please wait...");
+  if (RoomDialogHost* host = roomHost()) {
+    host->joinRoom(code);
+    host->hidePlayers();
+    host->showProgress("Joining room. Please wait...");
   }
   hide();
 }
@@ -141,13 +142,13 @@ void ShareRoomCodeDialog::show(std::string_view, std::string_view roomCode) {
 }
 
 void ShareRoomCodeDialog::onShare() {
-  if (mGameComp) mGameComp->shareRoomCode();
+  if (RoomDialogHost* host = roomHost()) host->shareRoomCode();
 }
 
 void ShareRoomCodeDialog::onJoinRoom() {
-  if (mGameComp) {
+  if (RoomDialogHost* host = roomHost()) {
     showBackground(true);
-    mGameComp->showProgress("Waiting for your friend...");
+    host->showProgress("Waiting for your friend...");
   }
   hide();
 }

@@ -31,6 +31,12 @@ class DialogHost {
   // The dimmed full-screen background behind dialogs (`mDialogBG`), or null.
   virtual platform::Object* dialogBackground() = 0;
   virtual void quitApp() = 0;
+};
+
+// What a private table's controller offers the room dialogs (private table, room code entry and share);
+// without one on the dialog's object their buttons only close them.
+class RoomDialogHost : public DialogHost {
+ public:
   // `GameManager.mCreateRoom` = create, then `onChooseCreate()` or `onJoinRoom()`.
   virtual void setCreateRoom(bool create) = 0;
   virtual void onChooseCreate() = 0;
@@ -61,6 +67,7 @@ class Dialog : public platform::Component {
   void start() override;
   virtual float hiddenY() const { return HIDDEN_Y; }
   void showBackground(bool visible);
+  RoomDialogHost* roomHost() const { return dynamic_cast<RoomDialogHost*>(mGameComp); }
   static void setLabel(platform::Ref<platform::Object>& label, std::string_view text);
 
  private:

@@ -17,6 +17,7 @@ std::unique_ptr<platform::SettingsStore>& current() {
 
 void Preferences::open(const std::filesystem::path& folder) {
   current() = std::make_unique<platform::SettingsStore>(folder);
+  current()->onSavingStartsFailing = [] { mSavingFailed.raise(); };
 }
 
 void Preferences::open(std::unique_ptr<platform::SettingsStore> store) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/core/Event.h"
 #include "platform/store/SettingsStore.h"
 
 namespace rummy {
@@ -20,6 +21,9 @@ class Preferences {
   static bool isOpen();
   // Drops the store (the file stays); the next `store()` opens the environment's folder again.
   static void close();
+
+  // Raised when saving the run's store starts to fail (a save failed after the last one worked).
+  static inline platform::Event<> mSavingFailed;
 };
 
 }  // namespace rummy

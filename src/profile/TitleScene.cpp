@@ -3,18 +3,23 @@
 #include <array>
 #include <cmath>
 
+#include "ads/AdHelper.h"
 #include "art/ArtTextures.h"
 #include "art/CardArt.h"
 #include "art/Widgets.h"
+#include "login/SocialLogin.h"
 #include "platform/core/Button.h"
 #include "platform/core/FadeGroup.h"
 #include "platform/core/Image.h"
 #include "platform/core/Text.h"
+#include "platform/core/TextField.h"
 #include "platform/core/Toast.h"
 #include "platform/core/UIRootScaler.h"
 #include "profile/Constants.h"
 #include "profile/Dialogs.h"
+#include "profile/LoginDialog.h"
 #include "profile/TitleSceneScript.h"
+#include "webclient/WebClient.h"
 
 namespace rummy {
 
@@ -75,6 +80,27 @@ void buildLocalProfile(Object& parent, TitleSceneScript& script) {
   auto& score = Widgets::label(scoreBg, "score", "$ 0", 34, GOLD, {230, 46});
   score.getComponent<platform::Text>()->align = platform::TextAlign::Left;
   script.mLocalPlayerProfile = &profile;
+
+  Object& login = Widgets::button(parent, "LoginButton", "LOGIN", TablePictures::BUTTON_BLUE, {300, 92},
+                                  {-640, 300, 0}, [&script] { script.onPlayViaFacebook(); });
+  script.mFbTitle = login.findChild("label");
+}
+
+// The video button: a film icon that wobbles, and what it pays.
+void buildRewardsButton(Object& parent, TitleSceneScript& script) {
+  Object& button = Widgets::button(parent, "RewardsButton", "", TablePictures::BUTTON_ORANGE, {340, 104},
+                                   {720, 300, 0}, [&script] { script.showReward(); });
+  for (const char* name : {"label", "label_shadow"}) {
+    Object* caption = button.findChild(name);
+    caption->getComponent<platform::Text>()->setText("+500 FREE");
+    caption->setLocalPosition(caption->localPosition() + Vec3{40, 0, 0});
+  }
+  Object& icon = Widgets::panel(button, "videoIcon", Color::rgba8(200, 30, 40), {78, 62}, {-112, 4, 0}, 12);
+  icon.setBlocksRaycasts(false);
+  Widgets::label(icon, "play", "\xE2\x96\xB6", 40, platform::colors::WHITE, {78, 62}, {4, 0, 0});
+  script.mVideoImage = &icon;
+  script.mRewardsButton = &button;
+  button.setActive(false);
 }
 
 void buildBalance(Object& parent, TitleSceneScript& script) {
@@ -98,8 +124,10 @@ Object& buildDialogPanel(Object& parent, std::string name, Vec2 size, const std:
 void buildInfoDialog(Object& parent, Object& controller, TitleSceneScript& script) {
   auto& dialog = controller.addComponent<ResultDialog>();
   Object& panel = buildDialogPanel(parent, "InfoDialog", {900, 540}, "NO INTERNET");
-  Object& message = Widgets::label(panel, "message", "Please check your internet connection and try again.",
-                                   38, CREAM, {760, 220}, {0, 20, 0});
+  Object& message = Widgets::label(panel, "message",
+                                   "Online tables, playing with friends and logging in need the internet. "
+                                   "Check your Wi-Fi or mobile data and try again. PLAY works offline.",
+                                   38, CREAM, {780, 240}, {0, 20, 0});
   message.getComponent<platform::Text>()->wrap = true;
   Widgets::button(panel, "ok", "OK", TablePictures::BUTTON_GREEN, {260, 92}, {0, -180, 0},
                   [&script] { script.onInfoDialogOK(); });
@@ -136,6 +164,61 @@ void buildPicturePicker(Object& parent, Object& controller, TitleSceneScript& sc
   script.mProfilePicker = &picker;
 }
 
+void buildSeatChooser(Object& parent, Object& controller, TitleSceneScript& script) {
+  auto& chooser = controller.addComponent<ChoosePlayersDialog>();
+  Object& panel = buildDialogPanel(parent, "ChoosePlayers", {1000, 480}, "HOW MANY SEATS?");
+  for (int players = 2; players <= 4; ++players) {
+    Widgets::button(panel, "players" + std::to_string(players), std::to_string(players) + " PLAYERS",
+                    TablePictures::BUTTON_GREEN, {280, 120},
+                    {static_cast<float>(players - 3) * 310.0f, 10, 0},
+                    [&script, players] { script.onPlayersChosen(players); });
+  }
+  Widgets::button(panel, "close", "CANCEL", TablePictures::BUTTON_GREY, {260, 88}, {0, -160, 0},
+                  [&script, &chooser] {
+                    chooser.close();
+                    if (script.mDialogBG) script.mDialogBG->setActive(false);
+                  });
+  chooser.mDialog = &panel;
+  chooser.mTitle = panel.findChild("title");
+  script.mChoosePlayerDialog = &chooser;
+}
+
+void buildLoginDialog(Object& parent, Object& controller, TitleSceneScript& script, Object& background) {
+  auto& dialog = controller.addComponent<LoginDialog>();
+  Object& panel = buildDialogPanel(parent, "LoginDialog", {1000, 560}, "LOG IN");
+  Object& message = Widgets::label(panel, "message", "", 36, CREAM, {860, 110}, {0, 120, 0});
+  message.getComponent<platform::Text>()->wrap = true;
+
+  Object& nameRow = Widgets::panel(panel, "nameRow", Color::rgba8(250, 246, 236), {640, 90}, {0, 10, 0}, 14);
+  Object& name = Widgets::label(nameRow, "nameField", "", 44, Color::rgba8(40, 40, 40), {600, 80});
+  name.getComponent<platform::Text>()->align = platform::TextAlign::Left;
+  name.getComponent<platform::Text>()->raycastTarget = true;
+  auto& field = name.addComponent<platform::TextField>();
+  field.maxLength = 40;
+  field.placeholder = "First name";
+  field.onSubmit.add([&dialog](const std::string&) { dialog.onOk(); });
+
+  Object& code = Widgets::shadowedLabel(panel, "code", "", 96, GOLD, {860, 130}, {0, 0, 0}, 4);
+  Object* codeShadow = panel.findChild("code_shadow");
+  codeShadow->setParent(&code, false);
+  codeShadow->setLocalPosition({4, -4, 0});
+  code.setActive(false);
+
+  Object& ok = Widgets::button(panel, "ok", "OK", TablePictures::BUTTON_GREEN, {260, 92}, {-160, -180, 0},
+                               [&dialog] { dialog.onOk(); });
+  Widgets::button(panel, "cancel", "CANCEL", TablePictures::BUTTON_GREY, {260, 92}, {160, -180, 0},
+                  [&dialog] { dialog.onCancel(); });
+  dialog.mDialog = &panel;
+  dialog.mTitle = panel.findChild("title");
+  dialog.mMessage = &message;
+  dialog.mNameRow = &nameRow;
+  dialog.mNameField = &name;
+  dialog.mCodeLabel = &code;
+  dialog.mOkButton = &ok;
+  dialog.mBackground = &background;
+  script.mLoginDialog = &dialog;
+}
+
 void buildHintToast(Object& parent, TitleSceneScript& script) {
   Object& hint = parent.addChild("HintToast");
   hint.setLocalPosition({0, -430, 0});
@@ -161,6 +244,11 @@ void buildProgressDialog(Object& parent, TitleSceneScript& script) {
 }  // namespace
 
 void TitleScene::build(platform::Engine& engine) {
+  // The run's single services are made with the first scene and survive the others.
+  WebClient::ensureCreated(engine);
+  login::SocialLogin::ensureCreated(engine, login::SocialLogin::mRunSettings);
+  ads::AdHelper::ensureCreated(engine);
+
   Object& root = engine.createObject("Canvas");
   root.addComponent<platform::UIRootScaler>();
   // Wide enough to fill any window the letterboxing leaves uncovered.
@@ -175,9 +263,19 @@ void TitleScene::build(platform::Engine& engine) {
                  {1200, 50}, {0, -95, 0});
   buildLocalProfile(root, script);
   buildBalance(root, script);
+  buildRewardsButton(root, script);
   Widgets::button(root, "PlayButton", "PLAY", TablePictures::BUTTON_GREEN, {460, 150}, {0, -260, 0},
                   [&script] { script.onPlayAsGuest(); });
-  Widgets::label(root, "PlayHint", "against three computer players", 32, CREAM, {800, 44}, {0, -370, 0});
+  Widgets::label(root, "PlayHint", "offline, against three computer players", 30, CREAM, {520, 44},
+                 {0, -370, 0});
+  Widgets::button(root, "PlayOnlineButton", "PLAY ONLINE", TablePictures::BUTTON_BLUE, {520, 124},
+                  {-600, -260, 0}, [&script] { script.onPlayMultiplayer(); });
+  Widgets::label(root, "PlayOnlineHint", "2, 3 or 4 seats at an online table", 30, CREAM, {560, 44},
+                 {-600, -370, 0});
+  Widgets::button(root, "PlayWithFriendsButton", "WITH FRIENDS", TablePictures::BUTTON_ORANGE, {520, 124},
+                  {600, -260, 0}, [&script] { script.onPlayWithFriends(); });
+  Widgets::label(root, "PlayWithFriendsHint", "a private table with a room code", 30, CREAM, {560, 44},
+                 {600, -370, 0});
   buildHintToast(root, script);
 
   Object& background = Widgets::panel(root, "DialogBG", Color{0, 0, 0, 0.62f}, {4000, 3000});
@@ -185,6 +283,8 @@ void TitleScene::build(platform::Engine& engine) {
   script.mDialogBG = &background;
   buildInfoDialog(root, controller, script);
   buildPicturePicker(root, controller, script);
+  buildSeatChooser(root, controller, script);
+  buildLoginDialog(root, controller, script, background);
   buildProgressDialog(root, script);
 }
 

@@ -62,6 +62,8 @@ enum class ErrorCode : std::uint16_t {
   TOO_MANY_ROOMS = 16,
   CACHE_FULL = 17,
   RPC_NAME_INVALID = 18,
+  TEXT_INVALID = 19,
+  PROPERTY_KEY_REPEATED = 20,
 };
 
 namespace close_code {

@@ -56,30 +56,39 @@ bool PlayerRules::isPureSequence(const Meld& meld, const CutJoker& cutJoker) {
 
 bool PlayerRules::isSequence(const Meld& meld, const CutJoker& cutJoker) {
   const int n = meld.getCardCount();
-  const Rummy rummy(cutJoker);
-  std::vector<Card> sorted = meld.getAllCards();
-  sortBy(sorted, RankSorter{});
-
-  std::vector<Card> work = meld.getAllCards();
-  std::vector<Card> jokers = rummy.getJokers(work);
-  int placed = cardCount(rummy.getSequenceMelds(work));
-  if (!jokers.empty() && n == placed + static_cast<int>(jokers.size())) return true;
-
-  // Jokers take part in the half-run search as the natural cards they are.
-  work = sorted;
-  placed = cardCount(rummy.getHalfSequences(work));
-  jokers = rummy.getJokers(work);
-  if (!jokers.empty() && n == placed + static_cast<int>(jokers.size())) return true;
-
-  work = sorted;
-  jokers = rummy.getJokers(work);
-  placed = cardCount(rummy.getHalfSequences(work));
-  if (!jokers.empty() && n == placed + static_cast<int>(jokers.size())) return true;
-
-  jokers = rummy.getJokers(sorted);
-  if (sorted.size() < 2) return false;
-  return isValidRankSequenceWithJokers(sorted, jokers, n) ||
-         isValidValueSequenceWithJokers(sorted, jokers, n);
+  if (n == 0) return false;
+  std::vector<Card> plain;
+  std::vector<Card> printed;
+  std::vector<Card> wild;
+  for (const Card& card : meld.getAllCards()) {
+    if (card.isPrintedJoker()) {
+      printed.push_back(card);
+    } else if (cutJoker.isJoker(card)) {
+      wild.push_back(card);
+    } else {
+      plain.push_back(card);
+    }
+  }
+  // Each wild card may stand as itself or as a joker. Only the strict gap test decides: the natural
+  // cards one suit, no rank twice, the jokers enough for every gap, and at least two natural cards (one
+  // natural card with jokers is a joker meld). Counting runs and half runs alone took 5 and 6 of hearts,
+  // 9 and 10 of spades and a joker for one run. A group of jokers alone stands for any run. (Two packs
+  // hold at most eight wild cards; with many more packs the extra ones only count as jokers.)
+  constexpr std::size_t MAX_WILD_AS_ITSELF = 12;
+  const std::size_t choosable = std::min(wild.size(), MAX_WILD_AS_ITSELF);
+  const std::size_t combinations = std::size_t{1} << choosable;
+  for (std::size_t asItself = 0; asItself < combinations; ++asItself) {
+    std::vector<Card> naturals = plain;
+    std::vector<Card> jokers = printed;
+    for (std::size_t i = 0; i < wild.size(); ++i)
+      (i < choosable && ((asItself >> i) & 1) ? naturals : jokers).push_back(wild[i]);
+    if (naturals.empty()) return true;
+    if (naturals.size() < 2) continue;
+    if (isValidRankSequenceWithJokers(naturals, jokers, n) ||
+        isValidValueSequenceWithJokers(naturals, jokers, n))
+      return true;
+  }
+  return false;
 }
 
 bool PlayerRules::isValidRankSequenceWithJokers(const std::vector<Card>& cards,
@@ -158,6 +167,12 @@ bool PlayerRules::isDiscardCardUseful(const std::vector<Card>& hand, const Card&
   rummy.getAllSequences(cards);
   rummy.getSets(cards);
   return std::find(cards.begin(), cards.end(), openCard) == cards.end();
+}
+
+std::vector<Meld> PlayerRules::getDeclarationMelds(std::vector<Card> hand, const CutJoker& cutJoker) {
+  std::vector<Meld> melds = Rummy(cutJoker).getMelds(hand);
+  if (!hand.empty()) melds.emplace_back(std::move(hand));
+  return melds;
 }
 
 std::optional<Card> PlayerRules::getDiscardCard(const std::vector<Card>& hand, const CutJoker& cutJoker) {

@@ -18,7 +18,8 @@ class PlayerRules {
   static MeldState isValidMeldGroup(const Meld& meld, const CutJoker& cutJoker);
   // The group's cards are all covered by natural runs (two separate runs of one suit count too).
   static bool isPureSequence(const Meld& meld, const CutJoker& cutJoker);
-  // The group is a run once jokers fill its gaps (steps 2-4 only count cards; step 5 is strict).
+  // The group is a run once jokers fill its gaps: its natural cards are of one suit, no rank twice, and
+  // the jokers are enough for every gap. A group of jokers only is a run too.
   static bool isSequence(const Meld& meld, const CutJoker& cutJoker);
   // Gap tests over natural cards of one suit: rank reads the ace as 14, value as 1.
   static bool isValidRankSequenceWithJokers(const std::vector<Card>& cards, const std::vector<Card>& jokers,
@@ -35,6 +36,9 @@ class PlayerRules {
   // set, never a joker, never a second copy of a card already held.
   static bool isDiscardCardUseful(const std::vector<Card>& hand, const Card& openCard,
                                   const CutJoker& cutJoker);
+  // What a computer seat declares: the analyser's melds of the hand, then the cards in none of them as one
+  // more meld, so the melds hold the whole hand.
+  static std::vector<Meld> getDeclarationMelds(std::vector<Card> hand, const CutJoker& cutJoker);
   // The card a computer seat discards; nothing only for an empty hand.
   static std::optional<Card> getDiscardCard(const std::vector<Card>& hand, const CutJoker& cutJoker);
   // The hand holds a card with the same face value and suit (any pack).

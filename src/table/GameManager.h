@@ -4,7 +4,9 @@
 // the deal to the result screen and on to the next round.
 //
 // Index of the operations, by the file that holds them:
-//   GameManagerRound.cpp        scene start, seats, next round, clearing the table, hints, progress dialog
+//   GameManagerRound.cpp        scene start, seats, next round, clearing the table
+//   GameManagerHints.cpp        the hint toast and the progress dialog
+//   GameManagerRoundModel.cpp   the round object and its model, the door every move goes through
 //   GameManagerDealing.cpp      the deal, card movements out of the closed deck, draggable switches
 //   GameManagerTurns.cpp        whose turn it is, the turn timers and glows, the time-out auto play
 //   GameManagerComputer.cpp     the computer seats' turns
@@ -12,10 +14,7 @@
 //   GameManagerShowdown.cpp     show, declarations, settlement, results, countdown
 //   GameManagerPause.cpp        background, back key, quitting
 //   GameManagerPreferences.cpp  stored preferences, chips and sound
-//
-// Online play, adverts, the game server and the social login plug in behind the guards kept at their
-// call sites (`mPhotonMgr`, `AdHelper::myInstance`, `isLoggedIn()`); none of them exists yet, so those
-// branches stay closed.
+//   GameManagerProfile.cpp      the logged-in user's profile, seat pictures, uploads, the interstitial
 
 #include <cstdint>
 #include <functional>
@@ -40,6 +39,11 @@
 #include "table/CardView.h"
 #include "table/DeckView.h"
 #include "table/SeatView.h"
+#include "table/TableRound.h"
+
+namespace rummy::login {
+struct GraphResult;
+}
 
 namespace rummy {
 class QuitDialog;
@@ -50,10 +54,6 @@ namespace rummy::table {
 
 class ResultScreen;
 class Timer;
-
-// The online play controller; it arrives with online play. Kept as a type so the guarded call sites read
-// as they will.
-class PhotonManager;
 
 class GameManager : public platform::Component, public hand::HandTable, public DialogHost {
  public:
@@ -103,11 +103,8 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   CardRef mClosingCardObject;
   std::vector<CardRef> mSelectedCards;
   std::vector<ObjectRef> mGroupImgs;
-  int mCurrentPlayerTurn = -1;
   int mNoOfPlayersDeclared = 0;
   int mFirstDeclared = -1;
-  bool mAIShowCorrect = false;
-  bool mYourShowCorrect = false;
   bool mShowMode = false;
   bool mGameBegun = false;
   bool mGameFinished = false;
@@ -118,37 +115,34 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   int mHand = 0;
   int mNumOfGames = 0;
   int mIsLaunchGame = 0;
-  bool mRematch = false;
   int mProfileIndex = 0;
   double mBgTimeOut = 30.0;
-  double mPauseTime = 0.0;
   std::mt19937 mRandomGen;
-  PhotonManager* mPhotonMgr = nullptr;
   bool mIsSoundEnabled = true;
   // The round's deck order as dealt, and the refills of the closed deck so far (see ClosedDeckRefill).
   std::vector<std::string> mRoundDeckOrder;
   int mDeckRefills = 0;
-  // Counts the deals of this scene; a computer turn or countdown of an earlier round ends quietly.
-  int mRoundId = 0;
+  // The round at the table: the model every move goes through, and the owner of the round's sequences
+  // (destroyed with the next round, which ends them). Null before the first deal.
+  platform::Ref<TableRound> mRound;
+  // Set while the table shows a move the round has already made (the time-out's take and discard).
+  bool mPresentingTimeOut = false;
+  static constexpr double TIME_OUT_MARGIN = 1e-6;
 
   // ---- dialogs and scene references (set by the scene builder) -----------------------------------------
   ResultScreen* mResultScreen = nullptr;
   QuitDialog* mQuitDialog = nullptr;
   ResultDialog* mInfoDialog = nullptr;
-  Dialog* mPrivateTableDialog = nullptr;
-  Dialog* mJoinRoomDialog = nullptr;
-  Dialog* mShareDialog = nullptr;
 
   ObjectRef mDealButton, mShowBtn, mDeclareBtn, mGroupBtn, mSortBtn, mSoundToggle;
-  ObjectRef mPlayerTarget, mLeftPlayerTarget, mTopPlayerTarget, mRightPlayerTarget, mDealerTarget;
-  ObjectRef mDeck, mDeckBG, mDiscardArea, mJokerTarget, mClosingCard, mPlayerMeldArea, mAiShowPanel,
-      mMainPanel, mBG;
+  ObjectRef mPlayerTarget, mLeftPlayerTarget, mTopPlayerTarget, mRightPlayerTarget;
+  ObjectRef mDeck, mDeckBG, mDiscardArea, mJokerTarget, mClosingCard, mAiShowPanel, mMainPanel;
   ObjectRef mLocalPlayerProfile;
   ObjectRef mHintToast, mTurnHint;
   ObjectRef mCountdownHint;  // the next-round countdown, a toast on the result screen
   ObjectRef mProgressDlg, mProgressBar;
   ObjectRef mDialogBG;
-  ObjectRef mLocalPlayerGlow, mOpponentGlow;
+  ObjectRef mLocalPlayerGlow;
   ObjectRef mPlayerCardsTarget;  // the hand's drop zone
   std::function<Object&(Object& parent)> mCoinsTemplate;
   std::function<Object&(Object& parent)> mGroupMarkerTemplate;
@@ -164,6 +158,17 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   void update() override;
   void onDestroy() override;
 
+  // ---- the round model (GameManagerRoundModel.cpp) -----------------------------------------------------
+  // Makes the round object of a new deal (ending the old one and its sequences) and its model.
+  void beginRound();
+  void endRound();
+  // Sends a move to the round; the caller makes it only when the round accepts it.
+  round::Outcome roundSend(const round::Command& command);
+  bool roundAccepts(const round::Command& command);
+  const round::Round* roundModel() const { return mRound && mRound->hasModel() ? &mRound->model() : nullptr; }
+  // Starts a sequence that belongs to the current round: the next round ends it.
+  void startRoundSequence(Sequence sequence);
+
   // ---- round (GameManagerRound.cpp) --------------------------------------------------------------------
   void createPlayers();
   void allotSeats();
@@ -178,18 +183,18 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   void resetAndDestroyAll();
   void resetTable();
   void hideDeckAndDiscardBG();
-  void hidePlayers() override;
+  void hidePlayers();
   void removePlayer(int playerID);
   void showHint(const std::string& text, double duration);
   void hideHint();
-  void showProgress(const std::string& text) override;
+  void showProgress(const std::string& text);
   void hideProgress();
   void loadTitleScene();
   void createColor();
   SeatView* localPlayer();
   SeatView* findPlayer(int playerID);
   bool isOnlineMode() const;
-  bool isLoggedIn() const { return false; }
+  bool isLoggedIn() const;
 
   // ---- dealing (GameManagerDealing.cpp) ----------------------------------------------------------------
   Sequence dealCardsEx();
@@ -231,7 +236,6 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   void discardAICard(int id);
   Sequence showOrDiscardAI(int id);
   Sequence discardAI(int id);
-  CardRef getAiDiscardCard(SeatView& seat);
   void discardAICard(SeatView& seat, CardRef card);
 
   // ---- the local hand (GameManagerHand.cpp) ------------------------------------------------------------
@@ -241,6 +245,7 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   // After the open card left the pile, the card beneath it is the open card.
   void refreshOpenCard();
   void discardPlayerCard(CardRef card) override;
+  void onHandReordered() override;
   void onDiscardAdded(CardRef card) override;
   void moveCardToDiscardArea(CardRef card) override;
   void moveCardBackToDeck(CardRef card) override;
@@ -274,7 +279,6 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   void declareFakePlayerMelds();
   int getLosingPoints(SeatView& player);
   int getMeldSum(const Meld& meld);
-  Meld getUnmeldedCards(SeatView& player);
   Sequence declareWinner(int playerID);
   void emergencyDeclaration(int winner);
   void announceResults();
@@ -284,6 +288,20 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   void startCountdown();
   Sequence showCountdown();
   void onHideInfoDialog();
+
+  // ---- profile and adverts (GameManagerProfile.cpp) ----------------------------------------------------
+  // Seconds between an interstitial's close and the next game.
+  static constexpr double INTERSTITIAL_PAUSE = 0.5;
+  std::string mPlayerName;  // the logged-in user's first name
+  void getFBUserInfo();
+  void FBUserInfoAPIcallback(const login::GraphResult& result);
+  void onPlayerInfoRecvd(const std::string& text);
+  void uploadUserInfoToServer();
+  // Shows seat `seatID`'s picture from `url` (trimmed, its query replaced) once it has downloaded.
+  Sequence loadSeatImage(int seatID, std::string url);
+  // True when an interstitial was shown; the next game then starts from its close.
+  bool showInterstitialBeforeNextGame();
+  void onInterstitialClosed();
 
   // ---- pause and quitting (GameManagerPause.cpp) -------------------------------------------------------
   void handlePause(bool isPaused);
@@ -298,13 +316,8 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   void onSoundSettingChanged();
   void saveSoundPreferences();
 
-  // DialogHost: the parts of online play the dialogs reach; they open with online play.
+  // DialogHost: the dimmed background behind the dialogs.
   Object* dialogBackground() override { return mDialogBG.get(); }
-  void setCreateRoom(bool) override {}
-  void onChooseCreate() override {}
-  void onJoinRoom() override {}
-  void joinRoom(const std::string&) override {}
-  void shareRoomCode() override {}
 
   // ---- what the headless runner and the tests observe --------------------------------------------------
   // Raised when the result screen has been filled (after the local chips were settled).

@@ -7,7 +7,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Tween.h"
 #include "profile/Constants.h"
-#include "table/ClosedDeckRefill.h"
+#include "round/ClosedDeckRefill.h"
 #include "table/GameManager.h"
 
 namespace rummy::table {
@@ -35,24 +35,22 @@ platform::Sequence GameManager::dealCardsEx() {
     if (auto* layout = mPlayerTarget->getComponent<platform::HorizontalLayoutGroup>())
       layout->setEnabled(false);
   for (SeatView& seat : mPlayers) fillProfilePanel(seat);
-  // With an online controller the local profile goes to the other devices here.
 
   const int seats = mValues.mTotalPlayers;
   for (int k = 0; k < seats * NUM_OF_CARDS; ++k) {
     CardView* card = mCardsDeck ? mCardsDeck->getCard() : nullptr;
-    if (card) startSequence(dealCard((k % seats) + 1, card));
+    if (card) startRoundSequence(dealCard((k % seats) + 1, card));
     co_await platform::wait(0.07);
   }
   co_await platform::wait(0.5);
-  startSequence(dealOpenCard());
+  startRoundSequence(dealOpenCard());
   co_await platform::wait(0.5);
-  startSequence(dealJoker());
-  startSequence(markJokers());
+  startRoundSequence(dealJoker());
+  startRoundSequence(markJokers());
   if (SeatView* local = localPlayer()) makeCardsDraggable(*local, true);
   co_await platform::wait(0.1);
   dealTopCard();
   co_await platform::wait(1.0);
-  // Online, the deal acknowledgement goes to the master here and the master gives the first turn.
   setTurn();
   mDealing = false;
 }
@@ -85,7 +83,7 @@ platform::Sequence GameManager::dealCard(int seatID, CardRef card) {
     });
   } else {
     seat->addCard(card);
-    startSequence(dealToAI(card, seat->mSeatID, 0.1));
+    startRoundSequence(dealToAI(card, seat->mSeatID, 0.1));
   }
   co_await platform::wait(0.11);
 }
@@ -239,7 +237,7 @@ void GameManager::refillClosedDeck() {
   if (pile.empty()) return;
   for (Object* object : pileObjects) object->destroyImmediate();
   std::vector<std::string> order =
-      ClosedDeckRefill::shuffledPile(std::move(pile), mRoundDeckOrder, mDeckRefills);
+      round::ClosedDeckRefill::shuffledPile(std::move(pile), mRoundDeckOrder, mDeckRefills);
   mDeckRefills += 1;
   auto& list = mCardsDeck->mList;
   list.mDeck.insert(list.mDeck.end(), order.begin(), order.end());
@@ -250,7 +248,12 @@ void GameManager::refillClosedDeck() {
 void GameManager::addToPlayerCard(CardRef card) {
   SeatView* local = localPlayer();
   if (!card || !local) return;
-  if (local->mCards.size() <= 13 && mDeck && mPlayerTarget) {
+  const bool takes = local->mCards.size() <= 13 && mDeck && mPlayerTarget;
+  if (takes && !mPresentingTimeOut && !roundAccepts(round::TakeDeckTop{local->mID})) {
+    moveCardBackToDeck(card);
+    return;
+  }
+  if (takes) {
     Object& cardObject = card->object();
     placeAtClosedDeck(cardObject);
     if (Object* table = mDeck->parent()) cardObject.setParent(table, true);
@@ -280,7 +283,6 @@ void GameManager::addToPlayerCard(CardRef card) {
     if (local->mCards.size() > 13) CardView::mSelectable = true;
   }
   makeCardsDraggable(*local, true);
-  // Online, the take of the closed deck's card is reported to the other devices here.
 }
 
 void GameManager::addDeckCard(int seatID) {
@@ -289,7 +291,7 @@ void GameManager::addDeckCard(int seatID) {
   placeAtClosedDeck(card->object());
   card->object().setActive(true);
   mTopCard = {};
-  startSequence(dealCard(seatID, card));
+  startRoundSequence(dealCard(seatID, card));
   dealTopCard();
 }
 

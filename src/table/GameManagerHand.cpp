@@ -55,6 +55,11 @@ void GameManager::selectCard(CardRef card) {
 void GameManager::discardPlayerCard(CardRef card) {
   SeatView* local = localPlayer();
   if (!card || !local) return;
+  if (!mPresentingTimeOut && !roundAccepts(round::Discard{local->mID, card->mCard})) {
+    // Not this seat's discard to make (the turn ran out meanwhile): the card goes back to its slot.
+    startRoundSequence(sortAndSwapCardPositions());
+    return;
+  }
   setButton(mShowBtn, false);
   CardView::mSelectable = false;
   discardCard(card);
@@ -62,15 +67,21 @@ void GameManager::discardPlayerCard(CardRef card) {
   local->mIsCardTaken = false;
   local->mIsTurn = false;
   std::erase(mSelectedCards, card);
-  // Online, the discard goes to the other devices and the next seat's ring starts at once.
   stopTimer(local->mID);
   setButton(mLocalPlayerGlow, false);
-  startSequence(changeTurn(local->mID));
+  startRoundSequence(changeTurn(local->mID));
 }
 
 void GameManager::onDiscardAdded(CardRef card) {
   SeatView* local = localPlayer();
   if (!card || !local) return;
+  const auto slot = std::find(local->mCards.begin(), local->mCards.end(), card) - local->mCards.begin();
+  if (!mPresentingTimeOut && !roundAccepts(round::TakeOpenCard{local->mID, static_cast<int>(slot)})) {
+    std::erase(local->mCards, card);
+    moveCardToDiscardArea(card);
+    startRoundSequence(sortAndSwapCardPositions());
+    return;
+  }
   card->mIsDraggable = true;
   card->mIsPlayerCard = true;
   card->mIsDeckCard = false;
@@ -82,7 +93,6 @@ void GameManager::onDiscardAdded(CardRef card) {
   local->mIsCardTaken = true;
   if (local->mCards.size() > 13) CardView::mSelectable = true;
   makeCardsDraggable(*local, true);
-  // Online, the take of the open card is reported here.
 }
 
 void GameManager::takeOpenCard(CardRef card) {
@@ -192,7 +202,7 @@ void GameManager::dropACard(int playerID, const rummy::Card& value) {
   if (std::optional<CardRef> card = seat->getCardObject(value); card && *card) {
     discardCard(*card);
     seat->discardCard(*card);
-    if (seat->isLocal()) startSequence(sortAndSwapCardPositions());
+    if (seat->isLocal()) startRoundSequence(sortAndSwapCardPositions());
   }
   seat->mIsTurn = false;
   seat->mIsCardTaken = false;
@@ -201,7 +211,7 @@ void GameManager::dropACard(int playerID, const rummy::Card& value) {
 void GameManager::addDiscardCardToPlayer(int playerID) {
   if (!mDiscardCard) return;
   CardRef open = mDiscardCard;
-  startSequence(dealCard(playerID, open));
+  startRoundSequence(dealCard(playerID, open));
   refreshOpenCard();
 }
 
@@ -234,7 +244,16 @@ void GameManager::sort() {
   SeatView* local = localPlayer();
   if (!local) return;
   local->sort(mCutJoker);
-  startSequence(sortAndSwapCardPositions());
+  onHandReordered();
+  startRoundSequence(sortAndSwapCardPositions());
+}
+
+void GameManager::onHandReordered() {
+  const SeatView* local = localPlayer();
+  const round::Round* model = roundModel();
+  // Only the hand's order changes; after the declaration it no longer matters.
+  if (local && model && model->phase() != round::Phase::Settled && !model->seat(local->mID).declared)
+    roundAccepts(round::Reorder{local->mID, local->getCards()});
 }
 
 // ---- groups ----------------------------------------------------------------------------------------------
@@ -251,6 +270,10 @@ void GameManager::onGroup() {
 void GameManager::group() {
   SeatView* local = localPlayer();
   if (!local || !mPlayerTarget) return;
+  std::vector<rummy::Card> chosen;
+  for (const CardRef& card : mSelectedCards)
+    if (card) chosen.push_back(card->mCard);
+  if (!roundAccepts(round::Group{local->mID, chosen})) return;
   hand::HandGroups::Result layout = hand::HandGroups::group(*local, mSelectedCards);
   int k = 0;
   for (hand::HandGroups::Group& g : layout.groups) {

@@ -9,19 +9,14 @@
 namespace rummy::table {
 
 void GameManager::handlePause(bool isPaused) {
-  // Online, the local seat's state goes to the table here (the computer plays it while away).
-  const double now = engine().time().now();
   if (isPaused) {
-    mPauseTime = now;
-    if (SeatView* local = localPlayer(); local && local->mTimer) {
+    // The longest absence that would keep the local seat at an online table.
+    if (SeatView* local = localPlayer(); local && local->mTimer)
       mBgTimeOut = Timer::NOMINAL_TURN_SECONDS - local->mTimer->totalSecs();
-      mPauseTime = now;
-    }
     return;
   }
+  // Offline and at filled tables an absence changes nothing.
   if (mGameFinished) mBgTimeOut = 30.0;
-  // Offline and at filled tables an absence changes nothing; the online modes end the table here when
-  // the absence outlasted `mBgTimeOut`.
 }
 
 void GameManager::onBack() {
@@ -31,9 +26,6 @@ void GameManager::onBack() {
     quitApp();
   };
   if (mInfoDialog && mInfoDialog->isShowing) return closeAndQuit(mInfoDialog);
-  if (mPrivateTableDialog && mPrivateTableDialog->isShowing) return closeAndQuit(mPrivateTableDialog);
-  if (mShareDialog && mShareDialog->isShowing) return closeAndQuit(mShareDialog);
-  if (mJoinRoomDialog && mJoinRoomDialog->isShowing) return closeAndQuit(mJoinRoomDialog);
   if (!mQuitDialog) return;
   if (mQuitDialog->isShowing) {
     if (mDialogBG) mDialogBG->setActive(false);
@@ -45,9 +37,8 @@ void GameManager::onBack() {
 }
 
 void GameManager::quitApp() {
-  // A logged-in user's balance is uploaded here once the server client exists.
+  if (!mValues.mIsGuest && Constants::isNetworkReachable() && isLoggedIn()) uploadUserInfoToServer();
   savePlayerPreferences();
-  // With an online controller the room is left (or the seat handed to the computer) here.
   startSequence(quit());
 }
 

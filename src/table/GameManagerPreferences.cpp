@@ -13,7 +13,7 @@ std::int64_t GameManager::getPlayerChips() {
   platform::SettingsStore& store = Preferences::store();
   std::int64_t chips = ChipBalance::parse(store.getText(PREF_CURRENCY, ChipBalance::DEFAULT_TEXT));
   if (chips < ChipBalance::LOW_BALANCE) {
-    chips += ChipBalance::BONUS;
+    chips = Chips::add(chips, ChipBalance::BONUS);
     showHint("Congratulations, you got a bonus of " + std::to_string(ChipBalance::BONUS) + " chips", 5);
   }
   if (store.hasKey(PROFILE_PIC)) mProfileIndex = store.getInt(PROFILE_PIC, 0);

@@ -1,8 +1,9 @@
-// Scene start, seats, the next round, clearing the table, the hint toast and the progress dialog.
+// Scene start, seats, the next round and clearing the table.
 
 #include <algorithm>
 #include <chrono>
 
+#include "ads/AdHelper.h"
 #include "art/ArtCatalogue.h"
 #include "art/ArtTextures.h"
 #include "platform/core/Image.h"
@@ -50,9 +51,8 @@ void GameManager::onEnable() {
   mSubscriptions.push_back(
       CardView::mRotationComplete.subscribe([this](CardView* c) { onRotationComplete(c); }));
   mSubscriptions.push_back(Timer::mTimedOut.subscribe([this](int id) { onTimedOut(id); }));
-  mSubscriptions.push_back(
-      engine().applicationPaused.subscribe([this](bool paused) { handlePause(paused); }));
-  // The advert controller's interstitial-closed event joins here once adverts exist.
+  mSubscriptions.push_back(ads::AdHelper::onInterstitialClosed.subscribe([this] { onInterstitialClosed(); }));
+  mSubscriptions.push_back(engine().pauseChanged.subscribe([this](bool isPaused) { handlePause(isPaused); }));
 }
 
 void GameManager::onDisable() {
@@ -71,7 +71,7 @@ void GameManager::start() {
   mIsSoundEnabled = Preferences::store().getInt(PREFERENCE_SOUND, 1) == 1;
   setSoundToggle();
   CardView::mSelectable = false;
-  // A logged-in user's first name is requested here once the social login exists.
+  if (isLoggedIn()) getFBUserInfo();
   switch (mValues.mGameMode) {
     case Constants::OFFLINE:
       mValues.mStartingLineup = 4;
@@ -97,7 +97,8 @@ void GameManager::start() {
 
 void GameManager::update() {
   if (mDuplicate) return;
-  if (engine().input().backKeyDown()) onBack();
+  // The back key closes an advert that covers the table (the advert sees it too), nothing else.
+  if (engine().input().backKeyDown() && !ads::AdHelper::fullScreenShowing()) onBack();
 }
 
 platform::Sequence GameManager::delayedCall(double seconds, std::function<void()> action) {
@@ -226,12 +227,14 @@ void GameManager::updateCardIndices(const std::vector<int>& indices) {
   if (mCardsDeck) mCardsDeck->updateDeck(indices);
   setButton(mDealButton, false);
   hideProgress();
-  startSequence(dealCardsEx());
+  beginRound();
+  startRoundSequence(dealCardsEx());
 }
 
 void GameManager::onDeal() {
   setButton(mDealButton, false);
-  startSequence(dealCardsEx());
+  beginRound();
+  startRoundSequence(dealCardsEx());
 }
 
 // ---- next round --------------------------------------------------------------------------------------
@@ -245,11 +248,10 @@ void GameManager::createNewGame() {
 }
 
 void GameManager::createPlatformSpecificNewGame() {
-  // With an advert controller holding a loaded interstitial, the advert is shown here and the round goes
-  // on from its closed event; there is none yet.
   mNumOfGames = -1;
   savePlayerPreferences();
-  startNextGame();
+  // With an interstitial loaded the next game waits for it to close (onInterstitialClosed).
+  if (!showInterstitialBeforeNextGame()) startNextGame();
 }
 
 void GameManager::startNextGame() {
@@ -264,16 +266,13 @@ void GameManager::startNextGame() {
   hideHint();
   mNoOfPlayersDeclared = 0;
   mFirstDeclared = -1;
-  mAIShowCorrect = false;
-  mYourShowCorrect = false;
   mValues.mTotalPlayers = mValues.mStartingLineup;
   mPlayers.clear();
   mGameBegun = false;
   hidePlayers();
   if (mLocalPlayerProfile) mLocalPlayerProfile->setActive(false);
   createPlayers();
-  // The online modes and filled tables look for a room again here (when the network is reachable) once
-  // online play exists; until then every next round is dealt offline.
+  // Every next round is dealt offline: there is no online play to return to.
   mValues.mGameMode = Constants::OFFLINE;
   if (mCardsDeck) mCardsDeck->updateDeck(getShuffledCardIndices());
   onDeal();
@@ -289,8 +288,8 @@ void GameManager::destroyChildren(const ObjectRef& area) {
 }
 
 void GameManager::resetAndDestroyAll() {
-  // Whatever the old round still had under way (a computer turn, the countdown) ends quietly.
-  ++mRoundId;
+  // Whatever the old round still had under way (a computer turn, the countdown) ends with it.
+  endRound();
   destroyChildren(mAiShowPanel);
   for (SeatView& seat : mPlayers) seat.reset();
   for (ObjectRef& marker : mGroupImgs)
@@ -341,7 +340,7 @@ void GameManager::hidePlayers() {
 
 void GameManager::removePlayer(int playerID) {
   SeatView* seat = findPlayer(playerID);
-  if (!seat) return;
+  if (!seat || !roundAccepts(round::DropSeat{playerID})) return;
   mValues.mTotalPlayers -= 1;
   if (seat->leftTexture) seat->leftTexture->setActive(true);
   seat->mDropped = true;
@@ -351,78 +350,9 @@ void GameManager::removePlayer(int playerID) {
     return;
   }
   showHint(seat->mName + " declared a wrong show, you win this game", 2.5);
-  if (SeatView* local = localPlayer()) startSequence(declareWinner(local->mID));
+  if (SeatView* local = localPlayer()) startRoundSequence(declareWinner(local->mID));
   mShowMode = true;
   stopAllTimers();
-}
-
-// ---- hints and progress ------------------------------------------------------------------------------
-
-void GameManager::showHint(const std::string& text, double duration) {
-  if (!mHintToast) return;
-  // The new hint replaces the one showing: the old one's fade-out must not hide it.
-  stopHint();
-  engine().scheduler().start(*mHintToast, showHintSequence(text, duration));
-}
-
-void GameManager::stopHint() {
-  if (mHintToast) engine().scheduler().killOwnedBy(*mHintToast);
-}
-
-platform::Sequence GameManager::showHintSequence(std::string text, double duration) {
-  ObjectRef toast = mHintToast;
-  if (!toast) co_return;
-  toast->setActive(true);
-  if (auto* t = toast->getComponent<platform::Toast>()) t->setText(text);
-  co_await showHintFade(toast);
-  co_await platform::wait(duration);
-  co_await fadeOutHint(toast);
-  co_await platform::wait(1.01);
-  if (toast) toast->setActive(false);
-}
-
-platform::Sequence GameManager::showHintFade(ObjectRef object, float alpha) {
-  if (!object) co_return;
-  auto* group = object->getComponent<platform::FadeGroup>();
-  if (!group) co_return;
-  group->setAlpha(0);
-  while (object && group->alpha() < alpha) {
-    co_await platform::wait(0.05);
-    if (!object) co_return;
-    group->setAlpha(group->alpha() + 0.05f);
-    if (alpha - group->alpha() < 1e-4f) group->setAlpha(alpha);
-  }
-}
-
-platform::Sequence GameManager::fadeOutHint(ObjectRef object, float alpha) {
-  if (!object) co_return;
-  auto* group = object->getComponent<platform::FadeGroup>();
-  if (!group) co_return;
-  group->setAlpha(1);
-  while (object && group->alpha() > alpha) {
-    co_await platform::wait(0.05);
-    if (!object) co_return;
-    group->setAlpha(group->alpha() - 0.05f);
-    if (group->alpha() - alpha < 1e-4f) group->setAlpha(alpha);
-  }
-}
-
-void GameManager::hideHint() {
-  if (!mHintToast) return;
-  stopHint();
-  if (auto* group = mHintToast->getComponent<platform::FadeGroup>()) group->setAlpha(0);
-  mHintToast->setActive(false);
-}
-
-void GameManager::showProgress(const std::string& text) {
-  if (!mProgressDlg) return;
-  if (Object* msg = mProgressDlg->find("msg")) setLabel(msg, text);
-  if (mProgressBar) platform::tweenRotateForever(*mProgressBar, {0, 0, -360}, 2.5);
-  mProgressDlg->setActive(true);
-}
-
-void GameManager::hideProgress() {
-  if (mProgressDlg) mProgressDlg->setActive(false);
 }
 
 void GameManager::loadTitleScene() {

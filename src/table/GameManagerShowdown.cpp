@@ -8,7 +8,10 @@
 #include "platform/core/Text.h"
 #include "platform/core/Toast.h"
 #include "platform/core/Tween.h"
+#include "profile/Constants.h"
 #include "profile/Dialogs.h"
+#include "round/ComputerSeat.h"
+#include "rules/Chips.h"
 #include "rules/PlayerRules.h"
 #include "table/GameManager.h"
 #include "table/ResultScreen.h"
@@ -34,12 +37,13 @@ void GameManager::onShow() {
     return;
   }
   CardRef card = mSelectedCards.front();
+  if (!roundAccepts(round::Show{local->mID, card->mCard})) return;
   card->mIsPlayerCard = false;
   if (mClosingCard) card->object().setParent(mClosingCard.get(), true);
   local->discardCard(card);
   DeckView::turnFaceDown(*card);
   closeCard(card);
-  startSequence(sortAndSwapCardPositions());
+  startRoundSequence(sortAndSwapCardPositions());
   makeCardsDraggable(*local, false);
   makeDiscardAndDeckCardsDraggable(false);
   mClosingCardObject = card;
@@ -104,8 +108,10 @@ void GameManager::verifyShow() {
     if (card && card->mGroupId <= 0) strays.addCard(card->mCard);
   if (strays.getCardCount() > 0) melds.push_back(strays);
   local->mPlayerMelds = melds;
-  const bool isShowCorrect = PlayerRules::isShow(melds, mCutJoker);
-  // Online, the declaration goes through the session controller instead.
+  const round::Outcome outcome = roundSend(round::Declare{local->mID, melds});
+  bool isShowCorrect = PlayerRules::isShow(melds, mCutJoker);
+  for (const round::Event& event : outcome.events)
+    if (const auto* declared = std::get_if<round::SeatDeclared>(&event)) isShowCorrect = declared->correct;
   handleLocalPlayerDeclaration(isShowCorrect);
 }
 
@@ -114,10 +120,9 @@ void GameManager::handleLocalPlayerDeclaration(bool isShowCorrect) {
   if (!local) return;
   const bool first = mNoOfPlayersDeclared == 0;
   if (!isShowCorrect && first) {
-    local->mChips -= WRONG_SHOW_LOSS;
+    local->mChips = Chips::add(local->mChips, -WRONG_SHOW_LOSS);
     local->mRoundPoints = WRONG_SHOW_LOSS;
     local->mDeclared = true;
-    mYourShowCorrect = false;
     setChips();
     if (mInfoDialog) mInfoDialog->show("Wrong Show", "You declared a wrong show, you lose $80");
     mRoundStopped.raise(this);
@@ -127,7 +132,6 @@ void GameManager::handleLocalPlayerDeclaration(bool isShowCorrect) {
   if (isShowCorrect) {
     local->mRoundPoints = 0;
     if (first) {
-      mYourShowCorrect = true;
       mValues.mRoundWinner = local->mID;
       showHint("Show Correct", 1.5);
     } else {
@@ -135,7 +139,7 @@ void GameManager::handleLocalPlayerDeclaration(bool isShowCorrect) {
     }
   } else {
     const int loss = getLosingPoints(*local);
-    local->mChips -= loss;
+    local->mChips = Chips::add(local->mChips, -loss);
     local->mRoundPoints = loss;
     setChips();
     showHint("Oops, Wrong Show. You lose $" + std::to_string(loss), 7);
@@ -157,17 +161,14 @@ void GameManager::declareFakePlayerMelds() {
 
 void GameManager::declarePlayerCards(int playerId) {
   SeatView* seat = findPlayer(playerId);
-  if (!seat || seat->mDeclared) return;
-  std::vector<Meld> found = seat->getAllMelds(mCutJoker);
-  seat->mPlayerMelds.insert(seat->mPlayerMelds.end(), found.begin(), found.end());
+  const round::Round* model = roundModel();
+  if (!seat || seat->mDeclared || !model) return;
+  // The analyser's melds of the whole hand, the cards in none of them as one more.
+  const round::Declare declare = round::ComputerSeat::declaration(*model, playerId);
+  if (!roundAccepts(declare)) return;
+  seat->mPlayerMelds = *declare.melds;
   seat->mDeclared = true;
-  int melded = 0;
-  for (const Meld& meld : seat->mPlayerMelds) melded += meld.getCardCount();
-  if (melded <= 12) {
-    Meld rest = getUnmeldedCards(*seat);
-    if (rest.getCardCount() > 0) seat->mPlayerMelds.push_back(rest);
-  }
-  seat->mRoundPoints = getLosingPoints(*seat);
+  seat->mRoundPoints = model->seat(playerId).roundPoints;
   const int before = mNoOfPlayersDeclared;
   mNoOfPlayersDeclared += 1;
   if (before == 0) {
@@ -184,18 +185,6 @@ int GameManager::getLosingPoints(SeatView& player) {
 
 int GameManager::getMeldSum(const Meld& meld) {
   return PlayerRules::getMeldSum(meld, mCutJoker);
-}
-
-Meld GameManager::getUnmeldedCards(SeatView& player) {
-  Meld rest;
-  for (const CardRef& card : player.mCards) {
-    if (!card) continue;
-    bool melded = false;
-    for (const Meld& meld : player.mPlayerMelds)
-      for (const rummy::Card& c : meld.getAllCards()) melded = melded || c == card->mCard;
-    if (!melded) rest.addCard(card->mCard);
-  }
-  return rest;
 }
 
 // ---- wins by default ---------------------------------------------------------------------------------
@@ -219,14 +208,12 @@ void GameManager::emergencyDeclaration(int winner) {
 // ---- results -----------------------------------------------------------------------------------------
 
 void GameManager::announceResults() {
-  if (!animated) startSequence(animateWinnings());
+  if (!animated) startRoundSequence(animateWinnings());
 }
 
 platform::Sequence GameManager::animateWinnings() {
   animated = true;
-  const int round = mRoundId;
   co_await platform::wait(1.0);
-  if (round != mRoundId) co_return;
   SeatView* winner = findPlayer(mValues.mRoundWinner);
   for (SeatView& seat : mPlayers) {
     if (seat.mID == mValues.mRoundWinner) continue;
@@ -249,7 +236,6 @@ platform::Sequence GameManager::animateWinnings() {
     platform::tweenScale(coins, {1.2f, 1.2f, 1.0f}, 1.2).setDelay(0.8);
   }
   co_await platform::wait(3.0);
-  if (round != mRoundId) co_return;
   declareResults();
 }
 
@@ -263,7 +249,6 @@ void GameManager::declareResults() {
   for (const SeatView& seat : mPlayers)
     if (seat.mID != mValues.mRoundWinner) mValues.mRoundWinnings += seat.mRoundPoints;
   if (mResultScreen) mResultScreen->setPlayers(mPlayers);
-  // Online, the "gameover" reason is set and the room opened again here.
   mResultsDeclared.raise(this);
   startCountdown();
 }
@@ -272,16 +257,15 @@ void GameManager::setChips() {
   savePlayerPreferences();
   if (SeatView* local = localPlayer(); local && mLocalPlayerProfile)
     setLabel(mLocalPlayerProfile->findChild("chips"), "$" + std::to_string(local->mChips));
-  // A logged-in user's balance is uploaded to the game server here once the server client exists.
+  if (isLoggedIn() && Constants::isNetworkReachable()) uploadUserInfoToServer();
 }
 
 void GameManager::startCountdown() {
   mCountdown = COUNT_DOWN;
-  startSequence(showCountdown());
+  startRoundSequence(showCountdown());
 }
 
 platform::Sequence GameManager::showCountdown() {
-  const int round = mRoundId;
   // The countdown has its own toast on the result screen's bottom bar: it covers no row, and a hint
   // still showing on the table runs its own time.
   if (mCountdown == COUNT_DOWN && mCountdownHint) {
@@ -293,7 +277,6 @@ platform::Sequence GameManager::showCountdown() {
       if (auto* toast = mCountdownHint->getComponent<platform::Toast>())
         toast->setText("New Game begins in :  " + std::to_string(mCountdown));
     co_await platform::wait(1.0);
-    if (round != mRoundId) co_return;
     mCountdown -= 1;
   }
   setButton(mCountdownHint, false);

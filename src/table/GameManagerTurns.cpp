@@ -14,7 +14,8 @@ namespace rummy::table {
 
 void GameManager::setTurn() {
   mHand = Preferences::store().getInt(PREFERENCE_TURN, 0);
-  if (SeatView* local = localPlayer()) setPlayerTurn(local->mID);
+  SeatView* local = localPlayer();
+  if (local && roundAccepts(round::BeginTurns{local->mID})) setPlayerTurn(local->mID);
 }
 
 void GameManager::setPlayerTurn(int playerID) {
@@ -30,7 +31,7 @@ void GameManager::setPlayerTurn(int playerID) {
   makeDiscardAndDeckCardsDraggable(seat->isLocal());
   stopAllTimers();
   startTimer(playerID);
-  if (!isOnlineMode() && !seat->isLocal()) startSequence(playAiTurn(playerID));
+  if (!isOnlineMode() && !seat->isLocal()) startRoundSequence(playAiTurn(playerID));
 }
 
 void GameManager::setTurnForPlayer(int playerID) {
@@ -45,13 +46,10 @@ void GameManager::setTurnForPlayer(int playerID) {
 }
 
 platform::Sequence GameManager::changeTurn(int playerID) {
-  const int round = mRoundId;
   if (playerID == 1) co_await platform::wait(0.5);
-  if (round != mRoundId) co_return;
   int next = playerID + 1;
   if (next > mValues.mTotalPlayers) next = 1;
   setPlayerTurn(next);
-  // Online, the master is asked for the next turn here.
 }
 
 SeatView* GameManager::getNextPlayer(int playerId) {
@@ -102,7 +100,7 @@ void GameManager::onTimedOut(int playerID) {
   SeatView* local = localPlayer();
   if (!local || playerID != local->mID) return;
   stopTimer(playerID);
-  startSequence(playYourTurnonTimeOut());
+  startRoundSequence(playYourTurnonTimeOut());
 }
 
 platform::Sequence GameManager::playYourTurnonTimeOut() {
@@ -116,36 +114,45 @@ platform::Sequence GameManager::playYourTurnonTimeOut() {
   SeatView* local = localPlayer();
   if (!local) co_return;
   const int localId = local->mID;
-  const int round = mRoundId;
-  if (local->mIsCardTaken) {
-    co_await platform::wait(0.1);
-    if (round != mRoundId) co_return;
-    local = findPlayer(localId);
-    if (!local || local->mCards.size() < 14) co_return;
-    CardRef last = local->mCards[13];
-    if (last) {
-      last->setSelected(false, false);
-      last->state = false;
-      discardPlayerCard(last);
+  // The ring may fill a moment before the turn's deadline; the turn runs out at the deadline.
+  if (const round::Round* model = roundModel(); model && model->turnDeadline()) {
+    const double left = *model->turnDeadline() - engine().time().now();
+    if (left > 0) co_await platform::wait(left + TIME_OUT_MARGIN);
+  }
+  // The round makes the whole automatic move at once; the table shows the take, then the discard.
+  const round::Outcome outcome = roundSend(round::TimeOut{localId});
+  if (!outcome.accepted()) co_return;
+  std::optional<rummy::Card> discarded;
+  std::optional<round::Zone> takenFrom;
+  for (const round::Event& event : outcome.events) {
+    const auto* moved = std::get_if<round::CardMoved>(&event);
+    if (!moved) continue;
+    if (moved->to.zone == round::Zone::OpenPile) discarded = moved->card;
+    if (moved->to.zone == round::Zone::Hand) takenFrom = moved->from.zone;
+  }
+  const bool took = takenFrom.has_value();
+  if (took) {
+    mPresentingTimeOut = true;
+    if (*takenFrom == round::Zone::ClosedDeck && mTopCard && mDeck) {
+      placeAtClosedDeck(mTopCard->object());
+      mTopCard->object().setActive(true);
+      addToPlayerCard(mTopCard);
+    } else if (mDiscardCard) {
+      // No closed deck left: the open card is the only one to take.
+      takeOpenCard(mDiscardCard);
     }
-    co_return;
+    mPresentingTimeOut = false;
   }
-  CardRef taken;
-  if (mTopCard && mDeck) {
-    taken = mTopCard;
-    placeAtClosedDeck(taken->object());
-    taken->object().setActive(true);
-    addToPlayerCard(taken);
-  } else if (mDiscardCard) {
-    // No closed deck left: the open card is the only one to take.
-    taken = mDiscardCard;
-    takeOpenCard(taken);
-  }
-  co_await platform::wait(0.55);
-  if (round != mRoundId) co_return;
+  co_await platform::wait(took ? 0.55 : 0.1);
   local = findPlayer(localId);
-  if (!local || !taken || local->mCards.size() < 14) co_return;
-  discardPlayerCard(taken);
+  if (!local || !discarded) co_return;
+  std::optional<CardRef> card = local->getCardObject(*discarded);
+  if (!card || !*card) co_return;
+  (*card)->setSelected(false, false);
+  (*card)->state = false;
+  mPresentingTimeOut = true;
+  discardPlayerCard(*card);
+  mPresentingTimeOut = false;
 }
 
 }  // namespace rummy::table

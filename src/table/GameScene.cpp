@@ -182,10 +182,7 @@ void GameScene::build(platform::Engine& engine) {
   discard.getComponent<platform::Image>()->raycastTarget = false;
   Object& closing = table.addChild("mClosingCard");
   closing.setLocalPosition(SHOW_CARD);
-  Object& dealer = table.addChild("mDealerTarget");
-  dealer.setLocalPosition(DECK);
   Object& aiShow = table.addChild("mAiShowPanel");
-  Object& meldArea = table.addChild("mPlayerMeldArea");
 
   // ---- seats -------------------------------------------------------------------------------------------
   Object& left = buildSeatPanel(table, "mLeftPlayerTarget", LEFT_SEAT);
@@ -218,21 +215,17 @@ void GameScene::build(platform::Engine& engine) {
   game.mCardsDeck = &cards;
   game.mResultScreen = &results;
   game.mMainPanel = &table;
-  game.mBG = &felt;
   game.mDeckBG = &deckBg;
   game.mDeck = &deck;
   game.mDiscardArea = &discard;
   game.mJokerTarget = &joker;
   game.mClosingCard = &closing;
-  game.mDealerTarget = &dealer;
   game.mAiShowPanel = &aiShow;
-  game.mPlayerMeldArea = &meldArea;
   game.mLeftPlayerTarget = &left;
   game.mTopPlayerTarget = &top;
   game.mRightPlayerTarget = &right;
   game.mLocalPlayerProfile = &localProfile;
   game.mLocalPlayerGlow = localProfile.findChild("turnglow");
-  game.mOpponentGlow = top.findChild("turnglow");
   game.mPlayerTarget = &hand;
   game.mPlayerCardsTarget = &dropZone;
   localProfile.setActive(false);

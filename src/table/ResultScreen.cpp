@@ -1,8 +1,10 @@
 #include "table/ResultScreen.h"
 
+#include "ads/AdHelper.h"
 #include "platform/core/Image.h"
 #include "platform/core/Text.h"
 #include "profile/DisplayName.h"
+#include "rules/Chips.h"
 #include "table/DeckView.h"
 #include "table/GameManager.h"
 
@@ -22,7 +24,8 @@ void setText(Object* object, const std::string& text, platform::Color color) {
 
 void ResultScreen::setPlayers(std::vector<SeatView>& players) {
   if (mResultScreen) mResultScreen->setActive(true);
-  // Without an advert controller the banner stays as it is.
+  // The banner leaves the results free; it comes back when they are hidden.
+  if (auto* adverts = ads::AdHelper::myInstance.get()) adverts->showBanner(false);
   isShowing = true;
   mPlayers.clear();
   for (auto it = players.rbegin(); it != players.rend(); ++it) mPlayers.push_back(&*it);
@@ -52,7 +55,7 @@ void ResultScreen::setPlayers(std::vector<SeatView>& players) {
   }
   for (SeatView* seat : mPlayers) {
     if (seat->isLocal() && seat->mID == winner) {
-      seat->mChips += winnings;
+      seat->mChips = Chips::add(seat->mChips, winnings);
       mGame->setChips();
     }
   }
@@ -88,6 +91,8 @@ void ResultScreen::setCards(SeatView& player, Object& row) {
 }
 
 void ResultScreen::hide() {
+  if (isShowing)
+    if (auto* adverts = ads::AdHelper::myInstance.get()) adverts->showBanner(true);
   isShowing = false;
   if (mResultScreen) mResultScreen->setActive(false);
   for (platform::Ref<Object>& row : mPlayerRows)

@@ -28,8 +28,7 @@ class SeatView : public rummy::BasicPlayer<CardRef> {
   NetPlayer mNetPlayer;
   bool mHasNetPlayer = false;
   std::string mFacebookID;
-  platform::Sprite mProfileTexture;  // the downloaded picture, when there is one
-  platform::Sprite mPicSprite;       // the picture shown
+  platform::Sprite mPicSprite;  // the picture shown
   platform::Ref<platform::Object> mSeatPosition;
   platform::Ref<platform::Object> mProfile;
   platform::Ref<Timer> mTimer;

@@ -45,7 +45,7 @@ TEST(CommandLine, HelpListsEveryOption) {
   Outcome help = runRummy("--help");
   EXPECT_EQ(help.exitCode, 0);
   for (const char* option : {"--headless", "--rounds", "--seed", "--screenshot", "--at", "--config-dir",
-                             "--offline", "--server-url"})
+                             "--round-log", "--offline", "--server-url"})
     EXPECT_NE(help.output.find(option), std::string::npos) << option;
 }
 
@@ -91,10 +91,15 @@ TEST(CommandLine, HeadlessScreenshotIsAPngAndAnUnwritablePathFails) {
   std::fclose(f);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(magic + 1), 3), "PNG");
 
-  // An unwritable picture path is an error, not a silent success.
-  Outcome unwritable =
-      runRummy("--headless --screenshot /nonexistent-folder/x.png --config-dir " + config.string());
-  EXPECT_NE(unwritable.exitCode, 0);
+  // An unwritable picture path, or a write that fails on the way (a full disk), is an error with a
+  // reason, not a silent success.
+  for (const char* path : {"/nonexistent-folder/x.png", "/dev/full"}) {
+    Outcome unwritable =
+        runRummy("--headless --screenshot " + std::string(path) + " --config-dir " + config.string());
+    EXPECT_NE(unwritable.exitCode, 0) << path << "\n" << unwritable.output;
+    EXPECT_NE(unwritable.output.find(std::string("cannot write the picture ") + path), std::string::npos)
+        << unwritable.output;
+  }
   std::filesystem::remove_all(config);
   std::filesystem::remove(png);
 }
@@ -128,6 +133,44 @@ TEST(CommandLine, HeadlessRoundsAreRepeatableBySeedAndKeepTheChips) {
   EXPECT_EQ(rounds(first.output), rounds(second.output));
   EXPECT_FALSE(rounds(first.output).empty());
   std::filesystem::remove_all(config);
+}
+
+TEST(CommandLine, AScreenshotAfterARoundEndedSucceeds) {
+  auto config = scratch("late-shot");
+  auto png = scratch("late.png");
+  Outcome outcome = runRummy("--headless --screenshot " + png.string() + " --at 240 --seed 7 --config-dir " +
+                             config.string());
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
+  EXPECT_NE(outcome.output.find("round 1 "), std::string::npos) << "a round ended before the picture";
+  EXPECT_TRUE(std::filesystem::exists(png));
+  std::filesystem::remove_all(config);
+  std::filesystem::remove_all(png);
+}
+
+TEST(CommandLine, ARoundLogOfASeededRunIsTheSameEveryTime) {
+  auto config = scratch("log-config");
+  auto logs = scratch("logs");
+  std::filesystem::create_directories(logs);
+  auto logOf = [&](const std::string& name) {
+    std::filesystem::remove_all(config);
+    const auto path = logs / name;
+    Outcome run = runRummy("--headless --rounds 2 --seed 5 --round-log " + path.string() + " --config-dir " +
+                           config.string());
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  };
+  const std::string first = logOf("first.jsonl");
+  EXPECT_EQ(first, logOf("second.jsonl"));
+  EXPECT_NE(first.find("\"round\":{"), std::string::npos);
+  EXPECT_NE(first.find("\"event\":\"roundSettled\""), std::string::npos);
+
+  Outcome unwritable = runRummy(
+      "--headless --rounds 1 --round-log /nonexistent-folder/r.jsonl --config-dir " + config.string());
+  EXPECT_EQ(unwritable.exitCode, 2);
+  EXPECT_NE(unwritable.output.find("--round-log"), std::string::npos) << unwritable.output;
+  std::filesystem::remove_all(config);
+  std::filesystem::remove_all(logs);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ namespace {
 using platform::Object;
 
 // Stands in for the table controller: records what the dialogs ask of it.
-class RecordingHost : public platform::Component, public DialogHost {
+class RecordingHost : public platform::Component, public RoomDialogHost {
  public:
   Object* background = nullptr;
   std::vector<std::string> calls;

@@ -8,7 +8,7 @@
 namespace rummy {
 namespace {
 
-TEST(ChipBalance, ParsesSigned64BitDecimalsAndReadsAnythingElseAsZero) {
+TEST(ChipBalance, ParsesDecimalsWithinTheBalanceRangeAndReadsAnythingElseAsZero) {
   struct Case {
     const char* text;
     std::int64_t value;
@@ -18,7 +18,10 @@ TEST(ChipBalance, ParsesSigned64BitDecimalsAndReadsAnythingElseAsZero) {
       {" 80\n", 80},
       {"-120", -120},
       {"+42", 42},
-      {"9223372036854775807", INT64_MAX},
+      {"1000000000000000", 1'000'000'000'000'000},  // the largest balance kept
+      {"-1000000000000000", -1'000'000'000'000'000},
+      {"1000000000000001", 0},  // beyond what the game server keeps too
+      {"9223372036854775807", 0},
       {"9223372036854775808", 0},
       {"", 0},
       {"12abc", 0},

@@ -10,16 +10,19 @@
 #include <set>
 #include <string>
 
+#include "ads/AdHelper.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Image.h"
 #include "platform/core/Text.h"
 #include "platform/headless/HeadlessRunner.h"
+#include "platform/system/NetworkReachability.h"
 #include "profile/Constants.h"
 #include "profile/Dialogs.h"
 #include "profile/Preferences.h"
 #include "profile/SceneValues.h"
 #include "profile/TitleScene.h"
 #include "profile/TitleSceneScript.h"
+#include "support/Screenshots.h"
 
 namespace rummy {
 namespace {
@@ -48,6 +51,7 @@ class TitleSceneTest : public ::testing::Test {
     });
   }
   void TearDown() override {
+    Constants::networkReachability().setOffline(false);
     Preferences::close();
     std::filesystem::remove_all(folder);
   }
@@ -56,8 +60,9 @@ class TitleSceneTest : public ::testing::Test {
     Preferences::store().setText(key, text);
     Preferences::store().save();
   }
-  void start(const SceneValues& handed = {}) {
-    run = std::make_unique<platform::HeadlessRunner>(engine);
+  void start(const SceneValues& handed = {},
+             double frameTime = platform::HeadlessRunner::DEFAULT_FRAME_TIME) {
+    run = std::make_unique<platform::HeadlessRunner>(engine, frameTime);
     engine.scenes().loadScene(TitleScene::NAME, handed);
     run->runFor(0.5);
   }
@@ -65,6 +70,10 @@ class TitleSceneTest : public ::testing::Test {
     return *engine.find("Canvas")
                 ->findInDescendants(TitleScene::CONTROLLER)
                 ->getComponent<TitleSceneScript>();
+  }
+  bool shown(const char* path) {
+    Object* o = engine.find(path);
+    return o && o->activeInHierarchy();
   }
   std::string text(const char* path) {
     Object* o = engine.find(path);
@@ -105,6 +114,7 @@ TEST_F(TitleSceneTest, PickingAPictureStoresItAndMarksIt) {
   start();
   script().showProfilePickerDialog();
   run->runFor(0.4);
+  rummy::testing::keepScreenshot(*run, "picker.png");
   EXPECT_TRUE(script().mProfilePicker->isShowing);
   EXPECT_TRUE(engine.find("Canvas/DialogBG")->activeSelf());
   script().onProfilePictureSelected(3);
@@ -157,8 +167,123 @@ TEST_F(TitleSceneTest, BackKeyWithNoDialogLeavesTheApplication) {
   TitleSceneScript::mQuitApplication = nullptr;
 }
 
+TEST_F(TitleSceneTest, OnlineButtonsStartTheTableInTheirModeOnlyWhenTheNetworkIsThere) {
+  struct Case {
+    bool reachable;
+    int players;  // 0: play with friends
+  } cases[] = {{true, 2}, {true, 3}, {true, 4}, {true, 0}, {false, 3}, {false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.reachable) + " " + std::to_string(c.players));
+    Constants::networkReachability().setOffline(!c.reachable);
+    loadedTable.clear();
+    start();
+    if (c.players == 0) {
+      script().onPlayWithFriends();
+    } else {
+      script().onPlayMultiplayer();
+      EXPECT_EQ(script().mChoosePlayerDialog->isShowing, c.reachable);
+      if (c.reachable) script().onPlayersChosen(c.players);
+    }
+    run->stepFrames(2);
+    EXPECT_EQ(loadedTable.empty(), !c.reachable);
+    if (!c.reachable) {
+      EXPECT_TRUE(script().mResultDialog->isShowing);
+      EXPECT_TRUE(shown("Canvas/DialogBG"));
+      continue;
+    }
+    EXPECT_FALSE(handedToTable.mIsGuest);
+    EXPECT_EQ(handedToTable.mGameMode, c.players ? Constants::MULTIPLAYER : Constants::PRIVATE_TABLE);
+    if (c.players) {
+      EXPECT_EQ(handedToTable.mTotalPlayers, c.players);
+      EXPECT_EQ(handedToTable.mStartingLineup, c.players);
+    }
+  }
+}
+
+TEST_F(TitleSceneTest, BackKeyClosesThePickerThenTheInformationThenTheChooserThenQuits) {
+  int quits = 0;
+  TitleSceneScript::mQuitApplication = [&quits] { ++quits; };
+  start();
+  script().onPlayMultiplayer();
+  run->runFor(0.4);
+  rummy::testing::keepScreenshot(*run, "chooser.png");
+  Constants::networkReachability().setOffline(true);
+  script().onPlayWithFriends();
+  script().showProfilePickerDialog();
+  run->runFor(0.4);
+  const std::vector<Dialog*> order{script().mProfilePicker, script().mResultDialog,
+                                   script().mChoosePlayerDialog};
+  for (std::size_t closed = 0; closed < order.size(); ++closed) {
+    for (std::size_t i = 0; i < order.size(); ++i) EXPECT_EQ(order[i]->isShowing, i >= closed) << closed << i;
+    run->pressBack();
+    EXPECT_FALSE(order[closed]->isShowing);
+    EXPECT_FALSE(shown("Canvas/DialogBG"));
+    EXPECT_EQ(quits, 0);
+  }
+  run->pressBack();
+  EXPECT_EQ(quits, 1);
+  TitleSceneScript::mQuitApplication = nullptr;
+}
+
+TEST_F(TitleSceneTest, VideoButtonWaitsForAVideoAndPaysOnlyForOneWatchedToItsEnd) {
+  struct Case {
+    const char* stored;
+    bool completed;
+    std::int64_t chips;
+    const char* hint;
+  } cases[] = {{"1000", true, 1500, "You have been rewarded 500 coins"},
+               {"1000", false, 1000, nullptr},
+               {"40", true, 5500, "You have been rewarded 500 coins"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored + std::string(c.completed ? " watched" : " closed early"));
+    store("chips", c.stored);
+    start();
+    EXPECT_FALSE(shown("Canvas/RewardsButton"));
+    ads::AdHelper::onRewardAdLaoded.raise();
+    EXPECT_TRUE(shown("Canvas/RewardsButton"));
+    EXPECT_TRUE(script().wobbling());
+    if (c.completed) ads::AdHelper::onRewardAdComplete.raise();
+    ads::AdHelper::onRewardAdClosed.raise();
+    const std::int64_t before = c.stored == std::string("40") ? 5000 : 1000;
+    EXPECT_EQ(script().mChips, c.completed ? c.chips : before);
+    EXPECT_EQ(Preferences::store().getText("chips"), std::to_string(c.completed ? c.chips : before));
+    EXPECT_EQ(text("Canvas/Balance/coinText"), "$" + std::to_string(c.completed ? c.chips : before));
+    EXPECT_EQ(shown("Canvas/HintToast"), c.hint != nullptr);
+    if (c.hint) {
+      EXPECT_EQ(text("Canvas/HintToast/label"), c.hint);
+    }
+    EXPECT_FALSE(script().mRewarded);
+    // The hint stays 3 s and half a second more.
+    run->runFor(3.4);
+    EXPECT_EQ(shown("Canvas/HintToast"), c.hint != nullptr);
+    run->runFor(0.2);
+    EXPECT_FALSE(shown("Canvas/HintToast"));
+  }
+}
+
+TEST_F(TitleSceneTest, TheVideoIconWobblesWithTheGivenTurnsAndTimings) {
+  start({}, 1.0 / 200);
+  Object* icon = engine.find("Canvas/RewardsButton/videoIcon");
+  ASSERT_NE(icon, nullptr);
+  ads::AdHelper::onRewardAdLaoded.raise();
+  // Half-way through each turn a tween (linear or in-out bounce alike) is half-way between its ends.
+  struct Sample {
+    double at;  // seconds since the button appeared
+    float degrees;
+  } samples[] = {{0.2, 0}, {0.45, -7.5}, {0.65, 0}, {0.75, 2.5}, {0.85, 0},    {1.0, 2.5},
+                 {1.2, 0}, {1.35, 2.5},  {1.8, 0},  {2.0, 0},    {2.25, -7.5}, {2.45, 0}};
+  double now = 0;
+  for (const Sample& s : samples) {
+    SCOPED_TRACE(s.at);
+    run->runFor(s.at - now);
+    now = s.at;
+    EXPECT_NEAR(icon->localRotation().z, s.degrees, 1.6f);
+  }
+}
+
 TEST_F(TitleSceneTest, ScreenshotShowsFeltCardsTitleAndButton) {
   start();
+  rummy::testing::keepScreenshot(*run, "title-guest.png");
   std::filesystem::create_directories(folder);
   std::filesystem::path png = folder / "title.png";
   ASSERT_TRUE(run->screenshot(png.string()));

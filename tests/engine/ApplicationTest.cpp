@@ -1,5 +1,5 @@
-// What a backend tells the engine about the application: going to the background and back, callbacks
-// posted from outside a frame, and the one finger that drives the pointer.
+// What a backend tells the engine from outside a frame: callbacks posted to it, and the one finger that
+// drives the pointer.
 
 #include <gtest/gtest.h>
 
@@ -10,17 +10,6 @@
 
 namespace rummy::platform {
 namespace {
-
-TEST(Application, PauseIsRaisedOnceForEachChange) {
-  Engine engine;
-  std::vector<bool> seen;
-  Subscription s = engine.applicationPaused.subscribe([&](bool paused) { seen.push_back(paused); });
-  engine.setApplicationPaused(true);
-  engine.setApplicationPaused(true);
-  EXPECT_TRUE(engine.isApplicationPaused());
-  engine.setApplicationPaused(false);
-  EXPECT_EQ(seen, (std::vector<bool>{true, false}));
-}
 
 TEST(Application, PostedCallbacksRunInTheNextFramesNetworkStep) {
   Engine engine;

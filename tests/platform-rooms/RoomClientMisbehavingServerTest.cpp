@@ -5,8 +5,8 @@
 #include "RoomEventRecorder.h"
 
 #include "platform/rooms/RoomClient.h"
-#include "platform/rooms/RoomFrameCodec.h"
 #include "platform/rooms/RoomTransport.h"
+#include "room-protocol/RoomFrameCodec.h"
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
@@ -28,6 +28,7 @@ namespace beast = boost::beast;
 namespace websocket = boost::beast::websocket;
 using tcp = asio::ip::tcp;
 using namespace std::chrono_literals;
+using namespace roomprotocol;
 
 struct ScriptedMessage {
   std::vector<std::uint8_t> bytes;
@@ -122,6 +123,8 @@ TEST_F(MisbehavingServer, BadFramesAfterTheGreetingEndTheSessionWithAProtocolErr
   auto left = *encodeFrame(ServerFrame(LeftFrame{}));
   auto joinedUnasked =
       *encodeFrame(ServerFrame(JoinedFrame{1, "r", 1, 1, 2, 3, {}, {}, {WireUser{1, "x", {}}}}));
+  auto repeatedKey =
+      *encodeFrame(ServerFrame(RoomListFrame{{WireRoomListing{"r", 1, 2, 3, {{"k", "a"}, {"k", "b"}}}}}));
   const std::vector<Case> cases = {
       {"a text message", {{'h', 'i'}, true}, 4000},
       {"an unknown opcode", {{0x42, 0}}, 4000},
@@ -129,6 +132,7 @@ TEST_F(MisbehavingServer, BadFramesAfterTheGreetingEndTheSessionWithAProtocolErr
       {"LEFT while in the lobby", {left}, 4000},
       {"JOINED that nobody asked for", {joinedUnasked}, 4000},
       {"a second WELCOME", {welcome()}, 4000},
+      {"a property list holding a key twice", {repeatedKey}, 4000},
       // WebSocket's own code for a message too big to take.
       {"a message over the size limit",
        {std::vector<std::uint8_t>(RoomTransport::MAX_INBOUND_MESSAGE_BYTES + 1, 0x82)},

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <sstream>
 
@@ -30,6 +35,33 @@ std::vector<std::filesystem::path> filesIn(const std::filesystem::path& folder) 
     names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// Runs `checks` where file permissions hold: as root (who reads and writes past them) in a child process
+// under the unprivileged "nobody". Returns the failures `checks` reported, empty when all held.
+std::string withPermissionsEnforced(const std::function<std::string()>& checks) {
+  if (::geteuid() != 0) return checks();
+  int out[2];
+  if (::pipe(out) != 0) return "no pipe";
+  pid_t child = ::fork();
+  if (child < 0) return "cannot fork";
+  if (child == 0) {
+    ::close(out[0]);
+    constexpr uid_t NOBODY = 65534;
+    std::string failures = ::setgid(NOBODY) != 0 || ::setuid(NOBODY) != 0 ? "cannot drop root" : checks();
+    if (!failures.empty() && ::write(out[1], failures.data(), failures.size()) < 0) ::_exit(2);
+    ::_exit(0);
+  }
+  ::close(out[1]);
+  std::string failures;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+    failures.append(buffer, static_cast<std::size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) failures += " (the checking process failed)";
+  return failures;
 }
 
 TEST(SettingsStore, TypedValuesSurviveSaveAndReload) {
@@ -156,6 +188,77 @@ TEST(SettingsStore, BrokenFilesAreSetAsideNotOverwritten) {
     EXPECT_EQ(readFile(folder.path() / files[0]), broken.content);
     EXPECT_EQ(SettingsStore(folder.path()).loadStatus(), SettingsLoadStatus::Loaded);
   }
+}
+
+// A file that merely cannot be read may be intact: it stays where it is, byte for byte, nothing is set
+// aside and nothing is saved over it.
+TEST(SettingsStore, AnUnreadableFileIsKeptAndNeverSavedOver) {
+  TempFolder folder;
+  const auto file = folder.path() / SettingsStore::FILE_NAME;
+  const std::string content = R"({"format": 1, "values": {"chips": {"text": "123456"}}})";
+  writeFile(file, content);
+  ::chmod(folder.path().c_str(), 0777);
+  ::chmod(file.c_str(), 0);
+  std::string failures = withPermissionsEnforced([&] {
+    std::string found;
+    SettingsStore store(folder.path());
+    if (store.loadStatus() != SettingsLoadStatus::Unreadable) found += "not reported unreadable; ";
+    if (store.hasKey("chips")) found += "a value was read; ";
+    if (!store.savingFails()) found += "saving not reported off; ";
+    store.setText("chips", "5000");
+    if (store.save()) found += "saved over the file; ";
+    return found;
+  });
+  EXPECT_EQ(failures, "");
+  EXPECT_EQ(filesIn(folder.path()), std::vector<std::filesystem::path>{SettingsStore::FILE_NAME});
+  ::chmod(file.c_str(), 0644);
+  EXPECT_EQ(readFile(file), content);
+  SettingsStore readable(folder.path());
+  EXPECT_EQ(readable.loadStatus(), SettingsLoadStatus::Loaded);
+  EXPECT_EQ(readable.getText("chips"), "123456");
+}
+
+// A folder that cannot be written: the save fails, the old file stays, and the player is told once per
+// run of failures, not at every save.
+TEST(SettingsStore, SavesIntoAFolderThatCannotBeWrittenFailAndTellOnce) {
+  TempFolder folder;
+  const auto file = folder.path() / SettingsStore::FILE_NAME;
+  const std::string content = R"({"format": 1, "values": {"chips": {"text": "777"}}})";
+  writeFile(file, content);
+  ::chmod(file.c_str(), 0644);
+  ::chmod(folder.path().c_str(), 0555);
+  std::string failures = withPermissionsEnforced([&] {
+    std::string found;
+    SettingsStore store(folder.path());
+    if (store.loadStatus() != SettingsLoadStatus::Loaded) found += "not loaded; ";
+    if (store.savingFails()) found += "failing before any save; ";
+    int told = 0;
+    store.onSavingStartsFailing = [&] { ++told; };
+    store.setText("chips", "900");
+    if (store.save() || store.save()) found += "a save into a read-only folder succeeded; ";
+    if (told != 1) found += "told " + std::to_string(told) + " times; ";
+    if (!store.savingFails()) found += "not failing; ";
+    return found;
+  });
+  EXPECT_EQ(failures, "");
+  ::chmod(folder.path().c_str(), 0700);
+  EXPECT_EQ(readFile(file), content);
+
+  // Told again when saving fails anew after it worked.
+  SettingsStore store(folder.path());
+  int told = 0;
+  store.onSavingStartsFailing = [&] { ++told; };
+  ASSERT_TRUE(store.save());
+  EXPECT_FALSE(store.savingFails());
+  std::filesystem::rename(folder.path(), folder.path().string() + "-moved");
+  writeFile(folder.path(), "a file where the folder was");
+  EXPECT_FALSE(store.save());
+  EXPECT_FALSE(store.save());
+  EXPECT_EQ(told, 1);
+  std::filesystem::remove(folder.path());
+  std::filesystem::rename(folder.path().string() + "-moved", folder.path());
+  EXPECT_TRUE(store.save());
+  EXPECT_FALSE(store.savingFails());
 }
 
 TEST(SettingsStore, SaveReportsAFolderItCannotCreate) {

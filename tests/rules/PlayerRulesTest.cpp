@@ -36,8 +36,12 @@ TEST(MeldValidation, ClassifiesGroups) {
       {"H7 S7 N-5", 9, MeldState::JOKER_MELD},
       {"H7 S7 N-5 N-5:1 D9", 9, MeldState::JOKER_MELD},
       {"C13 N-5 S9", 9, MeldState::JOKER_MELD},
-      // Runs and half runs plus jokers make up all the cards, so the counting steps accept it.
-      {"H5 H6 S9 S10 N-5", 3, MeldState::IMPURE_SEQ},
+      // A run is one suit: two half runs of different suits and a joker are no group.
+      {"H5 H6 S9 S10 N-5", 3, MeldState::NONE},
+      {"H5 H6 H6:1 N-5", 3, MeldState::NONE},
+      {"H5 H9 N-5", 3, MeldState::NONE},
+      // A wild card may stand as itself in a run with jokers.
+      {"H7 H8 N-5", 7, MeldState::IMPURE_SEQ},
       {"H5 H7 H9 N-5 N-5:1", 12, MeldState::IMPURE_SEQ},
       {"N-5 N-5:1 H9", 9, MeldState::IMPURE_SEQ},
       {"H5 H9:1 N-5", 12, MeldState::NONE},
@@ -84,6 +88,8 @@ TEST(Declaration, IsShowOverDeclarations) {
       // No pure run.
       {meldsOf({"H5 H6 N-5 H8", "S2 S3 N-5:1 S5", "C10 D10 S10", "C12 D12 H12"}), false},
       {meldsOf({"H5 H6 H7 H8", "S2 S3 S4"}), false},
+      // A mixed-suit "run" with a joker is no sequence, so it can no longer win a declaration.
+      {meldsOf({"C2 C3 C4 C5", "H5 H6 S11 S12 N-5", "C10 D10 S10 H10"}), false},
       {{}, false},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {

@@ -107,6 +107,13 @@ TEST(RummyCardsTool, JudgeAsTextAndJson) {
       "{\"groups\":[{\"cards\":\"H5 H6 H7 \",\"state\":\"PURE_SEQ\"},{\"cards\":\"S2 D2 C13 \",\"state\":"
       "\"JOKER_MELD\"},{\"cards\":\"D13 C12 S11 "
       "\",\"state\":\"NONE\"}],\"isShow\":false,\"losingPoints\":30}\n");
+
+  // Two half runs of different suits and a joker make no run.
+  ToolRun mixed = runTool({"judge", "H5 H6 S9 S10 N-5", "C2 C3 C4 C5", "D7 S7 H7"});
+  EXPECT_EQ(mixed.exitCode, 0) << mixed.err;
+  EXPECT_EQ(mixed.out,
+            "H5 H6 S9 S10 N-5: NONE\nC2 C3 C4 C5: PURE_SEQ\nD7 S7 H7: SET\nisShow: false\n"
+            "losingPoints: 30\n");
 }
 
 TEST(RummyCardsTool, DiscardAsTextAndJson) {

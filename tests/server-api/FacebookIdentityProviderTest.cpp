@@ -113,7 +113,7 @@ TEST_F(FacebookIdentityProviderTest, ProfileWritesFollowTheSocialNetworksAnswer)
   platform::testing::TempFolder folder;
   ApiOptions options;
   options.noSeed = true;
-  options.ratePerSecond = 0;
+  options.perAddress.perSecond = 0;
   options.authProvider = "facebook";
   options.facebookBaseUrl = mStandIn.url("");
   ::setenv("RUMMY_FACEBOOK_APP_ID", "1234", 1);
@@ -128,7 +128,7 @@ TEST_F(FacebookIdentityProviderTest, ProfileWritesFollowTheSocialNetworksAnswer)
         "command=setPlayerProfile&name=Zo%C3%AB&id=" + id + "&avatarUrl=&score=7000&access_token=EAAB");
     std::promise<server::HttpResponse> promise;
     auto answer = promise.get_future();
-    service.handle(std::move(request), {"127.0.0.1"},
+    service.handle(std::move(request), {"127.0.0.1", testing::LOCAL_ADDRESS},
                    [&promise](server::HttpResponse response) { promise.set_value(std::move(response)); });
     while (answer.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
       mIo.run_for(std::chrono::milliseconds(5));

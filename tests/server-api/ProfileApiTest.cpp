@@ -5,6 +5,7 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
+#include <functional>
 #include <random>
 #include <set>
 
@@ -23,11 +24,14 @@ namespace http = boost::beast::http;
 
 class ProfileApiTest : public ::testing::Test {
  protected:
-  void start(bool seed, double ratePerSecond = 0, double burst = 1) {
+  // Without rate limits unless `tune` sets them.
+  void start(bool seed, const std::function<void(ApiOptions&)>& tune = {}) {
     ApiOptions options;
     options.noSeed = !seed;
-    options.ratePerSecond = ratePerSecond;
-    options.rateBurst = burst;
+    options.perAddress.perSecond = 0;
+    options.writesPerAddress.perSecond = 0;
+    options.writesPerUser.perSecond = 0;
+    if (tune) tune(options);
     mServices = ProfileApi::makeServices(options, mFolder.path().string());
   }
 
@@ -81,9 +85,10 @@ TEST_F(ProfileApiTest, NewServerIsDressedWithStockProfilesAndServesTheirPictures
     EXPECT_FALSE(player["name"].get<std::string>().empty());
     EXPECT_TRUE(player["score"].is_number_integer());
     std::string avatar = player["avatarUrl"];
-    ASSERT_TRUE(avatar.starts_with("http://rummy.test:8080/avatars/")) << avatar;
+    // The address the connection reached, never the request's Host header (rummy.test:8080).
+    ASSERT_TRUE(avatar.starts_with("http://127.0.0.1:8080/avatars/")) << avatar;
     // The game's loaders replace the query with a size; the picture is served all the same.
-    auto picture = get(avatar.substr(std::string("http://rummy.test:8080").size()) + "?width=122&height=122");
+    auto picture = get(avatar.substr(std::string("http://127.0.0.1:8080").size()) + "?width=122&height=122");
     ASSERT_EQ(picture.result(), http::status::ok) << avatar;
     EXPECT_EQ(picture[http::field::content_type], "image/png");
     int width = 0, height = 0, channels = 0;
@@ -321,7 +326,7 @@ TEST_F(ProfileApiTest, BrowsersMayCallTheApi) {
 }
 
 TEST_F(ProfileApiTest, EachAddressIsLimitedOnItsOwn) {
-  start(false, 1.0, 3.0);
+  start(false, [](ApiOptions& options) { options.perAddress = {1.0, 3.0}; });
   auto query = [&](const std::string& address) {
     return send(makeRequest(http::verb::get, "/api/rummy_server.php?command=getPlayer&id=1"), address);
   };
@@ -333,6 +338,61 @@ TEST_F(ProfileApiTest, EachAddressIsLimitedOnItsOwn) {
   std::string metrics;
   mServices[0]->appendMetrics(metrics);
   EXPECT_NE(metrics.find("rummy_api_rate_limited_total 1\n"), std::string::npos) << metrics;
+}
+
+TEST_F(ProfileApiTest, AvatarAddressesUseThePublicUrlWhenSet) {
+  start(true, [](ApiOptions& options) { options.publicUrl = "https://rummy.example.com"; });
+  for (const auto& player : players(get("/api/rummy_server.php?command=getRandomPlayers&id=1")))
+    EXPECT_TRUE(player["avatarUrl"].get<std::string>().starts_with("https://rummy.example.com/avatars/"))
+        << player;
+}
+
+// Behind a carrier's NAT many players share one address: with the default limits they all get through,
+// while one player's burst of writes is held back on its own.
+TEST_F(ProfileApiTest, PlayersSharingAnAddressPassAndOnlyTheFloodingPlayerIsHeld) {
+  start(false, [](ApiOptions& options) {
+    const ApiOptions defaults;
+    options.perAddress = defaults.perAddress;
+    options.writesPerAddress = defaults.writesPerAddress;
+    options.writesPerUser = defaults.writesPerUser;
+  });
+  const std::string nat = "100.64.0.1";
+  auto from = [&](http::verb method, const std::string& target, const std::string& body = {}) {
+    return send(makeRequest(method, target, body), nat);
+  };
+  std::vector<std::pair<std::string, std::string>> logins;
+  for (int i = 0; i < 40; ++i) {
+    auto login = from(http::verb::post, "/auth/local/login", "first_name=P" + std::to_string(i));
+    ASSERT_EQ(login.result(), http::status::ok) << "player " << i << ": " << login.body();
+    auto body = jsonOf(login);
+    logins.emplace_back(body["id"], body["access_token"]);
+    const auto& [id, token] = logins.back();
+    ASSERT_EQ(from(http::verb::post, "/api/rummy_server.php",
+                   "command=setPlayerProfile&name=P&id=" + id + "&avatarUrl=&score=1&access_token=" + token)
+                  .result(),
+              http::status::ok)
+        << "player " << i;
+    ASSERT_EQ(from(http::verb::get, "/api/rummy_server.php?command=getPlayer&id=" + id).result(),
+              http::status::ok);
+    ASSERT_EQ(from(http::verb::get, "/api/rummy_server.php?command=getRandomPlayers&id=1").result(),
+              http::status::ok);
+  }
+  auto write = [&](const std::pair<std::string, std::string>& login) {
+    return from(http::verb::post, "/api/rummy_server.php",
+                "command=setPlayerProfile&name=P&id=" + login.first +
+                    "&avatarUrl=&score=2&access_token=" + FormFields::encode(login.second));
+  };
+  int accepted = 0;
+  std::string refusal;
+  for (int i = 0; i < 15; ++i) {
+    auto response = write(logins[0]);
+    if (response.result() == http::status::ok) ++accepted;
+    if (response.result() == http::status::too_many_requests) refusal = jsonOf(response)["error"];
+  }
+  EXPECT_GE(accepted, 9) << "a burst of ten writes per player, one of them spent above";
+  EXPECT_LT(accepted, 15);
+  EXPECT_EQ(refusal, "too many writes for this player");
+  EXPECT_EQ(write(logins[1]).result(), http::status::ok) << "the neighbour behind the same address writes on";
 }
 
 }  // namespace

@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "api/ApiContext.h"
+
 namespace rummy::api {
 namespace {
 
@@ -47,6 +54,57 @@ TEST(RateLimiter, AFloodOfAddressesIsForgottenOnceIdleButActiveLimitsHold) {
 TEST(RateLimiter, ZeroRateMeansNoLimit) {
   RateLimiter limiter(0, 1);
   for (int i = 0; i < 1000; ++i) ASSERT_TRUE(limiter.allow("127.0.0.1"));
+}
+
+// Three hundred players behind one carrier NAT, in virtual time: all open the title screen within ten
+// seconds (a login, a profile read), then each starts a table every one to three minutes (random profiles
+// and three avatars) and saves the profile when its round ends, twice in a row when it quits. The default
+// figures let all of it through; a flood from the same address is still cut at the ceiling.
+TEST(RateLimiter, TheDefaultFiguresPassANatOfThreeHundredPlayersButNotAFlood) {
+  const ApiSettings defaults;
+  VirtualClock clock;
+  RateLimiter perAddress(defaults.perAddress.perSecond, defaults.perAddress.burst, clock.function());
+  RateLimiter writesPerAddress(defaults.writesPerAddress.perSecond, defaults.writesPerAddress.burst,
+                               clock.function());
+  RateLimiter writesPerUser(defaults.writesPerUser.perSecond, defaults.writesPerUser.burst, clock.function());
+  const std::string nat = "100.64.0.1";
+
+  struct Event {
+    std::chrono::milliseconds at;
+    int player;
+    bool write;
+  };
+  std::vector<Event> events;
+  std::mt19937 random(7);
+  auto uniform = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  constexpr int PLAYERS = 300;
+  for (int player = 0; player < PLAYERS; ++player) {
+    std::chrono::milliseconds at{uniform(0, 10000)};
+    events.push_back({at, player, true});
+    events.push_back({at + 200ms, player, false});
+    while (at < 10min) {
+      at += std::chrono::milliseconds(uniform(60000, 180000));
+      for (int read = 0; read < 4; ++read) events.push_back({at + read * 50ms, player, false});
+      events.push_back({at + 55s, player, true});
+      if (uniform(0, 9) == 0) events.push_back({at + 56s, player, true});
+    }
+  }
+  std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.at < b.at; });
+  const auto start = clock.now;
+  for (const auto& event : events) {
+    clock.now = start + event.at;
+    ASSERT_TRUE(perAddress.allow(nat)) << "read ceiling at " << event.at.count() << " ms";
+    if (!event.write) continue;
+    ASSERT_TRUE(writesPerAddress.allow(nat)) << "address writes at " << event.at.count() << " ms";
+    ASSERT_TRUE(writesPerUser.allow("player" + std::to_string(event.player))) << event.at.count() << " ms";
+  }
+
+  int passed = 0;
+  for (int i = 0; i < 2000; ++i) {
+    clock.now += 500us;  // 2,000 requests a second
+    passed += perAddress.allow("203.0.113.9");
+  }
+  EXPECT_LT(passed, 700) << "the burst and one second of refill, no more";
 }
 
 }  // namespace

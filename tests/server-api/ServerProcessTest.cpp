@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <thread>
+#include <tuple>
 
 #include "LoopbackClient.h"
 #include "api/FormFields.h"
@@ -61,7 +63,14 @@ class ServerProcessTest : public ::testing::Test {
  protected:
   std::unique_ptr<ServerProcess> start(std::vector<std::string> arguments = {},
                                        std::vector<std::string> environment = {}) {
-    std::vector<std::string> all{"--data", data().string(), "--api-rate-limit", "0"};
+    std::vector<std::string> all{"--data",
+                                 data().string(),
+                                 "--api-rate-limit",
+                                 "0",
+                                 "--api-write-rate-limit",
+                                 "0",
+                                 "--api-user-write-rate-limit",
+                                 "0"};
     if (std::find(arguments.begin(), arguments.end(), "--threads") == arguments.end())
       arguments.insert(arguments.end(), {"--threads", "2"});
     all.insert(all.end(), arguments.begin(), arguments.end());
@@ -93,6 +102,15 @@ TEST_F(ServerProcessTest, DefaultsServeTheThreeCommandsFromAFreshDataFolder) {
     ASSERT_EQ(status(picture), 200);
     EXPECT_EQ(picture->body().substr(1, 3), "PNG");
   }
+
+  // A forged Host header changes nothing in the addresses handed to other players.
+  auto forged =
+      client.send(http::verb::get, API + "?command=getRandomPlayers&id=1", {}, "Host: evil.example");
+  ASSERT_EQ(status(forged), 200);
+  for (const auto& player : players(forged))
+    EXPECT_TRUE(player["avatarUrl"].get<std::string>().starts_with(
+        "http://127.0.0.1:" + std::to_string(server->port()) + "/"))
+        << player;
 
   auto ann = login(client, "Ann");
   ASSERT_FALSE(ann.token.empty());
@@ -229,6 +247,29 @@ TEST_F(ServerProcessTest, AKillDuringABurstLosesNoAcknowledgedWrite) {
     EXPECT_LE(stored, acknowledged[w] + 1) << "writer " << w;
   }
   EXPECT_GT(total, WRITERS) << "the burst was under way when the server died";
+}
+
+TEST_F(ServerProcessTest, RefusesAStoreThatLostItsDataOrCannotBeWrittenAndSaysWhy) {
+  std::filesystem::create_directories(data());
+  std::ofstream(data() / "profiles.sqlite").flush();
+  auto [code, log] = ServerProcess::runToExit(RUMMY_SERVER_BINARY, {"--data", data().string()},
+                                              mFolder.path() / "empty.log");
+  EXPECT_NE(code, 0) << log;
+  EXPECT_NE(log.find("holds no data"), std::string::npos) << log;
+  EXPECT_NE(log.find("--init-store"), std::string::npos) << log;
+  EXPECT_EQ(std::filesystem::file_size(data() / "profiles.sqlite"), 0u)
+      << "the file is left for the operator";
+
+  auto server = start({"--init-store"});
+  LoopbackClient client(server->port());
+  EXPECT_EQ(players(client.get(API + "?command=getRandomPlayers&id=1")).size(), 5u) << "set up and seeded";
+  server->stop();
+
+  // A folder that not even root may write in.
+  std::tie(code, log) = ServerProcess::runToExit(RUMMY_SERVER_BINARY, {"--data", "/proc/self"},
+                                                 mFolder.path() / "readonly.log");
+  EXPECT_NE(code, 0) << log;
+  EXPECT_NE(log.find("folder /proc/self of the profile store cannot be written"), std::string::npos) << log;
 }
 
 TEST_F(ServerProcessTest, SettingsComeFromTheEnvironmentToo) {

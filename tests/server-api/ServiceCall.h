@@ -27,12 +27,15 @@ inline server::HttpRequest makeRequest(http::verb method, const std::string& tar
   return request;
 }
 
+// The listener's address as the service sees it; the requests' Host header says something else on purpose.
+inline constexpr const char* LOCAL_ADDRESS = "127.0.0.1:8080";
+
 inline server::HttpResponse call(server::HttpService& service, server::HttpRequest request,
                                  const std::string& address = "127.0.0.1") {
   auto promise = std::make_shared<std::promise<server::HttpResponse>>();
   auto answered = promise->get_future();
   // set_value throws on a second call, which would fail the test: a reply is owed exactly once.
-  service.handle(std::move(request), {address},
+  service.handle(std::move(request), {address, LOCAL_ADDRESS},
                  [promise](server::HttpResponse response) { promise->set_value(std::move(response)); });
   if (answered.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
     ADD_FAILURE() << "no reply within 10 s";

@@ -73,8 +73,7 @@ TEST(Listener, ServesHealthMetricsServicesAndUnknownPaths) {
   client.hello();
   client.create("metered");
   // A PONG is written only after JOINED's write has completed and been counted.
-  rooms::FrameWriter ping(static_cast<std::uint8_t>(rooms::ClientOp::PING));
-  ping.u32(7);
+  const roomprotocol::PingFrame ping{7};
   client.send(ping);
   client.expect(rooms::ServerOp::PONG);
   auto metrics = httpRequest(server.port(), http::verb::get, "/metrics");
@@ -90,6 +89,35 @@ TEST(Listener, ServesHealthMetricsServicesAndUnknownPaths) {
   ASSERT_NE(out, std::string::npos);
   const int sent = std::stoi(text.substr(out + std::string("\nrummy_rooms_messages_out_total ").size()));
   EXPECT_TRUE(sent == 2 || sent == 3) << sent;  // WELCOME, JOINED and perhaps PONG by now
+}
+
+// A service that cannot do its work (a store that stopped taking writes) turns /healthz to 503.
+class AilingService : public server::HttpService {
+ public:
+  bool handles(std::string_view) const override { return false; }
+  void handle(server::HttpRequest, const server::HttpRequestInfo&, server::HttpReply) override {}
+  std::string healthProblem() const override {
+    std::lock_guard lock(mMutex);
+    return mProblem;
+  }
+  void fail(std::string problem) {
+    std::lock_guard lock(mMutex);
+    mProblem = std::move(problem);
+  }
+
+ private:
+  mutable std::mutex mMutex;
+  std::string mProblem;
+};
+
+TEST(Listener, HealthReportsWhatKeepsAServiceFromWorking) {
+  AilingService ailing;
+  TestServer server({}, &ailing);
+  EXPECT_EQ(httpRequest(server.port(), http::verb::get, "/healthz").body(), "ok");
+  ailing.fail("profile store cannot write: disk I/O error");
+  auto health = httpRequest(server.port(), http::verb::get, "/healthz");
+  EXPECT_EQ(health.result(), http::status::service_unavailable);
+  EXPECT_EQ(health.body(), "profile store cannot write: disk I/O error\n");
 }
 
 TEST(Listener, OversizedAndMalformedRequestsGetClearAnswers) {

@@ -19,7 +19,7 @@ namespace {
 
 using rooms::ClientOp;
 using rooms::ErrorCode;
-using rooms::FrameWriter;
+using namespace roomprotocol;
 using rooms::ServerOp;
 namespace close_code = rooms::close_code;
 
@@ -70,9 +70,7 @@ class LimitsTest : public ::testing::Test {
 
 std::string hello(std::uint16_t version, const std::string& appVersion = "v4.0",
                   const std::string& nick = "n") {
-  FrameWriter frame(static_cast<std::uint8_t>(ClientOp::HELLO));
-  frame.u16(version).str(appVersion).str(nick);
-  return frame.take();
+  return RoomTestClient::bytesOf(HelloFrame{version, appVersion, nick});
 }
 
 TEST_F(LimitsTest, BadFramesCloseTheConnectionWithTheirCode) {
@@ -83,31 +81,30 @@ TEST_F(LimitsTest, BadFramesCloseTheConnectionWithTheirCode) {
     bool text;
     std::uint16_t code;
   };
-  FrameWriter truncatedJoin(static_cast<std::uint8_t>(ClientOp::JOIN_ROOM));
-  truncatedJoin.u16(10).raw("abc");
-  FrameWriter trailingPing(static_cast<std::uint8_t>(ClientOp::PING));
-  trailingPing.u32(1).u8(0);
-  FrameWriter hugeCount(static_cast<std::uint8_t>(ClientOp::JOIN_RANDOM_ROOM));
-  hugeCount.u8(4).u16(65535);
-  FrameWriter badKind(static_cast<std::uint8_t>(ClientOp::SET_USER_PROPS));
-  badKind.u16(1).u8(7).str("k");
-  FrameWriter rpcNameOverrun(static_cast<std::uint8_t>(ClientOp::RPC));
-  rpcNameOverrun.u8(0).u16(200).raw("short");
+  // A name of ten bytes cut after three; a PING with a byte too many.
+  const std::string truncatedJoin = RoomTestClient::bytesOf(JoinRoomFrame{"abcdefghij"}).substr(0, 6);
+  const std::string trailingPing = RoomTestClient::bytesOf(PingFrame{1}) + '\0';
+  const std::string hugeCount("\x13\x04\xff\xff", 4);
+  const std::string badKind("\x20\x01\x00\x07\x01\x00k", 7);
+  const std::string rpcNameOverrun("\x30\x00\xc8\x00short", 9);
   const std::vector<Case> cases = {
       {"oversized frame", true, std::string(2000, '\x30'), false, close_code::TOO_BIG},
       {"text frame", true, "hello", true, close_code::UNSUPPORTED_DATA},
       {"unknown opcode", true, std::string(1, '\x7f'), false, close_code::UNKNOWN_OPCODE},
       {"empty frame", true, std::string(), false, close_code::MALFORMED_FRAME},
-      {"truncated string", true, truncatedJoin.take(), false, close_code::MALFORMED_FRAME},
-      {"trailing bytes", true, trailingPing.take(), false, close_code::MALFORMED_FRAME},
-      {"count beyond the frame", true, hugeCount.take(), false, close_code::MALFORMED_FRAME},
-      {"unknown property kind", true, badKind.take(), false, close_code::MALFORMED_FRAME},
-      {"RPC name past the end", true, rpcNameOverrun.take(), false, close_code::MALFORMED_FRAME},
+      {"truncated string", true, truncatedJoin, false, close_code::MALFORMED_FRAME},
+      {"trailing bytes", true, trailingPing, false, close_code::MALFORMED_FRAME},
+      {"count beyond the frame", true, hugeCount, false, close_code::MALFORMED_FRAME},
+      {"unknown property kind", true, badKind, false, close_code::MALFORMED_FRAME},
+      {"RPC name past the end", true, rpcNameOverrun, false, close_code::MALFORMED_FRAME},
       {"unknown protocol version", false, hello(2), false, close_code::UNSUPPORTED_VERSION},
       {"request before HELLO", false, std::string(1, '\x05'), false, close_code::HELLO_EXPECTED},
       {"second HELLO", true, hello(1), false, close_code::HELLO_EXPECTED},
       {"empty application version", false, hello(1, ""), false, close_code::MALFORMED_FRAME},
       {"nickname over the limit", false, hello(1, "v4.0", "elevenchars"), false, close_code::MALFORMED_FRAME},
+      {"NUL in the application version", false, hello(1, std::string("a\0b", 3)), false,
+       close_code::MALFORMED_FRAME},
+      {"nickname not UTF-8", false, hello(1, "v4.0", "\xc3("), false, close_code::MALFORMED_FRAME},
   };
   for (const Case& bad : cases) {
     auto client = offender(bad.helloFirst);
@@ -134,10 +131,9 @@ TEST_F(LimitsTest, OffendersInARoomLeaveItAndTheOthersAreTold) {
     client->sendRaw(offence.frame);
     EXPECT_EQ(client->closeCode(), std::optional<std::uint16_t>(offence.code));
     for (auto* bystander : {mHost.get(), mGuest.get()}) {
-      const Frame left = bystander->expect(ServerOp::USER_LEFT);
-      auto in = left.reader();
-      EXPECT_EQ(in.u32(), actor);
-      EXPECT_EQ(static_cast<rooms::LeaveCause>(in.u8()), rooms::LeaveCause::DISCONNECTED);
+      const auto left = bystander->expect(ServerOp::USER_LEFT).as<UserLeftFrame>();
+      EXPECT_EQ(left.actor, actor);
+      EXPECT_EQ(static_cast<rooms::LeaveCause>(left.cause), rooms::LeaveCause::DISCONNECTED);
     }
     ++actor;
   }
@@ -169,9 +165,7 @@ TEST_F(LimitsTest, SizesAndCountsAreRefusedWithTheirErrorCodes) {
       }(),
       ErrorCode::TOO_MANY_ROOMS);
 
-  FrameWriter nickname(static_cast<std::uint8_t>(ClientOp::SET_NICKNAME));
-  nickname.str("elevenchars");
-  client->send(nickname);
+  client->send(SetNicknameFrame{"elevenchars"});
   EXPECT_EQ(client->expectError(ClientOp::SET_NICKNAME), ErrorCode::NICKNAME_TOO_LONG);
 
   // Properties per user count what the user holds after the change.
@@ -198,12 +192,62 @@ TEST_F(LimitsTest, SizesAndCountsAreRefusedWithTheirErrorCodes) {
   expectStillServing();
 }
 
+// A NUL once joined two namespaces: version "a" asking for room "b\0c" reached room "c" of version "a\0b".
+TEST_F(LimitsTest, StringsMustBeUtf8WithoutNulAndKeysUnique) {
+  const std::string nul("b\0c", 3);
+  const std::string cut = "\xc3";
+  struct Case {
+    const char* what;
+    ClientFrame request;
+    ErrorCode code;
+  };
+  const std::vector<Case> lobbyCases = {
+      {"NUL in a room name", JoinRoomFrame{nul}, ErrorCode::TEXT_INVALID},
+      {"a cut letter in a room name", CreateRoomFrame{"r" + cut, {}}, ErrorCode::TEXT_INVALID},
+      {"NUL in a property value", CreateRoomFrame{"r", {4, 3, {{"k", nul}}, {}}}, ErrorCode::TEXT_INVALID},
+      {"NUL in a lobby key", JoinOrCreateRoomFrame{"r", {4, 3, {}, {nul}}}, ErrorCode::TEXT_INVALID},
+      {"a surrogate in a filter", JoinRandomRoomFrame{0, {{"\xed\xa0\x80", "1"}}}, ErrorCode::TEXT_INVALID},
+      {"NUL in a nickname", SetNicknameFrame{nul}, ErrorCode::TEXT_INVALID},
+      {"a key twice in room properties", CreateRoomFrame{"r", {4, 3, {{"k", "1"}, {"k", "2"}}, {}}},
+       ErrorCode::PROPERTY_KEY_REPEATED},
+      {"a lobby key twice", CreateRoomFrame{"r", {4, 3, {{"k", "1"}}, {"k", "k"}}},
+       ErrorCode::PROPERTY_KEY_REPEATED},
+      {"a key twice in a filter", JoinRandomRoomFrame{0, {{"k", "1"}, {"k", "1"}}},
+       ErrorCode::PROPERTY_KEY_REPEATED},
+  };
+  const std::vector<Case> roomCases = {
+      {"NUL in a property key", SetUserPropsFrame{{{nul, "1"}}}, ErrorCode::TEXT_INVALID},
+      {"a cut letter in a property value", SetUserPropsFrame{{{"k", cut}}}, ErrorCode::TEXT_INVALID},
+      {"NUL in a call name", RpcFrame{0, "f" + nul, {}}, ErrorCode::TEXT_INVALID},
+      {"a key set and removed in one update", SetUserPropsFrame{{{"k", "1"}, {"k", std::nullopt}}},
+       ErrorCode::PROPERTY_KEY_REPEATED},
+  };
+  auto client = offender();
+  auto refuse = [&](const std::vector<Case>& cases) {
+    for (const Case& bad : cases) {
+      client->send(bad.request);
+      EXPECT_EQ(client->expectError(static_cast<ClientOp>(RoomTestClient::bytesOf(bad.request)[0])), bad.code)
+          << bad.what;
+    }
+  };
+  refuse(lobbyCases);
+  client->join("calm");
+  mHost->expect(ServerOp::USER_JOINED);
+  mGuest->expect(ServerOp::USER_JOINED);
+  refuse(roomCases);
+  EXPECT_TRUE(mHost->quiet()) << "a refused request must change nothing";
+  EXPECT_TRUE(client->isOpen());
+  // Valid UTF-8 beyond ASCII passes.
+  client->setProperty("k", "Zo\xc3\xab");
+  EXPECT_EQ(mHost->expect(ServerOp::USER_PROPS).as<UserPropsFrame>().update,
+            (PropertyUpdate{{"k", "Zo\xc3\xab"}}));
+  expectStillServing();
+}
+
 TEST_F(LimitsTest, FloodingPastTheRateLimitCloses) {
   auto client = offender();
   for (int i = 0; i < 100 && client->isOpen(); ++i) {
-    FrameWriter ping(static_cast<std::uint8_t>(ClientOp::PING));
-    ping.u32(static_cast<std::uint32_t>(i));
-    client->send(ping);
+    client->send(PingFrame{static_cast<std::uint32_t>(i)});
   }
   EXPECT_EQ(client->closeCode(), std::optional<std::uint16_t>(close_code::RATE_LIMITED));
   expectStillServing();
@@ -226,9 +270,7 @@ TEST_F(LimitsTest, RandomFramesNeverHurtTheServer) {
   for (int round = 0; round < 40; ++round) {
     auto client = offender();
     if (round % 2 == 1) {
-      FrameWriter join(static_cast<std::uint8_t>(ClientOp::JOIN_ROOM));
-      join.str("calm");
-      client->send(join);
+      client->send(JoinRoomFrame{"calm"});
       const auto joined = client->next();
       ASSERT_TRUE(joined.has_value());
       // Every earlier offender has left, so there is always a seat: a ghost would fill the room.
@@ -275,9 +317,7 @@ TEST(ConnectionLimits, PerAddressAndPerServerLimitsCloseWithTheirCodes) {
     std::optional<Frame> welcome;
     for (int attempt = 0; attempt < 50 && !welcome; ++attempt) {
       RoomTestClient again(server.port());
-      FrameWriter frame(static_cast<std::uint8_t>(ClientOp::HELLO));
-      frame.u16(rooms::PROTOCOL_VERSION).str("v4.0").str("again");
-      again.send(frame);
+      again.send(HelloFrame{rooms::PROTOCOL_VERSION, "v4.0", "again"});
       welcome = again.next(std::chrono::milliseconds(500));
       if (!welcome) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

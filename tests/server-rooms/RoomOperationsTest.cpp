@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -15,7 +17,7 @@ namespace {
 
 using rooms::ClientOp;
 using rooms::ErrorCode;
-using rooms::FrameWriter;
+using namespace roomprotocol;
 using rooms::ServerOp;
 namespace room_flag = rooms::room_flag;
 
@@ -39,30 +41,24 @@ struct UserLeft {
 };
 
 UserLeft expectLeft(RoomTestClient& client) {
-  const Frame received = client.expect(ServerOp::USER_LEFT);
-  auto in = received.reader();
-  UserLeft left{in.u32(), static_cast<rooms::LeaveCause>(in.u8()), in.props()};
-  EXPECT_TRUE(in.done());
-  return left;
+  const auto received = client.expect(ServerOp::USER_LEFT).as<UserLeftFrame>();
+  return {received.actor, static_cast<rooms::LeaveCause>(received.cause), received.lastProperties};
 }
 
 std::uint32_t expectMasterChanged(RoomTestClient& client) {
-  const Frame received = client.expect(ServerOp::MASTER_CHANGED);
-  auto in = received.reader();
-  const std::uint32_t master = in.u32();
-  in.u32();
-  return master;
+  return client.expect(ServerOp::MASTER_CHANGED).as<MasterChangedFrame>().newMaster;
 }
 
 std::uint32_t expectJoinedUser(RoomTestClient& client) {
-  const Frame received = client.expect(ServerOp::USER_JOINED);
-  return received.reader().u32();
+  return client.expect(ServerOp::USER_JOINED).as<UserJoinedFrame>().user.actor;
 }
 
 void sendActorRequest(RoomTestClient& client, ClientOp op, std::uint32_t actor) {
-  FrameWriter frame(static_cast<std::uint8_t>(op));
-  frame.u32(actor);
-  client.send(frame);
+  if (op == ClientOp::SET_MASTER) {
+    client.send(SetMasterFrame{actor});
+  } else {
+    client.send(CloseUserFrame{actor});
+  }
 }
 
 TEST(RoomLobby, RandomJoinMatchesVersionSizeAndLobbyPropertiesOldestFirst) {
@@ -80,19 +76,10 @@ TEST(RoomLobby, RandomJoinMatchesVersionSizeAndLobbyPropertiesOldestFirst) {
 
   // The lobby of v4.0 lists its visible rooms only, oldest first, with the lobby-listed properties.
   auto lister = connect(server, "lister");
-  FrameWriter list(static_cast<std::uint8_t>(ClientOp::LIST_ROOMS));
-  lister->send(list);
-  const Frame received = lister->expect(ServerOp::ROOM_LIST);
-  auto in = received.reader();
-  ASSERT_EQ(in.u16(), 2);
-  for (const char* name : {"CBRoom1", "CBRoom2"}) {
-    EXPECT_EQ(in.str(), name);
-    EXPECT_EQ(in.u8(), 1);  // users
-    EXPECT_EQ(in.u8(), 4);  // maxUsers
-    EXPECT_EQ(in.u8(), OPEN_VISIBLE);
-    EXPECT_EQ(in.props(), (rooms::Properties{{"RUMMY", "4"}}));
-  }
-  EXPECT_TRUE(in.done());
+  lister->send(ListRoomsFrame{});
+  const auto list = lister->expect(ServerOp::ROOM_LIST).as<RoomListFrame>();
+  EXPECT_EQ(list.rooms, (std::vector<WireRoomListing>{{"CBRoom1", 1, 4, OPEN_VISIBLE, {{"RUMMY", "4"}}},
+                                                      {"CBRoom2", 1, 4, OPEN_VISIBLE, {{"RUMMY", "4"}}}}));
 
   // Wrong size, a property that is not lobby-listed, another value: no match.
   struct Case {
@@ -101,9 +88,7 @@ TEST(RoomLobby, RandomJoinMatchesVersionSizeAndLobbyPropertiesOldestFirst) {
   };
   for (const Case& miss :
        {Case{2, {{"RUMMY", "4"}}}, Case{4, {{"secret", "x"}}}, Case{4, {{"RUMMY", "2"}}}}) {
-    FrameWriter random(static_cast<std::uint8_t>(ClientOp::JOIN_RANDOM_ROOM));
-    random.u8(static_cast<std::uint8_t>(miss.maxUsers)).props(miss.filter);
-    lister->send(random);
+    lister->send(JoinRandomRoomFrame{static_cast<std::uint8_t>(miss.maxUsers), miss.filter});
     EXPECT_EQ(lister->expectError(ClientOp::JOIN_RANDOM_ROOM), ErrorCode::NO_MATCH);
   }
   EXPECT_EQ(lister->joinRandom(4, {{"RUMMY", "4"}}).name, "CBRoom1");
@@ -113,9 +98,7 @@ TEST(RoomLobby, RandomJoinMatchesVersionSizeAndLobbyPropertiesOldestFirst) {
   auto stranger = connect(server, "stranger", "v3.9");
   EXPECT_EQ(stranger->joinRandom(4, {{"RUMMY", "4"}}).name, "CBRoom3");
   auto late = connect(server, "late", "v5.0");
-  FrameWriter byName(static_cast<std::uint8_t>(ClientOp::JOIN_ROOM));
-  byName.str("CBRoom1");
-  late->send(byName);
+  late->send(JoinRoomFrame{"CBRoom1"});
   EXPECT_EQ(late->expectError(ClientOp::JOIN_ROOM), ErrorCode::ROOM_NOT_FOUND);
 }
 
@@ -126,33 +109,19 @@ TEST(RoomLobby, RandomJoinSkipsFullClosedAndHiddenRooms) {
   auto b = connect(server, "b");
   EXPECT_EQ(b->joinRandom(2, {{"RUMMY", "2"}}).name, "pair");
   auto c = connect(server, "c");
-  FrameWriter random(static_cast<std::uint8_t>(ClientOp::JOIN_RANDOM_ROOM));
-  random.u8(2).props({{"RUMMY", "2"}});
-  c->send(random);
+  c->send(JoinRandomRoomFrame{2, {{"RUMMY", "2"}}});
   EXPECT_EQ(c->expectError(ClientOp::JOIN_RANDOM_ROOM), ErrorCode::NO_MATCH);  // full
 
   auto d = connect(server, "d");
   d->create("quad", rummyTable(4));
-  FrameWriter close(static_cast<std::uint8_t>(ClientOp::SET_ROOM_STATE));
-  close.u8(room_flag::OPEN | room_flag::VISIBLE).u8(0);
-  d->send(close);
-  {
-    const Frame received = d->expect(ServerOp::ROOM_STATE);
-    EXPECT_EQ(received.reader().u8(), 0);
-  }
-  FrameWriter random4(static_cast<std::uint8_t>(ClientOp::JOIN_RANDOM_ROOM));
-  random4.u8(4).props({});
-  c->send(random4);
+  d->send(SetRoomStateFrame{OPEN_VISIBLE, 0});
+  EXPECT_EQ(d->expect(ServerOp::ROOM_STATE).as<RoomStateFrame>().flags, 0);
+  c->send(JoinRandomRoomFrame{4, {}});
   EXPECT_EQ(c->expectError(ClientOp::JOIN_RANDOM_ROOM), ErrorCode::NO_MATCH);
 
   // Reopened and shown again by the master, it is found.
-  FrameWriter reopen(static_cast<std::uint8_t>(ClientOp::SET_ROOM_STATE));
-  reopen.u8(room_flag::OPEN | room_flag::VISIBLE).u8(room_flag::OPEN | room_flag::VISIBLE);
-  d->send(reopen);
-  {
-    const Frame received = d->expect(ServerOp::ROOM_STATE);
-    EXPECT_EQ(received.reader().u8(), OPEN_VISIBLE);
-  }
+  d->send(SetRoomStateFrame{OPEN_VISIBLE, OPEN_VISIBLE});
+  EXPECT_EQ(d->expect(ServerOp::ROOM_STATE).as<RoomStateFrame>().flags, OPEN_VISIBLE);
   EXPECT_EQ(c->joinRandom(0, {}).name, "quad");
 }
 
@@ -168,12 +137,9 @@ TEST(RoomOperations, CreateJoinAndJoinOrCreateFailClearly) {
   auto guest = connect(server, "guest");
   auto send = [&](ClientOp op, const std::string& name) {
     if (op == ClientOp::JOIN_ROOM) {
-      FrameWriter frame(static_cast<std::uint8_t>(op));
-      frame.str(name);
-      guest->send(frame);
+      guest->send(JoinRoomFrame{name});
     } else {
-      auto frame = RoomTestClient::createFrame(op, name, {2, OPEN_VISIBLE, {}, {}});
-      guest->send(frame);
+      guest->send(RoomTestClient::createFrame(op, name, {2, OPEN_VISIBLE, {}, {}}));
     }
     return guest->expectError(op);
   };
@@ -188,8 +154,7 @@ TEST(RoomOperations, CreateJoinAndJoinOrCreateFailClearly) {
   EXPECT_EQ(second.actors, (std::vector<std::uint32_t>{1, 2}));
   EXPECT_EQ(expectJoinedUser(*owner), 2u);
   auto third = connect(server, "third");
-  FrameWriter join(static_cast<std::uint8_t>(ClientOp::JOIN_ROOM));
-  join.str("12345");
+  const JoinRoomFrame join{"12345"};
   third->send(join);
   EXPECT_EQ(third->expectError(ClientOp::JOIN_ROOM), ErrorCode::ROOM_FULL);
   auto orCreate =
@@ -199,20 +164,16 @@ TEST(RoomOperations, CreateJoinAndJoinOrCreateFailClearly) {
 
   // Already in a room; not in a room.
   EXPECT_EQ(send(ClientOp::JOIN_ROOM, "12345"), ErrorCode::ALREADY_IN_ROOM);
-  FrameWriter leave(static_cast<std::uint8_t>(ClientOp::LEAVE_ROOM));
-  third->send(leave);
+  third->send(LeaveRoomFrame{});
   EXPECT_EQ(third->expectError(ClientOp::LEAVE_ROOM), ErrorCode::NOT_IN_ROOM);
   third->rpc(0, "onPlayersFound");
   EXPECT_EQ(third->expectError(ClientOp::RPC), ErrorCode::NOT_IN_ROOM);
 
   // A closed room refuses joins by name; join-or-create of a new name creates.
-  FrameWriter close(static_cast<std::uint8_t>(ClientOp::SET_ROOM_STATE));
-  close.u8(room_flag::OPEN).u8(0);
-  FrameWriter leaveGuest(static_cast<std::uint8_t>(ClientOp::LEAVE_ROOM));
-  guest->send(leaveGuest);
+  guest->send(LeaveRoomFrame{});
   guest->expect(ServerOp::LEFT);
   expectLeft(*owner);
-  owner->send(close);
+  owner->send(SetRoomStateFrame{room_flag::OPEN, 0});
   owner->expect(ServerOp::ROOM_STATE);
   third->send(join);
   EXPECT_EQ(third->expectError(ClientOp::JOIN_ROOM), ErrorCode::ROOM_CLOSED);
@@ -235,9 +196,18 @@ TEST(RoomOperations, NumbersFollowJoinOrderAndAreNeverReusedInARoom) {
   EXPECT_EQ(joined.self, 4u);
   EXPECT_EQ(joined.actors, (std::vector<std::uint32_t>{1, 3, 4}));
 
-  // Once empty the room ends; the same name starts again at 1.
+  // Once empty the room ends; the same name starts again at 1. The closes are seen by the server in its
+  // own time, so the test waits until the room list no longer holds the room.
   for (auto* client : {users[0].get(), users[2].get(), next.get()}) client->close();
   auto fresh = connect(server, "fresh");
+  bool ended = false;
+  for (int attempt = 0; attempt < 250 && !ended; ++attempt) {
+    fresh->send(ListRoomsFrame{});
+    const auto listed = fresh->expect(ServerOp::ROOM_LIST).as<RoomListFrame>().rooms;
+    ended = std::none_of(listed.begin(), listed.end(), [](const auto& room) { return room.name == "table"; });
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(ended) << "the emptied room never ended";
   const auto again = fresh->joinOrCreate("table");
   EXPECT_TRUE(again.created);
   EXPECT_EQ(again.self, 1u);
@@ -253,43 +223,22 @@ TEST(RoomOperations, PropertiesAreSeenByAllAndTheLeaveNoticeCarriesTheLast) {
 
   b->setProperty("reason", "switchtoai");
   for (auto* client : {a.get(), b.get()}) {
-    const Frame received = client->expect(ServerOp::USER_PROPS);
-    auto in = received.reader();
-    EXPECT_EQ(in.u32(), joined.self);
-    auto changes = in.propUpdate();
-    ASSERT_EQ(changes.size(), 1u);
-    EXPECT_EQ(changes[0].key, "reason");
-    EXPECT_EQ(changes[0].value, "switchtoai");
+    const auto changed = client->expect(ServerOp::USER_PROPS).as<UserPropsFrame>();
+    EXPECT_EQ(changed.actor, joined.self);
+    EXPECT_EQ(changed.update, (PropertyUpdate{{"reason", "switchtoai"}}));
   }
   // The protocol names no other user in a property change: a client can only change its own.
-  FrameWriter removal(static_cast<std::uint8_t>(ClientOp::SET_USER_PROPS));
-  removal.propUpdate({{"absent", true, {}}, {"reason", false, "wrongshow"}, {"picture", false, "3"}});
-  b->send(removal);
+  b->send(SetUserPropsFrame{{{"absent", std::nullopt}, {"reason", "wrongshow"}, {"picture", "3"}}});
   a->expect(ServerOp::USER_PROPS);
   b->expect(ServerOp::USER_PROPS);
 
   // A newcomer sees the current properties in JOINED.
   auto c = connect(server, "Carol");
-  FrameWriter joinC(static_cast<std::uint8_t>(ClientOp::JOIN_ROOM));
-  joinC.str("props");
-  c->send(joinC);
-  const Frame received = c->expect(ServerOp::JOINED);
-  auto in = received.reader();
-  in.u8();
-  in.str();
-  in.u32();
-  in.u32();
-  in.u8();
-  in.u8();
-  in.props();
-  in.keys();
-  ASSERT_EQ(in.u16(), 3);
-  EXPECT_EQ(in.u32(), 1u);
-  EXPECT_EQ(in.str(), "Alice");
-  EXPECT_TRUE(in.props().empty());
-  EXPECT_EQ(in.u32(), 2u);
-  EXPECT_EQ(in.str(), "Bob");
-  EXPECT_EQ(in.props(), (rooms::Properties{{"reason", "wrongshow"}, {"picture", "3"}}));
+  c->send(JoinRoomFrame{"props"});
+  const auto users = c->expect(ServerOp::JOINED).as<JoinedFrame>().users;
+  ASSERT_EQ(users.size(), 3u);
+  EXPECT_EQ(users[0], (WireUser{1, "Alice", {}}));
+  EXPECT_EQ(users[1], (WireUser{2, "Bob", {{"reason", "wrongshow"}, {"picture", "3"}}}));
   expectJoinedUser(*a);
   expectJoinedUser(*b);
 
@@ -323,8 +272,7 @@ TEST(RoomMaster, HandOverIsMasterOnlyAndLeavingPassesItToTheLowestNumber) {
   for (auto* client : {a.get(), b.get(), c.get()}) EXPECT_EQ(expectMasterChanged(*client), 3u);
 
   // The master leaves: the lowest remaining number (1) takes over, announced after the leave.
-  FrameWriter leave(static_cast<std::uint8_t>(ClientOp::LEAVE_ROOM));
-  c->send(leave);
+  c->send(LeaveRoomFrame{});
   c->expect(ServerOp::LEFT);
   for (auto* client : {a.get(), b.get()}) {
     EXPECT_EQ(expectLeft(*client).cause, rooms::LeaveCause::LEFT);
@@ -340,13 +288,8 @@ TEST(RoomMaster, KeepAliveExpiryCountsTheUserAsGoneAndHandsTheRoleOn) {
   a->create("k");
   b->join("k");
   expectJoinedUser(*a);
-  FrameWriter keepAlive(static_cast<std::uint8_t>(ClientOp::SET_KEEPALIVE));
-  keepAlive.u16(1);
-  a->send(keepAlive);
-  {
-    const Frame received = a->expect(ServerOp::KEEPALIVE_SET);
-    EXPECT_EQ(received.reader().u16(), 1);
-  }
+  a->send(SetKeepAliveFrame{1});
+  EXPECT_EQ(a->expect(ServerOp::KEEPALIVE_SET).as<KeepAliveSetFrame>().seconds, 1);
 
   // a falls silent and is dropped after its one second; b (30 s by default) stays.
   const UserLeft left = expectLeft(*b);
@@ -355,9 +298,7 @@ TEST(RoomMaster, KeepAliveExpiryCountsTheUserAsGoneAndHandsTheRoleOn) {
   EXPECT_EQ(expectMasterChanged(*b), 2u);
   EXPECT_EQ(a->closeCode(), std::optional<std::uint16_t>(rooms::close_code::KEEPALIVE_EXPIRED));
 
-  FrameWriter outOfRange(static_cast<std::uint8_t>(ClientOp::SET_KEEPALIVE));
-  outOfRange.u16(61);
-  b->send(outOfRange);
+  b->send(SetKeepAliveFrame{61});
   EXPECT_EQ(b->expectError(ClientOp::SET_KEEPALIVE), ErrorCode::BAD_REQUEST);
 }
 

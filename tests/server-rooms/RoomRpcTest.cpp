@@ -17,7 +17,7 @@ namespace {
 
 using rooms::ClientOp;
 using rooms::ErrorCode;
-using rooms::FrameWriter;
+using namespace roomprotocol;
 using rooms::RpcTarget;
 using rooms::ServerOp;
 
@@ -82,9 +82,7 @@ TEST(RoomRpc, TargetsReachTheRightUsersStampedWithTheSender) {
   }
 
   // After a hand-over the master target follows the role.
-  FrameWriter handOver(static_cast<std::uint8_t>(ClientOp::SET_MASTER));
-  handOver.u32(3);
-  a.send(handOver);
+  a.send(SetMasterFrame{3});
   for (auto& user : table.users) user->expect(ServerOp::MASTER_CHANGED);
   a.rpc(MASTER, "dealACK");
   EXPECT_EQ(c.expectRpc().sender, 1u);
@@ -144,11 +142,9 @@ TEST(RoomRpc, ConcurrentSendersAreSeenInOneOrderByEveryone) {
       for (int i = 0; i < USERS * CALLS; ++i) {
         auto frame = client.next();
         if (!frame) break;
-        auto in = frame->reader();
-        const std::uint32_t sender = in.u32();
-        in.u8();
-        in.str();
-        seen[u].emplace_back(sender, std::stoi(std::string(in.rest())));
+        const auto event = frame->as<RpcEventFrame>();
+        seen[u].emplace_back(event.sender,
+                             std::stoi(std::string(event.arguments.begin(), event.arguments.end())));
       }
     });
   }
@@ -169,10 +165,9 @@ TEST(RoomRpc, AnAbruptDisconnectMidFrameIsALeaveAndTheRoomGoesOn) {
   std::string partial = {'\x82', '\xFE', '\x10', '\x00', '\x01', '\x02', '\x03', '\x04', '\x30', '\x00'};
   table.users[1]->abortAfter(partial);
   for (int i : {0, 2}) {
-    const Frame received = table.users[i]->expect(ServerOp::USER_LEFT);
-    auto in = received.reader();
-    EXPECT_EQ(in.u32(), 2u);
-    EXPECT_EQ(static_cast<rooms::LeaveCause>(in.u8()), rooms::LeaveCause::DISCONNECTED);
+    const auto left = table.users[i]->expect(ServerOp::USER_LEFT).as<UserLeftFrame>();
+    EXPECT_EQ(left.actor, 2u);
+    EXPECT_EQ(static_cast<rooms::LeaveCause>(left.cause), rooms::LeaveCause::DISCONNECTED);
   }
   table.users[2]->rpc(OTHERS, "setPlayerTurn", "1");
   EXPECT_EQ(table.users[0]->expectRpc().sender, 3u);

@@ -13,8 +13,8 @@ namespace rummy::test {
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 using rooms::ClientOp;
-using rooms::FrameWriter;
 using rooms::ServerOp;
+using namespace roomprotocol;
 
 RoomTestClient::RoomTestClient(unsigned short port) : mSocket(mContext) {
   boost::asio::ip::tcp::endpoint endpoint(boost::asio::ip::make_address("127.0.0.1"), port);
@@ -69,10 +69,17 @@ RoomTestClient::~RoomTestClient() {
 }
 
 void RoomTestClient::hello(const std::string& appVersion, const std::string& nickname) {
-  FrameWriter hello(static_cast<std::uint8_t>(ClientOp::HELLO));
-  hello.u16(rooms::PROTOCOL_VERSION).str(appVersion).str(nickname);
-  send(hello);
+  send(HelloFrame{rooms::PROTOCOL_VERSION, appVersion, nickname});
   expect(ServerOp::WELCOME);
+}
+
+std::string RoomTestClient::bytesOf(const ClientFrame& frame) {
+  auto bytes = encodeFrame(frame);
+  if (!bytes) {
+    ADD_FAILURE() << "a field does not fit its length prefix";
+    return {};
+  }
+  return std::string(bytes->begin(), bytes->end());
 }
 
 void RoomTestClient::sendRaw(const std::string& bytes, bool text) {
@@ -120,97 +127,67 @@ std::optional<std::uint16_t> RoomTestClient::closeCode(std::chrono::milliseconds
   return mCloseCode;
 }
 
-FrameWriter RoomTestClient::createFrame(ClientOp op, const std::string& name,
+ClientFrame RoomTestClient::createFrame(ClientOp op, const std::string& name,
                                         const RoomOptionsForTest& options) {
-  FrameWriter frame(static_cast<std::uint8_t>(op));
-  frame.str(name)
-      .u8(static_cast<std::uint8_t>(options.maxUsers))
-      .u8(options.flags)
-      .props(options.properties)
-      .keys(options.lobbyKeys);
-  return frame;
+  const WireRoomOptions wire{static_cast<std::uint8_t>(options.maxUsers), options.flags, options.properties,
+                             options.lobbyKeys};
+  if (op == ClientOp::JOIN_OR_CREATE_ROOM) return JoinOrCreateRoomFrame{name, wire};
+  return CreateRoomFrame{name, wire};
 }
 
 JoinedRoom RoomTestClient::parseJoined(const Frame& frame) {
   JoinedRoom room;
   if (frame.op != static_cast<std::uint8_t>(ServerOp::JOINED)) return room;
-  auto in = frame.reader();
-  room.created = in.u8() == 1;
-  room.name = in.str();
-  room.self = in.u32();
-  room.master = in.u32();
-  room.maxUsers = in.u8();
-  room.flags = in.u8();
-  in.props();
-  in.keys();
-  const auto count = in.u16();
-  for (unsigned i = 0; i < count; ++i) {
-    room.actors.push_back(in.u32());
-    in.str();
-    in.props();
-  }
-  EXPECT_TRUE(in.done()) << "JOINED frame malformed";
+  const auto joined = frame.as<JoinedFrame>();
+  room.created = joined.created == 1;
+  room.name = joined.name;
+  room.self = joined.selfActor;
+  room.master = joined.masterActor;
+  room.maxUsers = joined.maxUsers;
+  room.flags = joined.flags;
+  for (const auto& user : joined.users) room.actors.push_back(user.actor);
   return room;
 }
 
 JoinedRoom RoomTestClient::create(const std::string& name, const RoomOptionsForTest& options) {
-  auto frame = createFrame(ClientOp::CREATE_ROOM, name, options);
-  send(frame);
+  send(createFrame(ClientOp::CREATE_ROOM, name, options));
   return parseJoined(expect(ServerOp::JOINED));
 }
 
 JoinedRoom RoomTestClient::joinOrCreate(const std::string& name, const RoomOptionsForTest& options) {
-  auto frame = createFrame(ClientOp::JOIN_OR_CREATE_ROOM, name, options);
-  send(frame);
+  send(createFrame(ClientOp::JOIN_OR_CREATE_ROOM, name, options));
   return parseJoined(expect(ServerOp::JOINED));
 }
 
 JoinedRoom RoomTestClient::join(const std::string& name) {
-  FrameWriter frame(static_cast<std::uint8_t>(ClientOp::JOIN_ROOM));
-  frame.str(name);
-  send(frame);
+  send(JoinRoomFrame{name});
   return parseJoined(expect(ServerOp::JOINED));
 }
 
 JoinedRoom RoomTestClient::joinRandom(unsigned maxUsers, const rooms::Properties& filter) {
-  FrameWriter frame(static_cast<std::uint8_t>(ClientOp::JOIN_RANDOM_ROOM));
-  frame.u8(static_cast<std::uint8_t>(maxUsers)).props(filter);
-  send(frame);
+  send(JoinRandomRoomFrame{static_cast<std::uint8_t>(maxUsers), filter});
   return parseJoined(expect(ServerOp::JOINED));
 }
 
 rooms::ErrorCode RoomTestClient::expectError(ClientOp request) {
-  const Frame frame = expect(ServerOp::ERROR);
-  auto in = frame.reader();
-  EXPECT_EQ(in.u8(), static_cast<std::uint8_t>(request)) << "ERROR names another request";
-  const auto code = static_cast<rooms::ErrorCode>(in.u16());
-  EXPECT_FALSE(in.str().empty()) << "ERROR without a message";
-  EXPECT_TRUE(in.done());
-  return code;
+  const auto error = expect(ServerOp::ERROR).as<ErrorFrame>();
+  EXPECT_EQ(error.requestOpcode, static_cast<std::uint8_t>(request)) << "ERROR names another request";
+  EXPECT_FALSE(error.message.empty()) << "ERROR without a message";
+  return static_cast<rooms::ErrorCode>(error.code);
 }
 
 void RoomTestClient::rpc(std::uint8_t target, const std::string& name, const std::string& args) {
-  FrameWriter frame(static_cast<std::uint8_t>(ClientOp::RPC));
-  frame.u8(target).str(name).raw(args);
-  send(frame);
+  send(RpcFrame{target, name, std::vector<std::uint8_t>(args.begin(), args.end())});
 }
 
 RpcEvent RoomTestClient::expectRpc() {
-  const Frame frame = expect(ServerOp::RPC_EVENT);
-  RpcEvent event;
-  auto in = frame.reader();
-  event.sender = in.u32();
-  event.target = in.u8();
-  event.name = in.str();
-  event.args = std::string(in.rest());
-  EXPECT_TRUE(in.done());
-  return event;
+  const auto event = expect(ServerOp::RPC_EVENT).as<RpcEventFrame>();
+  return {event.sender, event.target, event.name,
+          std::string(event.arguments.begin(), event.arguments.end())};
 }
 
 void RoomTestClient::setProperty(const std::string& key, const std::string& value) {
-  FrameWriter frame(static_cast<std::uint8_t>(ClientOp::SET_USER_PROPS));
-  frame.propUpdate({{key, false, value}});
-  send(frame);
+  send(SetUserPropsFrame{{{key, value}}});
 }
 
 void RoomTestClient::abortAfter(const std::string& rawBytes) {

@@ -2,12 +2,14 @@
 // A blocking WebSocket client of the room protocol for tests: every wait is bounded in time.
 
 #include "Protocol.h"
-#include "WireFormat.h"
+#include "room-protocol/RoomFrameCodec.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/websocket/stream.hpp>
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
@@ -22,13 +24,22 @@ namespace rummy::test {
 struct Frame {
   std::uint8_t op = 0;
   std::string bytes;  // the whole frame, opcode included
-  // Reads the fields after the opcode; the reader refers to this frame, so keep the frame alive.
-  rooms::FrameReader reader() const& {
-    rooms::FrameReader in(bytes);
-    in.u8();
-    return in;
+
+  // The frame as the shared codec decodes it; fails the test unless it is a well-formed `T`.
+  template <class T>
+  T as() const {
+    std::string error;
+    auto frame = roomprotocol::decodeServerFrame(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), error);
+    if (!frame) {
+      ADD_FAILURE() << "malformed frame: " << error;
+    } else if (const T* typed = std::get_if<T>(&*frame)) {
+      return *typed;
+    } else {
+      ADD_FAILURE() << "expected " << T::NAME << ", got " << roomprotocol::opcodeName(op);
+    }
+    return {};
   }
-  rooms::FrameReader reader() const&& = delete;
 };
 
 struct JoinedRoom {
@@ -66,7 +77,9 @@ class RoomTestClient {
   void hello(const std::string& appVersion = "v4.0", const std::string& nickname = "player");
 
   void sendRaw(const std::string& bytes, bool text = false);
-  void send(const rooms::FrameWriter& frame) { sendRaw(frame.bytes()); }
+  void send(const roomprotocol::ClientFrame& frame) { sendRaw(bytesOf(frame)); }
+  // A frame's bytes by the shared codec, for tests that cut or extend them.
+  static std::string bytesOf(const roomprotocol::ClientFrame& frame);
 
   // The next frame, or nothing when none arrives within `wait` or the connection closed.
   std::optional<Frame> next(std::chrono::milliseconds wait = WAIT);
@@ -92,8 +105,8 @@ class RoomTestClient {
   void abortAfter(const std::string& rawBytes);
   bool isOpen() const { return mOpen; }
 
-  static rooms::FrameWriter createFrame(rooms::ClientOp op, const std::string& name,
-                                        const RoomOptionsForTest& options);
+  static roomprotocol::ClientFrame createFrame(rooms::ClientOp op, const std::string& name,
+                                               const RoomOptionsForTest& options);
   static JoinedRoom parseJoined(const Frame& frame);
 
  private:

@@ -20,7 +20,7 @@ class TestServer {
     options.threads = threads;
     options.shutdownGraceSeconds = 2;
     mRuntime = std::make_unique<server::ServerRuntime>(options);
-    mRooms = std::make_unique<rooms::RoomService>(mRuntime->context(), limits);
+    mRooms = std::make_unique<rooms::RoomService>(limits);
     mRuntime->setRoomsEndpoint(*mRooms);
     if (service != nullptr) mRuntime->addService(*service);
     mPort = mRuntime->open({boost::asio::ip::make_address("127.0.0.1"), 0});

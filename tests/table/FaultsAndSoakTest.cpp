@@ -1,63 +1,16 @@
-// The mended faults (a closed deck that runs dry, a computer seat that must discard) and a soak of
-// seeded headless rounds checked against the table's invariants.
+// The mended faults (a computer seat that must discard) and a soak of seeded headless rounds checked
+// against the table's invariants.
 
 #include <sstream>
 
 #include "TableFixture.h"
 #include "autoplay/HeadlessPlay.h"
 #include "autoplay/TableInvariants.h"
-#include "table/ClosedDeckRefill.h"
+#include "round/RoundLog.h"
+#include "round/RoundReplay.h"
 
 namespace rummy::table {
 namespace {
-
-TEST(ClosedDeckRefillTest, TheNewOrderIsAPermutationFixedByTheRoundOrderAndTheRefillCount) {
-  rummy::Deck deck;
-  deck.createDeck();
-  std::vector<std::string> pile(deck.mDeck.begin(), deck.mDeck.begin() + 40);
-  std::vector<std::string> first = ClosedDeckRefill::shuffledPile(pile, deck.mDeck, 0);
-  EXPECT_EQ(first, ClosedDeckRefill::shuffledPile(pile, deck.mDeck, 0)) << "the same on every device";
-  EXPECT_NE(first, pile);
-  EXPECT_NE(first, ClosedDeckRefill::shuffledPile(pile, deck.mDeck, 1));
-  std::vector<std::string> otherRound = deck.mDeck;
-  std::swap(otherRound[0], otherRound[1]);
-  EXPECT_NE(first, ClosedDeckRefill::shuffledPile(pile, otherRound, 0));
-  std::vector<std::string> sortedFirst = first, sortedPile = pile;
-  std::sort(sortedFirst.begin(), sortedFirst.end());
-  std::sort(sortedPile.begin(), sortedPile.end());
-  EXPECT_EQ(sortedFirst, sortedPile);
-  // Pinned, so a change of the algorithm (which peers must share) cannot pass unnoticed.
-  EXPECT_EQ(ClosedDeckRefill::seedFor({"2,c, 0"}, 0), 4096507520u);
-}
-
-TEST_F(TableTest, WhenTheClosedDeckRunsOutThePileUnderTheOpenCardBecomesTheNewDeck) {
-  startTable();
-  runUntilFirstTurn();
-  // Lay every closed card but the top one on the pile, as a long round would have.
-  DeckView& deck = *game().mCardsDeck;
-  auto& list = deck.mList;
-  while (list.mDeckTopPtr < static_cast<int>(list.mDeck.size())) game().discardCard(deck.getCard());
-  mRunner->runFor(0.5);
-  autoplay::TableInvariants invariants;
-  ASSERT_EQ(invariants.check(game(), now()), std::vector<std::string>{});
-  const int pile = static_cast<int>(game().mDiscardArea->childCount());
-  CardRef open = game().mDiscardCard;
-  CardRef top = game().mTopCard;
-
-  drawFromDeck();
-  EXPECT_NE(std::find(local().mCards.begin(), local().mCards.end(), top), local().mCards.end());
-  ASSERT_TRUE(game().mTopCard);
-  EXPECT_NE(game().mTopCard.get(), top.get()) << "the card just taken is never the top card again";
-  EXPECT_EQ(game().mDiscardArea->childCount(), 1u);
-  EXPECT_EQ(game().mDiscardCard.get(), open.get());
-  EXPECT_EQ(game().closedDeckCount(), pile - 1);
-  EXPECT_NE(hintText().find("shuffled into a new deck"), std::string::npos);
-  EXPECT_EQ(invariants.check(game(), now()), std::vector<std::string>{});
-  // Play goes on: the local discard passes the turn and the next seat draws from the new deck.
-  mRunner->drag(grab(local().mCards[0]), pilePoint());
-  ASSERT_TRUE(mRunner->runUntil([&] { return seat(2).mCards.size() == 14; }, 10));
-  EXPECT_EQ(invariants.check(game(), now()), std::vector<std::string>{});
-}
 
 TEST_F(TableTest, AComputerSeatWhoseCardsAreAllInGroupsStillDiscards) {
   startTable();
@@ -100,8 +53,16 @@ TEST_P(SoakTest, SeededRoundsKeepEveryInvariant) {
   options.rounds = GetParam().rounds;
   options.seed = GetParam().seed;
   options.localShows = GetParam().localShows;
-  std::ostringstream out, err;
+  std::ostringstream out, err, log;
+  round::RoundLog roundLog(log);
+  TableRound::mLog = &roundLog;
   autoplay::HeadlessResult result = autoplay::playHeadless(options, out, err);
+  TableRound::mLog = nullptr;
+  // What the table sent to its rounds replays to the same events.
+  std::istringstream logged(log.str());
+  const round::ReplayReport replay = round::RoundReplay::replay(logged);
+  EXPECT_TRUE(replay.ok) << "line " << replay.line << ": " << replay.problem;
+  EXPECT_EQ(replay.settled, GetParam().rounds);
   EXPECT_EQ(result.completed, GetParam().rounds) << out.str();
   EXPECT_EQ(result.violations, 0) << err.str();
   EXPECT_NE(out.str().find("rounds: " + std::to_string(GetParam().rounds) +

@@ -92,23 +92,37 @@ TEST_F(HandTest, TheOpenCardDroppedIntoTheHandIsTaken) {
   EXPECT_FALSE(game().mTopCard->mIsDraggable) << "one take per turn";
 }
 
-TEST_F(HandTest, ADropAfterTheTurnTimedOutPutsTheCardBackAndTheAutoPlayDiscards) {
+class TimeOutDuringADragTest : public HandTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TimeOutDuringADragTest, TheDropPutsTheCardBackTheAutoPlayDiscardsAndTheHandStaysUsable) {
+  const bool drawFirst = GetParam();
   startTable();
   runUntilFirstTurn();
-  drawFromDeck();
+  if (drawFirst) drawFromDeck();
   CardRef dragged = local().mCards[2];
-  CardRef last = local().mCards[13];
+  CardRef discarded = drawFirst ? local().mCards[13] : game().mTopCard;
   mRunner->pointerDown(grab(dragged));
   mRunner->pointerMove({0, 0});
   mRunner->pointerMove(pilePoint());
-  game().onTimedOut(1);
+  // The turn runs out while the card is held.
+  ASSERT_TRUE(mRunner->runUntil([&] { return game().mPlayerTimeOut; }, 100));
   mRunner->pointerUp(pilePoint());
   EXPECT_NE(std::find(local().mCards.begin(), local().mCards.end(), dragged), local().mCards.end());
-  mRunner->runFor(0.3);
+  mRunner->runFor(0.7);
   EXPECT_EQ(local().mCards.size(), 13u);
-  EXPECT_EQ(game().mDiscardCard.get(), last.get());
+  EXPECT_EQ(game().mDiscardCard.get(), discarded.get());
   EXPECT_NE(std::find(local().mCards.begin(), local().mCards.end(), dragged), local().mCards.end());
+  // The rest of the hand can be dragged again: a card dragged onto slot 5 moves there.
+  for (const CardRef& card : local().mCards) EXPECT_TRUE(card->mIsDraggable);
+  CardRef first = local().mCards[0];
+  mRunner->drag(grab(first), grab(local().mCards[5]));
+  mRunner->runFor(0.4);
+  EXPECT_NE(local().mCards[0].get(), first.get()) << "the reorder took place";
+  EXPECT_EQ(local().mCards.size(), 13u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, TimeOutDuringADragTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "AfterDrawing" : "BeforeDrawing"; });
 
 TEST_F(HandTest, TapsSelectOneCardAtATimeWithTheShowButton) {
   startTable();

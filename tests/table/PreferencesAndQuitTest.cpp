@@ -27,7 +27,8 @@ TEST_P(ChipsTest, TheStoredBalanceIsToppedUpBelowEighty) {
 
 INSTANTIATE_TEST_SUITE_P(Table, ChipsTest,
                          ::testing::Values(ChipsCase{nullptr, 5000, false}, ChipsCase{"79", 5079, true},
-                                           ChipsCase{"80", 80, false}, ChipsCase{"lots", 5000, true}));
+                                           ChipsCase{"80", 80, false}, ChipsCase{"lots", 5000, true},
+                                           ChipsCase{"9223372036854775680", 5000, true}));
 
 TEST_F(TableTest, TheSoundSwitchIsReadWrittenAndSilencesTheCards) {
   Preferences::store().setInt("sound", 0);
@@ -106,6 +107,43 @@ TEST_F(TableTest, APauseOfflineChangesNothing) {
   EXPECT_TRUE(local().mTimer->coolingDown);
   EXPECT_EQ(local().mTimer->timerImage->fillAmount(), fill);
   EXPECT_EQ(local().mCards.size(), 13u);
+  drawFromDeck();
+  EXPECT_EQ(local().mCards.size(), 14u) << "play goes on";
+}
+
+}  // namespace
+}  // namespace rummy::table
+
+namespace rummy::table {
+namespace {
+
+// The window minimised: nothing of the round runs while away, however long (here longer than the whole
+// turn ring), and back it continues where it was: the deal, then the turn with its ring.
+TEST_F(TableTest, MinimisedTheRoundStandsStillAndContinuesOnReturn) {
+  startTable();
+  mRunner->runFor(1.0);
+  ASSERT_TRUE(game().mDealing);
+  const std::size_t dealt = local().mCards.size();
+  const double clock = now();
+  mRunner->stayInBackground(120);
+  EXPECT_EQ(now(), clock);
+  EXPECT_EQ(local().mCards.size(), dealt);
+  runUntilFirstTurn();
+  EXPECT_NEAR(now() - mStart, FIRST_TURN, 2 * FRAME) << "the deal lost no time to the absence";
+
+  mRunner->runFor(10);
+  const float fill = local().mTimer->timerImage->fillAmount();
+  mRunner->goToBackground();
+  ASSERT_GT(local().mTimer->totalSecs(), 9.0);
+  EXPECT_NEAR(game().mBgTimeOut, 30.0 - local().mTimer->totalSecs(), 1e-6) << "the table heard it go";
+  mRunner->runFor(Timer::RING_SECONDS + 30);
+  mRunner->returnFromBackground();
+  EXPECT_NEAR(mEngine->secondsAway(), Timer::RING_SECONDS + 30, 2 * FRAME);
+  mRunner->stepFrames(1);
+  EXPECT_TRUE(local().mIsTurn) << "no time-out while away";
+  EXPECT_EQ(local().mCards.size(), 13u);
+  EXPECT_NEAR(local().mTimer->timerImage->fillAmount(), fill, 0.01f);
+  EXPECT_FALSE(game().mInfoDialog->isShowing);
   drawFromDeck();
   EXPECT_EQ(local().mCards.size(), 14u) << "play goes on";
 }

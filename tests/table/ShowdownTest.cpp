@@ -6,6 +6,7 @@
 #include "platform/core/Toast.h"
 #include "profile/Dialogs.h"
 #include "profile/TitleSceneScript.h"
+#include "rules/Chips.h"
 #include "rules/PlayerRules.h"
 #include "table/ResultScreen.h"
 
@@ -85,6 +86,22 @@ TEST_F(ShowdownTest, ARightFirstLocalShowWinsTheOthersLosingPoints) {
   EXPECT_EQ(local().mChips, chips + sum);
   EXPECT_EQ(storedChips(), chips + sum);
   EXPECT_EQ(game().mValues.mUserChips, chips + sum);
+}
+
+// Winnings added to the largest balance kept stay at it (they overflowed and stored a negative balance).
+TEST_F(ShowdownTest, WinningsOnTheLargestBalanceSaturate) {
+  Preferences::store().setText("chips", "1000000000000000");
+  startTable();
+  subscribe();
+  stackDeck({VALID, JUNK_2, JUNK_3, JUNK_4}, "S9", "D9", "H13");
+  runUntilFirstTurn();
+  ASSERT_EQ(local().mChips, Chips::MAX_BALANCE);
+  showTheDrawnCard();
+  groupAndDeclare(VALID_GROUPS, 4);
+  ASSERT_TRUE(mRunner->runUntil([&] { return mResultsAt >= 0; }, 10));
+  EXPECT_GT(game().mValues.mRoundWinnings, 0);
+  EXPECT_EQ(local().mChips, Chips::MAX_BALANCE);
+  EXPECT_EQ(Preferences::store().getText("chips", ""), "1000000000000000");
 }
 
 struct LateCase {

@@ -215,9 +215,10 @@ test('the page query names its values', () => {
 
 // ---- HTTP ---------------------------------------------------------------------------------------------
 
-function request(method, url, form, timeoutMs = 2000, maxBytes = 1000) {
+function request(method, url, form, timeoutMs = 2000, maxBytes = 1000, headers = []) {
   return new Promise((resolve) => {
-    RummyWeb.httpRequest(fetch, method, url, form, timeoutMs, maxBytes, (status, body, error) => resolve({ status, body, error }));
+    RummyWeb.httpRequest(fetch, method, url, form, headers, timeoutMs, maxBytes,
+      (status, body, error, failureBody) => resolve({ status, body, error, failureBody }));
   });
 }
 
@@ -227,7 +228,7 @@ test('fetch: answers, failures, time-outs and size limits each end in one callba
     let body = '';
     req.on('data', (chunk) => { body += chunk; });
     req.on('end', () => {
-      seen.push({ method: req.method, type: req.headers['content-type'], body });
+      seen.push({ method: req.method, type: req.headers['content-type'], auth: req.headers.authorization, body });
       if (req.url === '/ok') return res.end('{"players":[]}');
       if (req.url === '/big') return res.end('x'.repeat(5000));
       if (req.url === '/silent') return;  // never answers
@@ -238,14 +239,17 @@ test('fetch: answers, failures, time-outs and size limits each end in one callba
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   const base = 'http://127.0.0.1:' + server.address().port;
   try {
-    assert.deepEqual(await request('GET', base + '/ok', ''), { status: 200, body: '{"players":[]}', error: '' });
-    const posted = await request('POST', base + '/ok', 'id=1&name=a%20b');
+    assert.deepEqual(await request('GET', base + '/ok', ''),
+      { status: 200, body: '{"players":[]}', error: '', failureBody: '' });
+    const posted = await request('POST', base + '/ok', 'id=1&name=a%20b', 2000, 1000, [['Authorization', 'Bearer t']]);
     assert.equal(posted.error, '');
-    assert.deepEqual(seen[1], { method: 'POST', type: 'application/x-www-form-urlencoded', body: 'id=1&name=a%20b' });
+    assert.deepEqual(seen[1],
+      { method: 'POST', type: 'application/x-www-form-urlencoded', auth: 'Bearer t', body: 'id=1&name=a%20b' });
 
     const missing = await request('GET', base + '/missing', '');
     assert.equal(missing.status, 404);
     assert.equal(missing.body, '');
+    assert.equal(missing.failureBody, 'missing', 'an error answer keeps its body apart');
     assert.match(missing.error, /HTTP 404/);
 
     const big = await request('GET', base + '/big', '');

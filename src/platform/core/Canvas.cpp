@@ -1,6 +1,7 @@
 #include "platform/core/Canvas.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace rummy::platform {
 
@@ -26,6 +27,20 @@ Vec2 Canvas::screenToCanvas(Vec2 pixel) const {
 Vec2 Canvas::canvasToScreen(Vec2 canvas) const {
   float s = scale();
   return {canvas.x * s + mScreen.x / 2, -canvas.y * s + mScreen.y / 2};
+}
+
+Rect Canvas::referenceArea() const {
+  return {-mReference.x / 2, -mReference.y / 2, mReference.x, mReference.y};
+}
+
+PixelRect Canvas::referencePixels() const {
+  Vec2 topLeft = canvasToScreen({-mReference.x / 2, mReference.y / 2});
+  Vec2 bottomRight = canvasToScreen({mReference.x / 2, -mReference.y / 2});
+  int left = std::max(0, static_cast<int>(std::lround(topLeft.x)));
+  int top = std::max(0, static_cast<int>(std::lround(topLeft.y)));
+  int right = std::min(static_cast<int>(mScreen.x), static_cast<int>(std::lround(bottomRight.x)));
+  int bottom = std::min(static_cast<int>(mScreen.y), static_cast<int>(std::lround(bottomRight.y)));
+  return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
 }
 
 Rect Canvas::visibleArea() const {

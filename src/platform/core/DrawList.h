@@ -35,9 +35,16 @@ struct DrawCommand {
   bool operator==(const DrawCommand&) const = default;
 };
 
+// Whole window pixels, origin at the top left.
+struct PixelRect {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const PixelRect&) const = default;
+};
+
 struct DrawList {
-  Color clearColor = colors::BLACK;
-  int width = 0, height = 0;  // pixels
+  Color clearColor = colors::BLACK;  // of the canvas; the letterbox bands outside it are black
+  int width = 0, height = 0;         // pixels
+  PixelRect canvas;                  // nothing is drawn outside it
   std::vector<DrawCommand> commands;
   bool operator==(const DrawList&) const = default;
 };

@@ -55,6 +55,7 @@ DrawListBuilder::DrawListBuilder(const Canvas& canvas, DrawList& out) : mOut(out
   mCanvasToScreen = {s, 0, 0, -s, screen.x / 2, screen.y / 2};
   mOut.width = static_cast<int>(screen.x);
   mOut.height = static_cast<int>(screen.y);
+  mOut.canvas = canvas.referencePixels();
 }
 
 void DrawListBuilder::add(const Object& root) {

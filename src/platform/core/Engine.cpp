@@ -1,5 +1,6 @@
 #include "platform/core/Engine.h"
 
+#include <algorithm>
 #include <exception>
 #include <string>
 #include <utility>
@@ -9,6 +10,10 @@
 #include "platform/core/Log.h"
 
 namespace rummy::platform {
+
+namespace {
+constexpr double NETWORK_POLL = 0.01;  // io work pending: poll it often enough to feel instant
+}  // namespace
 
 Engine::Engine() {
   mSceneRoot = new Object(*this, "SceneRoot");
@@ -28,6 +33,12 @@ Engine::~Engine() {
 // ---- the frame -------------------------------------------------------------------------------------------
 
 void Engine::step(double dt) {
+  if (mInBackground) {
+    mInFrame = true;
+    pollNetwork();
+    mInFrame = false;
+    return;
+  }
   mInFrame = true;
   mTime.advance(dt > 0 ? dt : 0);
   mInput.dispatch();
@@ -45,12 +56,6 @@ void Engine::step(double dt) {
     drawIfChanged();
   else
     mDrewLastFrame = false;
-}
-
-void Engine::setApplicationPaused(bool paused) {
-  if (paused == mApplicationPaused) return;
-  mApplicationPaused = paused;
-  applicationPaused.raise(paused);
 }
 
 void Engine::post(std::function<void()> callback) {
@@ -82,6 +87,7 @@ void Engine::pollNetwork() {
 }
 
 double Engine::idleTimeout(double maxIdle) const {
+  if (mInBackground) return mIoBusy ? std::min(maxIdle, NETWORK_POLL) : maxIdle;
   if (mInput.hasQueuedInput() || (mRedrawRequested && mRenderer) || mDrewLastFrame || mHasPendingDestroy ||
       mScenes.loadPending() || mTime.frameTime() < mAwakeUntil || mTweens.runningCount() > 0)
     return 0;
@@ -89,9 +95,22 @@ double Engine::idleTimeout(double maxIdle) const {
   double next = mScheduler.secondsUntilNextWake();
   if (next == 0) return 0;
   if (next > 0 && next < wait) wait = next;
-  constexpr double NETWORK_POLL = 0.01;  // io work pending: poll it often enough to feel instant
   if (mIoBusy && wait > NETWORK_POLL) wait = NETWORK_POLL;
   return wait;
+}
+
+void Engine::enterBackground() {
+  if (mInBackground) return;
+  mInBackground = true;
+  pauseChanged.raise(true);
+}
+
+void Engine::returnFromBackground(double secondsAway) {
+  if (!mInBackground) return;
+  mInBackground = false;
+  mSecondsAway = secondsAway > 0 ? secondsAway : 0;
+  mRedrawRequested = true;
+  pauseChanged.raise(false);
 }
 
 void Engine::keepAwakeFor(double seconds) {

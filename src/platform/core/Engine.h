@@ -17,6 +17,9 @@
 //   8. draw         the draw list is built and drawn when it differs from the last one drawn (or a
 //                   redraw was asked for), so an idle screen costs nothing
 //
+// In the background (the window minimised or hidden) a step only polls the network: the game's clock
+// stands still, so no update, sequence, tween or timer advances, and input waits for the return.
+//
 // A small scene (see README.md in this folder for more):
 //
 //   Engine engine;
@@ -70,13 +73,16 @@ class Engine {
   // Keeps frames coming for `seconds` (a component that polls the clock in update()).
   void keepAwakeFor(double seconds);
 
-  // ---- the application ---------------------------------------------------------------------------
-  // Raised by the backend, between frames, when the application goes to the background (true: a browser
-  // page hidden, a phone locked) and when it returns (false). No frames run while it is away, and the
-  // frame clock does not count the absence.
-  Event<bool> applicationPaused;
-  void setApplicationPaused(bool paused);
-  bool isApplicationPaused() const { return mApplicationPaused; }
+  // ---- background ----------------------------------------------------------------------------------
+  // The backend reports the application going to the background and coming back, with how long it was
+  // away in real seconds (the game's clock does not count it). Each change raises `pauseChanged` at once
+  // (true going, false returning); a repeated report changes nothing.
+  void enterBackground();
+  void returnFromBackground(double secondsAway);
+  bool inBackground() const { return mInBackground; }
+  // The length of the last absence, real seconds (0 before the first return).
+  double secondsAway() const { return mSecondsAway; }
+  Event<bool> pauseChanged;
 
   // ---- scene tree ----------------------------------------------------------------------------------
   // A new active object at the root of the current scene.
@@ -134,6 +140,7 @@ class Engine {
   friend class Object;
   friend class SceneManager;
 
+  void pollNetwork();
   void updateComponents();
   void collectUpdatable(Object& o);
   void destroyPending();
@@ -141,7 +148,6 @@ class Engine {
   void releaseGraveyard();
   void bury(Object* o);
   void layoutTree(Object& o);
-  void pollNetwork();
 
   Time mTime;
   Scheduler mScheduler{mTime};
@@ -160,8 +166,9 @@ class Engine {
   std::vector<Object*> mDestroyQueue;
   std::vector<Component*> mUpdateList;
   bool mHasPendingDestroy = false;
-  bool mApplicationPaused = false;
   bool mInFrame = false;
+  bool mInBackground = false;
+  double mSecondsAway = 0;
   bool mIoBusy = false;
   bool mDrewLastFrame = false;
   bool mRedrawRequested = true;

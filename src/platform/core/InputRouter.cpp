@@ -54,25 +54,39 @@ Handler* live(const Ref<Component>& ref) {
 }  // namespace
 
 void InputRouter::pointerDown(Vec2 p) {
-  mQueue.push_back({Queued::Kind::Down, p});
+  mQueue.push_back({Queued::Kind::Down, p, {}});
 }
 void InputRouter::pointerMove(Vec2 p) {
-  mQueue.push_back({Queued::Kind::Move, p});
+  mQueue.push_back({Queued::Kind::Move, p, {}});
 }
 void InputRouter::pointerUp(Vec2 p) {
-  mQueue.push_back({Queued::Kind::Up, p});
+  mQueue.push_back({Queued::Kind::Up, p, {}});
 }
 void InputRouter::backKey() {
-  mQueue.push_back({Queued::Kind::Back, {}});
+  mQueue.push_back({Queued::Kind::Back, {}, {}});
+}
+void InputRouter::typeText(std::string utf8) {
+  mQueue.push_back({Queued::Kind::Text, {}, std::move(utf8)});
+}
+void InputRouter::eraseKey() {
+  mQueue.push_back({Queued::Kind::Erase, {}, {}});
+}
+void InputRouter::enterKey() {
+  mQueue.push_back({Queued::Kind::Enter, {}, {}});
 }
 
 Object* InputRouter::raycast(Vec2 p) const {
+  // The letterbox bands hold nothing to hit, whatever is parked there.
+  if (!mEngine.canvas().referenceArea().contains(p)) return nullptr;
   if (Object* hit = hitTest(mEngine.persistentRoot(), {}, p)) return hit;
   return hitTest(mEngine.sceneRoot(), {}, p);
 }
 
 void InputRouter::dispatch() {
   mBackKeyDown = false;
+  mTyped.clear();
+  mErasePresses = 0;
+  mEnterKeyDown = false;
   if (mQueue.empty()) return;
   mWorking.swap(mQueue);
   for (const Queued& q : mWorking) {
@@ -88,6 +102,15 @@ void InputRouter::dispatch() {
         break;
       case Queued::Kind::Back:
         mBackKeyDown = true;
+        break;
+      case Queued::Kind::Text:
+        mTyped += q.text;
+        break;
+      case Queued::Kind::Erase:
+        ++mErasePresses;
+        break;
+      case Queued::Kind::Enter:
+        mEnterKeyDown = true;
         break;
     }
   }

@@ -2,6 +2,7 @@
 // Collects pointer and key input from a backend (in canvas units) and routes it during the frame's input
 // step (Pointer.h describes the routing).
 
+#include <string>
 #include <vector>
 
 #include "platform/core/Pointer.h"
@@ -25,10 +26,18 @@ class InputRouter {
   void pointerMove(Vec2 canvasPosition);
   void pointerUp(Vec2 canvasPosition);
   void backKey();
+  // Typed text (UTF-8), the erase key (Backspace) and the enter key, for the focused `TextField`.
+  void typeText(std::string utf8);
+  void eraseKey();
+  void enterKey();
   bool hasQueuedInput() const { return !mQueue.empty(); }
 
   // True during the frame in which the back key (Escape) went down.
   bool backKeyDown() const { return mBackKeyDown; }
+  // What was typed during this frame, in order: text, and a count of erase and enter presses.
+  const std::string& typedText() const { return mTyped; }
+  int erasePresses() const { return mErasePresses; }
+  bool enterKeyDown() const { return mEnterKeyDown; }
   Vec2 pointerPosition() const { return mPosition; }
   bool pointerIsDown() const { return mDown; }
   bool dragging() const { return mDragging; }
@@ -43,8 +52,9 @@ class InputRouter {
 
  private:
   struct Queued {
-    enum class Kind { Down, Move, Up, Back } kind;
-    Vec2 position;
+    enum class Kind { Down, Move, Up, Back, Text, Erase, Enter } kind;
+    Vec2 position{};
+    std::string text{};
   };
   void handleDown(Vec2 p);
   void handleMove(Vec2 p);
@@ -55,6 +65,9 @@ class InputRouter {
   std::vector<Queued> mQueue;
   std::vector<Queued> mWorking;
   bool mBackKeyDown = false;
+  std::string mTyped;
+  int mErasePresses = 0;
+  bool mEnterKeyDown = false;
   bool mDown = false;
   bool mDragging = false;
   Vec2 mPosition{};

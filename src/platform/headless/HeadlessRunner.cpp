@@ -23,21 +23,41 @@ HeadlessRunner::~HeadlessRunner() {
 }
 
 void HeadlessRunner::stepFrames(int frames) {
-  for (int i = 0; i < frames; ++i) mEngine.step(mFrameTime);
+  for (int i = 0; i < frames; ++i) {
+    mWallTime += mFrameTime;
+    mEngine.step(mFrameTime);
+  }
 }
 
 void HeadlessRunner::runFor(double seconds) {
-  double until = mEngine.time().frameTime() + seconds - 1e-9;
-  while (mEngine.time().frameTime() < until) mEngine.step(mFrameTime);
+  double until = mWallTime + seconds - 1e-9;
+  while (mWallTime < until) stepFrames(1);
 }
 
 bool HeadlessRunner::runUntil(const std::function<bool()>& done, double maxSeconds) {
-  double until = mEngine.time().frameTime() + maxSeconds;
+  double until = mWallTime + maxSeconds;
   while (!done()) {
-    if (mEngine.time().frameTime() >= until) return false;
-    mEngine.step(mFrameTime);
+    if (mWallTime >= until) return false;
+    stepFrames(1);
   }
   return true;
+}
+
+void HeadlessRunner::goToBackground() {
+  if (mEngine.inBackground()) return;
+  mAwaySince = mWallTime;
+  mEngine.enterBackground();
+}
+
+void HeadlessRunner::returnFromBackground() {
+  if (!mEngine.inBackground()) return;
+  mEngine.returnFromBackground(mWallTime - mAwaySince);
+}
+
+void HeadlessRunner::stayInBackground(double seconds) {
+  goToBackground();
+  runFor(seconds);
+  returnFromBackground();
 }
 
 void HeadlessRunner::pointerDown(Vec2 p) {

@@ -10,6 +10,10 @@
 //   run.drag({-200, -400}, {0, -100});     // press, move in steps, release
 //   run.tap({860, 480});
 //   run.screenshot("table.png");
+//   run.stayInBackground(120);             // minimised for 120 s: the game's clock stands still
+//
+// The runner keeps its own clock of the frames it stepped (the wall clock of a real window), which
+// goes on while the application is in the background; `runFor` and `runUntil` count that clock.
 
 #include <SDL.h>
 
@@ -34,11 +38,20 @@ class HeadlessRunner {
   HeadlessRunner& operator=(const HeadlessRunner&) = delete;
 
   double frameTime() const { return mFrameTime; }
+  // Seconds of frames this runner stepped, absences included.
+  double wallTime() const { return mWallTime; }
   void stepFrames(int frames);
-  // Steps frames until at least `seconds` of virtual time have passed.
+  // Steps frames until at least `seconds` of the runner's clock have passed.
   void runFor(double seconds);
-  // Steps until `done` holds (true) or `maxSeconds` of virtual time passed (false).
+  // Steps until `done` holds (true) or `maxSeconds` of the runner's clock passed (false).
   bool runUntil(const std::function<bool()>& done, double maxSeconds);
+
+  // The application goes to the background (a minimised window) and comes back; the absence is the
+  // runner's clock in between.
+  void goToBackground();
+  void returnFromBackground();
+  // Goes away, steps frames for `seconds` and comes back.
+  void stayInBackground(double seconds);
 
   // Scripted input in canvas units; each is routed in the next frame, and these step one frame each.
   void pointerDown(Vec2 p);
@@ -61,6 +74,8 @@ class HeadlessRunner {
 
   Engine& mEngine;
   double mFrameTime;
+  double mWallTime = 0;
+  double mAwaySince = 0;
   int mWidth, mHeight;
   SDL_Surface* mSurface = nullptr;
   SDL_Renderer* mRenderer = nullptr;

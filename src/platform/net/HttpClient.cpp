@@ -37,11 +37,20 @@ HttpClient::~HttpClient() {
 }
 
 void HttpClient::get(std::string_view url, HttpCallback callback) {
-  start(false, url, {}, std::move(callback));
+  start(false, url, {}, {}, std::move(callback));
+}
+
+void HttpClient::get(std::string_view url, const HttpHeaders& headers, HttpCallback callback) {
+  start(false, url, {}, headers, std::move(callback));
 }
 
 void HttpClient::post(std::string_view url, const FormFields& form, HttpCallback callback) {
-  start(true, url, encodeForm(form), std::move(callback));
+  start(true, url, encodeForm(form), {}, std::move(callback));
+}
+
+void HttpClient::post(std::string_view url, const FormFields& form, const HttpHeaders& headers,
+                      HttpCallback callback) {
+  start(true, url, encodeForm(form), headers, std::move(callback));
 }
 
 std::size_t HttpClient::inFlight() const {
@@ -51,13 +60,15 @@ std::size_t HttpClient::inFlight() const {
   }));
 }
 
-void HttpClient::start(bool isPost, std::string_view url, std::string body, HttpCallback callback) {
+void HttpClient::start(bool isPost, std::string_view url, std::string body, const HttpHeaders& headers,
+                       HttpCallback callback) {
   std::erase_if(mExchanges, [](const auto& weak) { return weak.expired(); });
 
   HttpExchange::Setup setup;
   setup.isPost = isPost;
   setup.url = parseUrl(url);  // a bad address fails from the exchange, so it reports like any other failure
   setup.body = std::move(body);
+  setup.headers = headers;
   setup.options = mOptions;
   setup.tls = mTls;
   setup.tlsUnavailable = mTlsSetupError;

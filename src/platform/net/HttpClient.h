@@ -8,7 +8,8 @@
 //  - success: a 2xx answer after at most `maxRedirects` redirects; `body` holds it, `error` is empty.
 //  - failure: a bad address, name lookup, refused connection, TLS (certificate) failure, time-out, a body
 //    over `maxBodyBytes`, too many redirects, or a non-2xx answer: `body` is empty and `error` says what
-//    happened in one line (it never carries the form's values). `status` holds the last HTTP status seen.
+//    happened in one line (it never carries the form's values). `status` holds the last HTTP status seen;
+//    a non-2xx answer's own body (an API's error JSON) is kept apart in `failureBody`.
 // No exception ever reaches the caller. The callback never runs inside `get`/`post` themselves.
 
 #include <boost/asio/io_context.hpp>
@@ -17,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/net/HttpService.h"
@@ -49,14 +51,18 @@ class HttpClient : public HttpService {
   HttpClient& operator=(const HttpClient&) = delete;
 
   void get(std::string_view url, HttpCallback callback) override;
+  void get(std::string_view url, const HttpHeaders& headers, HttpCallback callback) override;
   // Sends `form` as application/x-www-form-urlencoded, fields in the given order.
   void post(std::string_view url, const FormFields& form, HttpCallback callback) override;
+  void post(std::string_view url, const FormFields& form, const HttpHeaders& headers,
+            HttpCallback callback) override;
 
   // Requests started and not yet finished.
   std::size_t inFlight() const override;
 
  private:
-  void start(bool isPost, std::string_view url, std::string body, HttpCallback callback);
+  void start(bool isPost, std::string_view url, std::string body, const HttpHeaders& headers,
+             HttpCallback callback);
 
   boost::asio::io_context& mIo;
   HttpClientOptions mOptions;

@@ -113,6 +113,7 @@ void HttpExchange::sendRequest() {
   mRequest.set(http::field::host, url.hostHeader());
   mRequest.set(http::field::user_agent, mSetup.options.userAgent);
   mRequest.set(http::field::connection, "close");
+  for (const auto& [name, value] : mSetup.headers) mRequest.set(name, value);
   if (mSetup.isPost) {
     mRequest.set(http::field::content_type, "application/x-www-form-urlencoded");
     mRequest.body() = mSetup.body;
@@ -166,12 +167,19 @@ void HttpExchange::onRead(const boost::system::error_code& error) {
   auto& response = mParser->get();
   HttpResponseVerdict verdict =
       judgeHttpResponse(response, *mSetup.url, mSetup.isPost, mRedirects, mSetup.options.maxRedirects);
-  if (verdict.kind == HttpResponseVerdict::Kind::Failure) return fail(verdict.error, verdict.status);
+  if (verdict.kind == HttpResponseVerdict::Kind::Failure) {
+    // An error answer's own body (an API's error JSON) goes with the failure.
+    std::string failureBody = verdict.status >= 400 ? std::move(response.body()) : std::string();
+    return fail(verdict.error, verdict.status, std::move(failureBody));
+  }
   if (verdict.kind == HttpResponseVerdict::Kind::Redirect) {
     if (verdict.continueAsGet) {
       mSetup.isPost = false;
       mSetup.body.clear();
     }
+    const Url& next = *verdict.next;
+    if (next.secure != mSetup.url->secure || next.host != mSetup.url->host || next.port != mSetup.url->port)
+      mSetup.headers.clear();
     ++mRedirects;
     mSetup.url = std::move(verdict.next);
     return startHop();
@@ -189,9 +197,10 @@ void HttpExchange::onDeadline() {
   closeStream();  // the pending operation ends with an error and reports the time-out
 }
 
-void HttpExchange::fail(const std::string& what, int status) {
+void HttpExchange::fail(const std::string& what, int status, std::string failureBody) {
   HttpResult result;
   result.status = status;
+  result.failureBody = std::move(failureBody);
   result.error = mTimedOut ? "no answer from " + where() + " within " +
                                  std::to_string(mSetup.options.timeout.count()) + " ms"
                            : what;

@@ -26,6 +26,7 @@ class HttpExchange : public std::enable_shared_from_this<HttpExchange> {
     bool isPost = false;
     std::optional<Url> url;  // nothing when the address given was unusable
     std::string body;
+    HttpHeaders headers;  // dropped when a redirect leaves the first address's origin
     HttpClientOptions options;
     std::shared_ptr<boost::asio::ssl::context> tls;  // null when https cannot be offered
     std::string tlsUnavailable;                      // why, when `tls` is null
@@ -50,7 +51,7 @@ class HttpExchange : public std::enable_shared_from_this<HttpExchange> {
   void onHeader(const boost::system::error_code& error);
   void onRead(const boost::system::error_code& error);
   void onDeadline();
-  void fail(const std::string& what, int status = 0);
+  void fail(const std::string& what, int status = 0, std::string failureBody = {});
   void finish(HttpResult result);
   void closeStream();
   std::string where() const;

@@ -1,8 +1,9 @@
 #include "platform/rooms/RoomClient.h"
 
-#include "platform/rooms/RoomFrameCodec.h"
 #include "platform/rooms/RoomServerAddress.h"
 #include "platform/rooms/RoomTransport.h"
+#include "room-protocol/RoomFrameChecks.h"
+#include "room-protocol/RoomFrameCodec.h"
 
 #include <boost/asio/post.hpp>
 
@@ -16,7 +17,42 @@ namespace asio = boost::asio;
 
 namespace close_code = roomprotocol::close_code;
 namespace room_flag = roomprotocol::room_flag;
+using roomprotocol::ClientFrame;
 using roomprotocol::ClientOp;
+using roomprotocol::CloseUserFrame;
+using roomprotocol::CreateRoomFrame;
+using roomprotocol::decodeServerFrame;
+using roomprotocol::encodeFrame;
+using roomprotocol::ErrorFrame;
+using roomprotocol::HelloFrame;
+using roomprotocol::JoinedFrame;
+using roomprotocol::JoinOrCreateRoomFrame;
+using roomprotocol::JoinRandomRoomFrame;
+using roomprotocol::JoinRoomFrame;
+using roomprotocol::KeepAliveSetFrame;
+using roomprotocol::LeaveRoomFrame;
+using roomprotocol::LeftFrame;
+using roomprotocol::ListRoomsFrame;
+using roomprotocol::MasterChangedFrame;
+using roomprotocol::opcodeName;
+using roomprotocol::PingFrame;
+using roomprotocol::PongFrame;
+using roomprotocol::RoomListFrame;
+using roomprotocol::RoomStateFrame;
+using roomprotocol::RpcEventFrame;
+using roomprotocol::RpcFrame;
+using roomprotocol::SetKeepAliveFrame;
+using roomprotocol::SetMasterFrame;
+using roomprotocol::SetNicknameFrame;
+using roomprotocol::SetRoomStateFrame;
+using roomprotocol::SetUserPropsFrame;
+using roomprotocol::UserJoinedFrame;
+using roomprotocol::UserLeftFrame;
+using roomprotocol::UserNicknameFrame;
+using roomprotocol::UserPropsFrame;
+using roomprotocol::WelcomeFrame;
+using roomprotocol::WireRoomOptions;
+using roomprotocol::WireUser;
 
 constexpr std::size_t MAX_CLOSE_REASON_BYTES = 120;  // a close frame's reason fits 123 bytes
 
@@ -25,7 +61,7 @@ void logLine(const char* level, const std::string& text) {
 }
 
 RoomErrorCode serverErrorCode(std::uint16_t code) {
-  if (code >= 1 && code <= static_cast<std::uint16_t>(roomprotocol::ErrorCode::RPC_NAME_INVALID))
+  if (code >= 1 && code <= static_cast<std::uint16_t>(roomprotocol::ErrorCode::PROPERTY_KEY_REPEATED))
     return static_cast<RoomErrorCode>(code);
   return RoomErrorCode::UnknownServerError;
 }
@@ -55,12 +91,21 @@ RoomOperation operationOf(std::uint8_t opcode) {
   }
 }
 
+// Lists with a repeated key are refused before this (a protocol error), so every pair is kept.
+Properties toProperties(const roomprotocol::PropertyList& list) {
+  return Properties(list.begin(), list.end());
+}
+
+roomprotocol::PropertyList toPropertyList(const Properties& properties) {
+  return roomprotocol::PropertyList(properties.begin(), properties.end());
+}
+
 RoomUser toUser(const WireUser& wire, int localActor) {
   RoomUser user;
   user.actorNumber = static_cast<int>(wire.actor);
   user.nickname = wire.nickname;
   user.isLocal = user.actorNumber == localActor;
-  user.customProperties = wire.properties;
+  user.customProperties = toProperties(wire.properties);
   return user;
 }
 
@@ -71,7 +116,7 @@ WireRoomOptions toWire(const RoomOptions& options) {
   wire.flags = static_cast<std::uint8_t>(
       (options.isOpen ? room_flag::OPEN : 0) | (options.isVisible ? room_flag::VISIBLE : 0) |
       (options.cleanupCacheOnLeave ? room_flag::CLEANUP_CACHE_ON_LEAVE : 0));
-  wire.properties = options.customProperties;
+  wire.properties = toPropertyList(options.customProperties);
   wire.lobbyKeys = options.lobbyProperties;
   return wire;
 }
@@ -325,6 +370,9 @@ void RoomClient::onTransportMessage(std::span<const std::uint8_t> message, bool 
   std::string error;
   auto frame = decodeServerFrame(message, error);
   if (!frame) return failProtocol(error);
+  // An update is a sequence and may set a key twice; a list of properties may not hold it twice.
+  if (!roomprotocol::checkFrame(*frame).listKeysUnique)
+    return failProtocol(opcodeName(message[0]) + ": repeated property key");
   mHeardSinceLastPing = true;
   mUnansweredPings = 0;
   std::visit([this](const auto& f) { handle(f); }, *frame);
@@ -408,7 +456,8 @@ bool RoomClient::requestRoomList() {
 
 bool RoomClient::joinRandomRoom(const Properties& expected, int maxUsers) {
   if (mState != RoomClientState::InLobby || maxUsers < 0 || maxUsers > 255) return false;
-  if (!sendFrame(JoinRandomRoomFrame{static_cast<std::uint8_t>(maxUsers), expected})) return false;
+  if (!sendFrame(JoinRandomRoomFrame{static_cast<std::uint8_t>(maxUsers), toPropertyList(expected)}))
+    return false;
   mState = RoomClientState::Joining;
   return true;
 }
@@ -566,7 +615,7 @@ void RoomClient::handle(const RoomListFrame& frame) {
   rooms.reserve(frame.rooms.size());
   for (const auto& wire : frame.rooms) {
     rooms.push_back(RoomListing{wire.name, wire.userCount, wire.maxUsers, (wire.flags & room_flag::OPEN) != 0,
-                                (wire.flags & room_flag::VISIBLE) != 0, wire.lobbyProperties});
+                                (wire.flags & room_flag::VISIBLE) != 0, toProperties(wire.lobbyProperties)});
   }
   notify([&](RoomClientListener& l) { l.onRoomList(rooms); });
 }
@@ -613,7 +662,7 @@ void RoomClient::handle(const JoinedFrame& frame) {
   room.isOpen = (frame.flags & room_flag::OPEN) != 0;
   room.isVisible = (frame.flags & room_flag::VISIBLE) != 0;
   room.cleanupCacheOnLeave = (frame.flags & room_flag::CLEANUP_CACHE_ON_LEAVE) != 0;
-  room.customProperties = frame.properties;
+  room.customProperties = toProperties(frame.properties);
   room.lobbyProperties = frame.lobbyKeys;
   room.masterActor = static_cast<int>(frame.masterActor);
   room.localActor = static_cast<int>(frame.selfActor);
@@ -650,7 +699,7 @@ void RoomClient::handle(const UserLeftFrame& frame) {
   if (found == mRoom->users.end() || found->second.isLocal) return;
   RoomUser left = std::move(found->second);
   mRoom->users.erase(found);
-  left.customProperties = frame.lastProperties;
+  left.customProperties = toProperties(frame.lastProperties);
   const auto cause = frame.cause <= static_cast<std::uint8_t>(roomprotocol::LeaveCause::CLOSED_BY_MASTER)
                          ? static_cast<LeaveCause>(frame.cause)
                          : LeaveCause::Disconnected;

@@ -125,7 +125,7 @@ class RoomClient {
   struct LifeToken {};
 
   // Encodes and queues a frame; false when it does not encode or is over the server's frame limit.
-  bool sendFrame(const ClientFrame& frame);
+  bool sendFrame(const roomprotocol::ClientFrame& frame);
   void onTransportOpened();
   void onTransportMessage(std::span<const std::uint8_t> message, bool binary);
   void onTransportEnded(const TransportEnd& end);
@@ -140,20 +140,20 @@ class RoomClient {
   void runLocally(RpcTarget target, std::string_view name, const std::vector<std::uint8_t>& arguments);
   std::chrono::milliseconds pingInterval() const;
 
-  void handle(const WelcomeFrame& frame);
-  void handle(const PongFrame& frame);
-  void handle(const RoomListFrame& frame);
-  void handle(const ErrorFrame& frame);
-  void handle(const KeepAliveSetFrame& frame);
-  void handle(const JoinedFrame& frame);
-  void handle(const LeftFrame& frame);
-  void handle(const UserJoinedFrame& frame);
-  void handle(const UserLeftFrame& frame);
-  void handle(const MasterChangedFrame& frame);
-  void handle(const UserPropsFrame& frame);
-  void handle(const RoomStateFrame& frame);
-  void handle(const UserNicknameFrame& frame);
-  void handle(const RpcEventFrame& frame);
+  void handle(const roomprotocol::WelcomeFrame& frame);
+  void handle(const roomprotocol::PongFrame& frame);
+  void handle(const roomprotocol::RoomListFrame& frame);
+  void handle(const roomprotocol::ErrorFrame& frame);
+  void handle(const roomprotocol::KeepAliveSetFrame& frame);
+  void handle(const roomprotocol::JoinedFrame& frame);
+  void handle(const roomprotocol::LeftFrame& frame);
+  void handle(const roomprotocol::UserJoinedFrame& frame);
+  void handle(const roomprotocol::UserLeftFrame& frame);
+  void handle(const roomprotocol::MasterChangedFrame& frame);
+  void handle(const roomprotocol::UserPropsFrame& frame);
+  void handle(const roomprotocol::RoomStateFrame& frame);
+  void handle(const roomprotocol::UserNicknameFrame& frame);
+  void handle(const roomprotocol::RpcEventFrame& frame);
 
   // Calls the listener; false when the client was destroyed meanwhile (then touch nothing).
   template <class Call>

@@ -46,6 +46,10 @@ const char* toString(RoomErrorCode code) {
       return "CACHE_FULL";
     case RoomErrorCode::RpcNameInvalid:
       return "RPC_NAME_INVALID";
+    case RoomErrorCode::TextInvalid:
+      return "TEXT_INVALID";
+    case RoomErrorCode::PropertyKeyRepeated:
+      return "PROPERTY_KEY_REPEATED";
     case RoomErrorCode::InvalidAddress:
       return "invalid address";
     case RoomErrorCode::ResolveFailed:

@@ -1,7 +1,7 @@
 #pragma once
 // What the game sees of the room service: users, rooms, options, errors and the causes of an ending.
 
-#include "platform/rooms/RoomFrames.h"
+#include "room-protocol/RoomFrames.h"
 
 #include <cstdint>
 #include <map>
@@ -10,6 +10,11 @@
 #include <vector>
 
 namespace rummy::platform {
+
+// A user's or a room's properties as the game holds them: one value per key.
+using Properties = std::map<std::string, std::string>;
+using roomprotocol::PropertyChange;
+using roomprotocol::PropertyUpdate;
 
 // A user of the current room. A plain value: the game may also make its own for a computer seat.
 struct RoomUser {
@@ -83,6 +88,8 @@ enum class RoomErrorCode : int {
   TooManyRooms = static_cast<int>(roomprotocol::ErrorCode::TOO_MANY_ROOMS),
   CacheFull = static_cast<int>(roomprotocol::ErrorCode::CACHE_FULL),
   RpcNameInvalid = static_cast<int>(roomprotocol::ErrorCode::RPC_NAME_INVALID),
+  TextInvalid = static_cast<int>(roomprotocol::ErrorCode::TEXT_INVALID),
+  PropertyKeyRepeated = static_cast<int>(roomprotocol::ErrorCode::PROPERTY_KEY_REPEATED),
   // Failures of the connection itself, found by the client.
   InvalidAddress = 100,      // the server address does not parse
   ResolveFailed = 101,       // the host name does not resolve

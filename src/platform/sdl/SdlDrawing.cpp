@@ -330,8 +330,14 @@ void SdlDrawing::render(const DrawList& list) {
   ++mFrame;
   SDL_Color clear = toSdl(list.clearColor);
   SDL_SetRenderDrawBlendMode(mRenderer, SDL_BLENDMODE_NONE);
+  SDL_RenderSetClipRect(mRenderer, nullptr);
+  SDL_SetRenderDrawColor(mRenderer, 0, 0, 0, 255);
+  SDL_RenderClear(mRenderer);  // the letterbox bands
+  const SDL_Rect canvas{list.canvas.x, list.canvas.y, list.canvas.width, list.canvas.height};
+  if (canvas.w <= 0 || canvas.h <= 0) return;
+  SDL_RenderSetClipRect(mRenderer, &canvas);
   SDL_SetRenderDrawColor(mRenderer, clear.r, clear.g, clear.b, clear.a);
-  SDL_RenderClear(mRenderer);
+  SDL_RenderFillRect(mRenderer, &canvas);
   for (const DrawCommand& c : list.commands) {
     if (c.kind == DrawCommand::Kind::Texture) {
       if (!c.texture) continue;
@@ -388,6 +394,7 @@ void SdlDrawing::render(const DrawList& list) {
     }
     drawQuad(exact, mask, nullptr, false);  // the colour is in the mask
   }
+  SDL_RenderSetClipRect(mRenderer, nullptr);
   evict();
 }
 

@@ -80,6 +80,8 @@ SdlWindow::SdlWindow(Engine& engine, SdlWindowOptions options)
     if (mAudio->isOpen()) mEngine.audio().setSink(mAudio.get());
   }
   updateScreenSize();
+  // Typed text reaches whichever text field has the focus; without one it is dropped.
+  SDL_StartTextInput();
   mLastTick = SDL_GetPerformanceCounter();
 }
 
@@ -117,14 +119,31 @@ void SdlWindow::handle(const SDL_Event& e) {
       mQuit = true;
       break;
     case SDL_WINDOWEVENT:
+      // Minimised or hidden is the application going to the background; a change of focus is not.
+      if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN)
+        goToBackground();
+      else if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+               e.window.event == SDL_WINDOWEVENT_MAXIMIZED)
+        comeBack();
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
         updateScreenSize();
       else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN)
         mEngine.requestRedraw();
       break;
+    case SDL_APP_WILLENTERBACKGROUND:
+      goToBackground();
+      break;
+    case SDL_APP_DIDENTERFOREGROUND:
+      comeBack();
+      break;
     case SDL_KEYDOWN:
       if (e.key.keysym.sym == SDLK_ESCAPE && !e.key.repeat) input.backKey();
       if (e.key.keysym.sym == SDLK_AC_BACK) input.backKey();
+      if (e.key.keysym.sym == SDLK_BACKSPACE) input.eraseKey();
+      if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) input.enterKey();
+      break;
+    case SDL_TEXTINPUT:
+      input.typeText(e.text.text);
       break;
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
@@ -155,6 +174,21 @@ void SdlWindow::handle(const SDL_Event& e) {
     default:
       break;
   }
+}
+
+void SdlWindow::goToBackground() {
+  if (mEngine.inBackground()) return;
+  mAwaySince = SDL_GetPerformanceCounter();
+  mEngine.enterBackground();
+}
+
+void SdlWindow::comeBack() {
+  if (!mEngine.inBackground()) return;
+  const Uint64 now = SDL_GetPerformanceCounter();
+  // The absence is no frame time: the next frame starts from here.
+  mLastTick = now;
+  mEngine.returnFromBackground(static_cast<double>(now - mAwaySince) /
+                               static_cast<double>(SDL_GetPerformanceFrequency()));
 }
 
 bool SdlWindow::runOnce(double maxWait) {

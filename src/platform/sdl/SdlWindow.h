@@ -48,6 +48,8 @@ class SdlWindow {
  private:
   void handle(const SDL_Event& e);
   void updateScreenSize();
+  void goToBackground();
+  void comeBack();
   Vec2 toCanvas(float windowX, float windowY) const;
 
   Engine& mEngine;
@@ -62,6 +64,7 @@ class SdlWindow {
   bool mQuit = false;
   PrimaryTouch mTouch;
   Uint64 mLastTick = 0;
+  Uint64 mAwaySince = 0;
 };
 
 }  // namespace rummy::platform

@@ -1,5 +1,7 @@
 #include "platform/store/SettingsFileMedium.h"
 
+#include "platform/store/WriteAll.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -8,8 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <sstream>
 
 namespace rummy::platform {
 
@@ -30,17 +30,24 @@ std::string errnoText(const std::string& what, int error) {
   return what + ": " + std::strerror(error);
 }
 
-bool writeAll(int fd, const std::string& data) {
-  std::size_t done = 0;
-  while (done < data.size()) {
-    ssize_t written = ::write(fd, data.data() + done, data.size() - done);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
+// 0, or the errno of the first failure: a read that fails part way must not look like a short file.
+int readWhole(const std::filesystem::path& path, std::string& content) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  char buffer[65536];
+  while (true) {
+    ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      int error = errno;
+      ::close(fd);
+      return error;
     }
-    done += static_cast<std::size_t>(written);
+    if (got == 0) break;
+    content.append(buffer, static_cast<std::size_t>(got));
   }
-  return true;
+  ::close(fd);
+  return 0;
 }
 
 std::string utcStamp() {
@@ -87,14 +94,13 @@ SettingsRead SettingsFileMedium::read() {
   if (!fs::is_regular_file(status)) return unreadable(mFile.string() + " is not a regular file");
   auto size = fs::file_size(mFile, ec);
   if (ec) return unreadable("cannot read the size of " + mFile.string() + ": " + ec.message());
-  if (size > MAX_FILE_BYTES) return unreadable(mFile.string() + " is too large to be a settings file");
+  if (size > MAX_FILE_BYTES)
+    return {SettingsRead::Kind::Foreign, {}, mFile.string() + " is too large to be a settings file"};
 
-  std::ifstream in(mFile, std::ios::binary);
-  if (!in) return unreadable(errnoText("cannot open " + mFile.string(), errno));
-  std::stringstream content;
-  content << in.rdbuf();
-  if (in.bad()) return unreadable("cannot read " + mFile.string());
-  return {SettingsRead::Kind::Read, content.str(), {}};
+  std::string content;
+  if (int readError = readWhole(mFile, content))
+    return unreadable(errnoText("cannot read " + mFile.string(), readError));
+  return {SettingsRead::Kind::Read, std::move(content), {}};
 }
 
 bool SettingsFileMedium::setAside(std::string& outcome) {

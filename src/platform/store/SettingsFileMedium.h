@@ -18,6 +18,7 @@ class SettingsFileMedium : public SettingsMedium {
   explicit SettingsFileMedium(std::filesystem::path folder);
 
   std::string name() const override { return mFile.string(); }
+  std::string place() const override { return mFolder.string(); }
   SettingsRead read() override;
   bool setAside(std::string& outcome) override;
   bool write(const std::string& document) override;

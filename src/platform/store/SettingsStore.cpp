@@ -18,6 +18,7 @@ SettingsStore::SettingsStore(std::filesystem::path folder)
 
 SettingsStore::SettingsStore(std::unique_ptr<SettingsMedium> medium) : mMedium(std::move(medium)) {
   load();
+  mSavingFails = mLoadStatus == SettingsLoadStatus::Unusable || mLoadStatus == SettingsLoadStatus::Unreadable;
 }
 
 void SettingsStore::load() {
@@ -27,6 +28,10 @@ void SettingsStore::load() {
     return;
   }
   if (stored.kind == SettingsRead::Kind::Unreadable) {
+    keepUnread(stored.problem);
+    return;
+  }
+  if (stored.kind == SettingsRead::Kind::Foreign) {
     setAside(stored.problem);
     return;
   }
@@ -52,6 +57,11 @@ void SettingsStore::setAside(const std::string& reason) {
     logLine("error",
             reason + "; it could not be set aside (" + outcome + "), so settings will not be saved over it");
   }
+}
+
+void SettingsStore::keepUnread(const std::string& reason) {
+  mLoadStatus = SettingsLoadStatus::Unreadable;
+  logLine("error", reason + "; it is left as it is, and settings will not be saved over it");
 }
 
 int SettingsStore::getInt(std::string_view key, int fallback) const {
@@ -105,13 +115,20 @@ void SettingsStore::deleteAll() {
 }
 
 bool SettingsStore::save() {
-  if (mLoadStatus == SettingsLoadStatus::Unusable) {
+  const bool saved = write();
+  const bool startsFailing = !saved && !mSavingFails;
+  mSavingFails = !saved;
+  if (startsFailing && onSavingStartsFailing) onSavingStartsFailing();
+  return saved;
+}
+
+bool SettingsStore::write() {
+  if (mLoadStatus == SettingsLoadStatus::Unusable || mLoadStatus == SettingsLoadStatus::Unreadable) {
     logLine("error", "not saving: " + mMedium->name() + " could not be read or set aside");
     return false;
   }
 
-  const std::string content = formatSettingsFile(mValues);
-  return mMedium->write(content);
+  return mMedium->write(formatSettingsFile(mValues));
 }
 
 }  // namespace rummy::platform

@@ -5,11 +5,14 @@
 // document (SettingsFile.h) all or nothing (SettingsMedium.h), natively a file in a folder
 // (SettingsFileMedium.h).
 //
-// A document that cannot be read or parsed is moved aside (a file is renamed with a ".corrupt-<time>"
-// suffix) and the store starts empty; if it cannot be moved aside, saving stays disabled so that the
-// user's old document is never overwritten silently.
+// A document that was read and did not parse is moved aside (a file is renamed with a ".corrupt-<time>"
+// suffix) and the store starts with what could be read; if it cannot be moved aside, saving stays
+// disabled so that the user's old document is never overwritten silently. A document that cannot be read
+// at all (permissions, an I/O error) stays where it is, untouched, and saving stays disabled too: it may
+// well be intact.
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,8 +28,10 @@ namespace rummy::platform {
 enum class SettingsLoadStatus {
   NoFile,      // first start: nothing stored yet
   Loaded,      // the document was read
-  MovedAside,  // the document was unreadable or corrupt; it was set aside and the store starts empty
-  Unusable,    // the document was unreadable or corrupt and could not be set aside; saving is disabled
+  MovedAside,  // the document did not parse; it was set aside and the store starts with what read well
+  Unusable,    // the document did not parse and could not be set aside; saving is disabled
+  Unreadable,  // the document could not be read; it stays as it is, the store starts empty, saving is
+               // disabled
 };
 
 class SettingsStore {
@@ -39,6 +44,9 @@ class SettingsStore {
   explicit SettingsStore(std::unique_ptr<SettingsMedium> medium);
 
   SettingsLoadStatus loadStatus() const { return mLoadStatus; }
+  // The stored document and what a save must be able to change (SettingsMedium::name, place).
+  std::string documentName() const { return mMedium->name(); }
+  std::string documentPlace() const { return mMedium->place(); }
 
   // A getter returns `fallback` when the key is absent or holds another type.
   int getInt(std::string_view key, int fallback = 0) const;
@@ -58,13 +66,22 @@ class SettingsStore {
   // memory and the stored document keeps its previous content.
   bool save();
 
+  // True while progress cannot reach the disk: the last save failed, or saving is disabled since loading.
+  bool savingFails() const { return mSavingFails; }
+  // Called when a save fails after the store last saved (or loaded) fine, so the player can be told once
+  // rather than at every save.
+  std::function<void()> onSavingStartsFailing;
+
  private:
   void load();
   void setAside(const std::string& reason);
+  void keepUnread(const std::string& reason);
+  bool write();
 
   std::unique_ptr<SettingsMedium> mMedium;
   SettingsValues mValues;
   SettingsLoadStatus mLoadStatus = SettingsLoadStatus::NoFile;
+  bool mSavingFails = false;
 };
 
 }  // namespace rummy::platform

@@ -22,6 +22,10 @@ std::string BrowserSettingsStorage::name() const {
   return std::string("the browser storage \"") + STORAGE_KEY + "\"";
 }
 
+std::string BrowserSettingsStorage::place() const {
+  return "the browser storage";
+}
+
 SettingsRead BrowserSettingsStorage::read() {
   TaggedText got = takeTaggedText(web_storage(STORAGE_KEY, "read", ""));
   if (got.tag == "read") return {SettingsRead::Kind::Read, std::move(got.text), {}};

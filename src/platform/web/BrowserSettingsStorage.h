@@ -15,6 +15,7 @@ class BrowserSettingsStorage : public SettingsMedium {
   static constexpr const char* STORAGE_KEY = "rummy.settings";
 
   std::string name() const override;
+  std::string place() const override;
   SettingsRead read() override;
   bool setAside(std::string& outcome) override;
   bool write(const std::string& document) override;

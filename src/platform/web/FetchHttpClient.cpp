@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "platform/core/Engine.h"
@@ -30,12 +31,15 @@ int nextRequestId() {
 }
 
 EM_JS(void, web_http_start,
-      (int id, const char* method, const char* url, const char* form, double timeoutMs, double maxBytes), {
+      (int id, const char* method, const char* url, const char* form, const char* headers, double timeoutMs,
+       double maxBytes),
+      {
         RummyWeb.httpRequest(
-            fetch, UTF8ToString(method), UTF8ToString(url), UTF8ToString(form), timeoutMs, maxBytes,
-            function(status, body, error) {
+            fetch, UTF8ToString(method), UTF8ToString(url), UTF8ToString(form),
+            JSON.parse(UTF8ToString(headers)), timeoutMs, maxBytes,
+            function(status, body, error, failureBody) {
               Module._rummy_web_http_done(id, status, RummyWeb.toWasmString(body),
-                                          RummyWeb.toWasmString(error));
+                                          RummyWeb.toWasmString(error), RummyWeb.toWasmString(failureBody));
             });
       });
 
@@ -52,11 +56,20 @@ FetchHttpClient::~FetchHttpClient() {
 }
 
 void FetchHttpClient::get(std::string_view url, HttpCallback callback) {
-  start("GET", url, {}, std::move(callback));
+  start("GET", url, {}, {}, std::move(callback));
+}
+
+void FetchHttpClient::get(std::string_view url, const HttpHeaders& headers, HttpCallback callback) {
+  start("GET", url, {}, headers, std::move(callback));
 }
 
 void FetchHttpClient::post(std::string_view url, const FormFields& form, HttpCallback callback) {
-  start("POST", url, encodeForm(form), std::move(callback));
+  start("POST", url, encodeForm(form), {}, std::move(callback));
+}
+
+void FetchHttpClient::post(std::string_view url, const FormFields& form, const HttpHeaders& headers,
+                           HttpCallback callback) {
+  start("POST", url, encodeForm(form), headers, std::move(callback));
 }
 
 std::size_t FetchHttpClient::inFlight() const {
@@ -66,12 +79,14 @@ std::size_t FetchHttpClient::inFlight() const {
 }
 
 void FetchHttpClient::start(const char* method, std::string_view url, const std::string& form,
-                            HttpCallback callback) {
+                            const HttpHeaders& headers, HttpCallback callback) {
   const int id = nextRequestId();
   pendingRequests()[id] = {this, &mEngine, mAlive, std::move(callback)};
   const std::string address(url);
-  web_http_start(id, method, address.c_str(), form.c_str(), static_cast<double>(mOptions.timeout.count()),
-                 static_cast<double>(mOptions.maxBodyBytes));
+  const std::string headerList =
+      nlohmann::json(headers).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  web_http_start(id, method, address.c_str(), form.c_str(), headerList.c_str(),
+                 static_cast<double>(mOptions.timeout.count()), static_cast<double>(mOptions.maxBodyBytes));
 }
 
 void FetchHttpClient::finished(int id, HttpResult result) {
@@ -92,11 +107,13 @@ std::unique_ptr<HttpService> makeHttpService(Engine& engine) {
 
 }  // namespace rummy::platform
 
-extern "C" EMSCRIPTEN_KEEPALIVE void rummy_web_http_done(int id, int status, char* body, char* error) {
+extern "C" EMSCRIPTEN_KEEPALIVE void rummy_web_http_done(int id, int status, char* body, char* error,
+                                                         char* failureBody) {
   rummy::platform::HttpResult result;
   result.status = status;
   result.body = rummy::platform::takeText(body);
   result.error = rummy::platform::takeText(error);
+  result.failureBody = rummy::platform::takeText(failureBody);
   if (!result.error.empty()) result.body.clear();
   rummy::platform::FetchHttpClient::finished(id, std::move(result));
 }

@@ -23,14 +23,18 @@ class FetchHttpClient : public HttpService {
   ~FetchHttpClient() override;
 
   void get(std::string_view url, HttpCallback callback) override;
+  void get(std::string_view url, const HttpHeaders& headers, HttpCallback callback) override;
   void post(std::string_view url, const FormFields& form, HttpCallback callback) override;
+  void post(std::string_view url, const FormFields& form, const HttpHeaders& headers,
+            HttpCallback callback) override;
   std::size_t inFlight() const override;
 
   // The browser's answer to request `id` (called from JavaScript through rummy_web_http_done).
   static void finished(int id, HttpResult result);
 
  private:
-  void start(const char* method, std::string_view url, const std::string& form, HttpCallback callback);
+  void start(const char* method, std::string_view url, const std::string& form, const HttpHeaders& headers,
+             HttpCallback callback);
 
   Engine& mEngine;
   FetchHttpOptions mOptions;

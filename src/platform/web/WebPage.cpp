@@ -71,7 +71,8 @@ WebPage::~WebPage() {
 
 void WebPage::start() {
   EmscriptenVisibilityChangeEvent visibility;
-  if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS) mHidden = visibility.hidden;
+  if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS)
+    setHidden(visibility.hidden);
   wake();
 }
 
@@ -148,19 +149,24 @@ void WebPage::onBrowserBack() {
 }
 
 EM_BOOL WebPage::onVisibility(int, const EmscriptenVisibilityChangeEvent* event, void* self) {
-  auto& page = *static_cast<WebPage*>(self);
-  if (event->hidden == page.mHidden) return EM_FALSE;
-  page.mHidden = event->hidden;
-  page.mEngine.setApplicationPaused(page.mHidden);
-  if (page.mHidden) {
-    if (page.mAudio) page.mAudio->stopAll();
-  } else {
-    // The absence is not frame time: the first frame back is a short one.
-    page.mLastFrameMs = -1;
-    page.mEngine.requestRedraw();
-    page.wake();
-  }
+  static_cast<WebPage*>(self)->setHidden(event->hidden);
   return EM_FALSE;
+}
+
+void WebPage::setHidden(bool hidden) {
+  if (hidden == mEngine.inBackground()) return;
+  mHidden = hidden;
+  if (hidden) {
+    mAwaySinceMs = emscripten_get_now();
+    if (mAudio) mAudio->stopAll();
+    mEngine.enterBackground();
+    schedule();
+  } else {
+    mEngine.returnFromBackground((emscripten_get_now() - mAwaySinceMs) / 1000.0);
+    // The absence is not frame time: the first frame back is a short one.
+    mLastFrameMs = -1;
+    wake();
+  }
 }
 
 EM_BOOL WebPage::onResize(int, const EmscriptenUiEvent*, void* self) {
@@ -173,18 +179,23 @@ EM_BOOL WebPage::onResize(int, const EmscriptenUiEvent*, void* self) {
 EM_BOOL WebPage::onAnimationFrame(double time, void* self) {
   auto& page = *static_cast<WebPage*>(self);
   page.mFrameRequested = false;
-  page.frame(time);
+  if (!page.mHidden) page.frame(time);
   return EM_FALSE;  // one frame per request: schedule() asks again
 }
 
 void WebPage::onTimeout(void* self) {
   auto& page = *static_cast<WebPage*>(self);
   page.mTimeout = 0;
-  page.wake();
+  if (page.mHidden) {
+    // Only the network steps in the background (Engine::step); animation frames stop in a hidden page.
+    page.mEngine.step(0);
+    page.schedule();
+  } else {
+    page.wake();
+  }
 }
 
 void WebPage::frame(double nowMs) {
-  if (mHidden) return;
   const double dt = mLastFrameMs < 0 ? 1.0 / 60.0 : (nowMs - mLastFrameMs) / 1000.0;
   mLastFrameMs = nowMs;
   const std::uint64_t drawn = mEngine.framesDrawn();
@@ -195,8 +206,13 @@ void WebPage::frame(double nowMs) {
 }
 
 void WebPage::schedule() {
-  if (mHidden || mFrameRequested || mTimeout) return;
+  if (mTimeout) return;
   const double idle = mEngine.idleTimeout(MAX_IDLE_WAIT);
+  if (mHidden) {
+    mTimeout = emscripten_set_timeout(onTimeout, std::max(idle, 0.001) * 1000.0, this);
+    return;
+  }
+  if (mFrameRequested) return;
   if (idle <= 0) {
     mFrameRequested = true;
     emscripten_request_animation_frame(onAnimationFrame, this);

@@ -56,6 +56,7 @@ class WebPage {
   static EM_BOOL onAnimationFrame(double time, void* self);
   static void onTimeout(void* self);
 
+  void setHidden(bool hidden);
   void frame(double nowMs);
   void schedule();
   // Input arrived: the next frame comes now rather than when the idle wait ends.
@@ -73,6 +74,7 @@ class WebPage {
   bool mFrameRequested = false;
   long mTimeout = 0;  // the idle wait's timer, 0 when none
   double mLastFrameMs = -1;
+  double mAwaySinceMs = 0;
   double mCssWidth = 1, mCssHeight = 1;
 };
 

@@ -1,6 +1,11 @@
 // An HTTP answer as the game's client reads it: the parser with the client's limits, then what the client
 // makes of it. Success is only a 2xx with a body inside the limit; a redirect only to a usable address.
 
+// GCC 12 with the sanitizers warns falsely that Beast's parser reads its optional body limit uninitialised.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include <boost/beast/http/parser.hpp>
 
 #include "FuzzCheck.h"

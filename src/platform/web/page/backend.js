@@ -344,24 +344,33 @@ var RummyWeb = (function () {
   // ---- HTTP -------------------------------------------------------------------------------------------
 
   // Calls `done(status, body, error)` once: error '' on a 2xx answer within the limits.
-  function httpRequest(fetchFn, method, url, form, timeoutMs, maxBytes, done) {
+  // One request through `fetchFn` (the page's fetch). `headers` is a list of [name, value] pairs sent
+  // besides the form's type; the browser drops an Authorization header on a redirect to another origin.
+  // `done(status, body, error, failureBody)` runs once: a non-2xx answer is an error that keeps its body
+  // apart (an API's error JSON).
+  function httpRequest(fetchFn, method, url, form, headers, timeoutMs, maxBytes, done) {
     var controller = typeof AbortController !== 'undefined' ? new AbortController() : null;
     var finished = false;
-    var finish = function (status, body, error) {
+    var finish = function (status, body, error, failureBody) {
       if (finished) return;
       finished = true;
       clearTimeout(timer);
-      done(status, body, error);
+      done(status, body, error, failureBody || '');
     };
     var timer = setTimeout(function () {
       if (controller) controller.abort();
       finish(0, '', 'timed out after ' + timeoutMs + ' ms: ' + method + ' ' + url);
     }, timeoutMs);
     var init = { method: method, signal: controller ? controller.signal : undefined, credentials: 'same-origin' };
+    var sent = {};
+    (headers || []).forEach(function (pair) {
+      sent[pair[0]] = pair[1];
+    });
     if (method === 'POST') {
       init.body = form;
-      init.headers = { 'Content-Type': 'application/x-www-form-urlencoded' };
+      sent['Content-Type'] = 'application/x-www-form-urlencoded';
     }
+    init.headers = sent;
     var status = 0;
     Promise.resolve()
       .then(function () {
@@ -372,8 +381,9 @@ var RummyWeb = (function () {
         return response.text();
       })
       .then(function (text) {
-        if (status < 200 || status > 299) return finish(status, '', 'HTTP ' + status + ' from ' + method + ' ' + url);
         if (text.length > maxBytes) return finish(status, '', 'answer over ' + maxBytes + ' bytes from ' + url);
+        if (status < 200 || status > 299)
+          return finish(status, '', 'HTTP ' + status + ' from ' + method + ' ' + url, text);
         finish(status, text, '');
       })
       .catch(function (e) {

@@ -1,0 +1,323 @@
+#include "RoomConnection.h"
+
+#include "RoomService.h"
+#include "room-protocol/RoomFrameCodec.h"
+
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
+
+#include <algorithm>
+
+namespace rummy::rooms {
+
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+
+namespace {
+
+constexpr auto CLOSE_HANDSHAKE_TIME = std::chrono::seconds(2);
+
+// A limit of `rate` per second with bursts of twice that; 0 means none.
+TokenBucket bucketOf(double rate) {
+  return TokenBucket(rate, 2.0 * rate);
+}
+
+}  // namespace
+
+RoomConnection::RoomConnection(boost::asio::ip::tcp::socket socket, RoomService& service,
+                               std::string remoteAddress, std::uint16_t rejectCode)
+    : mSocket(std::move(socket)),
+      mTimer(mSocket.get_executor()),
+      mHoldTimer(mSocket.get_executor()),
+      mService(service),
+      mRemoteAddress(std::move(remoteAddress)),
+      mRejectCode(rejectCode),
+      mRequests(*this, service),
+      mKeepAlive(service.limits().keepAliveDefaultSeconds),
+      mFrameRate(bucketOf(service.limits().rateLimit)),
+      mByteBudget(bucketOf(static_cast<double>(service.limits().senderBytesPerSecond))) {
+  mSocket.read_message_max(service.limits().maxFrameBytes);
+  mSocket.auto_fragment(false);
+  mSocket.binary(true);
+  mSocket.set_option(websocket::stream_base::decorator(
+      [](websocket::response_type& response) { response.set(beast::http::field::server, "rummy-server"); }));
+}
+
+RoomConnection::~RoomConnection() {
+  mService.sessionEnded(*this);
+}
+
+void RoomConnection::start(server::HttpRequest upgrade) {
+  boost::asio::dispatch(
+      mSocket.get_executor(), [self = shared_from_this(), upgrade = std::move(upgrade)]() mutable {
+        // Any frame or WebSocket ping counts as a sign of life.
+        self->mSocket.control_callback(
+            [weak = std::weak_ptr<RoomConnection>(self)](websocket::frame_type, beast::string_view) {
+              if (auto connection = weak.lock()) connection->mLastActivity = Clock::now();
+            });
+        self->mLastActivity = Clock::now();
+        self->mTimerDeadline =
+            self->mLastActivity + std::chrono::seconds(self->mService.limits().handshakeTimeoutSeconds);
+        self->armTimer();
+        auto request = std::make_shared<server::HttpRequest>(std::move(upgrade));
+        self->mSocket.async_accept(*request, [self, request](beast::error_code ec) {
+          if (ec) {
+            self->terminate();
+            return;
+          }
+          self->mAccepted = true;
+          if (self->mClosing) {
+            // A close was asked for while the upgrade was being answered.
+            self->mClosing = false;
+            self->closeNow(self->mPendingCloseCode, std::move(self->mPendingCloseReason));
+            return;
+          }
+          if (self->mRejectCode != 0) {
+            self->closeNow(self->mRejectCode, self->mRejectCode == close_code::SERVER_FULL
+                                                  ? "the server holds its maximum of connections"
+                                                  : "too many connections from this address");
+            return;
+          }
+          self->readNext();
+        });
+      });
+}
+
+// ---- reading ---------------------------------------------------------------------------------------------
+
+void RoomConnection::readNext() {
+  const auto now = Clock::now();
+  // Over its byte budget, or holding a room's fan-out in debt: the sender waits, its peers do not.
+  const auto resume = std::max(mHoldUntil, now + mByteBudget.debt(now));
+  if (resume > now) {
+    mHoldTimer.expires_at(resume);
+    mHoldTimer.async_wait([self = shared_from_this()](boost::system::error_code ec) {
+      if (ec || self->mClosing || self->mTerminated) return;
+      self->mHoldUntil = {};
+      self->readNext();
+    });
+    return;
+  }
+  mSocket.async_read(mReadBuffer, [self = shared_from_this()](beast::error_code ec, std::size_t bytes) {
+    self->onRead(ec, bytes);
+  });
+}
+
+void RoomConnection::holdReading(Clock::duration wait) {
+  if (wait > Clock::duration::zero()) mHoldUntil = std::max(mHoldUntil, Clock::now() + wait);
+}
+
+void RoomConnection::onRead(beast::error_code ec, std::size_t bytes) {
+  if (ec) {
+    // An oversized frame: Beast has already sent 1009 and torn the connection down.
+    if (ec == websocket::error::message_too_big) ++mService.metrics().rejectedOversize;
+    terminate();
+    return;
+  }
+  if (mClosing) return;
+  const auto now = Clock::now();
+  mLastActivity = now;
+  auto& metrics = mService.metrics();
+  metrics.messagesIn.fetch_add(1, std::memory_order_relaxed);
+  metrics.bytesIn.fetch_add(bytes, std::memory_order_relaxed);
+  if (!mSocket.got_binary()) {
+    ++metrics.rejectedText;
+    closeNow(close_code::UNSUPPORTED_DATA, "frames are binary");
+    return;
+  }
+  if (!mFrameRate.tryTake(1.0, now)) {
+    ++metrics.rejectedRate;
+    closeNow(close_code::RATE_LIMITED, "message rate over the limit");
+    return;
+  }
+  mByteBudget.charge(static_cast<double>(bytes), now);
+  const auto data = mReadBuffer.cdata();
+  mRequests.handle(std::span(static_cast<const std::uint8_t*>(data.data()), data.size()));
+  mReadBuffer.consume(mReadBuffer.size());
+  // A burst of large frames must not pin a large buffer on an idle connection.
+  if (mReadBuffer.capacity() > 4096) mReadBuffer.shrink_to_fit();
+  if (!mClosing) readNext();
+}
+
+// ---- timers ----------------------------------------------------------------------------------------------
+
+void RoomConnection::startKeepAlive() {
+  mTimerDeadline = mLastActivity + mKeepAlive;
+}
+
+void RoomConnection::setKeepAlive(std::chrono::seconds keepAlive) {
+  mKeepAlive = keepAlive;
+  mTimerDeadline = mLastActivity + mKeepAlive;
+  armTimer();
+}
+
+// One timer serves the handshake deadline, the keep-alive and the close handshake. It wakes at the
+// deadline and moves it on if the user was heard from meanwhile, so a busy connection never touches it.
+void RoomConnection::armTimer() {
+  mTimer.expires_at(mTimerDeadline);
+  mTimer.async_wait([self = shared_from_this()](boost::system::error_code ec) {
+    if (!ec) self->onTimer();
+  });
+}
+
+void RoomConnection::onTimer() {
+  if (mTerminated) return;
+  const auto now = Clock::now();
+  if (now < mTimerDeadline) {
+    armTimer();  // re-armed by SET_KEEPALIVE while this wait was pending
+    return;
+  }
+  if (mClosing) {
+    forceClose();
+    return;
+  }
+  if (!mRequests.greeted()) {
+    ++mService.metrics().rejectedHandshake;
+    closeNow(close_code::HANDSHAKE_TIMEOUT, "no HELLO in time");
+    return;
+  }
+  const auto deadline = mLastActivity + mKeepAlive;
+  if (now < deadline) {
+    mTimerDeadline = deadline;
+    armTimer();
+    return;
+  }
+  ++mService.metrics().keepAliveExpired;
+  mRequests.gone(LeaveCause::KEEPALIVE_EXPIRED);
+  closeNow(close_code::KEEPALIVE_EXPIRED, "keep-alive expired");
+}
+
+// ---- closing ---------------------------------------------------------------------------------------------
+
+void RoomConnection::closeWith(std::uint16_t code, std::string reason) {
+  boost::asio::post(mSocket.get_executor(),
+                    [self = shared_from_this(), code, reason = std::move(reason)]() mutable {
+                      self->closeNow(code, std::move(reason));
+                    });
+}
+
+void RoomConnection::closeNow(std::uint16_t code, std::string reason) {
+  if (mClosing || mTerminated) return;
+  mClosing = true;
+  mHoldTimer.cancel();
+  dropQueue();
+  if (!mAccepted) {  // the upgrade finishes first and then closes
+    mPendingCloseCode = code;
+    mPendingCloseReason = std::move(reason);
+    return;
+  }
+  mTimerDeadline = Clock::now() + CLOSE_HANDSHAKE_TIME;
+  armTimer();
+  websocket::close_reason why(static_cast<websocket::close_code>(code), reason);
+  // No read is pending any more (the frame loop stopped at the close), so the session ends here: when the
+  // peer has answered the close, or the connection failed, or the close timer dropped it.
+  mSocket.async_close(why, [self = shared_from_this()](beast::error_code) { self->terminate(); });
+}
+
+void RoomConnection::forceClose() {
+  boost::asio::post(mSocket.get_executor(), [self = shared_from_this()] {
+    boost::system::error_code ignored;
+    beast::get_lowest_layer(self->mSocket).shutdown(boost::asio::ip::tcp::socket::shutdown_both, ignored);
+    beast::get_lowest_layer(self->mSocket).close(ignored);
+  });
+}
+
+// The read loop ended: leave the room (others see "disconnected" unless a cause was given before) and let
+// the pending operations finish so that the last reference goes.
+void RoomConnection::terminate() {
+  if (mTerminated) return;
+  mTerminated = true;
+  mRequests.gone(LeaveCause::DISCONNECTED);
+  mTimer.cancel();
+  mHoldTimer.cancel();
+  dropQueue();
+  boost::system::error_code ignored;
+  beast::get_lowest_layer(mSocket).close(ignored);
+}
+
+// The frame being written stays alive in its handler; the rest is dropped and nothing more is queued.
+void RoomConnection::dropQueue() {
+  std::lock_guard lock(mOutMutex);
+  mOutClosed = true;
+  if (mWriting && !mOutQueue.empty()) {
+    mOutQueue.erase(mOutQueue.begin() + 1, mOutQueue.end());
+  } else {
+    mOutQueue.clear();
+  }
+}
+
+// ---- writing ---------------------------------------------------------------------------------------------
+
+std::shared_ptr<const FrameBytes> RoomConnection::encode(const roomprotocol::ServerFrame& frame) {
+  auto bytes = roomprotocol::encodeFrame(frame);
+  if (!bytes) return nullptr;
+  return std::make_shared<const FrameBytes>(std::move(*bytes));
+}
+
+void RoomConnection::send(const roomprotocol::ServerFrame& frame) {
+  if (auto bytes = encode(frame)) deliver(std::move(bytes));
+}
+
+void RoomConnection::sendError(ClientOp request, ErrorCode code, std::string_view message) {
+  ++mService.metrics().errorsSent;
+  send(roomprotocol::ErrorFrame{static_cast<std::uint8_t>(request), static_cast<std::uint16_t>(code),
+                                std::string(message)});
+}
+
+void RoomConnection::deliver(std::shared_ptr<const FrameBytes> frame) {
+  bool startWriting = false;
+  bool tooSlow = false;
+  {
+    std::lock_guard lock(mOutMutex);
+    if (mOutClosed) return;
+    mQueuedBytes += frame->size();
+    mOutQueue.push_back(std::move(frame));
+    if (mQueuedBytes > mService.limits().maxQueuedBytes) {
+      tooSlow = true;
+    } else if (!mWriting) {
+      mWriting = true;
+      startWriting = true;
+    }
+  }
+  if (tooSlow) {
+    ++mService.metrics().droppedSlow;
+    closeWith(close_code::SLOW_CONSUMER, "outbound queue over the limit");
+  } else if (startWriting) {
+    boost::asio::post(mSocket.get_executor(), [self = shared_from_this()] { self->writeNext(); });
+  }
+}
+
+void RoomConnection::writeNext() {
+  std::shared_ptr<const FrameBytes> frame;
+  {
+    std::lock_guard lock(mOutMutex);
+    if (mOutQueue.empty() || mTerminated) {
+      mWriting = false;
+      return;
+    }
+    frame = mOutQueue.front();
+  }
+  mSocket.async_write(boost::asio::buffer(*frame),
+                      [self = shared_from_this(), frame](beast::error_code ec, std::size_t) {
+                        auto& metrics = self->mService.metrics();
+                        {
+                          std::lock_guard lock(self->mOutMutex);
+                          if (!self->mOutQueue.empty() && self->mOutQueue.front() == frame) {
+                            self->mOutQueue.pop_front();
+                            self->mQueuedBytes -= frame->size();
+                          }
+                          if (ec) {
+                            self->mOutQueue.clear();
+                            self->mOutClosed = true;
+                            self->mWriting = false;
+                            return;
+                          }
+                        }
+                        metrics.messagesOut.fetch_add(1, std::memory_order_relaxed);
+                        metrics.bytesOut.fetch_add(frame->size(), std::memory_order_relaxed);
+                        self->writeNext();
+                      });
+}
+
+}  // namespace rummy::rooms

@@ -1,0 +1,103 @@
+#pragma once
+// One user's WebSocket connection, the transport half of a room session: the upgrade, the read loop, the
+// frame-rate limit and the byte budget, the handshake and keep-alive deadlines, and the outbound queue that
+// rooms deliver into from any thread, with the slow-consumer close. What a frame asks for is the
+// RoomRequestHandler's part.
+
+#include "HttpService.h"
+#include "Protocol.h"
+#include "RoomRequestHandler.h"
+#include "TokenBucket.h"
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/websocket/stream.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace rummy::rooms {
+
+class RoomService;
+
+class RoomConnection : public std::enable_shared_from_this<RoomConnection> {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // `rejectCode` non-zero: complete the upgrade only to close at once with that code (a connection limit).
+  RoomConnection(boost::asio::ip::tcp::socket socket, RoomService& service, std::string remoteAddress,
+                 std::uint16_t rejectCode);
+  ~RoomConnection();
+
+  void start(server::HttpRequest upgrade);
+
+  // A server frame's bytes; nothing when a field does not fit its length prefix (the limits prevent it).
+  static std::shared_ptr<const FrameBytes> encode(const roomprotocol::ServerFrame& frame);
+
+  // Thread-safe: queue a frame for this user; frames are written in the order queued.
+  void deliver(std::shared_ptr<const FrameBytes> frame);
+  void send(const roomprotocol::ServerFrame& frame);
+  void sendError(ClientOp request, ErrorCode code, std::string_view message);
+  // Thread-safe: send a close frame with `code` and end the session.
+  void closeWith(std::uint16_t code, std::string reason);
+  // Thread-safe: drop the connection without a close handshake.
+  void forceClose();
+
+  bool counted() const { return mRejectCode == 0; }
+  const std::string& remoteAddress() const { return mRemoteAddress; }
+
+  // On the connection's strand, for the request handler.
+  void closeNow(std::uint16_t code, std::string reason);
+  // HELLO was accepted: from now on the keep-alive time applies instead of the handshake time.
+  void startKeepAlive();
+  void setKeepAlive(std::chrono::seconds keepAlive);
+  std::chrono::seconds keepAlive() const { return mKeepAlive; }
+  // The next frame is read no sooner than `wait` from now (a room's fan-out budget is in debt).
+  void holdReading(Clock::duration wait);
+
+ private:
+  void readNext();
+  void onRead(boost::beast::error_code ec, std::size_t bytes);
+  void armTimer();
+  void onTimer();
+  void terminate();
+  void dropQueue();
+  void writeNext();
+
+  boost::beast::websocket::stream<boost::asio::ip::tcp::socket> mSocket;
+  boost::beast::flat_buffer mReadBuffer;
+  boost::asio::steady_timer mTimer;
+  boost::asio::steady_timer mHoldTimer;
+  RoomService& mService;
+  const std::string mRemoteAddress;
+  const std::uint16_t mRejectCode;
+  RoomRequestHandler mRequests;
+
+  // Strand state.
+  bool mAccepted = false;
+  bool mClosing = false;
+  bool mTerminated = false;
+  std::uint16_t mPendingCloseCode = close_code::GOING_AWAY;
+  std::string mPendingCloseReason;
+  std::chrono::seconds mKeepAlive;
+  Clock::time_point mLastActivity;
+  Clock::time_point mTimerDeadline;
+  Clock::time_point mHoldUntil;
+  TokenBucket mFrameRate;
+  TokenBucket mByteBudget;
+
+  // Outbound queue, shared with the rooms' callers.
+  std::mutex mOutMutex;
+  std::deque<std::shared_ptr<const FrameBytes>> mOutQueue;
+  std::size_t mQueuedBytes = 0;
+  bool mWriting = false;
+  bool mOutClosed = false;
+};
+
+}  // namespace rummy::rooms

@@ -1,0 +1,82 @@
+// The hint toast (a new hint replaces the one showing) and the progress dialog.
+
+#include "platform/core/Engine.h"
+#include "platform/core/FadeGroup.h"
+#include "platform/core/Scheduler.h"
+#include "platform/core/Text.h"
+#include "platform/core/Toast.h"
+#include "platform/core/Tween.h"
+#include "table/GameManager.h"
+
+namespace rummy::table {
+
+// ---- hints and progress ------------------------------------------------------------------------------
+
+void GameManager::showHint(const std::string& text, double duration) {
+  if (!mHintToast) return;
+  // The new hint replaces the one showing: the old one's fade-out must not hide it.
+  stopHint();
+  engine().scheduler().start(*mHintToast, showHintSequence(text, duration));
+}
+
+void GameManager::stopHint() {
+  if (mHintToast) engine().scheduler().killOwnedBy(*mHintToast);
+}
+
+platform::Sequence GameManager::showHintSequence(std::string text, double duration) {
+  ObjectRef toast = mHintToast;
+  if (!toast) co_return;
+  toast->setActive(true);
+  if (auto* t = toast->getComponent<platform::Toast>()) t->setText(text);
+  co_await showHintFade(toast);
+  co_await platform::wait(duration);
+  co_await fadeOutHint(toast);
+  co_await platform::wait(1.01);
+  if (toast) toast->setActive(false);
+}
+
+platform::Sequence GameManager::showHintFade(ObjectRef object, float alpha) {
+  if (!object) co_return;
+  auto* group = object->getComponent<platform::FadeGroup>();
+  if (!group) co_return;
+  group->setAlpha(0);
+  while (object && group->alpha() < alpha) {
+    co_await platform::wait(0.05);
+    if (!object) co_return;
+    group->setAlpha(group->alpha() + 0.05f);
+    if (alpha - group->alpha() < 1e-4f) group->setAlpha(alpha);
+  }
+}
+
+platform::Sequence GameManager::fadeOutHint(ObjectRef object, float alpha) {
+  if (!object) co_return;
+  auto* group = object->getComponent<platform::FadeGroup>();
+  if (!group) co_return;
+  group->setAlpha(1);
+  while (object && group->alpha() > alpha) {
+    co_await platform::wait(0.05);
+    if (!object) co_return;
+    group->setAlpha(group->alpha() - 0.05f);
+    if (group->alpha() - alpha < 1e-4f) group->setAlpha(alpha);
+  }
+}
+
+void GameManager::hideHint() {
+  if (!mHintToast) return;
+  stopHint();
+  if (auto* group = mHintToast->getComponent<platform::FadeGroup>()) group->setAlpha(0);
+  mHintToast->setActive(false);
+}
+
+void GameManager::showProgress(const std::string& text) {
+  if (!mProgressDlg) return;
+  if (Object* msg = mProgressDlg->find("msg")) setLabel(msg, text);
+  if (mProgressBar) platform::tweenRotateForever(*mProgressBar, {0, 0, -360}, 2.5);
+  mProgressDlg->setActive(true);
+}
+
+void GameManager::hideProgress() {
+  if (mProgressDlg) mProgressDlg->setActive(false);
+}
+
+}  // namespace rummy::table
