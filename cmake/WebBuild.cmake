@@ -29,8 +29,6 @@ target_include_directories(stb SYSTEM INTERFACE ${RUMMY_WEB_HEADERS})
 set(RUMMY_WEB_SKIPPED_AREAS
   src/autoplay
   src/platform/headless
-  src/platform/rooms
   src/platform/sdl
   src/platform/system
-  src/room-protocol
   src/rummy-cards)

@@ -14,6 +14,8 @@ namespace {
 TEST(Application, PostedCallbacksRunInTheNextFramesNetworkStep) {
   Engine engine;
   std::vector<int> order;
+  int wakes = 0;
+  Subscription waking = engine.posted.subscribe([&] { ++wakes; });
   engine.post([&] {
     order.push_back(1);
     engine.post([&] { order.push_back(3); });  // posted while running: the frame after
@@ -22,6 +24,7 @@ TEST(Application, PostedCallbacksRunInTheNextFramesNetworkStep) {
   EXPECT_TRUE(order.empty());
   engine.step(1.0 / 60);
   EXPECT_EQ(order, (std::vector<int>{1, 2}));
+  EXPECT_EQ(wakes, 3) << "every post tells the backend";
   EXPECT_EQ(engine.idleTimeout(1.0) > 0, true);
   EXPECT_LE(engine.idleTimeout(1.0), 0.01) << "pending callbacks keep the frames coming";
   engine.step(1.0 / 60);

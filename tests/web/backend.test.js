@@ -1,6 +1,7 @@
 // The browser backend's JavaScript half (src/platform/web/page/backend.js) under node: drawing against a
 // recording 2D context, Web Audio voices against a stand-in context, the settings document in a stand-in
-// storage, and fetch against a real HTTP server on a free loopback port.
+// storage, fetch against a real HTTP server on a free loopback port, and the room socket against a
+// stand-in WebSocket.
 
 'use strict';
 
@@ -282,4 +283,90 @@ test('a frame taller than the table is drawn between the table\'s rows only', ()
   const { p: q, screen: wide } = painter();
   q.draw(100, 50, [0, 0, 0], command({}), 1, 0, 50);
   assert.equal(wide.calls.filter((c) => c[0] === 'clip').length, 0, 'a landscape frame needs no clip');
+});
+
+// ---- room sockets -------------------------------------------------------------------------------------
+
+// A WebSocket stand-in: the test plays the browser's side through `last`.
+class FakeSocket {
+  constructor(url) {
+    this.url = url;
+    this.sent = [];
+    this.closes = [];
+    this.readyState = 0;
+    this.bufferedAmount = 0;
+    FakeSocket.last = this;
+  }
+  send(bytes) { this.sent.push(Array.from(bytes)); }
+  close(code, reason) {
+    if (code !== undefined && code !== 1000 && (code < 3000 || code > 4999)) throw new Error('InvalidAccessError');
+    this.closes.push([code, reason]);
+    this.readyState = 2;
+  }
+}
+
+function roomSocket(maxBytes = 8) {
+  const seen = [];
+  const socket = new RummyWeb.RoomSocket(FakeSocket, 'ws://127.0.0.1:1/rooms', maxBytes, {
+    opened: () => seen.push('opened'),
+    message: (bytes, binary) => seen.push(['message', Array.from(bytes), binary]),
+    ended: (what) => seen.push(['ended', what]),
+  });
+  return { socket, ws: FakeSocket.last, seen };
+}
+
+test('room socket: messages and the one report of how it ended', () => {
+  const { socket, ws, seen } = roomSocket();
+  assert.equal(ws.binaryType, 'arraybuffer');
+  ws.onopen();
+  socket.send(new Uint8Array([1, 2]));
+  ws.onmessage({ data: new Uint8Array([7, 8]).buffer });
+  ws.onmessage({ data: 'hi' });
+  assert.deepEqual(ws.sent, [[1, 2]]);
+  assert.deepEqual(seen.slice(0, 3), ['opened', ['message', [7, 8], true], ['message', [104, 105], false]]);
+  ws.onclose({ wasClean: true, code: 4003, reason: 'closed by master' });
+  ws.onclose({ wasClean: true, code: 4003, reason: 'again' });
+  assert.deepEqual(seen.slice(3), [['ended', { closeReceived: true, code: 4003, reason: 'closed by master', error: '',
+                                               opened: true, closedByUs: false }]]);
+
+  const cases = [
+    { name: 'never opened', open: false, close: { wasClean: false, code: 1006, reason: '' },
+      want: { closeReceived: false, opened: false, error: 'cannot connect to ws://127.0.0.1:1/rooms' } },
+    { name: 'lost', open: true, close: { wasClean: false, code: 1006, reason: '' },
+      want: { closeReceived: false, opened: true, error: 'the connection was lost' } },
+    { name: 'closed without a status', open: true, close: { wasClean: true, code: 1005, reason: '' },
+      want: { closeReceived: false, opened: true } },
+  ];
+  for (const c of cases) {
+    const run = roomSocket();
+    if (c.open) run.ws.onopen();
+    run.ws.onclose(c.close);
+    const ended = run.seen.find((e) => e[0] === 'ended');
+    for (const [key, value] of Object.entries(c.want)) assert.equal(ended[1][key], value, c.name + ': ' + key);
+  }
+});
+
+test('room socket: our close, an over-long message and an abort', () => {
+  const ours = roomSocket();
+  ours.ws.onopen();
+  ours.socket.close(1, 'not a code browsers allow');
+  assert.deepEqual(ours.ws.closes, [[1000, undefined]], 'a code the browser refuses becomes a normal close');
+  ours.socket.send(new Uint8Array([1]));
+  assert.deepEqual(ours.ws.sent, [], 'nothing goes after the close');
+  ours.ws.onclose({ wasClean: true, code: 1000, reason: '' });
+  assert.equal(ours.seen.at(-1)[1].closedByUs, true);
+
+  const big = roomSocket(4);
+  big.ws.onopen();
+  big.ws.onmessage({ data: new Uint8Array(5).buffer });
+  assert.equal(big.seen.at(-1)[1].tooLarge, true);
+  assert.deepEqual(big.ws.closes, [[1000, 'message too big']]);
+  big.ws.onclose({ wasClean: true, code: 1009, reason: '' });
+  assert.equal(big.seen.filter((e) => e[0] === 'ended').length, 1);
+
+  const aborted = roomSocket();
+  aborted.socket.abort();
+  aborted.ws.onopen();
+  aborted.ws.onclose({ wasClean: false, code: 1006, reason: '' });
+  assert.deepEqual(aborted.seen, [], 'an aborted socket reports nothing');
 });

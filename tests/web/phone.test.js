@@ -16,7 +16,6 @@
 
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { spawn, execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -29,8 +28,7 @@ if (WEB_ROOT && !fs.existsSync(path.join(WEB_ROOT, 'rummy.wasm'))) {
 }
 const SHOTS = process.env.RUMMY_WEB_SHOTS || fs.mkdtempSync(path.join(os.tmpdir(), 'rummy-shots-'));
 const PAGE_FILES = ['index.html', 'rummy.js', 'rummy.wasm', 'rummy.data'];
-// The driver comes from npm (npm ci in this folder; scripts/install-deps runs it).
-const { chromium } = require('playwright-core');
+const { startServer, launchChromium } = require('./browser-support');
 
 const HAND = 'GameScene4P/mMainPanel/handArea/mPlayerTarget';
 const LOCAL_GLOW = 'GameScene4P/mMainPanel/mLocalPlayerProfile/turnglow';
@@ -38,53 +36,17 @@ const LOCAL_GLOW = 'GameScene4P/mMainPanel/mLocalPlayerProfile/turnglow';
 let server = null;
 let serverUrl = '';
 let browser = null;
-const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'rummy-web-data-'));
-
-function findChromium() {
-  if (process.env.RUMMY_CHROMIUM) return process.env.RUMMY_CHROMIUM;
-  for (const name of ['chromium', 'chromium-browser']) {
-    try {
-      return execFileSync('which', [name], { encoding: 'utf8' }).trim();
-    } catch (e) {
-      // try the next name
-    }
-  }
-  throw new Error('no chromium on PATH (set RUMMY_CHROMIUM)');
-}
-
-function startServer() {
-  return new Promise((resolve, reject) => {
-    const child = spawn(SERVER, ['--listen', '127.0.0.1:0', '--data', dataDir, '--web-root', WEB_ROOT],
-                        { stdio: ['ignore', 'ignore', 'pipe'] });
-    let log = '';
-    const timer = setTimeout(() => reject(new Error('rummy-server did not start: ' + log)), 15000);
-    child.stderr.on('data', (chunk) => {
-      log += chunk;
-      const port = /listening on 127\.0\.0\.1:(\d+)/.exec(log);
-      if (port) {
-        clearTimeout(timer);
-        resolve({ child, url: 'http://127.0.0.1:' + port[1] });
-      }
-    });
-    child.on('exit', (code) => reject(new Error('rummy-server exited with ' + code + ': ' + log)));
-  });
-}
 
 before(async () => {
   assert.ok(SERVER && WEB_ROOT, 'RUMMY_SERVER_BINARY and RUMMY_WEB_ROOT must be set');
-  const started = await startServer();
-  server = started.child;
-  serverUrl = started.url;
-  const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-                '--disable-component-update', '--disable-sync'];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  browser = await chromium.launch({ executablePath: findChromium(), headless: true, args, timeout: 30000 });
+  server = await startServer(SERVER, WEB_ROOT);
+  serverUrl = server.url;
+  browser = await launchChromium();
 });
 
 after(async () => {
   if (browser) await browser.close();
-  if (server) server.kill('SIGTERM');
-  fs.rmSync(dataDir, { recursive: true, force: true });
+  if (server) server.stop();
 });
 
 async function phone(width, height) {

@@ -60,6 +60,7 @@ void Engine::step(double dt) {
 
 void Engine::post(std::function<void()> callback) {
   mPosted.push_back(std::move(callback));
+  posted.raise();
 }
 
 void Engine::pollNetwork() {

@@ -111,6 +111,8 @@ class Engine {
 #endif
   // Runs `callback` in the network step of the next frame (or of this one, when called before it).
   void post(std::function<void()> callback);
+  // Raised by `post`, so a backend that sleeps between frames wakes for the callback.
+  Event<> posted;
 
   // ---- drawing -------------------------------------------------------------------------------------
   Color clearColor = Color::rgba8(16, 48, 32);

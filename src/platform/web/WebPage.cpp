@@ -56,6 +56,7 @@ WebPage::WebPage(Engine& engine, WebPageOptions options) : mEngine(engine), mOpt
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, onKey);
   emscripten_set_visibilitychange_callback(this, true, onVisibility);
   emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, onResize);
+  mPosted = mEngine.posted.subscribe([this] { wake(); });
   currentPage = this;
   web_watch_back_button();
   updateScreenSize();

@@ -69,6 +69,7 @@ class WebPage {
   std::unique_ptr<CanvasRenderer> mRenderer;
   std::unique_ptr<WebAudioSink> mAudio;
   PrimaryTouch mTouch;
+  Subscription mPosted;  // answers from the network come without input: they wake the page too
   bool mMouseDown = false;
   bool mHidden = false;
   bool mFrameRequested = false;

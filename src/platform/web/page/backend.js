@@ -391,6 +391,127 @@ var RummyWeb = (function () {
       });
   }
 
+  // ---- room sockets ------------------------------------------------------------------------------------
+
+  // One WebSocket to the room service, as the C++ room link sees it (BrowserRoomLink.cpp): binary
+  // messages each way and one `ended` report, unless aborted. `SocketClass` is the page's WebSocket.
+  // The browser tells a failed connection from a lost one only by whether it had opened, and a close
+  // frame from the server only by a clean close.
+  //   handlers.opened(), handlers.message(Uint8Array, binary),
+  //   handlers.ended({ opened, closeReceived, code, reason, closedByUs, tooLarge, error })
+  function RoomSocket(SocketClass, url, maxBytes, handlers) {
+    this.handlers = handlers;
+    this.opened = false;
+    this.closedByUs = false;
+    this.done = false;
+    var self = this;
+    try {
+      this.ws = new SocketClass(url);
+    } catch (e) {
+      this.ws = null;
+      setTimeout(function () {
+        self.end({ error: 'cannot open ' + url + ': ' + (e && e.message ? e.message : String(e)) });
+      }, 0);
+      return;
+    }
+    this.ws.binaryType = 'arraybuffer';
+    this.ws.onopen = function () {
+      if (self.done) return;
+      self.opened = true;
+      self.handlers.opened();
+    };
+    this.ws.onmessage = function (event) {
+      if (self.done) return;
+      var binary = typeof event.data !== 'string';
+      var bytes = binary ? new Uint8Array(event.data) : new TextEncoder().encode(event.data);
+      if (bytes.length > maxBytes) {
+        self.end({ tooLarge: true, error: 'a message over ' + maxBytes + ' bytes' });
+        // 1009 is the protocol's code for it, but a page may close only with 1000 or 3000-4999.
+        self.ws.close(1000, 'message too big');
+        return;
+      }
+      self.handlers.message(bytes, binary);
+    };
+    this.ws.onclose = function (event) {
+      if (self.done) return;
+      var closeReceived = event.wasClean && event.code !== 1005;
+      self.end({
+        closeReceived: closeReceived,
+        code: closeReceived ? event.code : 0,
+        reason: closeReceived ? event.reason : '',
+        error: closeReceived ? '' : self.opened ? 'the connection was lost' : 'cannot connect to ' + url,
+      });
+    };
+  }
+
+  RoomSocket.prototype.end = function (what) {
+    if (this.done) return;
+    this.done = true;
+    what.opened = this.opened;
+    what.closedByUs = this.closedByUs;
+    this.handlers.ended(what);
+  };
+
+  RoomSocket.prototype.send = function (bytes) {
+    if (this.done || this.closedByUs || !this.ws) return;
+    this.ws.send(bytes);
+  };
+
+  // A close frame after what was sent; browsers allow only 1000 and 3000-4999, and a reason of up to 123
+  // bytes.
+  RoomSocket.prototype.close = function (code, reason) {
+    if (this.done || this.closedByUs || !this.ws) return;
+    if (!this.opened) return this.abort();
+    this.closedByUs = true;
+    try {
+      this.ws.close(code, reason);
+    } catch (e) {
+      this.ws.close(1000);
+    }
+  };
+
+  // No report follows.
+  RoomSocket.prototype.abort = function () {
+    this.done = true;
+    if (this.ws && this.ws.readyState < 2) this.ws.close();
+  };
+
+  RoomSocket.prototype.buffered = function () {
+    return this.ws ? this.ws.bufferedAmount : 0;
+  };
+
+  var sockets = new Map();  // the C++ transport's id -> RoomSocket
+
+  // The C++ half's calls (BrowserRoomLink.cpp) and its answers through the module's exports.
+  function openRoomSocket(id, url, maxBytes) {
+    sockets.set(id, new RoomSocket(WebSocket, url, maxBytes, {
+      opened: function () {
+        Module._rummy_web_socket_opened(id);
+      },
+      message: function (bytes, binary) {
+        var pointer = _malloc(Math.max(1, bytes.length));
+        HEAPU8.set(bytes, pointer);
+        Module._rummy_web_socket_message(id, pointer, bytes.length, binary ? 1 : 0);
+      },
+      ended: function (what) {
+        sockets.delete(id);
+        Module._rummy_web_socket_ended(id, what.opened ? 1 : 0, what.closeReceived ? 1 : 0, what.code || 0,
+                                       toWasmString(what.reason || ''), what.closedByUs ? 1 : 0,
+                                       what.tooLarge ? 1 : 0, toWasmString(what.error || ''));
+      },
+    }));
+  }
+
+  function roomSocket(id) {
+    return sockets.get(id) || null;
+  }
+
+  function forgetRoomSocket(id) {
+    var socket = sockets.get(id);
+    sockets.delete(id);
+    if (socket) socket.abort();
+  }
+
   // ---- wasm --------------------------------------------------------------------------------------------
 
   // Copies a string into malloc'ed memory of the module (the C++ side takes it over and frees it).
@@ -444,6 +565,10 @@ var RummyWeb = (function () {
     share: share,
     queryAnswer: queryAnswer,
     httpRequest: httpRequest,
+    RoomSocket: RoomSocket,
+    openRoomSocket: openRoomSocket,
+    roomSocket: roomSocket,
+    forgetRoomSocket: forgetRoomSocket,
     toWasmString: toWasmString,
     cssColor: cssColor,
     tintKey: tintKey,
