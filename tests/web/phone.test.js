@@ -235,6 +235,7 @@ test('portrait shows the table letterboxed with the turn hint', { timeout: 60000
   await shoot(page, 'title-portrait', 0.1);
   await page.touchscreen.tap(play.x, play.y);
   await waitFor(page, 'the deal', async () => (await handCount(page)) === 13);
+  await waitFor(page, 'the local turn', async () => (await inspect(page, LOCAL_GLOW)).active);
   await page.waitForTimeout(600);
   await shoot(page, 'table-portrait', 0.1);
   await context.close();
