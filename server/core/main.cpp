@@ -9,6 +9,7 @@
 #include "ServerRuntime.h"
 #include "ads/AdsOptions.h"
 #include "api/ProfileApi.h"
+#include "play/PlayFiles.h"
 
 #include <CLI/CLI.hpp>
 
@@ -27,11 +28,13 @@ using rummy::server::ServerOptions;
 rummy::api::ApiOptions apiOptions;
 rummy::ads::AdsOptions adsOptions;
 rummy::ads::AdsService* adsService = nullptr;  // told the bound address once the port is open
+rummy::play::PlayOptions playOptions;
 
 // Each HTTP service adds its own flags here, after the listener's and the rooms'.
 void addServiceOptions(CLI::App& app) {
   apiOptions.addTo(app);
   adsOptions.addTo(app);
+  playOptions.addTo(app);
 }
 
 // Each HTTP service is built here once the options are parsed; the first that handles a path answers it.
@@ -42,6 +45,7 @@ std::vector<std::unique_ptr<HttpService>> makeServices(const ServerOptions& opti
                                     options.dataDir);
   adsService = ads.get();
   services.push_back(std::move(ads));
+  services.push_back(std::make_unique<rummy::play::PlayFiles>(playOptions.resolvedRoot()));
   return services;
 }
 
@@ -49,7 +53,8 @@ std::vector<std::unique_ptr<HttpService>> makeServices(const ServerOptions& opti
 
 int main(int argc, char** argv) {
   CLI::App app{
-      "rummy-server: the realtime room service (WebSocket /rooms) and the game's HTTP API on one port"};
+      "rummy-server: the realtime room service (WebSocket /rooms), the game's HTTP API and the browser game "
+      "(/play/) on one port"};
   ServerOptions options;
   rummy::rooms::RoomLimits roomLimits;
   rummy::server::addServerOptions(app, options);
@@ -61,6 +66,10 @@ int main(int argc, char** argv) {
   if (!endpoint) {
     std::fprintf(stderr, "error: --listen wants HOST:PORT with an IP address, got \"%s\"\n",
                  options.listen.c_str());
+    return 2;
+  }
+  if (!playOptions.webRoot.empty() && !playOptions.resolvedRoot()) {
+    std::fprintf(stderr, "error: --web-root names no folder: \"%s\"\n", playOptions.webRoot.c_str());
     return 2;
   }
   if (roomLimits.keepAliveDefaultSeconds > roomLimits.keepAliveMaxSeconds) {

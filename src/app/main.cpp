@@ -14,6 +14,7 @@
 
 #include "ads/AdHelper.h"
 #include "app/LaunchOptions.h"
+#include "app/Scenes.h"
 #include "art/ArtCache.h"
 #include "autoplay/HeadlessPlay.h"
 #include "login/LoginSettings.h"
@@ -22,6 +23,7 @@
 #include "platform/sdl/SdlWindow.h"
 #include "platform/store/ConfigDirectory.h"
 #include "platform/system/NetworkReachability.h"
+#include "platform/system/SdlUrlOpening.h"
 #include "platform/system/UrlOpener.h"
 #include "profile/Constants.h"
 #include "profile/Preferences.h"
@@ -29,19 +31,12 @@
 #include "profile/TitleScene.h"
 #include "profile/TitleSceneScript.h"
 #include "round/RoundLog.h"
-#include "table/GameScene.h"
 #include "table/TableRound.h"
 #include "webclient/ServerUrl.h"
 
 namespace {
 
 using rummy::app::LaunchOptions;
-
-void registerScenes(rummy::platform::Engine& engine) {
-  // The title scene first: it is scene index 0, which the table loads when the user leaves.
-  engine.scenes().registerScene(std::string(rummy::TitleScene::NAME), rummy::TitleScene::build);
-  rummy::table::GameScene::registerWith(engine);
-}
 
 int runHeadless(const LaunchOptions& options) {
   if (!options.rounds && !options.screenshotPath) {
@@ -59,12 +54,12 @@ int runHeadless(const LaunchOptions& options) {
 
 int runWindow() {
   rummy::platform::Engine engine;
-  registerScenes(engine);
+  rummy::app::registerScenes(engine);
   rummy::platform::SdlWindow window(engine);
   if (!window.isOpen()) return 1;
   rummy::SaveFailureNotice::install(engine);
   rummy::TitleSceneScript::mQuitApplication = [&window] { window.requestQuit(); };
-  rummy::platform::UrlOpener::setOpensForReal(true);  // an advert's link opens in the browser
+  rummy::platform::UrlOpener::setSystemOpener(rummy::platform::openUrlThroughSdl);  // advert links
   engine.scenes().loadScene(rummy::TitleScene::NAME);
   int code = window.run();
   rummy::TitleSceneScript::mQuitApplication = nullptr;

@@ -27,9 +27,10 @@
 // A lambda coroutine reads its captures through the lambda object, so a temporary lambda's captures dangle
 // after the first wait; only a lambda that outlives the sequence may capture.
 
-#include <coroutine>
 #include <functional>
 #include <utility>
+
+#include "platform/core/Coroutine.h"
 
 namespace rummy::platform {
 

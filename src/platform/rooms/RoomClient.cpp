@@ -1,19 +1,14 @@
 #include "platform/rooms/RoomClient.h"
 
 #include "platform/rooms/RoomServerAddress.h"
-#include "platform/rooms/RoomTransport.h"
 #include "room-protocol/RoomFrameChecks.h"
 #include "room-protocol/RoomFrameCodec.h"
-
-#include <boost/asio/post.hpp>
 
 #include <algorithm>
 #include <iostream>
 
 namespace rummy::platform {
 namespace {
-
-namespace asio = boost::asio;
 
 namespace close_code = roomprotocol::close_code;
 namespace room_flag = roomprotocol::room_flag;
@@ -158,7 +153,7 @@ RoomError connectErrorOf(const TransportEnd& end) {
     error.message = "closed by the server with " + std::to_string(end.closeCode) +
                     (end.closeReason.empty() ? std::string() : ": " + end.closeReason);
   } else {
-    error.message = end.error ? end.error.message() : std::string("connection closed");
+    error.message = end.error.empty() ? std::string("connection closed") : end.error;
   }
   return error;
 }
@@ -176,13 +171,13 @@ bool RoomClient::notify(Call&& call) {
   return true;
 }
 
-RoomClient::RoomClient(asio::io_context& context)
-    : mContext(context), mConnectTimer(context), mPingTimer(context) {}
+RoomClient::RoomClient(std::unique_ptr<RoomLink> link)
+    : mLink(std::move(link)), mConnectTimer(mLink->makeTimer()), mPingTimer(mLink->makeTimer()) {}
 
 RoomClient::~RoomClient() {
   mLife.reset();
-  mConnectTimer.cancel();
-  mPingTimer.cancel();
+  mConnectTimer->cancel();
+  mPingTimer->cancel();
   if (mTransport) {
     // A close on its way (disconnect) completes on its own; anything else is dropped.
     if (mState == RoomClientState::Disconnecting) {
@@ -214,12 +209,11 @@ bool RoomClient::connect(const RoomConnectSettings& settings) {
 
   auto address = RoomServerAddress::parse(settings.url);
   if (!address) {
-    asio::post(
-        mContext, [this, life = std::weak_ptr<LifeToken>(mLife), session = mSession, url = settings.url] {
-          if (life.expired() || session != mSession || mState != RoomClientState::Connecting) return;
-          finishSession(RoomError{RoomErrorCode::InvalidAddress, "not a ws:// or wss:// address: " + url, 0},
-                        DisconnectInfo{DisconnectCause::ConnectFailed, 0, "invalid address"}, false);
-        });
+    mLink->post([this, life = std::weak_ptr<LifeToken>(mLife), session = mSession, url = settings.url] {
+      if (life.expired() || session != mSession || mState != RoomClientState::Connecting) return;
+      finishSession(RoomError{RoomErrorCode::InvalidAddress, "not a ws:// or wss:// address: " + url, 0},
+                    DisconnectInfo{DisconnectCause::ConnectFailed, 0, "invalid address"}, false);
+    });
     return true;
   }
 
@@ -234,13 +228,11 @@ bool RoomClient::connect(const RoomConnectSettings& settings) {
   handlers.ended = [this, session](const TransportEnd& end) {
     if (session == mSession) onTransportEnded(end);
   };
-  mTransport = RoomTransport::create(mContext, *address, std::move(handlers));
-  mConnectTimer.expires_after(settings.connectTimeout);
-  mConnectTimer.async_wait(
-      [this, life = std::weak_ptr<LifeToken>(mLife), session](boost::system::error_code error) {
-        if (error || life.expired() || session != mSession) return;
-        onConnectTimeout();
-      });
+  mTransport = mLink->openTransport(*address, std::move(handlers));
+  mConnectTimer->start(settings.connectTimeout, [this, life = std::weak_ptr<LifeToken>(mLife), session] {
+    if (life.expired() || session != mSession) return;
+    onConnectTimeout();
+  });
   mTransport->start();
   return true;
 }
@@ -262,9 +254,9 @@ void RoomClient::disconnect() {
       break;
   }
   mState = RoomClientState::Disconnecting;
-  mConnectTimer.cancel();
-  mPingTimer.cancel();
-  asio::post(mContext, [this, life = std::weak_ptr<LifeToken>(mLife), session = mSession] {
+  mConnectTimer->cancel();
+  mPingTimer->cancel();
+  mLink->post([this, life = std::weak_ptr<LifeToken>(mLife), session = mSession] {
     if (life.expired() || session != mSession || mState != RoomClientState::Disconnecting) return;
     finishSession(std::nullopt,
                   DisconnectInfo{DisconnectCause::ClientRequest, close_code::NORMAL, "disconnect"}, false);
@@ -274,8 +266,8 @@ void RoomClient::disconnect() {
 void RoomClient::resetSession() {
   mState = RoomClientState::Disconnected;
   mRoom.reset();
-  mConnectTimer.cancel();
-  mPingTimer.cancel();
+  mConnectTimer->cancel();
+  mPingTimer->cancel();
   if (mTransport) mTransport->detach();
   mTransport.reset();
   mKeepAliveConfirmed = 0;
@@ -321,7 +313,7 @@ void RoomClient::onTransportEnded(const TransportEnd& end) {
     info.reason = "a message over " + std::to_string(RoomTransport::MAX_INBOUND_MESSAGE_BYTES) + " bytes";
   } else if (!end.closeReceived) {
     info.cause = DisconnectCause::ConnectionLost;
-    if (end.error) info.reason = end.error.message();
+    if (!end.error.empty()) info.reason = end.error;
   } else if (end.closeCode == close_code::GOING_AWAY) {
     info.cause = DisconnectCause::ServerShutdown;
   } else if (end.closeCode == close_code::KEEPALIVE_EXPIRED) {
@@ -388,12 +380,10 @@ std::chrono::milliseconds RoomClient::pingInterval() const {
 }
 
 void RoomClient::schedulePing() {
-  mPingTimer.expires_after(pingInterval());
-  mPingTimer.async_wait(
-      [this, life = std::weak_ptr<LifeToken>(mLife), session = mSession](boost::system::error_code error) {
-        if (error || life.expired() || session != mSession) return;
-        onPingTimer();
-      });
+  mPingTimer->start(pingInterval(), [this, life = std::weak_ptr<LifeToken>(mLife), session = mSession] {
+    if (life.expired() || session != mSession) return;
+    onPingTimer();
+  });
 }
 
 void RoomClient::onPingTimer() {
@@ -430,14 +420,12 @@ void RoomClient::setMaxUnansweredPings(int count) {
 void RoomClient::sendOutgoingNow(std::chrono::milliseconds limit) {
   // Inside a notice the poll would re-enter this client's own dispatch; the writes are under way anyway.
   if (mNotifyDepth > 0) return;
-  const auto deadline = std::chrono::steady_clock::now() + limit;
   std::weak_ptr<LifeToken> life = mLife;
   std::shared_ptr<RoomTransport> transport = mTransport;
-  while (transport && !transport->idle() && !mContext.stopped() &&
-         std::chrono::steady_clock::now() < deadline) {
-    if (mContext.poll_one() == 0) mContext.run_one_for(std::chrono::milliseconds(1));
-    if (life.expired()) return;
-  }
+  if (!transport) return;
+  // Kept alive here: a handler run meanwhile may destroy the client.
+  std::shared_ptr<RoomLink> link = mLink;
+  link->runUntil([&] { return life.expired() || transport->idle(); }, limit);
 }
 
 bool RoomClient::setNickname(std::string nickname) {
@@ -592,7 +580,7 @@ void RoomClient::handle(const WelcomeFrame& frame) {
   if (mState != RoomClientState::Connecting) return failProtocol("WELCOME twice");
   if (frame.protocolVersion != roomprotocol::PROTOCOL_VERSION)
     return failProtocol("the server speaks protocol version " + std::to_string(frame.protocolVersion));
-  mConnectTimer.cancel();
+  mConnectTimer->cancel();
   mLimits.keepAliveSeconds = frame.keepAliveSeconds;
   mLimits.maxKeepAliveSeconds = frame.maxKeepAliveSeconds;
   mLimits.maxFrameBytes = frame.maxFrameBytes;

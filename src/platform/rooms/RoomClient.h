@@ -1,19 +1,18 @@
 #pragma once
 // The game's client of the realtime room service (docs/protocol.md): one WebSocket to rummy-server's
-// "/rooms", driven entirely by the io_context that the frame loop polls once per frame. No threads; no call
-// blocks; every answer and notice arrives through RoomClientListener during a poll. Failures are notices
-// with a clear code, never exceptions.
+// "/rooms" on a RoomLink that the frame loop drives (natively the io_context it polls once per frame, in
+// the browser the page's WebSocket). No threads; no call blocks; every answer and notice arrives through
+// RoomClientListener during the frame loop's network step. Failures are notices with a clear code, never
+// exceptions.
 //
 // Requests return whether they were accepted for sending (false: wrong state, or a frame the server would
 // refuse for its size). The server answers them in the order sent.
 //
-// The io_context must outlive the client. Destroying the client drops the connection without notices.
+// Destroying the client drops the connection without notices.
 
 #include "platform/rooms/RoomClientListener.h"
+#include "platform/rooms/RoomLink.h"
 #include "platform/rooms/RoomTypes.h"
-
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/steady_timer.hpp>
 
 #include <chrono>
 #include <cstdint>
@@ -24,10 +23,11 @@
 #include <string_view>
 #include <vector>
 
-namespace rummy::platform {
+namespace boost::asio {
+class io_context;
+}
 
-class RoomTransport;
-struct TransportEnd;
+namespace rummy::platform {
 
 struct RoomConnectSettings {
   std::string url;         // "ws://127.0.0.1:8080/rooms" or "wss://…"
@@ -38,6 +38,9 @@ struct RoomConnectSettings {
 
 class RoomClient {
  public:
+  // The build's link is makeRoomLink(engine) (RoomLink.h).
+  explicit RoomClient(std::unique_ptr<RoomLink> link);
+  // Natively: the Beast WebSocket and Asio timers on `context`, which must outlive the client.
   explicit RoomClient(boost::asio::io_context& context);
   ~RoomClient();
   RoomClient(const RoomClient&) = delete;
@@ -69,7 +72,7 @@ class RoomClient {
   void setMaxUnansweredPings(int count);
 
   // Drives the queued frames onto the socket now, before returning (used when the app is about to stop
-  // polling). It polls the io_context, so other ready handlers run too; bounded by `limit`.
+  // polling). Natively it polls the io_context, so other ready handlers run too; bounded by `limit`.
   void sendOutgoingNow(std::chrono::milliseconds limit = std::chrono::milliseconds(250));
 
   // The nickname others see; sent at once when connected.
@@ -159,14 +162,14 @@ class RoomClient {
   template <class Call>
   bool notify(Call&& call);
 
-  boost::asio::io_context& mContext;
+  std::shared_ptr<RoomLink> mLink;  // shared: a notice may destroy the client while it drives the link
   RoomClientListener* mListener = nullptr;
   std::shared_ptr<LifeToken> mLife = std::make_shared<LifeToken>();
   RoomClientState mState = RoomClientState::Disconnected;
   std::shared_ptr<RoomTransport> mTransport;
   std::uint64_t mSession = 0;  // counts connections, so a stale timer or post does nothing
-  boost::asio::steady_timer mConnectTimer;
-  boost::asio::steady_timer mPingTimer;
+  std::unique_ptr<RoomTimer> mConnectTimer;
+  std::unique_ptr<RoomTimer> mPingTimer;
 
   std::string mAppVersion;
   std::string mNickname;

@@ -1,7 +1,5 @@
 #include "platform/system/UrlOpener.h"
 
-#include <SDL.h>
-
 #include "platform/core/Log.h"
 #include "platform/net/Url.h"
 
@@ -11,7 +9,7 @@ namespace {
 constexpr std::size_t MAX_RECORDED = 100;
 
 struct OpenerState {
-  bool forReal = false;
+  UrlOpener::SystemOpener system = nullptr;
   std::vector<std::string> recorded;
 };
 
@@ -31,20 +29,20 @@ bool UrlOpener::open(std::string_view url) {
   // The address as parsed, so nothing but a well-formed http(s) address reaches the system.
   const std::string address = parsed->text();
   OpenerState& s = state();
-  if (!s.forReal) {
+  if (!s.system) {
     if (s.recorded.size() == MAX_RECORDED) s.recorded.erase(s.recorded.begin());
     s.recorded.push_back(address);
     return true;
   }
-  if (SDL_OpenURL(address.c_str()) != 0) {
-    logWarning("cannot open " + address + ": " + SDL_GetError());
+  if (std::string error; !s.system(address, error)) {
+    logWarning("cannot open " + address + ": " + error);
     return false;
   }
   return true;
 }
 
-void UrlOpener::setOpensForReal(bool on) {
-  state().forReal = on;
+void UrlOpener::setSystemOpener(SystemOpener opener) {
+  state().system = opener;
 }
 
 const std::vector<std::string>& UrlOpener::recorded() {
