@@ -1,6 +1,7 @@
 #include "platform/core/Texture.h"
 
 #include <atomic>
+#include <string>
 
 #include "platform/core/Log.h"
 
