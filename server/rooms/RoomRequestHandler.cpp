@@ -192,9 +192,11 @@ void RoomRequestHandler::on(const SetKeepAliveFrame& frame) {
   mConnection.send(KeepAliveSetFrame{frame.seconds});
 }
 
-void RoomRequestHandler::on(const ListRoomsFrame&) {
+void RoomRequestHandler::on(const ListRoomsFrame& frame) {
+  RoomPage page = mService.directory().list(mAppVersion, frame.cursor);
   RoomListFrame list;
-  for (auto& room : mService.directory().list(mAppVersion, 0).rooms) {
+  list.next = page.next;
+  for (auto& room : page.rooms) {
     list.rooms.push_back({std::move(room.name), static_cast<std::uint8_t>(room.users),
                           static_cast<std::uint8_t>(room.maxUsers), room.flags,
                           std::move(room.lobbyProperties)});

@@ -81,6 +81,7 @@ struct SetKeepAliveFrame {
 struct ListRoomsFrame {
   static constexpr auto OPCODE = ClientOp::LIST_ROOMS;
   static constexpr const char* NAME = "LIST_ROOMS";
+  std::uint32_t cursor = 0;  // a page's `next`; 0: from the oldest room
   bool operator==(const ListRoomsFrame&) const = default;
 };
 struct CreateRoomFrame {
@@ -176,6 +177,7 @@ struct RoomListFrame {
   static constexpr auto OPCODE = ServerOp::ROOM_LIST;
   static constexpr const char* NAME = "ROOM_LIST";
   std::vector<WireRoomListing> rooms;
+  std::uint32_t next = 0;  // the cursor of the following page; 0: none follows
   bool operator==(const RoomListFrame&) const = default;
 };
 struct ErrorFrame {

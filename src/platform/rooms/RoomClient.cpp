@@ -437,9 +437,9 @@ bool RoomClient::setNickname(std::string nickname) {
 // ---- lobby and rooms
 // ----------------------------------------------------------------------------------------------
 
-bool RoomClient::requestRoomList() {
+bool RoomClient::requestRoomList(std::uint32_t cursor) {
   if (!isConnected()) return false;
-  return sendFrame(ListRoomsFrame{});
+  return sendFrame(ListRoomsFrame{cursor});
 }
 
 bool RoomClient::joinRandomRoom(const Properties& expected, int maxUsers) {
@@ -605,7 +605,7 @@ void RoomClient::handle(const RoomListFrame& frame) {
     rooms.push_back(RoomListing{wire.name, wire.userCount, wire.maxUsers, (wire.flags & room_flag::OPEN) != 0,
                                 (wire.flags & room_flag::VISIBLE) != 0, toProperties(wire.lobbyProperties)});
   }
-  notify([&](RoomClientListener& l) { l.onRoomList(rooms); });
+  notify([&](RoomClientListener& l) { l.onRoomList(rooms, frame.next); });
 }
 
 void RoomClient::handle(const ErrorFrame& frame) {

@@ -80,7 +80,9 @@ class RoomClient {
   const std::string& nickname() const { return mNickname; }
 
   // ---- lobby and rooms -----------------------------------------------------------------------------------
-  bool requestRoomList();  // onRoomList
+  // The visible rooms of this version, oldest first, a bounded page at a time: the first page, or with a
+  // page's `next` the one after it. onRoomList
+  bool requestRoomList(std::uint32_t cursor = 0);
   // An open, visible, not full room whose lobby properties hold every pair of `expected` and whose maximum
   // is `maxUsers` (0: any), oldest first. onJoinedRoom or onJoinRandomFailed (NoMatch).
   bool joinRandomRoom(const Properties& expected, int maxUsers);
