@@ -238,6 +238,12 @@ void RoomRequestHandler::on(const JoinRandomRoomFrame& frame) {
   enterRoom(op, mService.directory().joinRandom(mAppVersion, frame.maxUsers, frame.filter));
 }
 
+// Tickets are handed out only by nodes that share a lobby; a node on its own holds no seat for one.
+void RoomRequestHandler::on(const ClaimSeatFrame&) {
+  if (!inLobby(ClientOp::CLAIM_SEAT)) return;
+  mConnection.sendError(ClientOp::CLAIM_SEAT, ErrorCode::ROOM_NOT_FOUND, "no seat is held for that ticket");
+}
+
 void RoomRequestHandler::enterRoom(ClientOp op, Admission admission) {
   if (!admission.room) {
     mConnection.sendError(op, admission.error, messageOf(admission.error));

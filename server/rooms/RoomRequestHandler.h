@@ -36,6 +36,7 @@ class RoomRequestHandler {
   void on(const roomprotocol::JoinRoomFrame& frame);
   void on(roomprotocol::JoinOrCreateRoomFrame& frame);
   void on(const roomprotocol::JoinRandomRoomFrame& frame);
+  void on(const roomprotocol::ClaimSeatFrame& frame);
   void on(const roomprotocol::LeaveRoomFrame& frame);
   void on(roomprotocol::SetUserPropsFrame& frame);
   void on(const roomprotocol::SetRoomStateFrame& frame);
