@@ -83,7 +83,7 @@ local function seat(key, room, self, ticket, ticketMs)
     redis.call('HSET', ticketRoomsKey(room.node), ticket, key)
     url = redis.call('GET', nodeKey(room.node))
   end
-  return {'JOINED', room.seq, room.node, url}
+  return {'JOINED', room.seq, room.node, url, room.name}
 end
 )lua";
 
@@ -118,7 +118,7 @@ end
 redis.call('ZADD', lobbyKey(v), seq, name)
 redis.call('SADD', nodeRooms(self), key)
 refresh(room)
-return {'CREATED', room.seq, self, ''}
+return {'CREATED', room.seq, self, '', name}
 )lua");
 
 // The oldest room in every set: each set is stepped to the highest candidate so far until all agree.

@@ -7,7 +7,8 @@
 namespace rummy::lobby::scripts {
 
 // ARGV: mode ("create", "join", "joinOrCreate"), version, name, this node, ticket, ticket ms, the node's
-// room limit, maxUsers, flags, then lobby property pairs. Replies {status, seq, home node, home url}.
+// room limit, maxUsers, flags, then lobby property pairs. Replies {status, seq, home node, home url, room
+// name}.
 extern const std::string ADMIT;
 // ARGV: version, maxUsers (0: any), this node, ticket, ticket ms, then filter pairs. Replies as ADMIT.
 extern const std::string ADMIT_RANDOM;

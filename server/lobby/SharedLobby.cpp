@@ -144,7 +144,9 @@ SharedAdmission SharedLobby::admissionOf(const std::optional<RedisReply>& reply,
     return admission;
   }
   admission.created = status == "CREATED";
-  if (reply->elements.size() >= 4 && reply->elements[2].text != mSettings.nodeId) {
+  if (reply->elements.size() < 5) return admission;
+  admission.roomName = reply->elements[4].text;
+  if (reply->elements[2].text != mSettings.nodeId) {
     admission.outcome = SharedAdmission::Outcome::Redirected;
     admission.url = reply->elements[3].text;
     admission.ticket = ticket;

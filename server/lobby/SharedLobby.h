@@ -40,8 +40,9 @@ struct SharedAdmission {
   Outcome outcome = Outcome::Unavailable;
   bool created = false;
   ErrorCode error = ErrorCode::SERVICE_UNAVAILABLE;  // when refused
-  std::string url;                                   // when redirected: the home node
-  std::string ticket;                                // when redirected: what claims the seat there
+  std::string roomName;
+  std::string url;     // when redirected: the home node
+  std::string ticket;  // when redirected: what claims the seat there
 };
 
 struct SharedRoomListing {

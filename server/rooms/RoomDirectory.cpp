@@ -99,27 +99,41 @@ std::vector<RoomSummary> RoomDirectory::list(const std::string& appVersion, std:
 }
 
 void RoomDirectory::release(Room& room) {
-  std::lock_guard lock(mMutex);
-  if (room.mAdmitUsers > 0) --room.mAdmitUsers;
-  if (room.mAdmitUsers == 0 && room.mListed) {
-    // The last user left and no join is on its way (joins reserve under this lock): the room ends.
-    room.mListed = false;
-    Lobby& lobby = mLobbies[room.appVersion()];
-    lobby.rooms.erase(room.sequence());
-    lobby.joinable.erase(room.sequence());
-    if (lobby.rooms.empty()) mLobbies.erase(room.appVersion());
-    mRooms.erase(keyOf(room.appVersion(), room.name()));
-    --mMetrics.rooms;
-    return;
+  {
+    std::lock_guard lock(mMutex);
+    if (room.mAdmitUsers > 0) --room.mAdmitUsers;
+    // The last user left and no join is on its way (joins reserve under this lock): the room ends, unless
+    // the shared lobby, which may hold a seat on its way, says when.
+    if (room.mAdmitUsers == 0 && room.mListed && mObserver == nullptr) return endLocked(room);
+    refreshLocked(room);
   }
-  refreshLocked(room);
+  if (mObserver != nullptr) mObserver->seatReleased(room);
+}
+
+void RoomDirectory::endIfEmpty(const std::string& appVersion, const std::string& name) {
+  std::lock_guard lock(mMutex);
+  auto found = mRooms.find(keyOf(appVersion, name));
+  if (found != mRooms.end() && found->second->mAdmitUsers == 0) endLocked(*found->second);
+}
+
+void RoomDirectory::endLocked(Room& room) {
+  room.mListed = false;
+  Lobby& lobby = mLobbies[room.appVersion()];
+  lobby.rooms.erase(room.sequence());
+  lobby.joinable.erase(room.sequence());
+  if (lobby.rooms.empty()) mLobbies.erase(room.appVersion());
+  --mMetrics.rooms;
+  mRooms.erase(keyOf(room.appVersion(), room.name()));  // may drop the last reference to `room`
 }
 
 void RoomDirectory::updateState(Room& room, bool open, bool visible) {
-  std::lock_guard lock(mMutex);
-  room.mAdmitOpen = open;
-  room.mAdmitVisible = visible;
-  if (room.mListed) refreshLocked(room);
+  {
+    std::lock_guard lock(mMutex);
+    room.mAdmitOpen = open;
+    room.mAdmitVisible = visible;
+    if (room.mListed) refreshLocked(room);
+  }
+  if (mObserver != nullptr) mObserver->stateChanged(room, open, visible);
 }
 
 }  // namespace rummy::rooms

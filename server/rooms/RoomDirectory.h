@@ -30,9 +30,24 @@ struct RoomSummary {
   Properties lobbyProperties;
 };
 
+// Told of every seat given back and every change of the flags, when another directory (the lobby that
+// several nodes share) keeps the same rooms. While it watches, a room whose last seat went stays until
+// `endIfEmpty`: the shared lobby may hold a seat on its way.
+class RoomDirectoryObserver {
+ public:
+  virtual ~RoomDirectoryObserver() = default;
+  virtual void seatReleased(const Room& room) = 0;
+  virtual void stateChanged(const Room& room, bool open, bool visible) = 0;
+};
+
 class RoomDirectory {
  public:
   RoomDirectory(const RoomLimits& limits, RoomMetrics& metrics);
+
+  // Before any room is made; the observer outlives the directory's rooms.
+  void setObserver(RoomDirectoryObserver* observer) { mObserver = observer; }
+  // The room ends unless a seat was taken again meanwhile.
+  void endIfEmpty(const std::string& appVersion, const std::string& name);
 
   // On success a seat is reserved for the caller, who then calls Room::join.
   Admission create(const std::string& appVersion, RoomSettings settings);
@@ -55,6 +70,7 @@ class RoomDirectory {
   Admission createLocked(const std::string& appVersion, RoomSettings settings);
   Admission admitLocked(const std::shared_ptr<Room>& room);
   void refreshLocked(Room& room);
+  void endLocked(Room& room);
   static std::string keyOf(const std::string& appVersion, const std::string& name);
 
   const RoomLimits& mLimits;
@@ -63,6 +79,7 @@ class RoomDirectory {
   std::unordered_map<std::string, std::shared_ptr<Room>> mRooms;
   std::unordered_map<std::string, Lobby> mLobbies;
   std::uint64_t mNextSequence = 1;
+  RoomDirectoryObserver* mObserver = nullptr;
 };
 
 }  // namespace rummy::rooms
