@@ -197,6 +197,10 @@ redis.call('SADD', 'nodes', ARGV[1])
 return 1
 )lua");
 
+const std::string LEAVE = withPrelude(R"lua(
+return redis.call('DEL', nodeKey(ARGV[1]))
+)lua");
+
 const std::string SWEEP = withPrelude(R"lua(
 local swept = 0
 for _, node in ipairs(redis.call('SMEMBERS', 'nodes')) do

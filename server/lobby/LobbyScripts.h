@@ -23,6 +23,8 @@ extern const std::string CLAIM;
 extern const std::string EXPIRE_TICKETS;
 // ARGV: node, public url, ms to live.
 extern const std::string HEARTBEAT;
+// ARGV: node. The node stops: its heartbeat entry goes, so that the next sweep takes its rooms.
+extern const std::string LEAVE;
 // Deletes the rooms of nodes whose heartbeat ran out; replies how many nodes were swept.
 extern const std::string SWEEP;
 // ARGV: version, max rooms. Replies {name, users, maxUsers, open, {k, v, ...}} of visible rooms, oldest

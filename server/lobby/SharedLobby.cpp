@@ -101,16 +101,23 @@ void SharedLobby::start(EndedCallback onEnded) {
   tick();
 }
 
-void SharedLobby::stop() {
-  mStopped = true;
+void SharedLobby::stop(std::function<void()> stopped) {
+  if (mStopped.exchange(true)) return;
   mTimer.cancel();
+  run(scripts::LEAVE, {mSettings.nodeId}, [stopped = std::move(stopped)](std::optional<RedisReply>) {
+    if (stopped) stopped();
+  });
+}
+
+void SharedLobby::heartbeat() {
+  run(scripts::HEARTBEAT, {mSettings.nodeId, mSettings.publicUrl, millis(mSettings.nodeTtl)}, nullptr);
 }
 
 // Three times per node lifetime: the heartbeat, a sweep of dead nodes and this node's expired tickets.
 void SharedLobby::tick() {
   if (mStopped) return;
   if (mRedis->connected()) {
-    run(scripts::HEARTBEAT, {mSettings.nodeId, mSettings.publicUrl, millis(mSettings.nodeTtl)}, nullptr);
+    heartbeat();
     run(scripts::SWEEP, {}, [](std::optional<RedisReply> reply) {
       if (reply && reply->integer > 0)
         std::fprintf(stderr, "info: lobby: swept the rooms of %lld dead nodes\n",

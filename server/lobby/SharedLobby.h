@@ -69,9 +69,12 @@ class SharedLobby : public std::enable_shared_from_this<SharedLobby> {
                                              std::shared_ptr<redis::RedisClient> redis,
                                              LobbySettings settings);
 
-  // Heartbeats, sweeps and ticket expiry run until `stop`.
+  // Heartbeats, sweeps and ticket expiry run until `stop`, which takes this node out of the lobby (the
+  // others sweep its rooms) and then calls `stopped`.
   void start(EndedCallback onEnded);
-  void stop();
+  // Marks this node alive for another lifetime; the upkeep does it every third of one.
+  void heartbeat();
+  void stop(std::function<void()> stopped = nullptr);
 
   struct RoomRequest {
     std::string appVersion;

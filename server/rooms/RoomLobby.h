@@ -36,6 +36,8 @@ class RoomLobby {
   virtual void claim(const std::string& ticket, Done done) = 0;
   virtual void list(const std::string& appVersion, std::size_t most, ListDone done) = 0;
   virtual void appendMetrics(std::string& out) const = 0;
+  // The node is shutting down: nothing new is asked of the lobby.
+  virtual void stop() {}
 };
 
 }  // namespace rummy::rooms

@@ -53,6 +53,7 @@ void RoomService::appendMetrics(std::string& out) const {
 
 void RoomService::shutdown() {
   mShuttingDown = true;
+  mLobby->stop();
   for (const auto& session : mSessions.snapshot())
     session->closeWith(close_code::GOING_AWAY, "server shutting down");
 }

@@ -19,7 +19,11 @@ SharedRoomLobby::SharedRoomLobby(RoomDirectory& directory, const RoomLimits& lim
                                  std::shared_ptr<redis::RedisClient> redis)
     : mDirectory(directory), mLimits(limits), mShared(std::move(shared)), mRedis(std::move(redis)) {
   mDirectory.setObserver(this);
-  mRedis->setOnConnected([this] { retryGiveBacks(); });
+  // A node is in the lobby from its first connection on, not from its first scheduled heartbeat.
+  mRedis->setOnConnected([this] {
+    mShared->heartbeat();
+    retryGiveBacks();
+  });
   mShared->start([this](std::vector<lobby::ClaimedSeat> rooms) {
     for (const auto& room : rooms) mDirectory.endIfEmpty(room.appVersion, room.roomName);
   });
@@ -27,9 +31,13 @@ SharedRoomLobby::SharedRoomLobby(RoomDirectory& directory, const RoomLimits& lim
 
 SharedRoomLobby::~SharedRoomLobby() {
   mDirectory.setObserver(nullptr);
+  stop();
+}
+
+// The node leaves the lobby at once (its rooms are swept by the others), then the link closes.
+void SharedRoomLobby::stop() {
   mRedis->setOnConnected(nullptr);
-  mShared->stop();
-  mRedis->stop();
+  mShared->stop([redis = mRedis] { redis->stop(); });
 }
 
 lobby::SharedLobby::RoomRequest SharedRoomLobby::requestOf(const std::string& appVersion,

@@ -29,6 +29,7 @@ class SharedRoomLobby : public RoomLobby, public RoomDirectoryObserver {
   void claim(const std::string& ticket, Done done) override;
   void list(const std::string& appVersion, std::size_t most, ListDone done) override;
   void appendMetrics(std::string& out) const override;
+  void stop() override;
 
   void seatReleased(const Room& room) override;
   void stateChanged(const Room& room, bool open, bool visible) override;
