@@ -4,6 +4,7 @@
 // it prints users seated, joins per second and the relay latency for each, then the latency of a join
 // through Redis alone and of a redirected join (REDIRECT, then CLAIM_SEAT on the room's node).
 
+#include "DescriptorLimit.h"
 #include "LoadDriver.h"
 #include "room-protocol/RoomFrameCodec.h"
 #include "support/RedisProcess.h"
@@ -17,7 +18,6 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,13 +43,6 @@ struct DriverResult {
   double p50Micros = 0;
   double p99Micros = 0;
 };
-
-void raiseDescriptorLimit() {
-  rlimit limit{};
-  getrlimit(RLIMIT_NOFILE, &limit);
-  limit.rlim_cur = limit.rlim_max;
-  setrlimit(RLIMIT_NOFILE, &limit);
-}
 
 // A load driver in a child process: `tables` tables on the node at `port`, its result through a pipe.
 pid_t startDriver(const bench::LoadConfig& config, unsigned seconds, int& resultPipe) {
@@ -270,7 +263,7 @@ int main(int argc, char** argv) {
   app.add_option("--seconds", seconds, "Measured seconds of each run")->capture_default_str();
   app.add_option("--joins", joins, "Joins of the latency run")->capture_default_str();
   CLI11_PARSE(app, argc, argv);
-  raiseDescriptorLimit();
+  server::raiseDescriptorLimit();
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
   testing::RedisProcess redis;

@@ -197,6 +197,25 @@ redis.call('SADD', 'nodes', ARGV[1])
 return 1
 )lua");
 
+const std::string RESTORE = withPrelude(R"lua(
+local v, name, self = ARGV[1], ARGV[2], ARGV[3]
+local key = roomKey(v, name)
+if redis.call('EXISTS', key) == 1 then return 0 end
+local seq = redis.call('INCR', 'seq')
+local room = {v = v, name = name, node = self, seq = tostring(seq), maxUsers = ARGV[4], users = ARGV[7],
+              open = ARGV[5], visible = ARGV[6], props = {}}
+redis.call('HSET', key, 'v', v, 'name', name, 'node', self, 'seq', seq, 'maxUsers', room.maxUsers,
+           'users', room.users, 'open', room.open, 'visible', room.visible)
+for i = 8, #ARGV, 2 do
+  redis.call('HSET', key, 'p:' .. ARGV[i], ARGV[i + 1])
+  room.props[#room.props + 1] = {ARGV[i], ARGV[i + 1]}
+end
+redis.call('ZADD', lobbyKey(v), seq, name)
+redis.call('SADD', nodeRooms(self), key)
+refresh(room)
+return 1
+)lua");
+
 const std::string LEAVE = withPrelude(R"lua(
 return redis.call('DEL', nodeKey(ARGV[1]))
 )lua");

@@ -23,6 +23,10 @@ extern const std::string CLAIM;
 extern const std::string EXPIRE_TICKETS;
 // ARGV: node, public url, ms to live.
 extern const std::string HEARTBEAT;
+// ARGV: version, name, this node, maxUsers, open, visible, users, then lobby property pairs. Files a room of
+// this node again when its key is gone (Redis restarted empty); replies 1 when filed, 0 when the name is
+// taken meanwhile.
+extern const std::string RESTORE;
 // ARGV: node. The node stops: its heartbeat entry goes, so that the next sweep takes its rooms.
 extern const std::string LEAVE;
 // Deletes the rooms of nodes whose heartbeat ran out; replies how many nodes were swept.

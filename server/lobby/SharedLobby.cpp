@@ -218,6 +218,18 @@ void SharedLobby::setState(const std::string& appVersion, const std::string& nam
   run(scripts::SET_STATE, {appVersion, name, open ? "1" : "0", visible ? "1" : "0"}, nullptr);
 }
 
+void SharedLobby::restore(const std::string& appVersion, const SharedRoomListing& room, bool visible) {
+  std::vector<std::string> arguments{appVersion,
+                                     room.name,
+                                     mSettings.nodeId,
+                                     std::to_string(room.maxUsers),
+                                     room.open ? "1" : "0",
+                                     visible ? "1" : "0",
+                                     std::to_string(room.users)};
+  appendPairs(arguments, room.lobbyProperties);
+  run(scripts::RESTORE, std::move(arguments), nullptr);
+}
+
 void SharedLobby::list(const std::string& appVersion, std::size_t most,
                        std::function<void(std::optional<std::vector<SharedRoomListing>>)> done) {
   run(scripts::LIST, {appVersion, std::to_string(most)},

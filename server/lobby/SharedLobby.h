@@ -96,6 +96,8 @@ class SharedLobby : public std::enable_shared_from_this<SharedLobby> {
   void release(const std::string& appVersion, const std::string& name,
                std::function<void(std::optional<bool> ended)> done);
   void setState(const std::string& appVersion, const std::string& name, bool open, bool visible);
+  // Files one of this node's rooms again unless the lobby holds it (see scripts::RESTORE).
+  void restore(const std::string& appVersion, const SharedRoomListing& room, bool visible);
   void list(const std::string& appVersion, std::size_t most,
             std::function<void(std::optional<std::vector<SharedRoomListing>>)> done);
 

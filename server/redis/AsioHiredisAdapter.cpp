@@ -25,28 +25,22 @@ struct Adapter : std::enable_shared_from_this<Adapter> {
   bool writing = false;
   std::shared_ptr<Adapter> self;  // the reference hiredis holds
 
-  void waitRead() {
-    if (reading || !wantRead || context == nullptr) return;
-    reading = true;
-    socket.async_wait(stream_descriptor::wait_read,
-                      [keep = shared_from_this()](boost::system::error_code ec) {
-                        keep->reading = false;
-                        if (ec || keep->context == nullptr || !keep->wantRead) return;
-                        redisAsyncHandleRead(keep->context);  // may clean the context up
-                        keep->waitRead();
-                      });
-  }
-
-  void waitWrite() {
-    if (writing || !wantWrite || context == nullptr) return;
-    writing = true;
-    socket.async_wait(stream_descriptor::wait_write,
-                      [keep = shared_from_this()](boost::system::error_code ec) {
-                        keep->writing = false;
-                        if (ec || keep->context == nullptr || !keep->wantWrite) return;
-                        redisAsyncHandleWrite(keep->context);
-                        keep->waitWrite();
-                      });
+  // One wait per direction at a time; each readiness is handed to hiredis, which may clean the context up.
+  void wait(stream_descriptor::wait_type direction) {
+    const bool reads = direction == stream_descriptor::wait_read;
+    bool& waiting = reads ? reading : writing;
+    if (waiting || !(reads ? wantRead : wantWrite) || context == nullptr) return;
+    waiting = true;
+    socket.async_wait(direction, [keep = shared_from_this(), direction, reads](boost::system::error_code ec) {
+      (reads ? keep->reading : keep->writing) = false;
+      if (ec || keep->context == nullptr || !(reads ? keep->wantRead : keep->wantWrite)) return;
+      if (reads) {
+        redisAsyncHandleRead(keep->context);
+      } else {
+        redisAsyncHandleWrite(keep->context);
+      }
+      keep->wait(direction);
+    });
   }
 };
 
@@ -62,12 +56,12 @@ void attachToAsio(redisAsyncContext* context, const boost::asio::any_io_executor
   context->ev.data = adapter.get();
   context->ev.addRead = [](void* data) {
     adapterOf(data).wantRead = true;
-    adapterOf(data).waitRead();
+    adapterOf(data).wait(stream_descriptor::wait_read);
   };
   context->ev.delRead = [](void* data) { adapterOf(data).wantRead = false; };
   context->ev.addWrite = [](void* data) {
     adapterOf(data).wantWrite = true;
-    adapterOf(data).waitWrite();
+    adapterOf(data).wait(stream_descriptor::wait_write);
   };
   context->ev.delWrite = [](void* data) { adapterOf(data).wantWrite = false; };
   context->ev.cleanup = [](void* data) {

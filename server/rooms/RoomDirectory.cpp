@@ -98,6 +98,19 @@ std::vector<RoomSummary> RoomDirectory::list(const std::string& appVersion, std:
   return out;
 }
 
+std::vector<RoomDirectory::Listing> RoomDirectory::everyRoom() const {
+  std::vector<Listing> out;
+  std::lock_guard lock(mMutex);
+  out.reserve(mRooms.size());
+  for (const auto& [key, room] : mRooms) {
+    const std::uint8_t flags = room->mAdmitOpen ? room_flag::OPEN : 0;
+    out.push_back({room->appVersion(),
+                   {room->name(), room->mAdmitUsers, room->maxUsers(), flags, room->lobbyProperties()},
+                   room->mAdmitVisible});
+  }
+  return out;
+}
+
 void RoomDirectory::release(Room& room) {
   {
     std::lock_guard lock(mMutex);

@@ -57,6 +57,14 @@ class RoomDirectory {
 
   std::vector<RoomSummary> list(const std::string& appVersion, std::size_t max) const;
 
+  // Every room with its admission state, for a shared lobby that lost them (Redis restarted empty).
+  struct Listing {
+    std::string appVersion;
+    RoomSummary summary;  // users: seats taken or on their way
+    bool visible;
+  };
+  std::vector<Listing> everyRoom() const;
+
   // Called by a room while it holds its own lock.
   void release(Room& room);
   void updateState(Room& room, bool open, bool visible);

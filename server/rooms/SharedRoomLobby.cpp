@@ -21,8 +21,11 @@ SharedRoomLobby::SharedRoomLobby(RoomDirectory& directory, const RoomLimits& lim
   mDirectory.setObserver(this);
   // A node is in the lobby from its first connection on, not from its first scheduled heartbeat.
   mRedis->setOnConnected([this] {
+    // Seats given back first: on a Redis that kept its data they count, on one that lost it they find no
+    // room; either way the rooms filed again afterwards hold what this node holds.
     mShared->heartbeat();
     retryGiveBacks();
+    restoreRooms();
   });
   mShared->start([this](std::vector<lobby::ClaimedSeat> rooms) {
     for (const auto& room : rooms) mDirectory.endIfEmpty(room.appVersion, room.roomName);
@@ -155,6 +158,17 @@ void SharedRoomLobby::retryGiveBacks() {
   if (!pending.empty())
     std::fprintf(stderr, "info: lobby: giving back %zu seats kept while Redis was away\n", pending.size());
   for (const auto& [appVersion, name] : pending) giveBack(appVersion, name);
+}
+
+void SharedRoomLobby::restoreRooms() {
+  for (auto& room : mDirectory.everyRoom()) {
+    auto& summary = room.summary;
+    if (summary.users == 0) continue;  // ending: its last seat is on its way back
+    mShared->restore(room.appVersion,
+                     {std::move(summary.name), summary.users, summary.maxUsers,
+                      (summary.flags & room_flag::OPEN) != 0, std::move(summary.lobbyProperties)},
+                     room.visible);
+  }
 }
 
 void SharedRoomLobby::appendMetrics(std::string& out) const {

@@ -43,6 +43,8 @@ class SharedRoomLobby : public RoomLobby, public RoomDirectoryObserver {
   // Gives a seat back to the shared lobby; kept for later while Redis does not answer.
   void giveBack(const std::string& appVersion, const std::string& name);
   void retryGiveBacks();
+  // After a reconnect: the rooms this node holds are filed again where Redis lost them.
+  void restoreRooms();
 
   RoomDirectory& mDirectory;
   const RoomLimits& mLimits;

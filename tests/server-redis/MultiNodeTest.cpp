@@ -216,6 +216,13 @@ TEST_F(MultiNodeTest, WhileRedisIsAwayRunningRoomsCarryOnAndJoinsAreRefusedUntil
     std::this_thread::sleep_for(50ms);
   }
   EXPECT_EQ(frame.op, static_cast<std::uint8_t>(ServerOp::JOINED)) << "accepted once Redis is back";
+  // Redis came back empty: the running room was filed again by its node, with its two seats taken.
+  auto late = user(2, "late");
+  late->send(JoinRoomFrame{"running"});
+  EXPECT_EQ(joined(late, "late").actors, (std::vector<std::uint32_t>{1, 2, 3}));
+  auto rival = user(1, "rival");
+  rival->send(RoomTestClient::createFrame(ClientOp::CREATE_ROOM, "running", {}));
+  EXPECT_EQ(rival->expectError(ClientOp::CREATE_ROOM), ErrorCode::ROOM_EXISTS);
 }
 
 TEST_F(MultiNodeTest, TheLastSeatOfARoomGoesToExactlyOneOfThreeNodesAskingAtOnce) {
