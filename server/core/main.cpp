@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
 
     const unsigned short port = runtime.open(*endpoint);
     if (auto shared =
-            rummy::rooms::makeSharedLobby(lobbyOptions, runtime.context(), rooms.directory(), roomLimits,
+            rummy::rooms::makeSharedLobby(lobbyOptions, runtime.context(), rooms.ownDirectory(), roomLimits,
                                           nodeUrlOf(options.publicUrl, *endpoint, port)))
       rooms.setLobby(std::move(shared));
     adsService->setListenAddress(endpoint->address(), port);

@@ -24,8 +24,8 @@ void LocalLobby::claim(const std::string&, Done done) {
   done({{nullptr, false, ErrorCode::ROOM_NOT_FOUND}, {}, {}});
 }
 
-void LocalLobby::list(const std::string& appVersion, std::size_t most, ListDone done) {
-  done(mDirectory.list(appVersion, most));
+void LocalLobby::list(const std::string& appVersion, ListDone done) {
+  done(mDirectory.list(appVersion, 0).rooms);
 }
 
 }  // namespace rummy::rooms

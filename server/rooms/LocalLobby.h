@@ -15,7 +15,7 @@ class LocalLobby : public RoomLobby {
   void joinRandom(const std::string& appVersion, unsigned maxUsers, const Properties& filter,
                   Done done) override;
   void claim(const std::string& ticket, Done done) override;
-  void list(const std::string& appVersion, std::size_t most, ListDone done) override;
+  void list(const std::string& appVersion, ListDone done) override;
   void appendMetrics(std::string&) const override {}
 
  private:

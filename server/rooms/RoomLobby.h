@@ -34,7 +34,8 @@ class RoomLobby {
                           Done done) = 0;
   // The seat a redirect's ticket holds on this node.
   virtual void claim(const std::string& ticket, Done done) = 0;
-  virtual void list(const std::string& appVersion, std::size_t most, ListDone done) = 0;
+  // The first page of the room list.
+  virtual void list(const std::string& appVersion, ListDone done) = 0;
   virtual void appendMetrics(std::string& out) const = 0;
   // The node is shutting down: nothing new is asked of the lobby.
   virtual void stop() {}

@@ -16,8 +16,6 @@ using namespace roomprotocol;
 
 namespace {
 
-constexpr std::size_t ROOM_LIST_MAX = 100;
-
 const char* messageOf(ErrorCode code) {
   switch (code) {
     case ErrorCode::ROOM_EXISTS:
@@ -200,7 +198,7 @@ void RoomRequestHandler::on(const SetKeepAliveFrame& frame) {
 
 void RoomRequestHandler::on(const ListRoomsFrame&) {
   mConnection.pauseReading();
-  mService.lobby().list(mAppVersion, ROOM_LIST_MAX, [self = self(), this](auto rooms) {
+  mService.lobby().list(mAppVersion, [self = self(), this](auto rooms) {
     boost::asio::dispatch(self->executor(), [self, this, rooms = std::move(rooms)]() mutable {
       if (!rooms) {
         mConnection.sendError(ClientOp::LIST_ROOMS, ErrorCode::SERVICE_UNAVAILABLE,

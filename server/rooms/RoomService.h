@@ -2,8 +2,8 @@
 // The realtime room service behind "/rooms": admits WebSocket sessions within the connection limits and
 // owns the room directory, the limits and the counters.
 
+#include "InMemoryRoomDirectory.h"
 #include "RoomConnection.h"
-#include "RoomDirectory.h"
 #include "RoomLimits.h"
 #include "RoomLobby.h"
 #include "RoomMetrics.h"
@@ -32,6 +32,7 @@ class RoomService : public server::WebSocketEndpoint {
   const RoomLimits& limits() const { return mLimits; }
   RoomMetrics& metrics() { return mMetrics; }
   RoomDirectory& directory() { return mDirectory; }
+  InMemoryRoomDirectory& ownDirectory() { return mDirectory; }
   RoomLobby& lobby() { return *mLobby; }
   // Before the first session: the lobby requests go there instead of this node's own directory.
   void setLobby(std::unique_ptr<RoomLobby> lobby) { mLobby = std::move(lobby); }
@@ -42,7 +43,7 @@ class RoomService : public server::WebSocketEndpoint {
  private:
   const RoomLimits mLimits;
   RoomMetrics mMetrics;
-  RoomDirectory mDirectory;
+  InMemoryRoomDirectory mDirectory;
   std::unique_ptr<RoomLobby> mLobby;
   server::SessionSet<RoomConnection> mSessions;
   std::mutex mAddressMutex;

@@ -33,7 +33,7 @@ void addSharedLobbyOptions(CLI::App& app, SharedLobbyOptions& options) {
 }
 
 std::unique_ptr<RoomLobby> makeSharedLobby(const SharedLobbyOptions& options,
-                                           boost::asio::io_context& context, RoomDirectory& directory,
+                                           boost::asio::io_context& context, InMemoryRoomDirectory& directory,
                                            const RoomLimits& limits, const std::string& fallbackNodeUrl) {
   if (options.redisUrl.empty()) return nullptr;
   std::string error;

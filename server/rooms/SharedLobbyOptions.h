@@ -1,6 +1,7 @@
 #pragma once
 // The settings of a node among several (--redis and the rest), and the shared lobby they make.
 
+#include "InMemoryRoomDirectory.h"
 #include "RoomLobby.h"
 
 #include <boost/asio/io_context.hpp>
@@ -25,7 +26,7 @@ void addSharedLobbyOptions(CLI::App& app, SharedLobbyOptions& options);
 // Nothing without --redis. `fallbackNodeUrl` is used when --node-url is not given. Throws
 // std::invalid_argument for an address that does not parse.
 std::unique_ptr<RoomLobby> makeSharedLobby(const SharedLobbyOptions& options,
-                                           boost::asio::io_context& context, RoomDirectory& directory,
+                                           boost::asio::io_context& context, InMemoryRoomDirectory& directory,
                                            const RoomLimits& limits, const std::string& fallbackNodeUrl);
 
 }  // namespace rummy::rooms

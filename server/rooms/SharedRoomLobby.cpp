@@ -14,7 +14,7 @@ LobbyAnswer refused(ErrorCode code) {
 
 }  // namespace
 
-SharedRoomLobby::SharedRoomLobby(RoomDirectory& directory, const RoomLimits& limits,
+SharedRoomLobby::SharedRoomLobby(InMemoryRoomDirectory& directory, const RoomLimits& limits,
                                  std::shared_ptr<lobby::SharedLobby> shared,
                                  std::shared_ptr<redis::RedisClient> redis)
     : mDirectory(directory), mLimits(limits), mShared(std::move(shared)), mRedis(std::move(redis)) {
@@ -112,17 +112,21 @@ void SharedRoomLobby::claim(const std::string& ticket, Done done) {
       });
 }
 
-void SharedRoomLobby::list(const std::string& appVersion, std::size_t most, ListDone done) {
-  mShared->list(appVersion, most, [done = std::move(done)](auto rooms) {
+// The first page, bounded as the node's own directory bounds it.
+void SharedRoomLobby::list(const std::string& appVersion, ListDone done) {
+  mShared->list(appVersion, ROOM_LIST_PAGE_ROOMS, [done = std::move(done)](auto rooms) {
     if (!rooms) return done(std::nullopt);
-    std::vector<RoomSummary> summaries;
-    summaries.reserve(rooms->size());
+    std::vector<RoomSummary> page;
+    std::size_t bytes = 0;
     for (auto& room : *rooms) {
       const std::uint8_t flags = (room.open ? room_flag::OPEN : 0) | room_flag::VISIBLE;
-      summaries.push_back(
-          {std::move(room.name), room.users, room.maxUsers, flags, std::move(room.lobbyProperties)});
+      RoomSummary summary{std::move(room.name), room.users, room.maxUsers, flags,
+                          std::move(room.lobbyProperties)};
+      bytes += listingBytes(summary);
+      if (!page.empty() && bytes > ROOM_LIST_PAGE_BYTES) break;
+      page.push_back(std::move(summary));
     }
-    done(std::move(summaries));
+    done(std::move(page));
   });
 }
 

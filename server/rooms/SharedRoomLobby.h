@@ -5,6 +5,7 @@
 // to the shared lobby and ends a room only when the shared lobby says its last seat went. While Redis does
 // not answer, lobby requests are refused with SERVICE_UNAVAILABLE; rooms already running carry on.
 
+#include "InMemoryRoomDirectory.h"
 #include "RoomLobby.h"
 #include "SharedLobby.h"
 
@@ -17,7 +18,7 @@ namespace rummy::rooms {
 
 class SharedRoomLobby : public RoomLobby, public RoomDirectoryObserver {
  public:
-  SharedRoomLobby(RoomDirectory& directory, const RoomLimits& limits,
+  SharedRoomLobby(InMemoryRoomDirectory& directory, const RoomLimits& limits,
                   std::shared_ptr<lobby::SharedLobby> shared, std::shared_ptr<redis::RedisClient> redis);
   ~SharedRoomLobby() override;
 
@@ -27,7 +28,7 @@ class SharedRoomLobby : public RoomLobby, public RoomDirectoryObserver {
   void joinRandom(const std::string& appVersion, unsigned maxUsers, const Properties& filter,
                   Done done) override;
   void claim(const std::string& ticket, Done done) override;
-  void list(const std::string& appVersion, std::size_t most, ListDone done) override;
+  void list(const std::string& appVersion, ListDone done) override;
   void appendMetrics(std::string& out) const override;
   void stop() override;
 
@@ -46,7 +47,7 @@ class SharedRoomLobby : public RoomLobby, public RoomDirectoryObserver {
   // After a reconnect: the rooms this node holds are filed again where Redis lost them.
   void restoreRooms();
 
-  RoomDirectory& mDirectory;
+  InMemoryRoomDirectory& mDirectory;
   const RoomLimits& mLimits;
   std::shared_ptr<lobby::SharedLobby> mShared;
   std::shared_ptr<redis::RedisClient> mRedis;
