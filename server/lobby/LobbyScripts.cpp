@@ -60,6 +60,21 @@ local function remove(key, room)
   redis.call('DEL', key)
 end
 
+-- Files a new room under the next creation number, with the lobby property pairs of ARGV from `first` on.
+local function file(key, room, first)
+  room.seq = tostring(redis.call('INCR', 'seq'))
+  room.props = {}
+  redis.call('HSET', key, 'v', room.v, 'name', room.name, 'node', room.node, 'seq', room.seq,
+             'maxUsers', room.maxUsers, 'users', room.users, 'open', room.open, 'visible', room.visible)
+  for i = first, #ARGV, 2 do
+    redis.call('HSET', key, 'p:' .. ARGV[i], ARGV[i + 1])
+    room.props[#room.props + 1] = {ARGV[i], ARGV[i + 1]}
+  end
+  redis.call('ZADD', lobbyKey(room.v), room.seq, room.name)
+  redis.call('SADD', nodeRooms(room.node), key)
+  refresh(room)
+end
+
 local function release(key)
   local room = load(key)
   if not room then return 'ENDED' end
@@ -106,18 +121,9 @@ if room then
 end
 if mode == 'join' then return {'ROOM_NOT_FOUND'} end
 if redis.call('SCARD', nodeRooms(self)) >= tonumber(maxRooms) then return {'TOO_MANY_ROOMS'} end
-local seq = redis.call('INCR', 'seq')
-room = {v = v, name = name, node = self, seq = tostring(seq), maxUsers = maxUsers, users = '1',
-        open = tostring(flags % 2), visible = tostring(math.floor(flags / 2) % 2), props = {}}
-redis.call('HSET', key, 'v', v, 'name', name, 'node', self, 'seq', seq, 'maxUsers', maxUsers, 'users', 1,
-           'open', room.open, 'visible', room.visible)
-for i = 10, #ARGV, 2 do
-  redis.call('HSET', key, 'p:' .. ARGV[i], ARGV[i + 1])
-  room.props[#room.props + 1] = {ARGV[i], ARGV[i + 1]}
-end
-redis.call('ZADD', lobbyKey(v), seq, name)
-redis.call('SADD', nodeRooms(self), key)
-refresh(room)
+room = {v = v, name = name, node = self, maxUsers = maxUsers, users = '1', open = tostring(flags % 2),
+        visible = tostring(math.floor(flags / 2) % 2)}
+file(key, room, 10)
 return {'CREATED', room.seq, self, '', name}
 )lua");
 
@@ -201,18 +207,8 @@ const std::string RESTORE = withPrelude(R"lua(
 local v, name, self = ARGV[1], ARGV[2], ARGV[3]
 local key = roomKey(v, name)
 if redis.call('EXISTS', key) == 1 then return 0 end
-local seq = redis.call('INCR', 'seq')
-local room = {v = v, name = name, node = self, seq = tostring(seq), maxUsers = ARGV[4], users = ARGV[7],
-              open = ARGV[5], visible = ARGV[6], props = {}}
-redis.call('HSET', key, 'v', v, 'name', name, 'node', self, 'seq', seq, 'maxUsers', room.maxUsers,
-           'users', room.users, 'open', room.open, 'visible', room.visible)
-for i = 8, #ARGV, 2 do
-  redis.call('HSET', key, 'p:' .. ARGV[i], ARGV[i + 1])
-  room.props[#room.props + 1] = {ARGV[i], ARGV[i + 1]}
-end
-redis.call('ZADD', lobbyKey(v), seq, name)
-redis.call('SADD', nodeRooms(self), key)
-refresh(room)
+file(key, {v = v, name = name, node = self, maxUsers = ARGV[4], users = ARGV[7], open = ARGV[5],
+           visible = ARGV[6]}, 8)
 return 1
 )lua");
 
