@@ -7,6 +7,7 @@
 #include "RoomService.h"
 #include "ServerOptions.h"
 #include "ServerRuntime.h"
+#include "SharedLobbyOptions.h"
 #include "ads/AdsOptions.h"
 #include "api/ProfileApi.h"
 #include "play/PlayFiles.h"
@@ -49,6 +50,19 @@ std::vector<std::unique_ptr<HttpService>> makeServices(const ServerOptions& opti
   return services;
 }
 
+// Where other nodes send this node's users: the public address, or else the listen address.
+std::string nodeUrlOf(const std::string& publicUrl, const boost::asio::ip::tcp::endpoint& endpoint,
+                      unsigned short port) {
+  if (publicUrl.rfind("https://", 0) == 0) return "wss://" + publicUrl.substr(8) + "/rooms";
+  if (publicUrl.rfind("http://", 0) == 0) return "ws://" + publicUrl.substr(7) + "/rooms";
+  const auto address = endpoint.address();
+  const std::string host = address.is_v6() ? "[" + address.to_string() + "]" : address.to_string();
+  if (address.is_unspecified())
+    std::fprintf(stderr,
+                 "warning: listening on every address: give --node-url so other nodes can reach this one\n");
+  return "ws://" + host + ":" + std::to_string(port) + "/rooms";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -59,6 +73,8 @@ int main(int argc, char** argv) {
   rummy::rooms::RoomLimits roomLimits;
   rummy::server::addServerOptions(app, options);
   rummy::rooms::addRoomOptions(app, roomLimits);
+  rummy::rooms::SharedLobbyOptions lobbyOptions;
+  rummy::rooms::addSharedLobbyOptions(app, lobbyOptions);
   addServiceOptions(app);
   CLI11_PARSE(app, argc, argv);
 
@@ -94,6 +110,10 @@ int main(int argc, char** argv) {
     for (auto& service : services) runtime.addService(*service);
 
     const unsigned short port = runtime.open(*endpoint);
+    if (auto shared =
+            rummy::rooms::makeSharedLobby(lobbyOptions, runtime.context(), rooms.ownDirectory(), roomLimits,
+                                          nodeUrlOf(options.publicUrl, *endpoint, port)))
+      rooms.setLobby(std::move(shared));
     adsService->setListenAddress(endpoint->address(), port);
     std::fprintf(stderr, "info: rummy-server listening on %s:%u with %u threads\n",
                  endpoint->address().to_string().c_str(), port, runtime.threadCount());

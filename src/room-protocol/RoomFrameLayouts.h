@@ -66,6 +66,10 @@ void fields(Io& io, Is<JoinRoomFrame> auto& f) {
   io(f.name);
 }
 template <class Io>
+void fields(Io& io, Is<ClaimSeatFrame> auto& f) {
+  io(f.ticket);
+}
+template <class Io>
 void fields(Io& io, Is<JoinRandomRoomFrame> auto& f) {
   each(io, f.maxUsers, f.filter);
 }
@@ -127,6 +131,10 @@ void fields(Io& io, Is<RoomStateFrame> auto& f) {
 template <class Io>
 void fields(Io& io, Is<UserNicknameFrame> auto& f) {
   each(io, f.actor, f.nickname);
+}
+template <class Io>
+void fields(Io& io, Is<RedirectFrame> auto& f) {
+  each(io, f.url, f.ticket);
 }
 template <class Io>
 void fields(Io& io, Is<RpcEventFrame> auto& f) {

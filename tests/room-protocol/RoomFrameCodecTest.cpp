@@ -35,6 +35,7 @@ std::vector<ClientFrame> sampleClientFrames() {
       JoinRoomFrame{"12345"},
       JoinOrCreateRoomFrame{"54321", WireRoomOptions{2, 3, {}, {}}},
       JoinRandomRoomFrame{4, {{"RUMMY", "4"}}},
+      ClaimSeatFrame{"9f86d081884c7d659a2feaa0c55ad015"},
       LeaveRoomFrame{},
       SetUserPropsFrame{{{"reason", "wrongshow"}, {"old", std::nullopt}}},
       SetRoomStateFrame{3, 0},
@@ -62,6 +63,7 @@ std::vector<ServerFrame> sampleServerFrames() {
       UserPropsFrame{3, {{"reason", "switchtoai"}, {"gone", std::nullopt}}},
       RoomStateFrame{2},
       UserNicknameFrame{3, "Robert"},
+      RedirectFrame{"ws://10.0.0.7:8080/rooms", "9f86d081884c7d659a2feaa0c55ad015"},
       RpcEventFrame{2, 1, "onNewCardTaken", {9, 8, 7}},
   };
 }

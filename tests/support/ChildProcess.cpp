@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,6 +71,8 @@ pid_t spawnProcess(const std::vector<std::string>& arguments, const std::filesys
   }
   const pid_t pid = ::fork();
   if (pid == 0) {
+    // A test that crashes or is killed takes its servers with it.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     // dup2 leaves the copies open across exec.
     ::dup2(log, STDOUT_FILENO);
     ::dup2(log, STDERR_FILENO);

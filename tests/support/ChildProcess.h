@@ -1,5 +1,5 @@
 #pragma once
-// Starting and ending child processes for tests: what ServerProcess and PostgresProcess share.
+// Starting and ending child processes for tests: what ServerProcess, PostgresProcess and RedisProcess share.
 
 #include <sys/types.h>
 

@@ -12,6 +12,7 @@ namespace {
 
 namespace close_code = roomprotocol::close_code;
 namespace room_flag = roomprotocol::room_flag;
+using roomprotocol::ClaimSeatFrame;
 using roomprotocol::ClientFrame;
 using roomprotocol::ClientOp;
 using roomprotocol::CloseUserFrame;
@@ -32,6 +33,7 @@ using roomprotocol::MasterChangedFrame;
 using roomprotocol::opcodeName;
 using roomprotocol::PingFrame;
 using roomprotocol::PongFrame;
+using roomprotocol::RedirectFrame;
 using roomprotocol::RoomListFrame;
 using roomprotocol::RoomStateFrame;
 using roomprotocol::RpcEventFrame;
@@ -56,7 +58,7 @@ void logLine(const char* level, const std::string& text) {
 }
 
 RoomErrorCode serverErrorCode(std::uint16_t code) {
-  if (code >= 1 && code <= static_cast<std::uint16_t>(roomprotocol::ErrorCode::PROPERTY_KEY_REPEATED))
+  if (code >= 1 && code <= static_cast<std::uint16_t>(roomprotocol::ErrorCode::SERVICE_UNAVAILABLE))
     return static_cast<RoomErrorCode>(code);
   return RoomErrorCode::UnknownServerError;
 }
@@ -217,6 +219,13 @@ bool RoomClient::connect(const RoomConnectSettings& settings) {
     return true;
   }
 
+  mConnectTimeout = settings.connectTimeout;
+  mRedirectTicket.reset();
+  openTransport(*address);
+  return true;
+}
+
+void RoomClient::openTransport(const RoomServerAddress& address) {
   const std::uint64_t session = mSession;
   RoomTransport::Handlers handlers;
   handlers.opened = [this, session] {
@@ -228,13 +237,12 @@ bool RoomClient::connect(const RoomConnectSettings& settings) {
   handlers.ended = [this, session](const TransportEnd& end) {
     if (session == mSession) onTransportEnded(end);
   };
-  mTransport = mLink->openTransport(*address, std::move(handlers));
-  mConnectTimer->start(settings.connectTimeout, [this, life = std::weak_ptr<LifeToken>(mLife), session] {
+  mTransport = mLink->openTransport(address, std::move(handlers));
+  mConnectTimer->start(mConnectTimeout, [this, life = std::weak_ptr<LifeToken>(mLife), session] {
     if (life.expired() || session != mSession) return;
     onConnectTimeout();
   });
   mTransport->start();
-  return true;
 }
 
 void RoomClient::disconnect() {
@@ -266,6 +274,7 @@ void RoomClient::disconnect() {
 void RoomClient::resetSession() {
   mState = RoomClientState::Disconnected;
   mRoom.reset();
+  mRedirectTicket.reset();
   mConnectTimer->cancel();
   mPingTimer->cancel();
   if (mTransport) mTransport->detach();
@@ -289,6 +298,13 @@ void RoomClient::finishSession(const std::optional<RoomError>& connectError, con
 }
 
 void RoomClient::onConnectTimeout() {
+  if (mRedirectTicket) {
+    if (mTransport) mTransport->abort();
+    finishSession(
+        std::nullopt,
+        DisconnectInfo{DisconnectCause::ConnectionLost, 0, "the room's node did not answer in time"}, true);
+    return;
+  }
   if (mState != RoomClientState::Connecting) return;
   if (mTransport) mTransport->abort();
   finishSession(RoomError{RoomErrorCode::Timeout, "no answer from the room server in time", 0},
@@ -446,6 +462,7 @@ bool RoomClient::joinRandomRoom(const Properties& expected, int maxUsers) {
   if (mState != RoomClientState::InLobby || maxUsers < 0 || maxUsers > 255) return false;
   if (!sendFrame(JoinRandomRoomFrame{static_cast<std::uint8_t>(maxUsers), toPropertyList(expected)}))
     return false;
+  mJoinOp = ClientOp::JOIN_RANDOM_ROOM;
   mState = RoomClientState::Joining;
   return true;
 }
@@ -453,6 +470,7 @@ bool RoomClient::joinRandomRoom(const Properties& expected, int maxUsers) {
 bool RoomClient::createRoom(const std::string& name, const RoomOptions& options) {
   if (mState != RoomClientState::InLobby || options.maxUsers < 0 || options.maxUsers > 255) return false;
   if (!sendFrame(CreateRoomFrame{name, toWire(options)})) return false;
+  mJoinOp = ClientOp::CREATE_ROOM;
   mState = RoomClientState::Joining;
   return true;
 }
@@ -460,6 +478,7 @@ bool RoomClient::createRoom(const std::string& name, const RoomOptions& options)
 bool RoomClient::joinRoom(const std::string& name) {
   if (mState != RoomClientState::InLobby) return false;
   if (!sendFrame(JoinRoomFrame{name})) return false;
+  mJoinOp = ClientOp::JOIN_ROOM;
   mState = RoomClientState::Joining;
   return true;
 }
@@ -467,6 +486,7 @@ bool RoomClient::joinRoom(const std::string& name) {
 bool RoomClient::joinOrCreateRoom(const std::string& name, const RoomOptions& options) {
   if (mState != RoomClientState::InLobby || options.maxUsers < 0 || options.maxUsers > 255) return false;
   if (!sendFrame(JoinOrCreateRoomFrame{name, toWire(options)})) return false;
+  mJoinOp = ClientOp::JOIN_OR_CREATE_ROOM;
   mState = RoomClientState::Joining;
   return true;
 }
@@ -577,7 +597,8 @@ void RoomClient::runLocally(RpcTarget target, std::string_view name,
 // -----------------------------------------------------------------------------------------
 
 void RoomClient::handle(const WelcomeFrame& frame) {
-  if (mState != RoomClientState::Connecting) return failProtocol("WELCOME twice");
+  const bool redirected = mRedirectTicket && mState == RoomClientState::Joining;
+  if (mState != RoomClientState::Connecting && !redirected) return failProtocol("WELCOME twice");
   if (frame.protocolVersion != roomprotocol::PROTOCOL_VERSION)
     return failProtocol("the server speaks protocol version " + std::to_string(frame.protocolVersion));
   mConnectTimer->cancel();
@@ -586,6 +607,14 @@ void RoomClient::handle(const WelcomeFrame& frame) {
   mLimits.maxFrameBytes = frame.maxFrameBytes;
   mLimits.maxUsersPerRoom = frame.maxUsersPerRoom;
   mKeepAliveConfirmed = frame.keepAliveSeconds;
+  if (redirected) {
+    // The game is still joining: the seat is claimed on the room's node as if nothing had happened.
+    if (mKeepAliveWanted > 0) setKeepAliveSeconds(mKeepAliveWanted);
+    schedulePing();
+    sendFrame(ClaimSeatFrame{*mRedirectTicket});
+    mRedirectTicket.reset();
+    return;
+  }
   mState = RoomClientState::InLobby;
   if (mKeepAliveWanted > 0) setKeepAliveSeconds(mKeepAliveWanted);
   schedulePing();
@@ -613,13 +642,16 @@ void RoomClient::handle(const ErrorFrame& frame) {
   RoomError error{serverErrorCode(frame.code), frame.message, 0};
   const auto opcode = static_cast<ClientOp>(frame.requestOpcode);
   const bool joinAnswer = opcode == ClientOp::CREATE_ROOM || opcode == ClientOp::JOIN_ROOM ||
-                          opcode == ClientOp::JOIN_OR_CREATE_ROOM || opcode == ClientOp::JOIN_RANDOM_ROOM;
+                          opcode == ClientOp::JOIN_OR_CREATE_ROOM || opcode == ClientOp::JOIN_RANDOM_ROOM ||
+                          opcode == ClientOp::CLAIM_SEAT;
   if (joinAnswer) {
     if (mState != RoomClientState::Joining) return failProtocol("join refused while not joining");
     mState = RoomClientState::InLobby;
-    if (opcode == ClientOp::CREATE_ROOM) {
+    // A refused claim is the refusal of the join that was redirected.
+    const ClientOp join = opcode == ClientOp::CLAIM_SEAT ? mJoinOp : opcode;
+    if (join == ClientOp::CREATE_ROOM) {
       notify([&](RoomClientListener& l) { l.onCreateRoomFailed(error); });
-    } else if (opcode == ClientOp::JOIN_RANDOM_ROOM) {
+    } else if (join == ClientOp::JOIN_RANDOM_ROOM) {
       notify([&](RoomClientListener& l) { l.onJoinRandomFailed(error); });
     } else {
       notify([&](RoomClientListener& l) { l.onJoinRoomFailed(error); });
@@ -727,6 +759,25 @@ void RoomClient::handle(const UserNicknameFrame& frame) {
   found->second.nickname = frame.nickname;
   RoomUser changed = found->second;
   notify([&](RoomClientListener& l) { l.onUserNicknameChanged(changed); });
+}
+
+// The admitted room lives on another node: the lobby connection is closed and the seat claimed there with
+// the ticket. The game sees only its join answered.
+void RoomClient::handle(const RedirectFrame& frame) {
+  if (mState != RoomClientState::Joining || mRedirectTicket)
+    return failProtocol("REDIRECT while not joining");
+  auto address = RoomServerAddress::parse(frame.url);
+  if (!address) return failProtocol("REDIRECT to an address that does not parse");
+  if (mTransport) {
+    mTransport->close(close_code::NORMAL, "redirected");
+    mTransport->detach();
+  }
+  ++mSession;  // the old connection's handlers and timers no longer reach us
+  mPingTimer->cancel();
+  mRedirectTicket = frame.ticket;
+  mUnansweredPings = 0;
+  mHeardSinceLastPing = true;
+  openTransport(*address);
 }
 
 void RoomClient::handle(const RpcEventFrame& frame) {

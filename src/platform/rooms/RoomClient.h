@@ -131,6 +131,8 @@ class RoomClient {
 
   // Encodes and queues a frame; false when it does not encode or is over the server's frame limit.
   bool sendFrame(const roomprotocol::ClientFrame& frame);
+  // A new transport for the current session; the old one's handlers no longer reach this client.
+  void openTransport(const RoomServerAddress& address);
   void onTransportOpened();
   void onTransportMessage(std::span<const std::uint8_t> message, bool binary);
   void onTransportEnded(const TransportEnd& end);
@@ -158,6 +160,7 @@ class RoomClient {
   void handle(const roomprotocol::UserPropsFrame& frame);
   void handle(const roomprotocol::RoomStateFrame& frame);
   void handle(const roomprotocol::UserNicknameFrame& frame);
+  void handle(const roomprotocol::RedirectFrame& frame);
   void handle(const roomprotocol::RpcEventFrame& frame);
 
   // Calls the listener; false when the client was destroyed meanwhile (then touch nothing).
@@ -185,6 +188,11 @@ class RoomClient {
   int mNotifyDepth = 0;
 
   std::optional<RoomInfo> mRoom;
+  // The join on its way, whose refusal names it; and the ticket of a redirect being followed, sent as
+  // CLAIM_SEAT once the room's home node has greeted us.
+  roomprotocol::ClientOp mJoinOp = roomprotocol::ClientOp::JOIN_ROOM;
+  std::optional<std::string> mRedirectTicket;
+  std::chrono::milliseconds mConnectTimeout{10000};
 };
 
 }  // namespace rummy::platform
