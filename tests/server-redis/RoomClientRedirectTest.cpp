@@ -7,6 +7,8 @@
 #include "support/RedisProcess.h"
 #include "support/ServerProcess.h"
 
+#include <boost/asio/io_context.hpp>
+
 #include <gtest/gtest.h>
 
 #include <functional>
