@@ -4,6 +4,11 @@
 // it prints users seated, joins per second and the relay latency for each, then the latency of a join
 // through Redis alone and of a redirected join (REDIRECT, then CLAIM_SEAT on the room's node).
 
+// GCC 12 with the sanitizers warns falsely that Beast's parser reads its optional body limit uninitialised.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include "DescriptorLimit.h"
 #include "LoadDriver.h"
 #include "room-protocol/RoomFrameCodec.h"

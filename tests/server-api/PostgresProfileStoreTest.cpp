@@ -137,6 +137,10 @@ TEST_F(PostgresProfileStoreTest, ADatabaseThatStopsTakingWritesSaysSoUntilAWrite
   admin("ALTER DATABASE profiles SET default_transaction_read_only = off");
   dropStoreConnections();
   EXPECT_TRUE(saveAndWait(store, {"1", "A", "", 1}));
+  // A health probe begun on a read-only session may still report after the write: the next one clears it.
+  const auto cleared = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!store.writeProblem().empty() && std::chrono::steady_clock::now() < cleared)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(store.writeProblem(), "");
 }
 
