@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "online/OnlineTexts.h"
 #include "online/PeerMessageChecks.h"
@@ -192,6 +193,10 @@ void OnlineSession::onCreateRoomFailed(const RoomError& error) {
 
 void OnlineSession::onJoinRoomFailed(const RoomError& error) {
   platform::logInfo("online: joining the room failed: " + error.message);
+  if (mTable->gameMode() == Constants::MULTIPLAYER) {
+    connectToRandomRoom();  // the older room filled or started meanwhile: search again
+    return;
+  }
   if (mTable->gameMode() != Constants::PRIVATE_TABLE) return;
   mErrorShown = true;
   mTable->onPrivateJoinRoomFailed(!mClient->isMasterClient());
@@ -207,6 +212,32 @@ void OnlineSession::onJoinedRoom() {
   invoke(1.0, [this, generation] {
     if (generation == mWaitGeneration) startWaitTimer();
   });
+  // Two users who searched at the same instant may each have made a room: the newer one moves over.
+  if (mTable->gameMode() == Constants::MULTIPLAYER && mClient->userCount() == 1) mClient->requestRoomList();
+}
+
+void OnlineSession::onRoomList(const std::vector<platform::RoomListing>& rooms) {
+  const platform::RoomInfo* mine = mClient->room();
+  if (!mine || tableStarted() || mClient->userCount() != 1 || mTable->gameMode() != Constants::MULTIPLAYER)
+    return;
+  const std::string size = std::to_string(mExpectedPlayerCount);
+  // The list is oldest first: only a room before this one counts, so that of two rooms one stays.
+  for (const platform::RoomListing& room : rooms) {
+    if (room.name == mine->name) return;
+    auto property = room.lobbyProperties.find(std::string(ROOM_SIZE_PROPERTY));
+    if (room.isOpen && room.isVisible && room.userCount < room.maxUsers &&
+        room.maxUsers == mExpectedPlayerCount && property != room.lobbyProperties.end() &&
+        property->second == size) {
+      mMoveToRoom = room.name;
+      leaveRoom();
+      return;
+    }
+  }
+}
+
+void OnlineSession::onLeftRoom() {
+  if (mMoveToRoom.empty()) return;
+  mClient->joinRoom(std::exchange(mMoveToRoom, {}));
 }
 
 void OnlineSession::startWaitTimer() {

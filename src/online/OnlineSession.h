@@ -110,6 +110,8 @@ class OnlineSession : public platform::Component, private platform::RoomClientLi
   void onCreateRoomFailed(const platform::RoomError& error) override;
   void onJoinRoomFailed(const platform::RoomError& error) override;
   void onJoinRandomFailed(const platform::RoomError& error) override;
+  void onRoomList(const std::vector<platform::RoomListing>& rooms) override;
+  void onLeftRoom() override;
   void onUserJoined(const platform::RoomUser& user) override;
   void onUserLeft(const platform::RoomUser& user, platform::LeaveCause cause) override;
   void onRpc(const platform::RpcCall& call) override;
@@ -133,6 +135,8 @@ class OnlineSession : public platform::Component, private platform::RoomClientLi
   // Counts the waits started, so that a wait of an earlier room stops at its next tick.
   int mWaitGeneration = 0;
   int mPrivateCodeAttempts = 0;
+  // An older random room found while alone in a new one: joined once this one is left.
+  std::string mMoveToRoom;
 };
 
 }  // namespace rummy::online

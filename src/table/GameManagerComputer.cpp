@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "online/OnlineSession.h"
 #include "round/ComputerSeat.h"
 #include "table/GameManager.h"
 
@@ -21,6 +22,12 @@ platform::Sequence GameManager::playAiTurn(int id) {
     CardRef open = mDiscardCard;
     startRoundSequence(dealCard(id, open));
     refreshOpenCard();
+    // Online the master goes on once every peer has the card (the session then calls discardAICard).
+    if (playsOnline()) {
+      mSession->discardCardTaken(id);
+      mSession->ackCardAdded(id);
+      co_return;
+    }
     co_await platform::wait(think / 3.0);
     discardAICard(id);
     co_return;
@@ -31,6 +38,11 @@ platform::Sequence GameManager::playAiTurn(int id) {
   mTopCard = {};
   startRoundSequence(dealCard(id, top));
   dealTopCard();
+  if (playsOnline()) {
+    mSession->onDeckCardTaken(id);
+    mSession->ackCardAdded(id);
+    co_return;
+  }
   co_await platform::wait(think * 0.5);
   discardAICard(id);
 }
@@ -74,7 +86,10 @@ void GameManager::discardAICard(SeatView& seat, CardRef card) {
   card->mIsDraggable = true;
   card->mIsPlayerCard = false;
   card->mIsDiscardCard = true;
-  startRoundSequence(changeTurn(seat.mID));
+  if (playsOnline())
+    mSession->onCardDrop(seat.mID, card->mCard);
+  else
+    startRoundSequence(changeTurn(seat.mID));
 }
 
 }  // namespace rummy::table

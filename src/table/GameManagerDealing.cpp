@@ -2,6 +2,7 @@
 // switches.
 
 #include "hand/HandLayout.h"
+#include "online/OnlineSession.h"
 #include "platform/core/Engine.h"
 #include "platform/core/HorizontalLayoutGroup.h"
 #include "platform/core/Log.h"
@@ -281,12 +282,13 @@ void GameManager::addToPlayerCard(CardRef card) {
     playSound(CARD_DRAW_SOUND);
     setButton(mSortBtn, true);
     if (local->mCards.size() > 13) CardView::mSelectable = true;
+    if (playsOnline()) mSession->onDeckCardTaken(local->mID);
   }
   makeCardsDraggable(*local, true);
 }
 
 void GameManager::addDeckCard(int seatID) {
-  if (!mTopCard || !mDeck) return;
+  if (!mTopCard || !mDeck || !roundAccepts(round::TakeDeckTop{seatID})) return;
   CardRef card = mTopCard;
   placeAtClosedDeck(card->object());
   card->object().setActive(true);

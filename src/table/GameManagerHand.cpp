@@ -6,6 +6,7 @@
 #include "art/CardFacePainter.h"
 #include "hand/HandGroups.h"
 #include "hand/HandLayout.h"
+#include "online/OnlineSession.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Image.h"
 #include "platform/core/Tween.h"
@@ -69,7 +70,10 @@ void GameManager::discardPlayerCard(CardRef card) {
   std::erase(mSelectedCards, card);
   stopTimer(local->mID);
   setButton(mLocalPlayerGlow, false);
-  startRoundSequence(changeTurn(local->mID));
+  if (playsOnline())
+    mSession->onCardDrop(local->mID, card->mCard);
+  else
+    startRoundSequence(changeTurn(local->mID));
 }
 
 void GameManager::onDiscardAdded(CardRef card) {
@@ -93,6 +97,7 @@ void GameManager::onDiscardAdded(CardRef card) {
   local->mIsCardTaken = true;
   if (local->mCards.size() > 13) CardView::mSelectable = true;
   makeCardsDraggable(*local, true);
+  if (playsOnline()) mSession->discardCardTaken(local->mID);
 }
 
 void GameManager::takeOpenCard(CardRef card) {
@@ -198,7 +203,8 @@ void GameManager::moveCardBackToDeck(CardRef card) {
 
 void GameManager::dropACard(int playerID, const rummy::Card& value) {
   SeatView* seat = findPlayer(playerID);
-  if (!seat) return;
+  if (!seat || !roundAccepts(round::Discard{playerID, value})) return;
+  stopTimer(playerID);
   if (std::optional<CardRef> card = seat->getCardObject(value); card && *card) {
     discardCard(*card);
     seat->discardCard(*card);
@@ -209,7 +215,7 @@ void GameManager::dropACard(int playerID, const rummy::Card& value) {
 }
 
 void GameManager::addDiscardCardToPlayer(int playerID) {
-  if (!mDiscardCard) return;
+  if (!mDiscardCard || !roundAccepts(round::TakeOpenCard{playerID})) return;
   CardRef open = mDiscardCard;
   startRoundSequence(dealCard(playerID, open));
   refreshOpenCard();

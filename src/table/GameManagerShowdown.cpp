@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "online/OnlineSession.h"
 #include "platform/core/Engine.h"
 #include "platform/core/FadeGroup.h"
 #include "platform/core/Text.h"
@@ -145,7 +146,9 @@ void GameManager::handleLocalPlayerDeclaration(bool isShowCorrect) {
     showHint("Oops, Wrong Show. You lose $" + std::to_string(loss), 7);
   }
   mNoOfPlayersDeclared += 1;
-  if (mNoOfPlayersDeclared >= mValues.mTotalPlayers) {
+  if (playsOnline()) {
+    mSession->declareShow(local->mID, local->mPlayerMelds);
+  } else if (mNoOfPlayersDeclared >= mValues.mTotalPlayers) {
     announceResults();
   } else {
     declareFakePlayerMelds();
@@ -153,6 +156,7 @@ void GameManager::handleLocalPlayerDeclaration(bool isShowCorrect) {
 }
 
 void GameManager::declareFakePlayerMelds() {
+  if (!runsComputerSeats()) return;
   for (std::size_t i = 0; i < mPlayers.size(); ++i) {
     SeatView& seat = mPlayers[i];
     if (seat.mIsAI && !seat.mDeclared && !seat.mDropped) declarePlayerCards(seat.mID);
@@ -176,7 +180,10 @@ void GameManager::declarePlayerCards(int playerId) {
     stopAllTimers();
     setShowModeForPlayer();
   }
-  if (mNoOfPlayersDeclared >= mValues.mTotalPlayers) announceResults();
+  if (playsOnline())
+    mSession->declareShow(playerId, seat->mPlayerMelds);
+  else if (mNoOfPlayersDeclared >= mValues.mTotalPlayers)
+    announceResults();
 }
 
 int GameManager::getLosingPoints(SeatView& player) {

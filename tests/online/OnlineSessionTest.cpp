@@ -260,5 +260,37 @@ TEST_F(OnlineSessionTest, AJoinerAfterTheLoweredLimitLeavesItBehindAndOnlyAFullT
       [&] { return creator.table.saw("dealt") && late.table.saw("dealt") && third.table.saw("dealt"); }));
 }
 
+TEST_F(OnlineSessionTest, OfTwoRoomsMadeAtOnceTheNewerOneMovesToTheOlder) {
+  // Another searcher's room, made a moment earlier.
+  boost::asio::io_context io;
+  platform::RoomClient other(io);
+  ASSERT_TRUE(other.connect({mServer->url("/rooms", "ws"), std::string(GAME_VERSION), "other"}));
+  const auto pumpOther = [&](const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!done() && std::chrono::steady_clock::now() < deadline) io.run_for(2ms);
+    return done();
+  };
+  ASSERT_TRUE(pumpOther([&] { return other.inLobby(); }));
+  platform::RoomOptions options;
+  options.maxUsers = 2;
+  options.customProperties = {{"RUMMY", "2"}};
+  options.lobbyProperties = {"RUMMY"};
+  ASSERT_TRUE(other.createRoom("CBRoom1", options));
+  ASSERT_TRUE(pumpOther([&] { return other.inRoom(); }));
+
+  // This searcher found no room either and made its own.
+  Peer& late = addPeer(Constants::OFFLINE, 2);
+  late.session->initPhoton();
+  ASSERT_TRUE(pumpUntil([&] { return late.session->client().inLobby(); }));
+  late.table.mode = Constants::MULTIPLAYER;
+  late.session->mExpectedPlayerCount = 2;
+  late.session->connectToOrCreateRoom();
+  ASSERT_TRUE(pumpUntil([&] {
+    io.run_for(1ms);
+    return connected(late) && late.session->client().room()->name == "CBRoom1";
+  }));
+  EXPECT_FALSE(late.session->isMasterClient());
+}
+
 }  // namespace
 }  // namespace rummy::online

@@ -47,8 +47,9 @@ std::vector<char*> pointersTo(std::vector<std::string>& texts) {
 // async-signal-safe calls until it execs. Returns the child's pid, or -1 with `error` set.
 pid_t spawn(const std::string& binary, const std::vector<std::string>& arguments,
             const std::filesystem::path& logPath, const std::vector<std::string>& environment,
-            std::string& error) {
-  std::vector<std::string> argv{binary, "--listen", "127.0.0.1:0"};
+            std::string& error, bool listen = true) {
+  std::vector<std::string> argv{binary};
+  if (listen) argv.insert(argv.end(), {"--listen", "127.0.0.1:0"});
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   std::vector<std::string> envp;
   for (char** entry = environ; *entry != nullptr; ++entry) {
@@ -151,7 +152,16 @@ std::pair<int, std::string> ServerProcess::runToExit(const std::string& binary,
                                                      const std::vector<std::string>& environment,
                                                      std::chrono::milliseconds limit) {
   std::string error;
-  const pid_t pid = spawn(binary, arguments, logPath, environment, error);
+  return runProgramToExit(binary, arguments, logPath, environment, limit, true);
+}
+
+std::pair<int, std::string> ServerProcess::runProgramToExit(const std::string& binary,
+                                                            const std::vector<std::string>& arguments,
+                                                            const std::filesystem::path& logPath,
+                                                            const std::vector<std::string>& environment,
+                                                            std::chrono::milliseconds limit, bool listen) {
+  std::string error;
+  const pid_t pid = spawn(binary, arguments, logPath, environment, error, listen);
   if (pid < 0) return {-1, error};
   auto status = waitForExit(pid, Clock::now() + limit);
   if (!status) status = killAndReap(pid);
