@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "online/OnlineSession.h"
+#include "online/OnlineTexts.h"
 #include "platform/core/Engine.h"
 #include "platform/core/FadeGroup.h"
 #include "platform/core/Text.h"
@@ -215,6 +216,8 @@ void GameManager::emergencyDeclaration(int winner) {
 // ---- results -----------------------------------------------------------------------------------------
 
 void GameManager::announceResults() {
+  // The others follow this peer out of the room once the results are in.
+  if (!animated && playsOnline()) mSession->setLocalReason(std::string(online::REASON_GAME_OVER));
   if (!animated) startRoundSequence(animateWinnings());
 }
 

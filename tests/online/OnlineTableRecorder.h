@@ -3,6 +3,7 @@
 // remote move goes through, and plays its own seat and (on the master) the computer seats with the
 // simplest moves: take the closed deck's top card, discard the first card of the hand.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,8 @@ class OnlineTableRecorder : public OnlineTable {
   double now = 0;
   bool playsOwnSeat = true;
   bool startsTurns = true;  // off: a turn under way is finished, no new one begun
+  // Told of each discard this table sends and of each it applies for another peer.
+  std::function<void(bool sent, int seat)> onDiscard;
 
   bool saw(const std::string& call) const {
     for (const auto& c : calls)
@@ -50,6 +53,7 @@ class OnlineTableRecorder : public OnlineTable {
     }
     const Card card = round->hand(localSeat()).front();
     if (!apply(round::Discard{localSeat(), card})) return false;
+    if (onDiscard) onDiscard(true, localSeat());
     session->onCardDrop(localSeat(), card);
     return true;
   }
@@ -114,10 +118,14 @@ class OnlineTableRecorder : public OnlineTable {
   void setPlayerTurn(int playerID) override { calls.push_back("turn " + std::to_string(playerID)); }
   void addDeckCard(int playerID) override { apply(round::TakeDeckTop{playerID}); }
   void addDiscardCardToPlayer(int playerID) override { apply(round::TakeOpenCard{playerID}); }
-  void dropACard(int playerID, const Card& card) override { apply(round::Discard{playerID, card}); }
+  void dropACard(int playerID, const Card& card) override {
+    if (apply(round::Discard{playerID, card}) && onDiscard) onDiscard(false, playerID);
+  }
   void discardAICard(int playerID) override {
     const Card card = round->hand(playerID).front();
-    if (apply(round::Discard{playerID, card})) session->onCardDrop(playerID, card);
+    if (!apply(round::Discard{playerID, card})) return;
+    if (onDiscard) onDiscard(true, playerID);
+    session->onCardDrop(playerID, card);
   }
   void playAiTurn(int playerID) override {
     if (!apply(round::TakeDeckTop{playerID})) return;
