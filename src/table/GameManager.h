@@ -284,6 +284,9 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   void handleLocalPlayerDeclaration(bool isShowCorrect);
   void declarePlayerCards(int playerId);
   void declareFakePlayerMelds();
+  // Marks the seat declared with these melds and counts it; the first declaration wins the round and
+  // calls on the other seats. True for the first.
+  bool recordDeclaration(SeatView& seat, const std::vector<Meld>& melds);
   int getLosingPoints(SeatView& player);
   int getMeldSum(const Meld& meld);
   Sequence declareWinner(int playerID);

@@ -125,18 +125,9 @@ void GameManager::onPlayerDeclare(int playerID, const std::vector<Meld>& melds) 
     }
   }
   if (!roundAccepts(round::Declare{playerID, melds})) return;
-  seat->mPlayerMelds = melds;
-  seat->mDeclared = true;
-  seat->mRoundPoints = model->seat(playerID).roundPoints;
   stopTimer(playerID);
-  const int before = mNoOfPlayersDeclared;
-  mNoOfPlayersDeclared += 1;
-  if (before == 0) {
-    mValues.mRoundWinner = playerID;
-    stopAllTimers();
-    setShowModeForPlayer();
+  if (recordDeclaration(*seat, melds))
     showHint(DisplayName::cut(seat->mName) + " declared. Group your cards and hit declare", 3);
-  }
   if (mSession && mSession->mNumOfPlayersDeclared >= mValues.mTotalPlayers)
     mSession->announceAllDeclarations();
 }

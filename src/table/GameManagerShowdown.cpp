@@ -171,20 +171,26 @@ void GameManager::declarePlayerCards(int playerId) {
   // The analyser's melds of the whole hand, the cards in none of them as one more.
   const round::Declare declare = round::ComputerSeat::declaration(*model, playerId);
   if (!roundAccepts(declare)) return;
-  seat->mPlayerMelds = *declare.melds;
-  seat->mDeclared = true;
-  seat->mRoundPoints = model->seat(playerId).roundPoints;
-  const int before = mNoOfPlayersDeclared;
-  mNoOfPlayersDeclared += 1;
-  if (before == 0) {
-    mValues.mRoundWinner = playerId;
-    stopAllTimers();
-    setShowModeForPlayer();
-  }
+  recordDeclaration(*seat, *declare.melds);
   if (playsOnline())
     mSession->declareShow(playerId, seat->mPlayerMelds);
   else if (mNoOfPlayersDeclared >= mValues.mTotalPlayers)
     announceResults();
+}
+
+bool GameManager::recordDeclaration(SeatView& seat, const std::vector<Meld>& melds) {
+  seat.mPlayerMelds = melds;
+  seat.mDeclared = true;
+  if (const round::Round* model = roundModel()) seat.mRoundPoints = model->seat(seat.mID).roundPoints;
+  const bool first = mNoOfPlayersDeclared == 0;
+  mNoOfPlayersDeclared += 1;
+  if (first) {
+    // The first declaration wins and calls on every other seat to declare.
+    mValues.mRoundWinner = seat.mID;
+    stopAllTimers();
+    setShowModeForPlayer();
+  }
+  return first;
 }
 
 int GameManager::getLosingPoints(SeatView& player) {

@@ -77,15 +77,29 @@ class OnlineSessionTest : public ::testing::Test {
 
   bool connected(Peer& peer) { return peer.session->client().inRoom(); }
 
+  // A user who searches a random table of `seats` and is in a room.
+  Peer& searcher(int seats) {
+    Peer& peer = addPeer(Constants::MULTIPLAYER, seats);
+    peer.session->initPhoton();
+    EXPECT_TRUE(pumpUntil([&] { return connected(peer); }));
+    return peer;
+  }
+
+  // A friend who joins `creator`'s private table by its code.
+  Peer& joinByCode(const Peer& creator, int seats) {
+    Peer& friendPeer = addPeer(Constants::PRIVATE_TABLE, seats);
+    friendPeer.session->mRoomCode = creator.session->mRoomCode;
+    friendPeer.session->initPhoton();
+    return friendPeer;
+  }
+
   platform::testing::TempFolder mFolder;
   std::unique_ptr<rummy::testing::ServerProcess> mServer;
   std::vector<std::unique_ptr<Peer>> mPeers;
 };
 
 TEST_F(OnlineSessionTest, AloneAfterTwentySecondsTheTableIsFilledAndTheRoomLeftSilently) {
-  Peer& alone = addPeer(Constants::MULTIPLAYER, 4);
-  alone.session->initPhoton();
-  ASSERT_TRUE(pumpUntil([&] { return connected(alone); }));
+  Peer& alone = searcher(4);
   const auto* room = alone.session->client().room();
   ASSERT_TRUE(room);
   EXPECT_TRUE(room->name.starts_with(RANDOM_ROOM_PREFIX));
@@ -99,12 +113,8 @@ TEST_F(OnlineSessionTest, AloneAfterTwentySecondsTheTableIsFilledAndTheRoomLeftS
 }
 
 TEST_F(OnlineSessionTest, TwoUsersAtAFourSeatTableStartAfterTheWaitWithComputerSeatsThreeAndFour) {
-  Peer& master = addPeer(Constants::MULTIPLAYER, 4);
-  master.session->initPhoton();
-  ASSERT_TRUE(pumpUntil([&] { return connected(master); }));
-  Peer& joiner = addPeer(Constants::MULTIPLAYER, 4);
-  joiner.session->initPhoton();
-  ASSERT_TRUE(pumpUntil([&] { return connected(joiner); }));
+  Peer& master = searcher(4);
+  Peer& joiner = searcher(4);
   EXPECT_EQ(joiner.session->client().room()->name, master.session->client().room()->name);
   EXPECT_FALSE(joiner.session->isMasterClient());
   advance(20);
@@ -127,12 +137,8 @@ TEST_F(OnlineSessionTest, TwoUsersAtAFourSeatTableStartAfterTheWaitWithComputerS
 }
 
 TEST_F(OnlineSessionTest, TurnsTravelAndAreAcknowledgedUntilEveryPeerHoldsTheSameTable) {
-  Peer& master = addPeer(Constants::MULTIPLAYER, 4);
-  master.session->initPhoton();
-  ASSERT_TRUE(pumpUntil([&] { return connected(master); }));
-  Peer& joiner = addPeer(Constants::MULTIPLAYER, 4);
-  joiner.session->initPhoton();
-  ASSERT_TRUE(pumpUntil([&] { return connected(joiner); }));
+  Peer& master = searcher(4);
+  Peer& joiner = searcher(4);
   advance(20);
   // Seats 1 and 2 are users, 3 and 4 the master's computer seats: two rounds of the table.
   const auto turns = [](Peer& peer) {
@@ -169,9 +175,7 @@ TEST_F(OnlineSessionTest, TurnsTravelAndAreAcknowledgedUntilEveryPeerHoldsTheSam
 }
 
 TEST_F(OnlineSessionTest, AForgedMoveFromAnotherUsersPeerChangesNothing) {
-  Peer& master = addPeer(Constants::MULTIPLAYER, 2);
-  master.session->initPhoton();
-  ASSERT_TRUE(pumpUntil([&] { return connected(master); }));
+  Peer& master = searcher(2);
   Peer& joiner = addPeer(Constants::MULTIPLAYER, 2);
   joiner.session->initPhoton();
   // Full at two: no wait.
@@ -207,9 +211,7 @@ TEST_F(OnlineSessionTest, APrivateTableIsCreatedUnderAFiveDigitCodeAndJoinedByIt
   EXPECT_EQ(creator.table.calls, (std::vector<std::string>{"code " + code}));
   EXPECT_EQ(creator.session->TIME_OUT, 120);
 
-  Peer& joiner = addPeer(Constants::PRIVATE_TABLE, 4);  // a joiner adopts the room's size
-  joiner.session->mRoomCode = code;
-  joiner.session->initPhoton();
+  Peer& joiner = joinByCode(creator, 4);  // a joiner adopts the room's size
   ASSERT_TRUE(pumpUntil([&] { return creator.table.saw("dealt") && joiner.table.saw("dealt"); }));
   EXPECT_EQ(joiner.table.total, 2);
   EXPECT_TRUE(creator.table.saw("closeShare"));
@@ -229,9 +231,7 @@ TEST_F(OnlineSessionTest, APrivateWaitIsLoweredToNinetyByTheFirstJoinerAndThenGi
   creator.session->initPhoton();
   ASSERT_TRUE(pumpUntil([&] { return connected(creator); }));
   advance(30);
-  Peer& joiner = addPeer(Constants::PRIVATE_TABLE, 3);
-  joiner.session->mRoomCode = creator.session->mRoomCode;
-  joiner.session->initPhoton();
+  joinByCode(creator, 3);
   ASSERT_TRUE(pumpUntil([&] { return creator.session->TIME_OUT == 90; }));
   advance(59);
   EXPECT_FALSE(creator.table.saw("nobodyCame"));
@@ -247,15 +247,11 @@ TEST_F(OnlineSessionTest, AJoinerAfterTheLoweredLimitLeavesItBehindAndOnlyAFullT
   creator.session->initPhoton();
   ASSERT_TRUE(pumpUntil([&] { return connected(creator); }));
   advance(95);
-  Peer& late = addPeer(Constants::PRIVATE_TABLE, 3);
-  late.session->mRoomCode = creator.session->mRoomCode;
-  late.session->initPhoton();
+  Peer& late = joinByCode(creator, 3);
   ASSERT_TRUE(pumpUntil([&] { return creator.session->TIME_OUT == 90 && connected(late); }));
   advance(40);  // past 120: the count passed 90 before the limit came down, so it never equals it
   EXPECT_TRUE(creator.table.calls.size() == 1) << creator.table.calls.back();
-  Peer& third = addPeer(Constants::PRIVATE_TABLE, 3);
-  third.session->mRoomCode = creator.session->mRoomCode;
-  third.session->initPhoton();
+  Peer& third = joinByCode(creator, 3);
   ASSERT_TRUE(pumpUntil(
       [&] { return creator.table.saw("dealt") && late.table.saw("dealt") && third.table.saw("dealt"); }));
 }
