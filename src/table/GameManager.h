@@ -344,6 +344,10 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   void setFirstTurn(int playerID);
   void onPlayerDeclare(int playerID, const std::vector<Meld>& melds);
   void startFakeMultiPlayerGame();
+  // Asks the game server for profiles for the computer seats of a filled or part-filled table.
+  void fetchFakePlayers();
+  // An answer with at least one profile replaces the list; anything else keeps it.
+  void onFetchFakePlayers(const std::string& result);
   void onPrivateJoinRoomFailed(bool joinee);
   void onConnectionFailed();
   void onDisconnectedFromServer(int players);

@@ -14,6 +14,9 @@
 #include "table/DeckView.h"
 #include "table/GameManager.h"
 #include "table/Timer.h"
+#include "webclient/ProfileList.h"
+#include "webclient/ServerCommands.h"
+#include "webclient/WebClient.h"
 
 namespace rummy::table {
 
@@ -35,6 +38,7 @@ void GameManager::startOnline() {
     mSession = &object().addComponent<online::OnlineSession>();
     mSession->mTable = &mOnlineLink;
   }
+  if (mValues.mGameMode == Constants::MULTIPLAYER) fetchFakePlayers();
   if (mValues.mGameMode == Constants::PRIVATE_TABLE) {
     mOnlineLink.mRematch = false;
     mSession->mRoomCode = mPrivateTableCode.value_or("");
@@ -47,7 +51,10 @@ void GameManager::startOnline() {
 }
 
 void GameManager::createRoom() {
-  if (mValues.mGameMode != Constants::PRIVATE_TABLE) mValues.mGameMode = Constants::MULTIPLAYER;
+  if (mValues.mGameMode != Constants::PRIVATE_TABLE) {
+    mValues.mGameMode = Constants::MULTIPLAYER;
+    fetchFakePlayers();
+  }
   mValues.mTotalPlayers = mValues.mStartingLineup;
   if (!mSession) {
     mSession = &object().addComponent<online::OnlineSession>();
@@ -138,6 +145,28 @@ void GameManager::startFakeMultiPlayerGame() {
   createPlayers();
   hideProgress();
   onDeal();
+}
+
+void GameManager::fetchFakePlayers() {
+  const SeatView* local = localPlayer();
+  WebClient::ensureCreated(engine()).GET(getRandomPlayersUrl(Constants::SERVER_URL, local ? local->mID : 1),
+                                         *this,
+                                         [this](const std::string& body) { onFetchFakePlayers(body); });
+}
+
+void GameManager::onFetchFakePlayers(const std::string& result) {
+  const auto profiles = readProfileList(result);
+  if (!profiles || profiles->empty()) return;
+  mFakePlayers.clear();
+  for (const ServerProfile& profile : *profiles) {
+    SeatView fetched;
+    fetched.mName = DisplayName::cut(profile.name);
+    fetched.mAvatarUrl = profile.avatarUrl;
+    // Until (unless) its avatar loads, a computer seat shows a stock picture.
+    const int pictures = static_cast<int>(Constants::PROFILE_TO_AVATAR_MAP.size());
+    fetched.mPicSprite = stockPicture(std::uniform_int_distribution<int>(0, pictures - 1)(mRandomGen));
+    mFakePlayers.push_back(std::move(fetched));
+  }
 }
 
 void GameManager::onPrivateJoinRoomFailed(bool joinee) {

@@ -135,4 +135,20 @@ TEST_F(OnlineTable, APrivateTableIsCreatedAndJoinedByItsCode) {
   expectSameTable({"eve", "fay"}, runs, 1);
 }
 
+TEST_F(OnlineTable, ALonelySearchTurnsIntoAFilledTableDressedInTheServersProfiles) {
+  auto run = startPeer("gus", {"--rounds", "1", "--mode", "online", "--seats", "3"});
+  const auto [status, output] = run.get();
+  ASSERT_EQ(status, 0) << output;
+  EXPECT_NE(output.find("rounds: 1  completed: 1  violations: 0"), std::string::npos) << output;
+  EXPECT_EQ(output.find("notice:"), std::string::npos) << "a filled table tells nothing: " << output;
+  // The round line names the seats: the two computer seats wear the server's stock profiles.
+  std::smatch seats;
+  ASSERT_TRUE(std::regex_search(output, seats,
+                                std::regex("points: You [0-9]+, ([A-Za-z]+) [0-9]+, ([A-Za-z]+) [0-9]+")))
+      << output;
+  const std::vector<std::string> stored{"Priya", "Ananya", "Meera", "Rohan", "Vikram", "Arjun"};
+  for (int k = 1; k <= 2; ++k)
+    EXPECT_NE(std::find(stored.begin(), stored.end(), seats[k].str()), stored.end()) << seats[k].str();
+}
+
 }  // namespace
