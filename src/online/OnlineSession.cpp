@@ -429,9 +429,21 @@ void OnlineSession::setPlayerInfo(int playerId, int picID, const std::string& na
 void OnlineSession::processTurn(int playerId) {
   if (!mClient->isMasterClient()) return;
   const int next = mTable->getNextPlayer(playerId);
-  if (next == 0) return;
-  send(SetPlayerTurn{next});
-  if (isComputerSeat(next)) mTable->playAiTurn(next);
+  if (next != 0) announceTurn(next);
+}
+
+void OnlineSession::announceTurn(int playerID) {
+  if (!mClient->isMasterClient()) return;
+  send(SetPlayerTurn{playerID});
+  if (isComputerSeat(playerID)) mTable->playAiTurn(playerID);
+}
+
+void OnlineSession::onMasterChanged(int newMasterActor, int) {
+  if (!tableStarted() || newMasterActor != mClient->localActor()) return;
+  // What the old master had counted went with it.
+  mCardAddedAck = 0;
+  mCardDiscarded = 0;
+  mTable->onBecameMaster();
 }
 
 void OnlineSession::setLocalReason(const std::string& reason) {

@@ -94,6 +94,8 @@ class OnlineSession : public platform::Component, private platform::RoomClientLi
   void announceAllDeclarations();
   void setPlayerInfo(int playerId, int picID, const std::string& name, const std::string& avatarUrl);
   void processTurn(int playerId);
+  // Master: the turn is `playerID`'s; a computer seat's turn is played here.
+  void announceTurn(int playerID);
   // Sets the local user's shared "reason", read by the others when it leaves.
   void setLocalReason(const std::string& reason);
   // The local user goes away: hands the master role to the first other user still playing.
@@ -114,6 +116,7 @@ class OnlineSession : public platform::Component, private platform::RoomClientLi
   void onLeftRoom() override;
   void onUserJoined(const platform::RoomUser& user) override;
   void onUserLeft(const platform::RoomUser& user, platform::LeaveCause cause) override;
+  void onMasterChanged(int newMasterActor, int previousMasterActor) override;
   void onRpc(const platform::RpcCall& call) override;
 
   // Step 2b: what a connected session does for the game mode.

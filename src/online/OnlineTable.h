@@ -69,6 +69,9 @@ class OnlineTable {
   virtual void removePlayer(int playerID) = 0;
   // A user left: the computer takes the seat over (or the private table ends).
   virtual void opponentLeftTable(int playerID) = 0;
+  // This peer became the master while the table runs (the master left without handing on): it takes up
+  // the master's duties at once, a turn under way included.
+  virtual void onBecameMaster() = 0;
   // The round under way, for the checks of the cards a message names; null between rounds.
   virtual const round::Round* roundModel() const = 0;
 };

@@ -353,6 +353,7 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   void onDisconnectedFromServer(int players);
   void showPrivateRoomCode(const std::string& roomCode);
   void opponentLeftTable(int playerID);
+  void onBecameMaster();
   void setPlayerMelds(int playerID, const std::vector<Meld>& melds);
   void updatePlayerInfo(int playerId, const std::string& name, int picID, const std::string& avatarUrl,
                         bool fromPhoton);

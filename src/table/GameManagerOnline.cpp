@@ -227,6 +227,24 @@ void GameManager::opponentLeftTable(int playerID) {
     startRoundSequence(playAiTurn(playerID));
 }
 
+void GameManager::onBecameMaster() {
+  const round::Round* model = roundModel();
+  if (!model || model->phase() != round::Phase::Turns || mShowMode) return;
+  const int turn = model->turnSeat();
+  SeatView* seat = findPlayer(turn);
+  if (!seat) return;
+  // A discard the old master never passed on: the turn is announced now.
+  if (!seat->mIsTurn) {
+    mSession->announceTurn(turn);
+    return;
+  }
+  if (!seat->mIsAI) return;
+  if (model->seat(turn).drawnThisTurn)
+    startRoundSequence(showOrDiscardAI(turn));
+  else
+    startRoundSequence(playAiTurn(turn));
+}
+
 void GameManager::setPlayerMelds(int playerID, const std::vector<Meld>& melds) {
   if (SeatView* seat = findPlayer(playerID))
     seat->mPlayerMelds.insert(seat->mPlayerMelds.end(), melds.begin(), melds.end());

@@ -102,6 +102,9 @@ void TableOnlineLink::removePlayer(int playerID) {
 void TableOnlineLink::opponentLeftTable(int playerID) {
   mGame.opponentLeftTable(playerID);
 }
+void TableOnlineLink::onBecameMaster() {
+  mGame.onBecameMaster();
+}
 const round::Round* TableOnlineLink::roundModel() const {
   return mGame.roundModel();
 }

@@ -46,6 +46,7 @@ class TableOnlineLink : public online::OnlineTable {
   void setPlayerMelds(int playerID, const std::vector<Meld>& melds) override;
   void removePlayer(int playerID) override;
   void opponentLeftTable(int playerID) override;
+  void onBecameMaster() override;
   const round::Round* roundModel() const override;
 
   // The next private round meets again under the same code.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
 #include <future>
 #include <regex>
@@ -52,11 +53,13 @@ class OnlineTable : public ::testing::Test {
   }
 
   // Starts a peer; its output goes to NAME.out, its round log to NAME.jsonl.
-  std::future<std::pair<int, std::string>> startPeer(const std::string& name,
-                                                     std::vector<std::string> extra) {
+  // `limit` ends it with SIGKILL, as a crash or a pulled plug would.
+  std::future<std::pair<int, std::string>> startPeer(const std::string& name, std::vector<std::string> extra,
+                                                     std::chrono::milliseconds limit = PEER_LIMIT,
+                                                     const std::string& timeScale = "25") {
     std::vector<std::string> arguments{"--headless",
                                        "--time-scale",
-                                       "25",
+                                       timeScale,
                                        "--ads",
                                        "off",
                                        "--config-dir",
@@ -69,8 +72,8 @@ class OnlineTable : public ::testing::Test {
                                        std::to_string(std::hash<std::string>{}(name) % 100000)};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
     const auto out = mFolder.path() / (name + ".out");
-    return std::async(std::launch::async, [arguments, out] {
-      return ServerProcess::runProgramToExit(GAME_BINARY, arguments, out, {}, PEER_LIMIT, false);
+    return std::async(std::launch::async, [arguments, out, limit] {
+      return ServerProcess::runProgramToExit(GAME_BINARY, arguments, out, {}, limit, false);
     });
   }
 
@@ -149,6 +152,25 @@ TEST_F(OnlineTable, ALonelySearchTurnsIntoAFilledTableDressedInTheServersProfile
   const std::vector<std::string> stored{"Priya", "Ananya", "Meera", "Rohan", "Vikram", "Arjun"};
   for (int k = 1; k <= 2; ++k)
     EXPECT_NE(std::find(stored.begin(), stored.end(), seats[k].str()), stored.end()) << seats[k].str();
+}
+
+// A peer killed in the middle of the round: the one left plays on, the computer taking over the seat.
+TEST_F(OnlineTable, APeerKilledMidRoundIsTakenOverAndTheRoundEnds) {
+  for (const bool masterKilled : {false, true}) {
+    SCOPED_TRACE(masterKilled ? "the master killed" : "the other user killed");
+    const std::string first = masterKilled ? "ivy" : "hal", second = masterKilled ? "jon" : "ike";
+    const std::vector<std::string> args{"--rounds", "1", "--mode", "online", "--seats", "2"};
+    auto a = startPeer(first, args, masterKilled ? 4s : PEER_LIMIT, "10");
+    std::this_thread::sleep_for(300ms);
+    auto b = startPeer(second, args, masterKilled ? PEER_LIMIT : 4s, "10");
+    auto& survivor = masterKilled ? b : a;
+    auto& victim = masterKilled ? a : b;
+    const auto [killed, victimOutput] = victim.get();
+    EXPECT_EQ(killed, 128 + SIGKILL) << "the round ended before the kill:\n" << victimOutput;
+    const auto [status, output] = survivor.get();
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("rounds: 1  completed: 1  violations: 0"), std::string::npos) << output;
+  }
 }
 
 }  // namespace

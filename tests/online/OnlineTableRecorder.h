@@ -143,6 +143,7 @@ class OnlineTableRecorder : public OnlineTable {
   }
   void removePlayer(int playerID) override { calls.push_back("removed " + std::to_string(playerID)); }
   void opponentLeftTable(int playerID) override { calls.push_back("left " + std::to_string(playerID)); }
+  void onBecameMaster() override { calls.push_back("master"); }
   const round::Round* roundModel() const override { return round ? &*round : nullptr; }
 };
 
