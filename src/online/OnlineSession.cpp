@@ -393,8 +393,9 @@ void OnlineSession::onCardDrop(int playerId, const Card& card) {
   send(OnCardDroppedByOtherPlayer{playerId, card.mFaceValue, static_cast<int>(card.mSymbol), card.mDeck});
 }
 
-void OnlineSession::declareShow(int playerID, const std::vector<Meld>& melds) {
-  const int declared = ++mNumOfPlayersDeclared;
+void OnlineSession::declareShow(int playerID, const std::vector<Meld>& melds, int declarations) {
+  mNumOfPlayersDeclared = std::max(mNumOfPlayersDeclared + 1, declarations);
+  const int declared = mNumOfPlayersDeclared;
   const int total = mTable->totalPlayers();
   if (isComputerSeat(playerID) && mNumOfActivePlayers < MIN_PLAYERS) {
     if (declared == total) {

@@ -90,7 +90,9 @@ class OnlineSession : public platform::Component, private platform::RoomClientLi
   void onDeckCardTaken(int playerID);
   void ackCardAdded(int playerID);
   void ackCardDiscarded(int playerID);
-  void declareShow(int playerID, const std::vector<Meld>& melds);
+  // `declarations` counts the round's declarations with this one, as this peer's round holds them: seats
+  // that declare at the same moment on different peers would each count one on from the same number.
+  void declareShow(int playerID, const std::vector<Meld>& melds, int declarations);
   void announceAllDeclarations();
   void setPlayerInfo(int playerId, int picID, const std::string& name, const std::string& avatarUrl);
   void processTurn(int playerId);

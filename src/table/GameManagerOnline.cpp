@@ -135,8 +135,8 @@ void GameManager::onPlayerDeclare(int playerID, const std::vector<Meld>& melds) 
   stopTimer(playerID);
   if (recordDeclaration(*seat, melds))
     showHint(DisplayName::cut(seat->mName) + " declared. Group your cards and hit declare", 3);
-  if (mSession && mSession->mNumOfPlayersDeclared >= mValues.mTotalPlayers)
-    mSession->announceAllDeclarations();
+  // The round is settled once every seat's declaration is in, in whatever order they came.
+  if (mSession && model->phase() == round::Phase::Settled) mSession->announceAllDeclarations();
 }
 
 void GameManager::startFakeMultiPlayerGame() {

@@ -148,7 +148,7 @@ void GameManager::handleLocalPlayerDeclaration(bool isShowCorrect) {
   }
   mNoOfPlayersDeclared += 1;
   if (playsOnline()) {
-    mSession->declareShow(local->mID, local->mPlayerMelds);
+    mSession->declareShow(local->mID, local->mPlayerMelds, roundModel() ? roundModel()->declarations() : 0);
   } else if (mNoOfPlayersDeclared >= mValues.mTotalPlayers) {
     announceResults();
   } else {
@@ -173,7 +173,7 @@ void GameManager::declarePlayerCards(int playerId) {
   if (!roundAccepts(declare)) return;
   recordDeclaration(*seat, *declare.melds);
   if (playsOnline())
-    mSession->declareShow(playerId, seat->mPlayerMelds);
+    mSession->declareShow(playerId, seat->mPlayerMelds, model->declarations());
   else if (mNoOfPlayersDeclared >= mValues.mTotalPlayers)
     announceResults();
 }

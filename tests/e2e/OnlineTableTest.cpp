@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <future>
@@ -92,7 +93,22 @@ class OnlineTable : public ::testing::Test {
     const std::vector<std::string> first = sharedLines(logOf(peers[0]));
     EXPECT_EQ(countOf(first, "\"deck\":"), rounds);
     EXPECT_EQ(countOf(first, "\"roundSettled\""), rounds);
-    for (std::size_t k = 1; k < peers.size(); ++k) EXPECT_EQ(sharedLines(logOf(peers[k])), first) << peers[k];
+    // The seats that declare after the first one do so at once, each on its own peer: their declarations
+    // reach the others in any order. Everything else comes in one order.
+    const auto inOrder = [](std::vector<std::string> lines) {
+      std::erase_if(lines,
+                    [](const std::string& l) { return l.find("\"seatDeclared\"") != std::string::npos; });
+      return lines;
+    };
+    const auto sorted = [](std::vector<std::string> lines) {
+      std::sort(lines.begin(), lines.end());
+      return lines;
+    };
+    for (std::size_t k = 1; k < peers.size(); ++k) {
+      const std::vector<std::string> other = sharedLines(logOf(peers[k]));
+      EXPECT_EQ(inOrder(other), inOrder(first)) << peers[k];
+      EXPECT_EQ(sorted(other), sorted(first)) << peers[k];
+    }
   }
 
   rummy::platform::testing::TempFolder mFolder;
@@ -118,6 +134,17 @@ TEST_F(OnlineTable, TwoUsersAtAFourSeatTableGetComputerSeatsThreeAndFourOnBothPe
   const auto lines = sharedLines(logOf("cat"));
   EXPECT_EQ(countOf(lines, "\"seatDeclared\""), 4);
   for (const char* seat : {"\"seat\":3", "\"seat\":4"}) EXPECT_GT(countOf(lines, seat), 0) << seat;
+}
+
+TEST_F(OnlineTable, FourUsersFillAFourSeatTableAndEveryPeerLogsTheSameTable) {
+  const std::vector<std::string> peers{"kim", "lea", "max", "ned"};
+  std::vector<std::future<std::pair<int, std::string>>> runs;
+  for (const std::string& name : peers) {
+    runs.push_back(startPeer(name, {"--rounds", "1", "--mode", "online", "--seats", "4"}));
+    std::this_thread::sleep_for(150ms);
+  }
+  expectSameTable(peers, runs, 1);
+  EXPECT_EQ(countOf(sharedLines(logOf("kim")), "\"seatDeclared\""), 4);
 }
 
 TEST_F(OnlineTable, APrivateTableIsCreatedAndJoinedByItsCode) {
