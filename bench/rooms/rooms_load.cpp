@@ -2,6 +2,7 @@
 // with a plain WebSocket echo server built on the same listener. Each server runs in a child process on a
 // free loopback port, so its memory (RSS from /proc) and threads are its own.
 
+#include "DescriptorLimit.h"
 #include "EchoService.h"
 #include "LoadDriver.h"
 #include "RoomService.h"
@@ -11,7 +12,6 @@
 
 #include <boost/asio/ip/address.hpp>
 
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
@@ -86,14 +86,6 @@ long statusField(pid_t pid, const std::string& field) {
     if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
   }
   return -1;
-}
-
-rlim_t raiseDescriptorLimit() {
-  rlimit limit{};
-  getrlimit(RLIMIT_NOFILE, &limit);
-  limit.rlim_cur = limit.rlim_max;
-  setrlimit(RLIMIT_NOFILE, &limit);
-  return limit.rlim_cur;
 }
 
 void capacityRun(unsigned tables, unsigned seats, unsigned serverThreads, unsigned clientThreads,
@@ -214,7 +206,7 @@ int main(int argc, char** argv) {
   CLI11_PARSE(app, argc, argv);
 
   // Both processes need a descriptor per connection; the server's child inherits the raised limit.
-  const rlim_t descriptors = raiseDescriptorLimit();
+  const std::uint64_t descriptors = server::raiseDescriptorLimit();
   const unsigned fitting = static_cast<unsigned>((descriptors > 200 ? descriptors - 200 : 0) / seats);
   if (tables > fitting) {
     std::printf("note: descriptor limit %llu (hard) holds %u tables of %u per process, not %u\n",

@@ -19,9 +19,7 @@ Room::Room(std::string appVersion, RoomSettings settings, std::uint64_t sequence
       mMetrics(metrics),
       mFlags(mSettings.flags & (room_flag::OPEN | room_flag::VISIBLE)),
       mFanout(static_cast<double>(limits.roomBytesPerSecond),
-              2.0 * static_cast<double>(limits.roomBytesPerSecond)),
-      mAdmitOpen(mSettings.flags & room_flag::OPEN),
-      mAdmitVisible(mSettings.flags & room_flag::VISIBLE) {
+              2.0 * static_cast<double>(limits.roomBytesPerSecond)) {
   for (const auto& key : mSettings.lobbyKeys) {
     auto found = std::find_if(mSettings.properties.begin(), mSettings.properties.end(),
                               [&](const auto& entry) { return entry.first == key; });
@@ -87,7 +85,12 @@ void Room::join(Member member, std::string nickname, bool created) {
   joined.users.reserve(mUsers.size());
   for (const auto& each : mUsers) joined.users.push_back(wireUser(each));
   me.connection->send(joined);
-  for (const auto& cached : mCache) me.connection->deliver(cached.event);
+  if (!mCache.empty()) {
+    std::vector<std::shared_ptr<const FrameBytes>> replay;
+    replay.reserve(mCache.size());
+    for (const auto& cached : mCache) replay.push_back(cached.event);
+    me.connection->deliverReplay(std::move(replay));
+  }
 }
 
 void Room::leave(const Member& member, LeaveCause cause, bool acknowledge) {
@@ -106,16 +109,52 @@ void Room::removeUser(std::size_t index, LeaveCause cause) {
   --mMetrics.usersInRooms;
   broadcast(UserLeftFrame{user.actor, static_cast<std::uint8_t>(cause), std::move(user.properties)});
 
-  if (mSettings.flags & room_flag::CLEANUP_CACHE_ON_LEAVE) {
-    std::erase_if(mCache, [&](const CachedRpc& cached) { return cached.sender == user.actor; });
-  }
+  if (mSettings.flags & room_flag::CLEANUP_CACHE_ON_LEAVE) dropCachedCalls(user.actor);
   if (mUsers.empty()) {
     mMaster = 0;
     mCache.clear();
+    mCacheBytes = 0;
+    mCacheShares.clear();
   } else if (user.actor == mMaster) {
     changeMaster(mUsers.front().actor);
   }
   mDirectory.release(*this);
+}
+
+// The cache is bounded in calls and in bytes, and each sender may hold its share of both (the bound divided
+// by the room's maxUsers), so that no member fills it for the others.
+bool Room::cacheHasRoom(std::uint32_t sender, std::size_t bytes, RoomConnection& connection) const {
+  if (mCache.size() >= mLimits.maxCachedRpcs || mCacheBytes + bytes > mLimits.maxCachedRpcBytes) {
+    connection.sendError(ClientOp::RPC, ErrorCode::CACHE_FULL, "the room holds its maximum of cached calls");
+    return false;
+  }
+  const std::size_t seats = std::max(1u, mSettings.maxUsers);
+  const std::size_t callShare = std::max<std::size_t>(1, mLimits.maxCachedRpcs / seats);
+  const std::size_t byteShare = mLimits.maxCachedRpcBytes / seats;
+  auto held = mCacheShares.find(sender);
+  const CacheShare share = held == mCacheShares.end() ? CacheShare{} : held->second;
+  if (share.calls >= callShare || share.bytes + bytes > byteShare) {
+    connection.sendError(ClientOp::RPC, ErrorCode::CACHE_FULL,
+                         "the sender holds its share of the room's cached calls");
+    return false;
+  }
+  return true;
+}
+
+void Room::cacheCall(std::uint32_t sender, std::shared_ptr<const FrameBytes> event) {
+  CacheShare& share = mCacheShares[sender];
+  ++share.calls;
+  share.bytes += event->size();
+  mCacheBytes += event->size();
+  mCache.push_back({sender, std::move(event)});
+}
+
+void Room::dropCachedCalls(std::uint32_t sender) {
+  auto held = mCacheShares.find(sender);
+  if (held == mCacheShares.end()) return;
+  mCacheBytes -= held->second.bytes;
+  mCacheShares.erase(held);
+  std::erase_if(mCache, [&](const CachedRpc& cached) { return cached.sender == sender; });
 }
 
 void Room::changeMaster(std::uint32_t actor) {
@@ -130,15 +169,12 @@ std::chrono::steady_clock::duration Room::rpc(const Member& member, RpcFrame cal
   if (sender == nullptr) return {};
   const bool cached = call.target & RPC_CACHED_BIT;
   const auto target = static_cast<RpcTarget>(call.target & ~RPC_CACHED_BIT);
-  if (cached && mCache.size() >= mLimits.maxCachedRpcs) {
-    member->sendError(ClientOp::RPC, ErrorCode::CACHE_FULL, "the room holds its maximum of cached calls");
-    return {};
-  }
   const std::uint32_t actor = sender->actor;
   // The arguments move from the call into the event: the server never reads them.
   auto frame = RoomConnection::encode(RpcEventFrame{actor, static_cast<std::uint8_t>(target),
                                                     std::move(call.name), std::move(call.arguments)});
   if (!frame) return {};
+  if (cached && !cacheHasRoom(actor, frame->size(), *member)) return {};
   switch (target) {
     case RpcTarget::ALL:
     case RpcTarget::OTHERS:
@@ -153,7 +189,7 @@ std::chrono::steady_clock::duration Room::rpc(const Member& member, RpcFrame cal
       }
       break;
   }
-  if (cached) mCache.push_back({actor, frame});
+  if (cached) cacheCall(actor, frame);
   return spend(frame->size());
 }
 

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace rummy::rooms {
@@ -57,8 +58,6 @@ class Room : public std::enable_shared_from_this<Room> {
   const Properties& lobbyProperties() const { return mLobbyProperties; }
 
  private:
-  friend class RoomDirectory;
-
   struct User {
     std::uint32_t actor;
     Member connection;
@@ -69,6 +68,11 @@ class Room : public std::enable_shared_from_this<Room> {
     std::uint32_t sender;
     std::shared_ptr<const FrameBytes> event;
   };
+  // What one sender holds of the room's cache.
+  struct CacheShare {
+    std::size_t calls = 0;
+    std::size_t bytes = 0;
+  };
 
   User* find(const RoomConnection* connection);
   User* findActor(std::uint32_t actor);
@@ -78,6 +82,9 @@ class Room : public std::enable_shared_from_this<Room> {
   void changeMaster(std::uint32_t actor);
   std::chrono::steady_clock::duration spend(std::size_t bytes);
   static roomprotocol::WireUser wireUser(const User& user);
+  bool cacheHasRoom(std::uint32_t sender, std::size_t bytes, RoomConnection& connection) const;
+  void cacheCall(std::uint32_t sender, std::shared_ptr<const FrameBytes> event);
+  void dropCachedCalls(std::uint32_t sender);
 
   const std::string mAppVersion;
   const RoomSettings mSettings;
@@ -94,13 +101,9 @@ class Room : public std::enable_shared_from_this<Room> {
   std::uint32_t mMaster = 0;
   std::uint8_t mFlags;
   std::vector<CachedRpc> mCache;
+  std::size_t mCacheBytes = 0;
+  std::unordered_map<std::uint32_t, CacheShare> mCacheShares;  // by sender
   TokenBucket mFanout;
-
-  // Admission state, guarded by the directory's mutex: what joins are checked against.
-  bool mAdmitOpen;
-  bool mAdmitVisible;
-  unsigned mAdmitUsers = 0;  // users in the room plus joins on their way
-  bool mListed = true;       // still in the directory
 };
 
 }  // namespace rummy::rooms

@@ -91,6 +91,7 @@ void RoomConnection::readNext() {
   // Over its byte budget, or holding a room's fan-out in debt: the sender waits, its peers do not.
   const auto resume = std::max(mHoldUntil, now + mByteBudget.debt(now));
   if (resume > now) {
+    mReadingResumesAt = resume;
     mHoldTimer.expires_at(resume);
     mHoldTimer.async_wait([self = shared_from_this()](boost::system::error_code ec) {
       if (ec || self->mClosing || self->mTerminated) return;
@@ -177,7 +178,7 @@ void RoomConnection::onTimer() {
     closeNow(close_code::HANDSHAKE_TIMEOUT, "no HELLO in time");
     return;
   }
-  const auto deadline = mLastActivity + mKeepAlive;
+  const auto deadline = std::max(mLastActivity, mReadingResumesAt) + mKeepAlive;
   if (now < deadline) {
     mTimerDeadline = deadline;
     armTimer();
@@ -266,13 +267,27 @@ void RoomConnection::sendError(ClientOp request, ErrorCode code, std::string_vie
 }
 
 void RoomConnection::deliver(std::shared_ptr<const FrameBytes> frame) {
+  Outbound one{std::move(frame), true};
+  enqueue(std::span(&one, 1));
+}
+
+void RoomConnection::deliverReplay(std::vector<std::shared_ptr<const FrameBytes>> frames) {
+  std::vector<Outbound> replay;
+  replay.reserve(frames.size());
+  for (auto& frame : frames) replay.push_back({std::move(frame), false});
+  enqueue(replay);
+}
+
+void RoomConnection::enqueue(std::span<Outbound> frames) {
   bool startWriting = false;
   bool tooSlow = false;
   {
     std::lock_guard lock(mOutMutex);
     if (mOutClosed) return;
-    mQueuedBytes += frame->size();
-    mOutQueue.push_back(std::move(frame));
+    for (auto& out : frames) {
+      if (out.counted) mQueuedBytes += out.frame->size();
+      mOutQueue.push_back(std::move(out));
+    }
     if (mQueuedBytes > mService.limits().maxQueuedBytes) {
       tooSlow = true;
     } else if (!mWriting) {
@@ -296,16 +311,16 @@ void RoomConnection::writeNext() {
       mWriting = false;
       return;
     }
-    frame = mOutQueue.front();
+    frame = mOutQueue.front().frame;
   }
   mSocket.async_write(boost::asio::buffer(*frame),
                       [self = shared_from_this(), frame](beast::error_code ec, std::size_t) {
                         auto& metrics = self->mService.metrics();
                         {
                           std::lock_guard lock(self->mOutMutex);
-                          if (!self->mOutQueue.empty() && self->mOutQueue.front() == frame) {
+                          if (!self->mOutQueue.empty() && self->mOutQueue.front().frame == frame) {
+                            if (self->mOutQueue.front().counted) self->mQueuedBytes -= frame->size();
                             self->mOutQueue.pop_front();
-                            self->mQueuedBytes -= frame->size();
                           }
                           if (ec) {
                             self->mOutQueue.clear();

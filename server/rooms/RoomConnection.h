@@ -19,8 +19,10 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rummy::rooms {
 
@@ -42,6 +44,9 @@ class RoomConnection : public std::enable_shared_from_this<RoomConnection> {
 
   // Thread-safe: queue a frame for this user; frames are written in the order queued.
   void deliver(std::shared_ptr<const FrameBytes> frame);
+  // Thread-safe: queue a room's cached calls for a joiner. They are the room's own frames, bounded by its
+  // cache limit, and are written at the joiner's pace: they never count against the send limit.
+  void deliverReplay(std::vector<std::shared_ptr<const FrameBytes>> frames);
   void send(const roomprotocol::ServerFrame& frame);
   void sendError(ClientOp request, ErrorCode code, std::string_view message);
   // Thread-safe: send a close frame with `code` and end the session.
@@ -89,13 +94,23 @@ class RoomConnection : public std::enable_shared_from_this<RoomConnection> {
   Clock::time_point mLastActivity;
   Clock::time_point mTimerDeadline;
   Clock::time_point mHoldUntil;
+  // The end of the latest hold on reading. Nothing of the user is read while it is held, its pings included,
+  // so the keep-alive counts from here when that is later than the last frame.
+  Clock::time_point mReadingResumesAt;
   TokenBucket mFrameRate;
   TokenBucket mByteBudget;
 
+  struct Outbound {
+    std::shared_ptr<const FrameBytes> frame;
+    bool counted;  // against the send limit (replayed calls are not)
+  };
+  // Moves the frames to the back of the queue.
+  void enqueue(std::span<Outbound> frames);
+
   // Outbound queue, shared with the rooms' callers.
   std::mutex mOutMutex;
-  std::deque<std::shared_ptr<const FrameBytes>> mOutQueue;
-  std::size_t mQueuedBytes = 0;
+  std::deque<Outbound> mOutQueue;
+  std::size_t mQueuedBytes = 0;  // counted frames only
   bool mWriting = false;
   bool mOutClosed = false;
 };

@@ -1,17 +1,28 @@
 #pragma once
-// The rooms of the server by application version and name, and the admission rules: name taken or missing,
-// closed, full, and the random join (open, visible, not full, matching lobby properties, oldest first).
-// One mutex guards it; the rooms' own events never take it except when a user leaves or the flags change.
+// What a room directory answers: the rooms of the server by application version and name, and the admission
+// rules. A version and a name are a pair: no byte of either reaches into another version's rooms.
+//
+//   create         ROOM_EXISTS when the name is taken, TOO_MANY_ROOMS at the server's maximum
+//   join           ROOM_NOT_FOUND, ROOM_CLOSED, ROOM_FULL
+//   joinOrCreate   join when the name is taken, else create
+//   joinRandom     the oldest room that is open, visible and not full, of the asked maxUsers (0: any) and
+//                  whose lobby properties hold every pair of the filter; NO_MATCH when there is none
+//   list           visible rooms oldest first, in bounded pages with a cursor
+//   release        a user left (or its join failed): the seat is given back; the last one ends the room and
+//                  frees its name
+//   updateState    the room's open and visible flags changed
+//
+// A successful admission has reserved a seat for the caller, who then calls Room::join. Every call is
+// thread-safe; rooms call release and updateState while they hold their own lock, so a directory never calls
+// into a room.
 
 #include "Protocol.h"
 #include "Room.h"
 
+#include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace rummy::rooms {
@@ -30,39 +41,35 @@ struct RoomSummary {
   Properties lobbyProperties;
 };
 
+// One page of the room list. Positions are creation numbers cut to 32 bits; the directory reads one back as
+// the latest creation number with those bits, so a cursor stays right however many rooms the server made.
+struct RoomPage {
+  std::vector<RoomSummary> rooms;
+  std::uint32_t next = 0;  // the cursor of the following page; 0: this page holds the newest room
+};
+
+// A page holds at most this many rooms, and past the first room no more than this many bytes of them as
+// ROOM_LIST carries them.
+inline constexpr std::size_t ROOM_LIST_PAGE_ROOMS = 100;
+inline constexpr std::size_t ROOM_LIST_PAGE_BYTES = 16 * 1024;
+
+// The bytes of a room's entry in ROOM_LIST, what a page's bound counts.
+std::size_t listingBytes(const RoomSummary& room);
+
 class RoomDirectory {
  public:
-  RoomDirectory(const RoomLimits& limits, RoomMetrics& metrics);
+  virtual ~RoomDirectory() = default;
 
-  // On success a seat is reserved for the caller, who then calls Room::join.
-  Admission create(const std::string& appVersion, RoomSettings settings);
-  Admission join(const std::string& appVersion, const std::string& name);
-  Admission joinOrCreate(const std::string& appVersion, RoomSettings settings);
-  Admission joinRandom(const std::string& appVersion, unsigned maxUsers, const Properties& filter);
+  virtual Admission create(const std::string& appVersion, RoomSettings settings) = 0;
+  virtual Admission join(const std::string& appVersion, const std::string& name) = 0;
+  virtual Admission joinOrCreate(const std::string& appVersion, RoomSettings settings) = 0;
+  virtual Admission joinRandom(const std::string& appVersion, unsigned maxUsers,
+                               const Properties& filter) = 0;
+  // Visible rooms of the version, oldest first, created after the position `after` (0: from the oldest).
+  virtual RoomPage list(const std::string& appVersion, std::uint32_t after) const = 0;
 
-  std::vector<RoomSummary> list(const std::string& appVersion, std::size_t max) const;
-
-  // Called by a room while it holds its own lock.
-  void release(Room& room);
-  void updateState(Room& room, bool open, bool visible);
-
- private:
-  struct Lobby {
-    std::map<std::uint64_t, Room*> rooms;     // by creation order
-    std::map<std::uint64_t, Room*> joinable;  // open, visible and not full
-  };
-
-  Admission createLocked(const std::string& appVersion, RoomSettings settings);
-  Admission admitLocked(const std::shared_ptr<Room>& room);
-  void refreshLocked(Room& room);
-  static std::string keyOf(const std::string& appVersion, const std::string& name);
-
-  const RoomLimits& mLimits;
-  RoomMetrics& mMetrics;
-  mutable std::mutex mMutex;
-  std::unordered_map<std::string, std::shared_ptr<Room>> mRooms;
-  std::unordered_map<std::string, Lobby> mLobbies;
-  std::uint64_t mNextSequence = 1;
+  virtual void release(Room& room) = 0;
+  virtual void updateState(Room& room, bool open, bool visible) = 0;
 };
 
 }  // namespace rummy::rooms

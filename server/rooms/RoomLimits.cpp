@@ -24,8 +24,15 @@ void addRoomOptions(CLI::App& app, RoomLimits& limits) {
       ->check(CLI::Range(std::size_t{0}, std::size_t{1024}));
   addSetting(app, "max-rpc-name-bytes", limits.maxRpcNameBytes, "Longest remote call name")
       ->check(CLI::Range(std::size_t{1}, STRING_FIELD_MAX));
-  addSetting(app, "max-cached-rpcs", limits.maxCachedRpcs, "Cached remote calls per room")
+  addSetting(
+      app, "max-cached-rpcs", limits.maxCachedRpcs,
+      "Cached remote calls per room; each sender may hold its share, this divided by the room's maxUsers")
       ->check(CLI::Range(std::size_t{0}, std::size_t{100000}));
+  addSetting(
+      app, "max-cached-rpc-bytes", limits.maxCachedRpcBytes,
+      "Bytes of cached remote calls per room; each sender may hold its share, this divided by the room's "
+      "maxUsers")
+      ->check(CLI::Range(std::size_t{0}, std::size_t{1} << 30));
   addSetting(app, "max-rooms", limits.maxRooms, "Rooms per server")
       ->check(CLI::Range(std::size_t{1}, std::size_t{100000000}));
   addSetting(app, "max-users-per-room", limits.maxUsersPerRoom, "Largest maximum user count of a room")

@@ -18,6 +18,7 @@ struct RoomLimits {
   std::size_t maxProperties = 16;
   std::size_t maxRpcNameBytes = 64;
   std::size_t maxCachedRpcs = 64;
+  std::size_t maxCachedRpcBytes = 256 * 1024;  // a quarter of maxQueuedBytes
   std::size_t maxRooms = 100000;
   unsigned maxUsersPerRoom = 16;
   unsigned rateLimit = 100;  // frames per second per user; 0: none

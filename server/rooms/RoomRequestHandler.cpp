@@ -14,8 +14,6 @@ using namespace roomprotocol;
 
 namespace {
 
-constexpr std::size_t ROOM_LIST_MAX = 100;
-
 const char* messageOf(ErrorCode code) {
   switch (code) {
     case ErrorCode::ROOM_EXISTS:
@@ -196,7 +194,7 @@ void RoomRequestHandler::on(const SetKeepAliveFrame& frame) {
 
 void RoomRequestHandler::on(const ListRoomsFrame&) {
   RoomListFrame list;
-  for (auto& room : mService.directory().list(mAppVersion, ROOM_LIST_MAX)) {
+  for (auto& room : mService.directory().list(mAppVersion, 0).rooms) {
     list.rooms.push_back({std::move(room.name), static_cast<std::uint8_t>(room.users),
                           static_cast<std::uint8_t>(room.maxUsers), room.flags,
                           std::move(room.lobbyProperties)});

@@ -2,8 +2,8 @@
 // The realtime room service behind "/rooms": admits WebSocket sessions within the connection limits and
 // owns the room directory, the limits and the counters.
 
+#include "InMemoryRoomDirectory.h"
 #include "RoomConnection.h"
-#include "RoomDirectory.h"
 #include "RoomLimits.h"
 #include "RoomMetrics.h"
 #include "SessionSet.h"
@@ -37,7 +37,7 @@ class RoomService : public server::WebSocketEndpoint {
  private:
   const RoomLimits mLimits;
   RoomMetrics mMetrics;
-  RoomDirectory mDirectory;
+  InMemoryRoomDirectory mDirectory;
   server::SessionSet<RoomConnection> mSessions;
   std::mutex mAddressMutex;
   std::unordered_map<std::string, unsigned> mPerAddress;

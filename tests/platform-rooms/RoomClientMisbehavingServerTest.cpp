@@ -11,8 +11,11 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/redirect_error.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
 #include <gtest/gtest.h>
@@ -157,6 +160,42 @@ TEST_F(MisbehavingServer, AServerThatFallsSilentCountsAsLostAfterTheUnansweredPi
   });
   EXPECT_EQ(events, (std::vector<std::string>{"connected", "lobby", "lost:server silent",
                                               "disconnected:server silent"}));
+}
+
+TEST_F(MisbehavingServer, AnUpgradeAnsweredWithAHugeBodyFailsTheConnect) {
+  // Not a WebSocket server (a portal, a proxy): its answer declares a body far beyond any memory, with
+  // the first bytes of it in the same packet as the headers.
+  tcp::acceptor acceptor(mIo, {asio::ip::make_address("127.0.0.1"), 0});
+  bool answered = false;
+  asio::co_spawn(
+      mIo,
+      [&]() -> asio::awaitable<void> {
+        auto socket = co_await acceptor.async_accept(asio::use_awaitable);
+        beast::flat_buffer buffer;
+        beast::http::request<beast::http::string_body> request;
+        co_await beast::http::async_read(socket, buffer, request, asio::use_awaitable);
+        const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: 1000000000000000000\r\n\r\nxyz";
+        co_await asio::async_write(socket, asio::buffer(answer), asio::use_awaitable);
+        answered = true;
+        beast::error_code ignored;
+        co_await socket.async_read_some(asio::buffer(buffer.prepare(16)),
+                                        asio::redirect_error(asio::use_awaitable, ignored));
+      },
+      asio::detached);
+  RoomEventRecorder seen;
+  RoomClient client(mIo);
+  client.setListener(&seen);
+  const std::string url = "ws://127.0.0.1:" + std::to_string(acceptor.local_endpoint().port()) + "/rooms";
+  ASSERT_TRUE(client.connect({url, "v4.0", "Tester", 3000ms}));
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (client.state() != RoomClientState::Disconnected && std::chrono::steady_clock::now() < deadline) {
+    if (mIo.stopped()) mIo.restart();
+    mIo.run_for(2ms);
+  }
+  EXPECT_TRUE(answered);
+  EXPECT_EQ(client.state(), RoomClientState::Disconnected);
+  EXPECT_EQ(seen.events, (std::vector<std::string>{"connectFailed:WebSocket upgrade failed",
+                                                   "disconnected:connect failed"}));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,36 @@ TEST(RoomByteBudget, OverTheBudgetTheSenderIsSlowedAndItsPeersStay) {
     users[0]->rpc(static_cast<std::uint8_t>(rooms::RpcTarget::OTHERS), "small", "1");
     EXPECT_EQ(receiver.expectRpc().name, "small") << c.what;
   }
+}
+
+// While a sender waits out its budget the server reads nothing of it, its pings included: the wait is not
+// silence. Once reading resumes the keep-alive counts again.
+TEST(RoomByteBudget, ASenderHeldByItsBudgetOutlivesAShorterKeepAlive) {
+  rooms::RoomLimits limits;
+  limits.rateLimit = 0;
+  limits.senderBytesPerSecond = 4 * 1024;  // bursts of 8 KiB
+  TestServer server(limits);
+  RoomTestClient sender(server.port());
+  sender.hello("v4.0", "sender");
+  sender.create("held");
+  RoomTestClient receiver(server.port());
+  receiver.hello("v4.0", "receiver");
+  receiver.join("held");
+  sender.expect(ServerOp::USER_JOINED);
+  sender.send(roomprotocol::SetKeepAliveFrame{1});
+  sender.expect(ServerOp::KEEPALIVE_SET);
+
+  // 14 KiB against a burst of 8 KiB: about 1.5 s before the server reads the sender again.
+  const auto start = std::chrono::steady_clock::now();
+  sender.rpc(static_cast<std::uint8_t>(rooms::RpcTarget::OTHERS), "bulk", std::string(14 * 1024, 'b'));
+  EXPECT_EQ(receiver.expectRpc().name, "bulk");
+  sender.send(roomprotocol::PingFrame{5});
+  EXPECT_EQ(sender.expect(ServerOp::PONG).as<roomprotocol::PongFrame>().token, 5u);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << "the sender was not held";
+  EXPECT_TRUE(receiver.quiet()) << "the others were told the sender left";
+
+  // Silent from here on, the sender is dropped after its one second.
+  EXPECT_EQ(sender.closeCode(), std::optional<std::uint16_t>(rooms::close_code::KEEPALIVE_EXPIRED));
 }
 
 }  // namespace

@@ -124,6 +124,72 @@ TEST(RoomRpc, CachedCallsReplayToLaterJoinersAndLeaveWithTheirSender) {
   EXPECT_TRUE(later.quiet()) << "the leaver's cached call stays behind";
 }
 
+// One member sending as many of the largest cached calls as it may: the room's cache stays within its
+// bytes, the member within its share, the others can still cache, and a joiner gets the whole replay and
+// stays (it was dropped as a slow consumer when the replay passed the send limit).
+TEST(RoomRpc, AMemberFillingTheCacheLocksNobodyOutAndJoinersReadTheWholeReplay) {
+  rooms::RoomLimits limits;
+  // The byte budgets would only spread the filler's calls over seconds.
+  limits.senderBytesPerSecond = 0;
+  limits.roomBytesPerSecond = 0;
+  TestServer server(limits);
+  Table table = seat(server, 2);
+  RoomTestClient& filler = *table.users[0];
+  RoomTestClient& other = *table.users[1];
+  const std::string name = "state";
+  // The largest call a frame carries: opcode, target, the name, and the arguments.
+  const std::string args(limits.maxFrameBytes - 4 - name.size(), 'x');
+  const auto tries = static_cast<unsigned>(limits.maxCachedRpcs);
+  for (unsigned i = 0; i < tries; ++i) filler.rpc(OTHERS | rooms::RPC_CACHED_BIT, name, args);
+  unsigned kept = 0;
+  while (auto frame = other.next(std::chrono::milliseconds(300))) {
+    ASSERT_EQ(frame->op, static_cast<std::uint8_t>(ServerOp::RPC_EVENT));
+    ++kept;
+  }
+  unsigned refused = 0;
+  while (auto frame = filler.next(std::chrono::milliseconds(100))) {
+    ASSERT_EQ(frame->op, static_cast<std::uint8_t>(ServerOp::ERROR));
+    ++refused;
+  }
+  EXPECT_EQ(kept + refused, tries);
+  EXPECT_GE(kept, 1u);
+  const std::size_t eventBytes = args.size() + name.size() + 8;
+  EXPECT_LE(kept * eventBytes, limits.maxCachedRpcBytes / 4) << "over the sender's share of a four-seat room";
+
+  other.rpc(OTHERS | rooms::RPC_CACHED_BIT, "mine", "1");
+  EXPECT_EQ(filler.expectRpc().name, "mine") << "the other member is locked out of the cache";
+
+  RoomTestClient late(server.port());
+  late.hello();
+  late.join("table");
+  for (unsigned i = 0; i < kept; ++i) ASSERT_EQ(late.expectRpc().args, args) << "replayed call " << i;
+  EXPECT_EQ(late.expectRpc().name, "mine");
+  filler.rpc(ALL, "hello");
+  EXPECT_EQ(late.expectRpc().name, "hello") << "the joiner was dropped after its replay";
+}
+
+// A replay larger than the send limit is written at the joiner's pace: it never counts as slow.
+TEST(RoomRpc, AReplayLargerThanTheSendLimitIsNotASlowConsumer) {
+  rooms::RoomLimits limits;
+  limits.maxFrameBytes = 4096;
+  limits.maxQueuedBytes = 32 * 1024;
+  TestServer server(limits);
+  Table table = seat(server, 2);
+  const std::string args(4000, 'y');
+  constexpr unsigned CALLS = 15;  // 60 KB, within a sender's share of a four-seat room
+  for (unsigned i = 0; i < CALLS; ++i) {
+    table.users[0]->rpc(OTHERS | rooms::RPC_CACHED_BIT, "c" + std::to_string(i), args);
+    ASSERT_EQ(table.users[1]->expectRpc().name, "c" + std::to_string(i));  // one at a time: nobody is slow
+  }
+  RoomTestClient late(server.port());
+  late.hello();
+  late.join("table");
+  for (unsigned i = 0; i < CALLS; ++i) ASSERT_EQ(late.expectRpc().name, "c" + std::to_string(i));
+  table.users[0]->rpc(ALL, "after");
+  EXPECT_EQ(late.expectRpc().name, "after");
+  EXPECT_TRUE(late.isOpen());
+}
+
 // Four users send at once; every user sees the same single order, and each sender's calls in the order sent.
 TEST(RoomRpc, ConcurrentSendersAreSeenInOneOrderByEveryone) {
   rooms::RoomLimits limits;

@@ -1,5 +1,7 @@
 #include "platform/net/ImageDecoding.h"
 
+#include "platform/net/JpegTableCheck.h"
+
 #include <climits>
 #include <memory>
 
@@ -24,6 +26,10 @@ std::optional<DecodedImage> decodeImage(std::string_view bytes, std::string& err
   }
   if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
     error = "image data too large";
+    return std::nullopt;
+  }
+  if (!jpegHuffmanTablesFit(bytes)) {
+    error = "corrupt JPEG (a Huffman table with more than 256 codes)";
     return std::nullopt;
   }
   const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());

@@ -1,5 +1,7 @@
 #include "platform/rooms/RoomTransport.h"
 
+#include "platform/rooms/UpgradeReadLimit.h"
+
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/ssl/host_name_verification.hpp>
@@ -96,7 +98,7 @@ class WebSocketTransport final : public RoomTransport,
     boost::system::error_code ignored;
     beast::get_lowest_layer(*mWs).socket().set_option(tcp::no_delay(true), ignored);
     if constexpr (SECURE) {
-      auto& tls = mWs->next_layer();
+      auto& tls = mWs->next_layer().next_layer();
       if (!SSL_set_tlsext_host_name(tls.native_handle(), mAddress.host.c_str()))
         return finish(TransportEnd::Stage::Tls, boost::system::error_code(static_cast<int>(::ERR_get_error()),
                                                                           asio::error::get_ssl_category()));
@@ -130,6 +132,7 @@ class WebSocketTransport final : public RoomTransport,
   void onUpgraded(boost::system::error_code error) {
     if (mEnded) return;
     if (error) return finish(TransportEnd::Stage::Upgrade, error);
+    mWs->next_layer().lift();
     mWs->binary(true);
     mOpen = true;
     // A copy: the handler may drop this transport's handlers (abort) while it runs.
@@ -206,7 +209,7 @@ class WebSocketTransport final : public RoomTransport,
   Handlers mHandlers;
   std::optional<asio::ssl::context> mSslContext;  // before the stream, which refers to it; TLS only
   tcp::resolver mResolver;
-  std::optional<websocket::stream<NextLayer>> mWs;
+  std::optional<websocket::stream<UpgradeReadLimit<NextLayer>>> mWs;
   beast::flat_buffer mReadBuffer;
   std::deque<std::vector<std::uint8_t>> mQueue;
   websocket::close_reason mCloseReason;

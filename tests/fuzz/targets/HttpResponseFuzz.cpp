@@ -16,12 +16,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using rummy::platform::HttpResponseVerdict;
   constexpr std::size_t BODY_LIMIT = 64 * 1024;
 
+  // As the client reads: the headers alone first and a declared length checked against the limit, then
+  // the body (Beast loses its own body-limit error when the headers and body bytes come in one piece).
   http::response_parser<http::string_body> parser;
-  parser.eager(true);
   parser.header_limit(rummy::platform::MAX_RESPONSE_HEADER_BYTES);
   parser.body_limit(BODY_LIMIT);
   boost::system::error_code error;
-  parser.put(boost::asio::buffer(data, size), error);
+  const std::size_t headerBytes = parser.put(boost::asio::buffer(data, size), error);
+  if (error || !parser.is_header_done()) return 0;
+  if (auto length = parser.content_length(); length && *length > BODY_LIMIT) return 0;
+  parser.eager(true);
+  if (!parser.is_done()) parser.put(boost::asio::buffer(data + headerBytes, size - headerBytes), error);
   if (!error && !parser.is_done()) parser.put_eof(error);
   if (error || !parser.is_done()) return 0;
 

@@ -1,0 +1,150 @@
+#include "InMemoryRoomDirectory.h"
+
+namespace rummy::rooms {
+
+InMemoryRoomDirectory::InMemoryRoomDirectory(const RoomLimits& limits, RoomMetrics& metrics)
+    : mLimits(limits), mMetrics(metrics) {}
+
+InMemoryRoomDirectory::Entry* InMemoryRoomDirectory::findLocked(const std::string& appVersion,
+                                                                const std::string& name) {
+  auto lobby = mLobbies.find(appVersion);
+  if (lobby == mLobbies.end()) return nullptr;
+  auto found = lobby->second.byName.find(name);
+  return found == lobby->second.byName.end() ? nullptr : &found->second;
+}
+
+Admission InMemoryRoomDirectory::createLocked(const std::string& appVersion, RoomSettings settings) {
+  if (mRoomCount >= mLimits.maxRooms) return {nullptr, false, ErrorCode::TOO_MANY_ROOMS};
+  // No room's position cuts to 0, the list's "from the oldest".
+  if (static_cast<std::uint32_t>(mNextSequence) == 0) ++mNextSequence;
+  const std::uint64_t sequence = mNextSequence++;
+  const bool open = settings.flags & room_flag::OPEN;
+  const bool visible = settings.flags & room_flag::VISIBLE;
+  auto room = std::make_shared<Room>(appVersion, std::move(settings), sequence, *this, mLimits, mMetrics);
+  Lobby& lobby = mLobbies[appVersion];
+  Entry& entry = lobby.byName.emplace(room->name(), Entry{room, open, visible}).first->second;
+  ++mRoomCount;
+  ++mMetrics.rooms;
+  fileLocked(lobby, entry, true);
+  return {room, true, {}};
+}
+
+Admission InMemoryRoomDirectory::admitLocked(Lobby& lobby, Entry& entry) {
+  if (!entry.open) return {nullptr, false, ErrorCode::ROOM_CLOSED};
+  if (entry.users >= entry.room->maxUsers()) return {nullptr, false, ErrorCode::ROOM_FULL};
+  ++entry.users;
+  fileLocked(lobby, entry, true);
+  return {entry.room, false, {}};
+}
+
+// Files the room where it now belongs: in the room list when visible, in the index when joinable; nowhere
+// once it has ended.
+void InMemoryRoomDirectory::fileLocked(Lobby& lobby, Entry& entry, bool listed) {
+  const Room& room = *entry.room;
+  if (listed && entry.visible) {
+    lobby.visible.emplace(room.sequence(), &entry);
+  } else {
+    lobby.visible.erase(room.sequence());
+  }
+  const bool joinable = listed && entry.open && entry.visible && entry.users < room.maxUsers();
+  if (joinable == entry.joinable) return;
+  entry.joinable = joinable;
+  if (joinable) {
+    lobby.joinable.add(*entry.room);
+  } else {
+    lobby.joinable.remove(room);
+  }
+}
+
+Admission InMemoryRoomDirectory::create(const std::string& appVersion, RoomSettings settings) {
+  std::lock_guard lock(mMutex);
+  if (findLocked(appVersion, settings.name)) return {nullptr, false, ErrorCode::ROOM_EXISTS};
+  return createLocked(appVersion, std::move(settings));
+}
+
+Admission InMemoryRoomDirectory::join(const std::string& appVersion, const std::string& name) {
+  std::lock_guard lock(mMutex);
+  Entry* entry = findLocked(appVersion, name);
+  if (entry == nullptr) return {nullptr, false, ErrorCode::ROOM_NOT_FOUND};
+  return admitLocked(mLobbies.at(appVersion), *entry);
+}
+
+Admission InMemoryRoomDirectory::joinOrCreate(const std::string& appVersion, RoomSettings settings) {
+  std::lock_guard lock(mMutex);
+  if (Entry* entry = findLocked(appVersion, settings.name))
+    return admitLocked(mLobbies.at(appVersion), *entry);
+  return createLocked(appVersion, std::move(settings));
+}
+
+Admission InMemoryRoomDirectory::joinRandom(const std::string& appVersion, unsigned maxUsers,
+                                            const Properties& filter) {
+  std::lock_guard lock(mMutex);
+  auto lobby = mLobbies.find(appVersion);
+  if (lobby == mLobbies.end()) return {nullptr, false, ErrorCode::NO_MATCH};
+  const Room* room = lobby->second.joinable.oldestMatch(maxUsers, filter);
+  if (room == nullptr) return {nullptr, false, ErrorCode::NO_MATCH};
+  return admitLocked(lobby->second, lobby->second.byName.at(room->name()));
+}
+
+std::uint64_t InMemoryRoomDirectory::positionLocked(std::uint32_t cursor) const {
+  if (cursor == 0) return 0;
+  const std::uint64_t newest = mNextSequence - 1;
+  const std::uint32_t back = static_cast<std::uint32_t>(newest) - cursor;
+  return back > newest ? 0 : newest - back;
+}
+
+RoomPage InMemoryRoomDirectory::list(const std::string& appVersion, std::uint32_t after) const {
+  RoomPage page;
+  std::lock_guard lock(mMutex);
+  auto lobby = mLobbies.find(appVersion);
+  if (lobby == mLobbies.end()) return page;
+  const auto& visible = lobby->second.visible;
+  std::size_t bytes = 0;
+  auto it = visible.upper_bound(positionLocked(after));
+  for (; it != visible.end() && page.rooms.size() < ROOM_LIST_PAGE_ROOMS; ++it) {
+    const Entry& entry = *it->second;
+    const Room& room = *entry.room;
+    const std::uint8_t flags = (entry.open ? room_flag::OPEN : 0) | room_flag::VISIBLE;
+    RoomSummary summary{room.name(), entry.users, room.maxUsers(), flags, room.lobbyProperties()};
+    bytes += listingBytes(summary);
+    if (!page.rooms.empty() && bytes > ROOM_LIST_PAGE_BYTES) break;
+    page.rooms.push_back(std::move(summary));
+  }
+  if (it != visible.end()) page.next = static_cast<std::uint32_t>(std::prev(it)->first);
+  return page;
+}
+
+void InMemoryRoomDirectory::release(Room& room) {
+  std::lock_guard lock(mMutex);
+  auto lobby = mLobbies.find(room.appVersion());
+  if (lobby == mLobbies.end()) return;
+  auto found = lobby->second.byName.find(room.name());
+  // A room that has ended may share its name with a newer one.
+  if (found == lobby->second.byName.end() || found->second.room.get() != &room) return;
+  Entry& entry = found->second;
+  if (entry.users > 0) --entry.users;
+  if (entry.users > 0) {
+    fileLocked(lobby->second, entry, true);
+    return;
+  }
+  // The last user left and no join is on its way (joins reserve under this lock): the room ends. The caller
+  // holds the room, so the entry's reference is never the last.
+  fileLocked(lobby->second, entry, false);
+  --mRoomCount;
+  --mMetrics.rooms;
+  lobby->second.byName.erase(found);
+  if (lobby->second.byName.empty()) mLobbies.erase(lobby);
+}
+
+void InMemoryRoomDirectory::updateState(Room& room, bool open, bool visible) {
+  std::lock_guard lock(mMutex);
+  auto lobby = mLobbies.find(room.appVersion());
+  if (lobby == mLobbies.end()) return;
+  auto found = lobby->second.byName.find(room.name());
+  if (found == lobby->second.byName.end() || found->second.room.get() != &room) return;
+  found->second.open = open;
+  found->second.visible = visible;
+  fileLocked(lobby->second, found->second, true);
+}
+
+}  // namespace rummy::rooms
