@@ -118,7 +118,7 @@ class OnlineTable : public ::testing::Test {
 TEST_F(OnlineTable, TwoUsersPlayTwoRoundsAndEveryPeerLogsTheSameTable) {
   std::vector<std::future<std::pair<int, std::string>>> runs;
   for (const char* name : {"ann", "ben"}) {
-    runs.push_back(startPeer(name, {"--rounds", "2", "--mode", "online", "--seats", "2"}));
+    runs.push_back(startPeer(name, {"--rounds", "2", "--mode", "online", "--seats", "2"}, PEER_LIMIT, "10"));
     std::this_thread::sleep_for(200ms);
   }
   expectSameTable({"ann", "ben"}, runs, 2);
@@ -140,7 +140,8 @@ TEST_F(OnlineTable, FourUsersFillAFourSeatTableAndEveryPeerLogsTheSameTable) {
   const std::vector<std::string> peers{"kim", "lea", "max", "ned"};
   std::vector<std::future<std::pair<int, std::string>>> runs;
   for (const std::string& name : peers) {
-    runs.push_back(startPeer(name, {"--rounds", "1", "--mode", "online", "--seats", "4"}));
+    // Slower virtual time: the master's 20 s wait is 2.5 s of real time, time enough for all four to come.
+    runs.push_back(startPeer(name, {"--rounds", "1", "--mode", "online", "--seats", "4"}, PEER_LIMIT, "8"));
     std::this_thread::sleep_for(150ms);
   }
   expectSameTable(peers, runs, 1);
