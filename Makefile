@@ -1,8 +1,8 @@
 # The README's two commands: `make run` (install, build, start) and `make test` (install, build, every test
-# in the optimised and the sanitizer builds).
+# in the optimised and the sanitizer builds, the browser build included).
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build run test test-default test-asan format
+.PHONY: deps build run test web test-default test-asan format
 
 deps:
 	./scripts/install-deps
@@ -14,7 +14,12 @@ build: deps
 run: build
 	./scripts/run-game
 
-test: deps test-default test-asan
+test: deps web test-default test-asan
+
+# The browser build (build/web/play), which rummy-server serves at /play/ and the browser test plays.
+web:
+	cmake --preset web
+	cmake --build --preset web -j $(JOBS)
 
 test-default:
 	cmake --preset default

@@ -142,7 +142,7 @@ struct User {
     if (std::holds_alternative<WelcomeFrame>(*frame)) {  // sit at table mTable
       const WireRoomOptions options{
           static_cast<std::uint8_t>(mWorker.mConfig.seats), room_flag::OPEN | room_flag::VISIBLE, {}, {}};
-      send(frameBytes(JoinOrCreateRoomFrame{"t" + std::to_string(mTable), options}));
+      send(frameBytes(JoinOrCreateRoomFrame{mWorker.mConfig.tablePrefix + std::to_string(mTable), options}));
     } else if (std::holds_alternative<JoinedFrame>(*frame)) {
       seated();
     } else if (std::holds_alternative<ErrorFrame>(*frame)) {

@@ -27,6 +27,7 @@ struct LoadConfig {
   std::chrono::milliseconds interval{2000};
   unsigned window = 8;
   unsigned connectsInFlight = 32;  // per client thread, so the listen backlog never overflows
+  std::string tablePrefix = "t";   // table names: prefix + number, so drivers can share a lobby
 };
 
 // Latencies are counted in 1 µs buckets up to this; slower deliveries share the last bucket.

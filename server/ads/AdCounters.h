@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ads/AdKinds.h"
+#include "ad-protocol/AdKinds.h"
 
 namespace rummy::ads {
 

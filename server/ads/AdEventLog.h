@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "ads/AdKinds.h"
+#include "ad-protocol/AdKinds.h"
 #include "store/SqliteDatabase.h"
 
 namespace rummy::ads {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "ads/AdKinds.h"
+#include "ad-protocol/AdKinds.h"
 
 namespace rummy::ads {
 

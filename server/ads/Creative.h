@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "ads/AdKinds.h"
+#include "ad-protocol/AdKinds.h"
 
 namespace rummy::ads {
 

@@ -20,13 +20,16 @@ using server::addSetting;
 
 void ApiOptions::addTo(CLI::App& app) {
   app.add_option("--db", db,
-                 "Profile store: a SQLite file path (default: profiles.sqlite in the data folder)")
+                 "Profile store: a SQLite file path (default: profiles.sqlite in the data folder), or a "
+                 "postgres://user@host:port/database URL that several nodes share (its password best in "
+                 "PGPASSWORD or ~/.pgpass, or this setting in RUMMY_DB, not on the command line)")
       ->envname("RUMMY_DB");
   app.add_flag("--no-seed", noSeed, "Create a new profile store without the stock profiles")
       ->envname("RUMMY_NO_SEED");
-  app.add_flag("--init-store", initStore,
-               "Set up a new profile store also where the store file exists but holds nothing (without this, "
-               "an existing empty file is refused: it may be a store that lost its data)")
+  app.add_flag(
+         "--init-store", initStore,
+         "Set up a new profile store also where the SQLite store file exists but holds nothing (without "
+         "this, an existing empty file is refused: it may be a store that lost its data)")
       ->envname("RUMMY_INIT_STORE");
   app.add_option("--auth-provider", authProvider, "Who checks the access tokens of profile writes")
       ->check(CLI::IsMember({"local", "facebook"}))

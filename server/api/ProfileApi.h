@@ -14,7 +14,8 @@
 namespace rummy::api {
 
 struct ApiOptions {
-  std::string db;  // a file path (SQLite); empty means DEFAULT_DB_FILE in the data folder
+  // A file path (SQLite) or a postgres:// URL; empty means DEFAULT_DB_FILE in the data folder.
+  std::string db;
   bool noSeed = false;
   bool initStore = false;  // also over an existing file that holds nothing
   std::string authProvider = "local";

@@ -106,6 +106,7 @@ bool HttpSession::readFailed(beast::error_code ec) {
       ec == http::error::body_limit || ec == http::error::header_limit || ec == http::error::buffer_overflow;
   mRequestKeepAlive = false;
   mRequestVersion = 11;
+  mRequestIsHead = false;
   reply(tooLarge ? jsonError(http::status::payload_too_large, "request too large")
                  : jsonError(http::status::bad_request, "malformed request"));
   return true;
@@ -137,6 +138,7 @@ void HttpSession::dispatch(HttpRequest request) {
   ++mRoutes.requests;
   mRequestVersion = request.version();
   mRequestKeepAlive = request.keep_alive();
+  mRequestIsHead = request.method() == http::verb::head;
   const auto target = request.target();
   const std::string path(pathOf(std::string_view(target.data(), target.size())));
 
@@ -184,7 +186,10 @@ void HttpSession::reply(HttpResponse response) {
   mResponse.keep_alive(mRequestKeepAlive && mResponse.keep_alive());
   if (mResponse.find(http::field::server) == mResponse.end())
     mResponse.set(http::field::server, "rummy-server");
-  mResponse.prepare_payload();
+  // The answer to HEAD carries the length of the GET's body and no body: a service that set the length
+  // keeps it, any other answer is measured before its body goes.
+  if (mResponse.find(http::field::content_length) == mResponse.end()) mResponse.prepare_payload();
+  if (mRequestIsHead) mResponse.body().clear();
   const bool keepAlive = mResponse.keep_alive();
   mStream.expires_after(std::chrono::seconds(mRoutes.requestTimeoutSeconds));
   http::async_write(mStream, mResponse,

@@ -47,6 +47,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   bool mHoldsSlot = true;
   unsigned mRequestVersion = 11;
   bool mRequestKeepAlive = true;
+  bool mRequestIsHead = false;
 };
 
 }  // namespace rummy::server

@@ -114,37 +114,80 @@ RoomPage InMemoryRoomDirectory::list(const std::string& appVersion, std::uint32_
   return page;
 }
 
-void InMemoryRoomDirectory::release(Room& room) {
+void InMemoryRoomDirectory::setObserver(RoomDirectoryObserver* observer) {
   std::lock_guard lock(mMutex);
-  auto lobby = mLobbies.find(room.appVersion());
-  if (lobby == mLobbies.end()) return;
-  auto found = lobby->second.byName.find(room.name());
-  // A room that has ended may share its name with a newer one.
-  if (found == lobby->second.byName.end() || found->second.room.get() != &room) return;
-  Entry& entry = found->second;
-  if (entry.users > 0) --entry.users;
-  if (entry.users > 0) {
-    fileLocked(lobby->second, entry, true);
-    return;
+  mObserver = observer;
+}
+
+void InMemoryRoomDirectory::release(Room& room) {
+  RoomDirectoryObserver* observer = nullptr;
+  {
+    std::lock_guard lock(mMutex);
+    auto lobby = mLobbies.find(room.appVersion());
+    if (lobby == mLobbies.end()) return;
+    auto found = lobby->second.byName.find(room.name());
+    // A room that has ended may share its name with a newer one.
+    if (found == lobby->second.byName.end() || found->second.room.get() != &room) return;
+    Entry& entry = found->second;
+    if (entry.users > 0) --entry.users;
+    observer = mObserver;
+    if (entry.users > 0 || observer != nullptr) {
+      fileLocked(lobby->second, entry, true);
+    } else {
+      // The last user left and no join is on its way (joins reserve under this lock): the room ends. The
+      // caller holds the room, so the entry's reference is never the last.
+      endLocked(lobby, found);
+    }
   }
-  // The last user left and no join is on its way (joins reserve under this lock): the room ends. The caller
-  // holds the room, so the entry's reference is never the last.
-  fileLocked(lobby->second, entry, false);
+  // The shared lobby says when the room ends: it may hold a seat on its way.
+  if (observer != nullptr) observer->seatReleased(room);
+}
+
+void InMemoryRoomDirectory::endIfEmpty(const std::string& appVersion, const std::string& name) {
+  std::lock_guard lock(mMutex);
+  auto lobby = mLobbies.find(appVersion);
+  if (lobby == mLobbies.end()) return;
+  auto found = lobby->second.byName.find(name);
+  if (found != lobby->second.byName.end() && found->second.users == 0) endLocked(lobby, found);
+}
+
+void InMemoryRoomDirectory::endLocked(std::unordered_map<std::string, Lobby>::iterator lobby,
+                                      std::unordered_map<std::string, Entry>::iterator entry) {
+  fileLocked(lobby->second, entry->second, false);
   --mRoomCount;
   --mMetrics.rooms;
-  lobby->second.byName.erase(found);
+  lobby->second.byName.erase(entry);
   if (lobby->second.byName.empty()) mLobbies.erase(lobby);
 }
 
-void InMemoryRoomDirectory::updateState(Room& room, bool open, bool visible) {
+std::vector<InMemoryRoomDirectory::Listing> InMemoryRoomDirectory::everyRoom() const {
+  std::vector<Listing> out;
   std::lock_guard lock(mMutex);
-  auto lobby = mLobbies.find(room.appVersion());
-  if (lobby == mLobbies.end()) return;
-  auto found = lobby->second.byName.find(room.name());
-  if (found == lobby->second.byName.end() || found->second.room.get() != &room) return;
-  found->second.open = open;
-  found->second.visible = visible;
-  fileLocked(lobby->second, found->second, true);
+  for (const auto& [appVersion, lobby] : mLobbies) {
+    for (const auto& [name, entry] : lobby.byName) {
+      const Room& room = *entry.room;
+      const std::uint8_t flags = entry.open ? room_flag::OPEN : 0;
+      out.push_back(
+          {appVersion, {name, entry.users, room.maxUsers(), flags, room.lobbyProperties()}, entry.visible});
+    }
+  }
+  return out;
+}
+
+void InMemoryRoomDirectory::updateState(Room& room, bool open, bool visible) {
+  RoomDirectoryObserver* observer = nullptr;
+  {
+    std::lock_guard lock(mMutex);
+    auto lobby = mLobbies.find(room.appVersion());
+    if (lobby == mLobbies.end()) return;
+    auto found = lobby->second.byName.find(room.name());
+    if (found == lobby->second.byName.end() || found->second.room.get() != &room) return;
+    found->second.open = open;
+    found->second.visible = visible;
+    fileLocked(lobby->second, found->second, true);
+    observer = mObserver;
+  }
+  if (observer != nullptr) observer->stateChanged(room, open, visible);
 }
 
 }  // namespace rummy::rooms

@@ -14,12 +14,37 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace rummy::rooms {
+
+// Told of every seat given back and every change of the flags, when another directory (the lobby that
+// several nodes share) keeps the same rooms. While it watches, a room whose last seat went stays until
+// `endIfEmpty`: the shared lobby may hold a seat on its way. Called under the room's lock: it must not call
+// back into the room.
+class RoomDirectoryObserver {
+ public:
+  virtual ~RoomDirectoryObserver() = default;
+  virtual void seatReleased(const Room& room) = 0;
+  virtual void stateChanged(const Room& room, bool open, bool visible) = 0;
+};
 
 class InMemoryRoomDirectory final : public RoomDirectory {
  public:
   InMemoryRoomDirectory(const RoomLimits& limits, RoomMetrics& metrics);
+
+  // Before any room is made; the observer outlives the directory's rooms, or is taken away first.
+  void setObserver(RoomDirectoryObserver* observer);
+  // The room ends unless a seat was taken again meanwhile.
+  void endIfEmpty(const std::string& appVersion, const std::string& name);
+
+  // Every room with its admission state, for a shared lobby that lost them (Redis restarted empty).
+  struct Listing {
+    std::string appVersion;
+    RoomSummary summary;  // users: seats taken or on their way
+    bool visible;
+  };
+  std::vector<Listing> everyRoom() const;
 
   Admission create(const std::string& appVersion, RoomSettings settings) override;
   Admission join(const std::string& appVersion, const std::string& name) override;
@@ -49,6 +74,8 @@ class InMemoryRoomDirectory final : public RoomDirectory {
   Admission admitLocked(Lobby& lobby, Entry& entry);
   void fileLocked(Lobby& lobby, Entry& entry, bool listed);
   Entry* findLocked(const std::string& appVersion, const std::string& name);
+  void endLocked(std::unordered_map<std::string, Lobby>::iterator lobby,
+                 std::unordered_map<std::string, Entry>::iterator entry);
   std::uint64_t positionLocked(std::uint32_t cursor) const;
 
   const RoomLimits& mLimits;
@@ -57,6 +84,7 @@ class InMemoryRoomDirectory final : public RoomDirectory {
   std::unordered_map<std::string, Lobby> mLobbies;  // by application version
   std::size_t mRoomCount = 0;
   std::uint64_t mNextSequence = 1;
+  RoomDirectoryObserver* mObserver = nullptr;  // guarded by mMutex
 };
 
 }  // namespace rummy::rooms

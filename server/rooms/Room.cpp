@@ -20,11 +20,17 @@ Room::Room(std::string appVersion, RoomSettings settings, std::uint64_t sequence
       mFlags(mSettings.flags & (room_flag::OPEN | room_flag::VISIBLE)),
       mFanout(static_cast<double>(limits.roomBytesPerSecond),
               2.0 * static_cast<double>(limits.roomBytesPerSecond)) {
-  for (const auto& key : mSettings.lobbyKeys) {
-    auto found = std::find_if(mSettings.properties.begin(), mSettings.properties.end(),
+  mLobbyProperties = lobbyPropertiesOf(mSettings);
+}
+
+Properties lobbyPropertiesOf(const RoomSettings& settings) {
+  Properties listed;
+  for (const auto& key : settings.lobbyKeys) {
+    auto found = std::find_if(settings.properties.begin(), settings.properties.end(),
                               [&](const auto& entry) { return entry.first == key; });
-    if (found != mSettings.properties.end()) mLobbyProperties.push_back(*found);
+    if (found != settings.properties.end()) listed.push_back(*found);
   }
+  return listed;
 }
 
 Room::User* Room::find(const RoomConnection* connection) {

@@ -30,6 +30,9 @@ struct RoomSettings {
   std::vector<std::string> lobbyKeys;
 };
 
+// The room properties that the lobby lists: those named by the lobby keys, in key order.
+Properties lobbyPropertiesOf(const RoomSettings& settings);
+
 class Room : public std::enable_shared_from_this<Room> {
  public:
   using Member = std::shared_ptr<RoomConnection>;

@@ -134,11 +134,19 @@ void RoomConnection::onRead(beast::error_code ec, std::size_t bytes) {
   }
   mByteBudget.charge(static_cast<double>(bytes), now);
   const auto data = mReadBuffer.cdata();
+  mHandling = true;
   mRequests.handle(std::span(static_cast<const std::uint8_t*>(data.data()), data.size()));
+  mHandling = false;
   mReadBuffer.consume(mReadBuffer.size());
   // A burst of large frames must not pin a large buffer on an idle connection.
   if (mReadBuffer.capacity() > 4096) mReadBuffer.shrink_to_fit();
-  if (!mClosing) readNext();
+  if (!mClosing && !mPaused) readNext();
+}
+
+void RoomConnection::resumeReading() {
+  if (!mPaused) return;
+  mPaused = false;
+  if (!mHandling && !mClosing && !mTerminated) readNext();
 }
 
 // ---- timers ----------------------------------------------------------------------------------------------

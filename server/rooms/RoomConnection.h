@@ -65,6 +65,12 @@ class RoomConnection : public std::enable_shared_from_this<RoomConnection> {
   std::chrono::seconds keepAlive() const { return mKeepAlive; }
   // The next frame is read no sooner than `wait` from now (a room's fan-out budget is in debt).
   void holdReading(Clock::duration wait);
+  // No frame is read between the two: a request waits for its answer from the shared lobby, and the
+  // user's later frames keep their order behind it.
+  void pauseReading() { mPaused = true; }
+  void resumeReading();
+  bool closed() const { return mClosing || mTerminated; }
+  boost::asio::any_io_executor executor() { return mSocket.get_executor(); }
 
  private:
   void readNext();
@@ -88,6 +94,8 @@ class RoomConnection : public std::enable_shared_from_this<RoomConnection> {
   bool mAccepted = false;
   bool mClosing = false;
   bool mTerminated = false;
+  bool mPaused = false;
+  bool mHandling = false;  // inside the request handler: the read loop goes on by itself
   std::uint16_t mPendingCloseCode = close_code::GOING_AWAY;
   std::string mPendingCloseReason;
   std::chrono::seconds mKeepAlive;

@@ -6,6 +6,8 @@
 #include "room-protocol/RoomFrameChecks.h"
 #include "room-protocol/RoomFrameCodec.h"
 
+#include <boost/asio/dispatch.hpp>
+
 #include <algorithm>
 
 namespace rummy::rooms {
@@ -28,6 +30,8 @@ const char* messageOf(ErrorCode code) {
       return "no open room matches";
     case ErrorCode::TOO_MANY_ROOMS:
       return "the server holds its maximum of rooms";
+    case ErrorCode::SERVICE_UNAVAILABLE:
+      return "the lobby is unavailable; try again shortly";
     default:
       return "refused";
   }
@@ -192,14 +196,26 @@ void RoomRequestHandler::on(const SetKeepAliveFrame& frame) {
   mConnection.send(KeepAliveSetFrame{frame.seconds});
 }
 
-void RoomRequestHandler::on(const ListRoomsFrame&) {
-  RoomListFrame list;
-  for (auto& room : mService.directory().list(mAppVersion, 0).rooms) {
-    list.rooms.push_back({std::move(room.name), static_cast<std::uint8_t>(room.users),
-                          static_cast<std::uint8_t>(room.maxUsers), room.flags,
-                          std::move(room.lobbyProperties)});
-  }
-  mConnection.send(list);
+void RoomRequestHandler::on(const ListRoomsFrame& frame) {
+  mConnection.pauseReading();
+  mService.lobby().list(mAppVersion, frame.cursor, [self = self(), this](auto page) {
+    boost::asio::dispatch(self->executor(), [self, this, page = std::move(page)]() mutable {
+      if (!page) {
+        mConnection.sendError(ClientOp::LIST_ROOMS, ErrorCode::SERVICE_UNAVAILABLE,
+                              messageOf(ErrorCode::SERVICE_UNAVAILABLE));
+      } else {
+        RoomListFrame list;
+        list.next = page->next;
+        for (auto& room : page->rooms) {
+          list.rooms.push_back({std::move(room.name), static_cast<std::uint8_t>(room.users),
+                                static_cast<std::uint8_t>(room.maxUsers), room.flags,
+                                std::move(room.lobbyProperties)});
+        }
+        mConnection.send(list);
+      }
+      mConnection.resumeReading();
+    });
+  });
 }
 
 // ---- joining ---------------------------------------------------------------------------------------------
@@ -210,30 +226,69 @@ RoomSettings RoomRequestHandler::settingsOf(std::string name, WireRoomOptions op
 }
 
 void RoomRequestHandler::on(CreateRoomFrame& frame) {
-  if (!checkName(frame.name, ClientOp::CREATE_ROOM) ||
-      !checkRoomOptions(frame.options, ClientOp::CREATE_ROOM) || !inLobby(ClientOp::CREATE_ROOM))
-    return;
-  enterRoom(
-      ClientOp::CREATE_ROOM,
-      mService.directory().create(mAppVersion, settingsOf(std::move(frame.name), std::move(frame.options))));
+  const auto op = ClientOp::CREATE_ROOM;
+  if (!checkName(frame.name, op) || !checkRoomOptions(frame.options, op) || !inLobby(op)) return;
+  auto settings = settingsOf(std::move(frame.name), std::move(frame.options));
+  ask(op, [&](RoomLobby::Done done) {
+    mService.lobby().create(mAppVersion, std::move(settings), std::move(done));
+  });
 }
 
 void RoomRequestHandler::on(JoinOrCreateRoomFrame& frame) {
   const auto op = ClientOp::JOIN_OR_CREATE_ROOM;
   if (!checkName(frame.name, op) || !checkRoomOptions(frame.options, op) || !inLobby(op)) return;
-  enterRoom(op, mService.directory().joinOrCreate(
-                    mAppVersion, settingsOf(std::move(frame.name), std::move(frame.options))));
+  auto settings = settingsOf(std::move(frame.name), std::move(frame.options));
+  ask(op, [&](RoomLobby::Done done) {
+    mService.lobby().joinOrCreate(mAppVersion, std::move(settings), std::move(done));
+  });
 }
 
 void RoomRequestHandler::on(const JoinRoomFrame& frame) {
-  if (!checkName(frame.name, ClientOp::JOIN_ROOM) || !inLobby(ClientOp::JOIN_ROOM)) return;
-  enterRoom(ClientOp::JOIN_ROOM, mService.directory().join(mAppVersion, frame.name));
+  const auto op = ClientOp::JOIN_ROOM;
+  if (!checkName(frame.name, op) || !inLobby(op)) return;
+  ask(op, [&](RoomLobby::Done done) { mService.lobby().join(mAppVersion, frame.name, std::move(done)); });
 }
 
 void RoomRequestHandler::on(const JoinRandomRoomFrame& frame) {
   const auto op = ClientOp::JOIN_RANDOM_ROOM;
   if (!checkProperties(frame.filter, op) || !inLobby(op)) return;
-  enterRoom(op, mService.directory().joinRandom(mAppVersion, frame.maxUsers, frame.filter));
+  ask(op, [&](RoomLobby::Done done) {
+    mService.lobby().joinRandom(mAppVersion, frame.maxUsers, frame.filter, std::move(done));
+  });
+}
+
+void RoomRequestHandler::on(const ClaimSeatFrame& frame) {
+  const auto op = ClientOp::CLAIM_SEAT;
+  if (!inLobby(op)) return;
+  ask(op, [&](RoomLobby::Done done) { mService.lobby().claim(frame.ticket, std::move(done)); });
+}
+
+void RoomRequestHandler::ask(ClientOp op, const std::function<void(RoomLobby::Done)>& request) {
+  mConnection.pauseReading();
+  request([self = self(), this, op](LobbyAnswer answer) {
+    // Runs right here for the node's own directory, on the shared lobby's strand otherwise.
+    boost::asio::dispatch(self->executor(), [self, this, op, answer = std::move(answer)]() mutable {
+      answered(op, std::move(answer));
+      mConnection.resumeReading();
+    });
+  });
+}
+
+void RoomRequestHandler::answered(ClientOp op, LobbyAnswer answer) {
+  if (!answer.redirectUrl.empty()) {
+    // The seat waits on the room's node; an unclaimed ticket gives it back there.
+    if (!mConnection.closed()) mConnection.send(RedirectFrame{answer.redirectUrl, answer.ticket});
+    return;
+  }
+  if (mConnection.closed()) {
+    // The user went while the lobby answered: a seat taken for it is handed straight back.
+    if (answer.admission.room) {
+      answer.admission.room->join(self(), mNickname, answer.admission.created);
+      answer.admission.room->leave(self(), LeaveCause::DISCONNECTED, false);
+    }
+    return;
+  }
+  enterRoom(op, std::move(answer.admission));
 }
 
 void RoomRequestHandler::enterRoom(ClientOp op, Admission admission) {

@@ -5,8 +5,10 @@
 
 #include "Protocol.h"
 #include "RoomDirectory.h"
+#include "RoomLobby.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -36,6 +38,7 @@ class RoomRequestHandler {
   void on(const roomprotocol::JoinRoomFrame& frame);
   void on(roomprotocol::JoinOrCreateRoomFrame& frame);
   void on(const roomprotocol::JoinRandomRoomFrame& frame);
+  void on(const roomprotocol::ClaimSeatFrame& frame);
   void on(const roomprotocol::LeaveRoomFrame& frame);
   void on(roomprotocol::SetUserPropsFrame& frame);
   void on(const roomprotocol::SetRoomStateFrame& frame);
@@ -50,6 +53,9 @@ class RoomRequestHandler {
   bool inLobby(ClientOp op);
   bool inRoom(ClientOp op);
   RoomSettings settingsOf(std::string name, roomprotocol::WireRoomOptions options) const;
+  // Sends a lobby request and reads nothing more of the user until its answer has been handled.
+  void ask(ClientOp op, const std::function<void(RoomLobby::Done)>& request);
+  void answered(ClientOp op, LobbyAnswer answer);
   void enterRoom(ClientOp op, Admission admission);
   std::shared_ptr<RoomConnection> self();
 

@@ -1,8 +1,11 @@
 #include "RoomService.h"
 
+#include "LocalLobby.h"
+
 namespace rummy::rooms {
 
-RoomService::RoomService(const RoomLimits& limits) : mLimits(limits), mDirectory(mLimits, mMetrics) {}
+RoomService::RoomService(const RoomLimits& limits)
+    : mLimits(limits), mDirectory(mLimits, mMetrics), mLobby(std::make_unique<LocalLobby>(mDirectory)) {}
 
 void RoomService::accept(boost::asio::ip::tcp::socket socket, server::HttpRequest upgrade,
                          std::string remoteAddress) {
@@ -45,10 +48,12 @@ void RoomService::sessionEnded(const RoomConnection& session) {
 
 void RoomService::appendMetrics(std::string& out) const {
   mMetrics.appendTo(out);
+  mLobby->appendMetrics(out);
 }
 
 void RoomService::shutdown() {
   mShuttingDown = true;
+  mLobby->stop();
   for (const auto& session : mSessions.snapshot())
     session->closeWith(close_code::GOING_AWAY, "server shutting down");
 }

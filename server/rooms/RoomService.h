@@ -5,11 +5,13 @@
 #include "InMemoryRoomDirectory.h"
 #include "RoomConnection.h"
 #include "RoomLimits.h"
+#include "RoomLobby.h"
 #include "RoomMetrics.h"
 #include "SessionSet.h"
 #include "WebSocketEndpoint.h"
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -30,6 +32,10 @@ class RoomService : public server::WebSocketEndpoint {
   const RoomLimits& limits() const { return mLimits; }
   RoomMetrics& metrics() { return mMetrics; }
   RoomDirectory& directory() { return mDirectory; }
+  InMemoryRoomDirectory& ownDirectory() { return mDirectory; }
+  RoomLobby& lobby() { return *mLobby; }
+  // Before the first session: the lobby requests go there instead of this node's own directory.
+  void setLobby(std::unique_ptr<RoomLobby> lobby) { mLobby = std::move(lobby); }
 
   // Called once by every session as it ends.
   void sessionEnded(const RoomConnection& session);
@@ -38,6 +44,7 @@ class RoomService : public server::WebSocketEndpoint {
   const RoomLimits mLimits;
   RoomMetrics mMetrics;
   InMemoryRoomDirectory mDirectory;
+  std::unique_ptr<RoomLobby> mLobby;
   server::SessionSet<RoomConnection> mSessions;
   std::mutex mAddressMutex;
   std::unordered_map<std::string, unsigned> mPerAddress;

@@ -29,7 +29,6 @@ class TokenBucket {
   double mRate;
   Clock::duration mBurstTime{};  // how long the rate takes to fill an empty bucket
   Clock::time_point mFullAt{};   // before this the bucket holds less than its burst
-
 };
 
 }  // namespace rummy::rooms

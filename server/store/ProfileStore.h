@@ -1,6 +1,6 @@
 #pragma once
-// Where rummy-server keeps profiles and local users. SQLite is the implementation today; the interface
-// is what a PostgreSQL store implements later, so callers never see which database answers.
+// Where rummy-server keeps profiles and local users: SQLite for one node, PostgreSQL shared by several.
+// Callers never see which database answers.
 
 #include <functional>
 #include <optional>
@@ -18,6 +18,13 @@ namespace rummy::store {
 class StoreError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// A write the database refused by its own rules (a token hash already taken): the other writes of its
+// commit go ahead. Any other failure of a write fails its whole commit.
+class WriteRefused : public StoreError {
+ public:
+  using StoreError::StoreError;
 };
 
 struct StoreCounters {

@@ -1,5 +1,7 @@
 #include "store/ProfileStoreFactory.h"
 
+#include "store/PostgresAddress.h"
+#include "store/PostgresProfileStore.h"
 #include "store/SqliteProfileStore.h"
 
 namespace rummy::store {
@@ -7,8 +9,12 @@ namespace rummy::store {
 std::unique_ptr<ProfileStore> openProfileStore(const std::string& location,
                                                const std::vector<Profile>& seedProfiles,
                                                bool initialiseExisting) {
-  if (location.starts_with("postgresql://") || location.starts_with("postgres://"))
-    throw StoreError("this rummy-server has no PostgreSQL store yet; give --db a file path");
+  if (isPostgresAddress(location)) {
+    PostgresStoreOptions options;
+    options.url = location;
+    options.seedProfiles = seedProfiles;
+    return std::make_unique<PostgresProfileStore>(std::move(options));
+  }
   if (location.empty()) throw StoreError("no database path given");
   SqliteStoreOptions options;
   options.path = location;

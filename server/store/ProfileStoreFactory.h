@@ -1,6 +1,6 @@
 #pragma once
 // Picks the store from the `--db` value: a file path means SQLite; a "postgresql://" or "postgres://" URL
-// is reserved for the PostgreSQL store of the scale-out setup.
+// the PostgreSQL store that several nodes share.
 
 #include <memory>
 #include <string>
@@ -10,8 +10,8 @@
 
 namespace rummy::store {
 
-// Throws StoreError when the store cannot be opened or its kind is not built in. An existing store that
-// holds nothing is refused unless `initialiseExisting`.
+// Throws StoreError when the store cannot be opened. An existing SQLite file that holds nothing is refused
+// unless `initialiseExisting`; a PostgreSQL database without the store's tables is a new store.
 std::unique_ptr<ProfileStore> openProfileStore(const std::string& location,
                                                const std::vector<Profile>& seedProfiles,
                                                bool initialiseExisting = false);

@@ -41,6 +41,7 @@ bool SqliteStatement::step() {
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
   sqlite3_reset(mStatement);
+  if ((rc & 0xff) == SQLITE_CONSTRAINT) throw WriteRefused(std::string("step: ") + sqlite3_errmsg(mDb));
   fail(mDb, "step");
 }
 

@@ -17,9 +17,7 @@
 namespace rummy::store {
 namespace {
 
-// A snapshot for random picks is renewed once profiles changed and it is SAMPLE_MIN_AGE old, and in any
-// case at SAMPLE_MAX_AGE, so a large table's sample rotates.
-constexpr auto SAMPLE_MIN_AGE = std::chrono::milliseconds(100);
+// A snapshot for random picks is renewed at this age in any case, so a large table's sample rotates.
 constexpr auto SAMPLE_MAX_AGE = std::chrono::seconds(10);
 
 constexpr const char* PROFILE_COLUMNS = "id, name, avatar_url, score";
@@ -27,11 +25,6 @@ constexpr const char* PROFILE_COLUMNS = "id, name, avatar_url, score";
 std::int64_t unixSeconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
       .count();
-}
-
-std::mt19937_64& threadRandom() {
-  thread_local std::mt19937_64 random{std::random_device{}()};
-  return random;
 }
 
 // One statement looks up SAMPLE_SIZE random rowids at once: each statement costs a read transaction.
@@ -119,7 +112,8 @@ struct StatementScope {
   ~StatementScope() { statement.reset(); }
 };
 
-struct SqliteProfileStore::Writer {
+struct SqliteProfileStore::Writer : GroupCommitTarget {
+  SqliteProfileStore& mStore;
   SqliteDatabase db;
   SqliteStatement upsertProfile;
   SqliteStatement insertUser;
@@ -128,8 +122,9 @@ struct SqliteProfileStore::Writer {
   SqliteStatement markHealthy;
   SqliteStatement maxRowid;
 
-  Writer(const SqliteStoreOptions& options)
-      : db(options.path, true, options.busyTimeoutMs),
+  Writer(SqliteProfileStore& store)
+      : mStore(store),
+        db(store.mOptions.path, true, store.mOptions.busyTimeoutMs),
         upsertProfile(
             db.handle(),
             "INSERT INTO profiles(id, name, avatar_url, score, updated_at) VALUES(?1, ?2, ?3, ?4, ?5) "
@@ -147,9 +142,78 @@ struct SqliteProfileStore::Writer {
     StatementScope scope{maxRowid};
     return maxRowid.step() ? maxRowid.integer(0) : 0;
   }
+
+  void begin() override { db.execute("BEGIN IMMEDIATE"); }
+  void execute(std::string_view sql) override { db.execute(sql); }
+  void commit() override { db.execute("COMMIT"); }
+  void rollbackQuietly() override { db.rollbackQuietly(); }
+
+  void apply(const StoreWrite& write, std::int64_t now) override {
+    if (const auto* profile = std::get_if<Profile>(&write.record)) {
+      auto& s = upsertProfile;
+      StatementScope scope{s};
+      s.bind(1, profile->id);
+      s.bind(2, profile->name);
+      s.bind(3, profile->avatarUrl);
+      s.bind(4, profile->score);
+      s.bind(5, now);
+      s.step();
+    } else if (const auto* user = std::get_if<LocalUser>(&write.record)) {
+      auto& s = insertUser;
+      StatementScope scope{s};
+      s.bind(1, user->id);
+      s.bind(2, user->firstName);
+      s.bind(3, user->tokenHash);
+      s.bind(4, now);
+      s.bind(5, user->lastUsedAt != 0 ? user->lastUsedAt : now);
+      s.step();
+    } else if (const auto* touch = std::get_if<TouchLocalUser>(&write.record)) {
+      auto& s = touchUser;
+      StatementScope scope{s};
+      s.bind(1, touch->id);
+      s.bind(2, touch->at);
+      s.step();
+    } else {
+      auto& s = sweepUsers;
+      StatementScope scope{s};
+      s.bind(1, std::get<SweepLocalUsers>(write.record).before);
+      s.step();
+    }
+  }
+
+  void committed(const std::vector<StoreWrite>& batch, const std::vector<char>& applied) override {
+    std::vector<Profile> written;
+    for (std::size_t i = 0; i < batch.size(); ++i)
+      if (auto* profile = std::get_if<Profile>(&batch[i].record); profile && applied[i])
+        written.push_back(*profile);
+    mStore.mCache.committed(written);
+    try {
+      mStore.mMaxRowid = readMaxRowid();
+    } catch (const StoreError& error) {
+      std::fprintf(stderr, "[warn] store: cannot read the profile count: %s\n", error.what());
+    }
+    ++mStore.mGeneration;
+  }
+
+  void probe() override {
+    try {
+      db.execute("BEGIN IMMEDIATE");
+      {
+        StatementScope scope{markHealthy};
+        markHealthy.bind(1, unixSeconds());
+        markHealthy.step();
+      }
+      db.execute("COMMIT");
+    } catch (const StoreError&) {
+      db.rollbackQuietly();
+      throw;
+    }
+  }
 };
 
-SqliteProfileStore::SqliteProfileStore(SqliteStoreOptions options) : mOptions(std::move(options)) {
+SqliteProfileStore::SqliteProfileStore(SqliteStoreOptions options)
+    : mOptions(std::move(options)),
+      mRandom([this](std::uint64_t generation) { return takeSample(generation); }, SAMPLE_MAX_AGE) {
   const std::string& path = mOptions.path;
   refuseUnwritable(path);
   std::error_code ignored;
@@ -170,14 +234,14 @@ SqliteProfileStore::SqliteProfileStore(SqliteStoreOptions options) : mOptions(st
   if (readOnly)
     throw StoreError("the profile store " + path + " can only be read; it must be writable by this user");
   if (blank) throw StoreError(lostData(path));
-  mWriter = std::make_unique<Writer>(mOptions);
+  mWriter = std::make_unique<Writer>(*this);
   try {
-    probe();
+    mWriter->probe();
   } catch (const StoreError& error) {
     throw StoreError("the profile store " + path + " cannot be written: " + error.what());
   }
   mMaxRowid = mWriter->readMaxRowid();
-  mWriterThread = std::thread([this] { writerLoop(); });
+  startWriter(*mWriter, mOptions.maxBatch, mOptions.healthProbeInterval);
 }
 
 SqliteProfileStore::~SqliteProfileStore() {
@@ -199,42 +263,10 @@ std::optional<Profile> SqliteProfileStore::findProfile(std::string_view id) {
 }
 
 std::vector<Profile> SqliteProfileStore::randomProfiles(std::string_view excludedId, int count) {
-  return currentSample()->pick(excludedId, count, threadRandom());
+  return mRandom.pick(excludedId, count, mGeneration.load());
 }
 
-std::shared_ptr<const ProfileSample> SqliteProfileStore::currentSample() {
-  auto isFresh = [this](const std::shared_ptr<const ProfileSample>& sample) {
-    if (!sample) return false;
-    auto age = std::chrono::steady_clock::now() - sample->takenAt();
-    bool changed = sample->generation() != mGeneration.load();
-    return age < SAMPLE_MAX_AGE && (!changed || age < SAMPLE_MIN_AGE);
-  };
-  std::shared_ptr<const ProfileSample> sample;
-  {
-    std::lock_guard lock(mSampleMutex);
-    sample = mSample;
-  }
-  if (isFresh(sample)) return sample;
-  // One thread takes the new snapshot; the others keep answering from the old one meanwhile.
-  std::unique_lock refreshing(mSampleRefreshMutex, std::defer_lock);
-  if (sample) {
-    if (!refreshing.try_lock()) return sample;
-  } else {
-    refreshing.lock();
-  }
-  {
-    std::lock_guard lock(mSampleMutex);
-    sample = mSample;
-  }
-  if (isFresh(sample)) return sample;
-  auto fresh = std::make_shared<const ProfileSample>(takeSample());
-  std::lock_guard lock(mSampleMutex);
-  mSample = fresh;
-  return fresh;
-}
-
-ProfileSample SqliteProfileStore::takeSample() {
-  auto generation = mGeneration.load();
+ProfileSample SqliteProfileStore::takeSample(std::uint64_t generation) {
   auto takenAt = std::chrono::steady_clock::now();
   ReaderLease reader(*this);
   std::vector<Profile> profiles;
@@ -269,191 +301,6 @@ std::optional<LocalUser> SqliteProfileStore::findLocalUserByTokenHash(std::strin
   if (!reader->findUser.step()) return std::nullopt;
   return LocalUser{reader->findUser.text(0), reader->findUser.text(1), reader->findUser.text(2),
                    reader->findUser.integer(3)};
-}
-
-void SqliteProfileStore::saveProfile(Profile profile, WriteDone done) {
-  enqueue({std::move(profile), std::move(done)});
-}
-
-void SqliteProfileStore::addLocalUser(LocalUser user, WriteDone done) {
-  enqueue({std::move(user), std::move(done)});
-}
-
-void SqliteProfileStore::touchLocalUser(std::string id, std::int64_t unixSeconds, WriteDone done) {
-  enqueue({Touch{std::move(id), unixSeconds}, std::move(done)});
-}
-
-void SqliteProfileStore::removeLocalUsersUnusedSince(std::int64_t unixSeconds, WriteDone done) {
-  enqueue({Sweep{unixSeconds}, std::move(done)});
-}
-
-void SqliteProfileStore::enqueue(PendingWrite write) {
-  {
-    std::lock_guard lock(mQueueMutex);
-    if (!mClosing) {
-      mQueue.push_back(std::move(write));
-      mQueueReady.notify_one();
-      return;
-    }
-  }
-  ++mFailedWrites;
-  if (write.done) write.done(false);
-}
-
-void SqliteProfileStore::writerLoop() {
-  std::vector<PendingWrite> batch;
-  for (;;) {
-    {
-      std::unique_lock lock(mQueueMutex);
-      const bool woken = mQueueReady.wait_for(lock, mOptions.healthProbeInterval,
-                                              [this] { return !mQueue.empty() || mClosing; });
-      if (!woken) {
-        lock.unlock();
-        try {
-          probe();
-          setWriteProblem({});
-        } catch (const StoreError& error) {
-          setWriteProblem(error.what());
-        }
-        continue;
-      }
-      if (mQueue.empty()) return;
-      while (!mQueue.empty() && batch.size() < mOptions.maxBatch) {
-        batch.push_back(std::move(mQueue.front()));
-        mQueue.pop_front();
-      }
-    }
-    commit(batch);
-    batch.clear();
-  }
-}
-
-void SqliteProfileStore::commit(std::vector<PendingWrite>& batch) {
-  std::vector<char> applied(batch.size(), 0);
-  auto& db = mWriter->db;
-  bool committed = false;
-  try {
-    db.execute("BEGIN IMMEDIATE");
-    auto now = unixSeconds();
-    for (std::size_t i = 0; i < batch.size(); ++i) {
-      // A savepoint per write: one refused write (a duplicate token, say) leaves the others in the commit.
-      db.execute("SAVEPOINT one_write");
-      try {
-        apply(batch[i], now);
-        db.execute("RELEASE one_write");
-        applied[i] = 1;
-      } catch (const StoreError& error) {
-        std::fprintf(stderr, "[warn] store: write refused: %s\n", error.what());
-        db.execute("ROLLBACK TO one_write");
-        db.execute("RELEASE one_write");
-      }
-    }
-    db.execute("COMMIT");
-    committed = true;
-    setWriteProblem({});
-  } catch (const StoreError& error) {
-    std::fprintf(stderr, "[error] store: commit of %zu writes failed: %s\n", batch.size(), error.what());
-    db.rollbackQuietly();
-    setWriteProblem(error.what());
-  }
-  if (committed) {
-    // Before any completion runs, so a client that got its answer reads its own write.
-    std::vector<Profile> written;
-    for (std::size_t i = 0; i < batch.size(); ++i)
-      if (auto* profile = std::get_if<Profile>(&batch[i].record); profile && applied[i])
-        written.push_back(*profile);
-    mCache.committed(written);
-    try {
-      mMaxRowid = mWriter->readMaxRowid();
-    } catch (const StoreError& error) {
-      std::fprintf(stderr, "[warn] store: cannot read the profile count: %s\n", error.what());
-    }
-    ++mGeneration;
-  }
-  ++mCommits;
-  for (std::size_t i = 0; i < batch.size(); ++i) {
-    bool durable = committed && applied[i];
-    ++(durable ? mWrites : mFailedWrites);
-    if (batch[i].done) batch[i].done(durable);
-  }
-}
-
-void SqliteProfileStore::apply(const PendingWrite& write, std::int64_t now) {
-  if (const auto* profile = std::get_if<Profile>(&write.record)) {
-    auto& s = mWriter->upsertProfile;
-    StatementScope scope{s};
-    s.bind(1, profile->id);
-    s.bind(2, profile->name);
-    s.bind(3, profile->avatarUrl);
-    s.bind(4, profile->score);
-    s.bind(5, now);
-    s.step();
-  } else if (const auto* user = std::get_if<LocalUser>(&write.record)) {
-    auto& s = mWriter->insertUser;
-    StatementScope scope{s};
-    s.bind(1, user->id);
-    s.bind(2, user->firstName);
-    s.bind(3, user->tokenHash);
-    s.bind(4, now);
-    s.bind(5, user->lastUsedAt != 0 ? user->lastUsedAt : now);
-    s.step();
-  } else if (const auto* touch = std::get_if<Touch>(&write.record)) {
-    auto& s = mWriter->touchUser;
-    StatementScope scope{s};
-    s.bind(1, touch->id);
-    s.bind(2, touch->at);
-    s.step();
-  } else {
-    auto& s = mWriter->sweepUsers;
-    StatementScope scope{s};
-    s.bind(1, std::get<Sweep>(write.record).before);
-    s.step();
-  }
-}
-
-void SqliteProfileStore::probe() {
-  auto& db = mWriter->db;
-  try {
-    db.execute("BEGIN IMMEDIATE");
-    {
-      StatementScope scope{mWriter->markHealthy};
-      mWriter->markHealthy.bind(1, unixSeconds());
-      mWriter->markHealthy.step();
-    }
-    db.execute("COMMIT");
-  } catch (const StoreError&) {
-    db.rollbackQuietly();
-    throw;
-  }
-}
-
-void SqliteProfileStore::setWriteProblem(std::string problem) {
-  std::lock_guard lock(mProblemMutex);
-  if (problem == mWriteProblem) return;
-  if (problem.empty())
-    std::fprintf(stderr, "[info] store: writes work again\n");
-  else
-    std::fprintf(stderr, "[error] store: cannot write: %s\n", problem.c_str());
-  mWriteProblem = std::move(problem);
-}
-
-std::string SqliteProfileStore::writeProblem() const {
-  std::lock_guard lock(mProblemMutex);
-  return mWriteProblem;
-}
-
-StoreCounters SqliteProfileStore::counters() const {
-  return {mWrites.load(), mFailedWrites.load(), mCommits.load()};
-}
-
-void SqliteProfileStore::close() {
-  {
-    std::lock_guard lock(mQueueMutex);
-    if (mClosing) return;
-    mClosing = true;
-  }
-  mQueueReady.notify_all();
-  if (mWriterThread.joinable()) mWriterThread.join();
 }
 
 }  // namespace rummy::store

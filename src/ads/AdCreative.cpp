@@ -6,30 +6,6 @@
 
 namespace rummy::ads {
 
-std::string_view kindName(AdKind kind) {
-  switch (kind) {
-    case AdKind::Banner:
-      return "banner";
-    case AdKind::Interstitial:
-      return "interstitial";
-    case AdKind::Rewarded:
-      return "rewarded";
-  }
-  return "banner";
-}
-
-std::string_view eventName(AdEvent event) {
-  switch (event) {
-    case AdEvent::Impression:
-      return "impression";
-    case AdEvent::Completion:
-      return "completion";
-    case AdEvent::Click:
-      return "click";
-  }
-  return "impression";
-}
-
 std::optional<AdCreative> readAdCreative(std::string_view body, AdKind kind, std::string& error) {
   nlohmann::json json = nlohmann::json::parse(body, nullptr, false);
   if (!json.is_object()) {
@@ -53,8 +29,8 @@ std::optional<AdCreative> readAdCreative(std::string_view body, AdKind kind, std
   creative.title = text("title");
   const long long width = whole("width");
   const long long height = whole("height");
-  if (creative.id.empty() || text("kind") != kindName(kind)) {
-    error = "the advert answer is not a " + std::string(kindName(kind));
+  if (creative.id.empty() || text("kind") != nameOf(kind)) {
+    error = "the advert answer is not a " + std::string(nameOf(kind));
     return std::nullopt;
   }
   if (!platform::parseUrl(creative.imageUrl)) {

@@ -8,13 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "ad-protocol/AdKinds.h"
+
 namespace rummy::ads {
-
-enum class AdKind { Banner, Interstitial, Rewarded };
-enum class AdEvent { Impression, Completion, Click };
-
-std::string_view kindName(AdKind kind);
-std::string_view eventName(AdEvent event);
 
 struct AdCreative {
   std::string id;

@@ -20,7 +20,7 @@ void AdHelper::awake() {
   }
   myInstance = this;
   object().dontDestroyOnLoad();
-  mNetwork = std::make_unique<HouseAdNetwork>(engine().io(), mSettings.serverOrigin);
+  mNetwork = std::make_unique<HouseAdNetwork>(engine(), mSettings.serverOrigin);
 }
 
 void AdHelper::start() {

@@ -1,6 +1,7 @@
 #include "ads/AdUnit.h"
 
 #include "platform/core/Log.h"
+#include "platform/system/UrlOpener.h"
 
 namespace rummy::ads {
 
@@ -25,7 +26,7 @@ void AdUnit::load(std::string playerId) {
 void AdUnit::onAnswer(int attempt, std::optional<LoadedAd> ad, const std::string& error) {
   if (attempt != mAttempt || mState != State::Loading) return;
   if (!ad) {
-    platform::logInfo("ads: no " + std::string(kindName(mKind)) + ": " + error);
+    platform::logInfo("ads: no " + std::string(nameOf(mKind)) + ": " + error);
     mState = State::Failed;
     onFailedToLoad.raise();
     return;
@@ -83,7 +84,9 @@ void AdUnit::hide() {
 void AdUnit::click() {
   if (!mAd) return;
   mNetwork.report(mAd->creative, AdEvent::Click, mPlayerId);
-  onLeftApplication.raise();
+  // A creative without a link (or with one that is not http(s)) is only counted.
+  if (!mAd->creative.clickUrl.empty() && platform::UrlOpener::open(mAd->creative.clickUrl))
+    onLeftApplication.raise();
 }
 
 void AdUnit::closeView() {

@@ -5,8 +5,8 @@
 
 namespace rummy::ads {
 
-HouseAdNetwork::HouseAdNetwork(boost::asio::io_context& io, std::string serverOrigin)
-    : mBase(std::move(serverOrigin) + "/ads"), mHttp(io) {}
+HouseAdNetwork::HouseAdNetwork(platform::Engine& engine, std::string serverOrigin)
+    : mBase(std::move(serverOrigin) + "/ads"), mHttp(platform::makeHttpService(engine)) {}
 
 bool HouseAdNetwork::isPlayerId(std::string_view id) {
   if (id.empty() || id.size() > 64) return false;
@@ -18,9 +18,9 @@ bool HouseAdNetwork::isPlayerId(std::string_view id) {
 }
 
 void HouseAdNetwork::request(AdKind kind, std::string_view playerId, Callback callback) {
-  std::string url = mBase + "/" + std::string(kindName(kind));
+  std::string url = mBase + "/" + std::string(nameOf(kind));
   if (isPlayerId(playerId)) url += "?id=" + platform::urlEncode(playerId);
-  mHttp.get(url, [this, kind, callback = std::move(callback)](platform::HttpResult answer) {
+  mHttp->get(url, [this, kind, callback = std::move(callback)](platform::HttpResult answer) {
     if (!answer.ok()) return callback(std::nullopt, answer.error);
     if (answer.status == 204 || answer.body.empty()) return callback(std::nullopt, "no advert");
     std::string error;
@@ -39,10 +39,10 @@ void HouseAdNetwork::request(AdKind kind, std::string_view playerId, Callback ca
 
 void HouseAdNetwork::report(const AdCreative& creative, AdEvent event, std::string_view playerId) {
   platform::FormFields form{{"ad_id", creative.id},
-                            {"kind", std::string(kindName(creative.kind))},
-                            {"event", std::string(eventName(event))}};
+                            {"kind", std::string(nameOf(creative.kind))},
+                            {"event", std::string(nameOf(event))}};
   if (isPlayerId(playerId)) form.emplace_back("id", std::string(playerId));
-  mHttp.post(mBase + "/event", form, [](platform::HttpResult answer) {
+  mHttp->post(mBase + "/event", form, [](platform::HttpResult answer) {
     if (!answer.ok()) platform::logWarning("ads: event not recorded: " + answer.error);
   });
 }

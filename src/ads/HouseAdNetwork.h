@@ -4,19 +4,19 @@
 // over the HTTP client's size limit or 4096 pixels a side, or does not decode, is no advert); events go
 // back as POST /ads/event. Everything completes on the frame loop's poll.
 //
-//   HouseAdNetwork network(engine.io(), "http://127.0.0.1:8080");
+//   HouseAdNetwork network(engine, "http://127.0.0.1:8080");
 //   network.request(AdKind::Banner, playerId, [](std::optional<LoadedAd> ad, const std::string& why) {...});
 //   network.report(ad->creative, AdEvent::Impression, playerId);
 
-#include <boost/asio/io_context.hpp>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "ads/AdCreative.h"
 #include "platform/core/Texture.h"
-#include "platform/net/HttpClient.h"
+#include "platform/net/HttpService.h"
 #include "platform/net/ImageDownloader.h"
 
 namespace rummy::ads {
@@ -31,7 +31,7 @@ class HouseAdNetwork {
   using Callback = std::function<void(std::optional<LoadedAd> ad, const std::string& error)>;
 
   // `serverOrigin`: the game server's scheme, host and port; the adverts are under "/ads".
-  HouseAdNetwork(boost::asio::io_context& io, std::string serverOrigin);
+  HouseAdNetwork(platform::Engine& engine, std::string serverOrigin);
 
   // `playerId` (optional) lets the server count frequency; it is sent only when it is 1 to 64 letters
   // and digits. An empty inventory (204) is a failure with the error "no advert".
@@ -42,8 +42,8 @@ class HouseAdNetwork {
 
  private:
   std::string mBase;
-  platform::HttpClient mHttp;
-  platform::ImageDownloader mImages{mHttp};
+  std::unique_ptr<platform::HttpService> mHttp;
+  platform::ImageDownloader mImages{*mHttp};
 };
 
 }  // namespace rummy::ads

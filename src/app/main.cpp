@@ -14,6 +14,8 @@
 
 #include "ads/AdHelper.h"
 #include "app/LaunchOptions.h"
+#include "app/Scenes.h"
+#include "art/ArtCache.h"
 #include "autoplay/HeadlessPlay.h"
 #include "login/LoginSettings.h"
 #include "login/SocialLogin.h"
@@ -23,6 +25,8 @@
 #include "platform/sdl/SdlWindow.h"
 #include "platform/store/ConfigDirectory.h"
 #include "platform/system/NetworkReachability.h"
+#include "platform/system/SdlUrlOpening.h"
+#include "platform/system/UrlOpener.h"
 #include "profile/Constants.h"
 #include "profile/Preferences.h"
 #include "profile/SaveFailureNotice.h"
@@ -45,12 +49,6 @@ int gameMode(const LaunchOptions& options) {
   return rummy::Constants::OFFLINE;
 }
 
-void registerScenes(rummy::platform::Engine& engine) {
-  // The title scene first: it is scene index 0, which the table loads when the user leaves.
-  engine.scenes().registerScene(std::string(rummy::TitleScene::NAME), rummy::TitleScene::build);
-  rummy::table::GameScene::registerWith(engine);
-}
-
 int runHeadless(const LaunchOptions& options) {
   if (!options.rounds && !options.screenshotPath) {
     std::cerr << "error: --headless needs --rounds N or --screenshot PATH\n";
@@ -70,11 +68,12 @@ int runHeadless(const LaunchOptions& options) {
 
 int runWindow(const LaunchOptions& options) {
   rummy::platform::Engine engine;
-  registerScenes(engine);
+  rummy::app::registerScenes(engine);
   rummy::platform::SdlWindow window(engine);
   if (!window.isOpen()) return 1;
   rummy::SaveFailureNotice::install(engine);
   rummy::TitleSceneScript::mQuitApplication = [&window] { window.requestQuit(); };
+  rummy::platform::UrlOpener::setSystemOpener(rummy::platform::openUrlThroughSdl);  // advert links
   if (options.mode == "offline" && !options.seats) {
     engine.scenes().loadScene(rummy::TitleScene::NAME);
   } else {
@@ -137,6 +136,8 @@ int main(int argc, char** argv) {
     rummy::table::TableRound::mLog = &*roundLog;
   }
   rummy::Preferences::open(*folder);
+  // Without a cache folder pictures are painted at every start.
+  if (auto cache = rummy::platform::resolveCacheDirectory()) rummy::art::ArtCache::open(*cache);
   rummy::Constants::networkReachability().setOffline(options.offline);
   auto rooms = rummy::online::resolveRoomsUrl(options.roomsUrl,
                                               std::getenv(rummy::online::ROOMS_URL_ENVIRONMENT), server.url);

@@ -1,6 +1,7 @@
 #include "art/ArtCatalogue.h"
 
 #include <charconv>
+#include <functional>
 
 #include "art/AvatarPainter.h"
 #include "art/CardFacePainter.h"
@@ -53,59 +54,96 @@ std::string TablePictures::avatar(std::string_view avatarName) {
   return "avatar_" + std::string(avatarName);
 }
 
-std::optional<PixelCanvas> paintPicture(std::string_view name) {
+std::optional<PictureRecipe> findPicture(std::string_view name) {
   using P = CardFacePainter;
-  if (name == CardPictures::BLANK) return P::paintBlank();
-  if (name == CardPictures::TINT) return P::paintSelectionTint();
-  if (name == CardPictures::JOKER) return P::paintJoker();
-  if (name == CardPictures::JOKER_TOP) return P::paintJokerTop();
-  if (name == CardPictures::JOKER_CORNER) return P::paintJokerCorner();
-  if (name == CardPictures::WILD_ICON) return P::paintWildIcon();
-  if (name == CardPictures::BACK_BLUE) return P::paintBack({34, 74, 168, 255});
-  if (name == CardPictures::BACK_RED) return P::paintBack({176, 30, 40, 255});
+  using T = TablePainter;
+  auto recipe = [](int width, int height, std::function<PixelCanvas()> paint) {
+    return std::optional<PictureRecipe>(PictureRecipe{width, height, std::move(paint)});
+  };
+  const int cardW = P::pixels(CARD_WIDTH), cardH = P::pixels(CARD_HEIGHT);
+  const int centreW = P::pixels(CENTRE_SLOT.w), centreH = P::pixels(CENTRE_SLOT.h);
+  auto square = [&](float units, std::function<PixelCanvas()> paint) {
+    return recipe(P::pixels(units), P::pixels(units), std::move(paint));
+  };
+  if (name == CardPictures::BLANK) return recipe(cardW, cardH, P::paintBlank);
+  if (name == CardPictures::TINT) return recipe(cardW, cardH, P::paintSelectionTint);
+  if (name == CardPictures::JOKER) return recipe(centreW, centreH, P::paintJoker);
+  if (name == CardPictures::JOKER_TOP) return square(TOP_SUIT_SLOT.w, P::paintJokerTop);
+  if (name == CardPictures::JOKER_CORNER) return square(JOKER_TOP_SLOT.w, P::paintJokerCorner);
+  if (name == CardPictures::WILD_ICON) return square(JOKER_ICON_SLOT.w, P::paintWildIcon);
+  if (name == CardPictures::BACK_BLUE)
+    return recipe(cardW, cardH, [] { return P::paintBack({34, 74, 168, 255}); });
+  if (name == CardPictures::BACK_RED)
+    return recipe(cardW, cardH, [] { return P::paintBack({176, 30, 40, 255}); });
   if (startsWith(name, "suit_small_") && name.size() == 12) {
-    if (auto suit = suitFromLetter(name.back())) return P::paintSuit(*suit, SMALL_SUIT_SLOT.w);
+    if (auto suit = suitFromLetter(name.back()))
+      return square(SMALL_SUIT_SLOT.w, [s = *suit] { return P::paintSuit(s, SMALL_SUIT_SLOT.w); });
   }
   if (startsWith(name, "suit_large_") && name.size() == 12) {
-    if (auto suit = suitFromLetter(name.back())) return P::paintSuit(*suit, TOP_SUIT_SLOT.w);
+    if (auto suit = suitFromLetter(name.back()))
+      return square(TOP_SUIT_SLOT.w, [s = *suit] { return P::paintSuit(s, TOP_SUIT_SLOT.w); });
   }
   if (startsWith(name, "pips_") && name.size() >= 7) {
     auto suit = suitFromLetter(name[5]);
     auto value = number(name.substr(6));
-    if (suit && value && *value >= 1 && *value <= 10) return P::paintPips(*suit, *value);
+    if (suit && value && *value >= 1 && *value <= 10)
+      return recipe(centreW, centreH, [s = *suit, v = *value] { return P::paintPips(s, v); });
   }
   if (startsWith(name, "court_")) {
     for (int value = 11; value <= 13; ++value) {
       Court court = value == 11 ? Court::Jack : value == 12 ? Court::Queen : Court::King;
-      if (name == CardPictures::court(value, true)) return P::paintCourt(court, true);
-      if (name == CardPictures::court(value, false)) return P::paintCourt(court, false);
+      for (bool red : {true, false})
+        if (name == CardPictures::court(value, red))
+          return recipe(centreW, centreH, [court, red] { return P::paintCourt(court, red); });
     }
   }
   if (startsWith(name, "avatar_")) {
     for (std::string_view avatarName : AVATARS)
-      if (name.substr(7) == avatarName) return AvatarPainter::paint(avatarName);
+      if (name.substr(7) == avatarName)
+        return recipe(AvatarPainter::SIZE, AvatarPainter::SIZE,
+                      [avatarName] { return AvatarPainter::paint(avatarName); });
   }
-  using T = TablePainter;
-  if (name == TablePictures::FELT) return T::paintFelt(960, 540);
-  if (name == TablePictures::TITLE_BACKDROP) return T::paintTitleBackdrop(960, 540);
-  if (name == TablePictures::SEAT_PANEL) return T::paintSeatPanel(480, 192);
-  if (name == TablePictures::PICTURE_FRAME) return T::paintPictureFrame(256);
-  if (name == TablePictures::TIMER_RING) return T::paintTimerRing(256);
-  if (name == TablePictures::GLOW) return T::paintGlow(320);
-  if (name == TablePictures::BUTTON_GREEN) return T::paintButton(480, 168, ButtonStyle::Green);
-  if (name == TablePictures::BUTTON_ORANGE) return T::paintButton(480, 168, ButtonStyle::Orange);
-  if (name == TablePictures::BUTTON_BLUE) return T::paintButton(480, 168, ButtonStyle::Blue);
-  if (name == TablePictures::BUTTON_RED) return T::paintButton(480, 168, ButtonStyle::Red);
-  if (name == TablePictures::BUTTON_GREY) return T::paintButton(480, 168, ButtonStyle::Grey);
-  if (name == TablePictures::DIALOG_PANEL) return T::paintDialogPanel(900, 540);
-  if (name == TablePictures::HINT_BUBBLE) return T::paintHintBubble(400, 96);
-  if (name == TablePictures::COIN) return T::paintCoin(96);
-  if (name == TablePictures::CARD_SLOT) return T::paintCardSlot(330, 416);
-  if (name == TablePictures::SPINNER) return T::paintSpinner(160);
-  if (name == TablePictures::SOUND_ON) return T::paintSpeaker(128, true);
-  if (name == TablePictures::SOUND_OFF) return T::paintSpeaker(128, false);
-  if (name == TablePictures::GROUP_MARKER) return T::paintGroupMarker(256, 24);
+  // Table pictures are painted at a fixed size: width and height, then the painter.
+  struct Fixed {
+    std::string_view name;
+    int width, height;
+    PixelCanvas (*paint)(int, int);
+  };
+  static constexpr Fixed FIXED[] = {
+      {TablePictures::FELT, 960, 540, T::paintFelt},
+      {TablePictures::TITLE_BACKDROP, 960, 540, T::paintTitleBackdrop},
+      {TablePictures::SEAT_PANEL, 480, 192, T::paintSeatPanel},
+      {TablePictures::PICTURE_FRAME, 256, 256, [](int d, int) { return T::paintPictureFrame(d); }},
+      {TablePictures::TIMER_RING, 256, 256, [](int d, int) { return T::paintTimerRing(d); }},
+      {TablePictures::GLOW, 320, 320, [](int d, int) { return T::paintGlow(d); }},
+      {TablePictures::BUTTON_GREEN, 480, 168,
+       [](int w, int h) { return T::paintButton(w, h, ButtonStyle::Green); }},
+      {TablePictures::BUTTON_ORANGE, 480, 168,
+       [](int w, int h) { return T::paintButton(w, h, ButtonStyle::Orange); }},
+      {TablePictures::BUTTON_BLUE, 480, 168,
+       [](int w, int h) { return T::paintButton(w, h, ButtonStyle::Blue); }},
+      {TablePictures::BUTTON_RED, 480, 168,
+       [](int w, int h) { return T::paintButton(w, h, ButtonStyle::Red); }},
+      {TablePictures::BUTTON_GREY, 480, 168,
+       [](int w, int h) { return T::paintButton(w, h, ButtonStyle::Grey); }},
+      {TablePictures::DIALOG_PANEL, 900, 540, T::paintDialogPanel},
+      {TablePictures::HINT_BUBBLE, 400, 96, T::paintHintBubble},
+      {TablePictures::COIN, 96, 96, [](int d, int) { return T::paintCoin(d); }},
+      {TablePictures::CARD_SLOT, 330, 416, T::paintCardSlot},
+      {TablePictures::SPINNER, 160, 160, [](int d, int) { return T::paintSpinner(d); }},
+      {TablePictures::SOUND_ON, 128, 128, [](int d, int) { return T::paintSpeaker(d, true); }},
+      {TablePictures::SOUND_OFF, 128, 128, [](int d, int) { return T::paintSpeaker(d, false); }},
+      {TablePictures::GROUP_MARKER, 256, 24, T::paintGroupMarker},
+  };
+  for (const Fixed& f : FIXED)
+    if (name == f.name) return recipe(f.width, f.height, [f] { return f.paint(f.width, f.height); });
   return std::nullopt;
+}
+
+std::optional<PixelCanvas> paintPicture(std::string_view name) {
+  auto recipe = findPicture(name);
+  if (!recipe) return std::nullopt;
+  return recipe->paint();
 }
 
 std::vector<std::string> allPictureNames() {

@@ -2,6 +2,7 @@
 // Every picture of the game by name. The engine side turns a name into a texture once and shares it, so a
 // picture is painted at most once per run, and only when a scene first asks for it.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,6 +58,14 @@ struct TablePictures {
   static std::string avatar(std::string_view avatarName);
 };
 
+// A picture's size in pixels, known without painting it, and its painter.
+struct PictureRecipe {
+  int width = 0, height = 0;
+  std::function<PixelCanvas()> paint;
+};
+
+// The recipe of the picture of that name; nothing for a name the catalogue does not know.
+std::optional<PictureRecipe> findPicture(std::string_view name);
 // Paints the picture of that name; nothing for a name the catalogue does not know.
 std::optional<PixelCanvas> paintPicture(std::string_view name);
 

@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "art/ArtCache.h"
 #include "art/ArtCatalogue.h"
 #include "platform/core/Log.h"
 
@@ -19,19 +20,23 @@ std::map<std::string, platform::Texture, std::less<>>& cache() {
 platform::Sprite ArtTextures::sprite(std::string_view name) {
   auto& textures = cache();
   if (auto it = textures.find(name); it != textures.end()) return {it->second, {}};
-  auto picture = paintPicture(name);
-  if (!picture) {
+  auto recipe = findPicture(name);
+  if (!recipe) {
     platform::logWarning("art: no picture named \"" + std::string(name) + "\"");
     return {};
   }
-  platform::Texture texture =
-      platform::Texture::fromRgba(picture->width(), picture->height(), picture->pixels());
+  // Made when a frame first draws it (pictures of dialogs never opened are never made): from the cache
+  // of an earlier run, else painted and kept there.
+  const int width = recipe->width, height = recipe->height;
+  platform::Texture texture = platform::Texture::fromSource(
+      width, height, [key = std::string(name), width, height, paint = std::move(recipe->paint)] {
+        if (auto kept = ArtCache::load(key, width, height)) return std::move(*kept);
+        std::vector<std::uint8_t> painted = paint().takePixels();
+        ArtCache::store(key, width, height, painted);
+        return painted;
+      });
   textures.emplace(std::string(name), texture);
   return {texture, {}};
-}
-
-std::size_t ArtTextures::paintedCount() {
-  return cache().size();
 }
 
 }  // namespace rummy::art

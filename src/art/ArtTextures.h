@@ -1,6 +1,6 @@
 #pragma once
-// Textures of the catalogued pictures, painted on first request and shared for the rest of the run (they
-// survive scene loads, so a new round or scene never paints again).
+// Textures of the catalogued pictures, shared for the rest of the run (they survive scene loads). A
+// picture is painted when a renderer first needs its pixels, so one that is never shown costs nothing.
 
 #include <string_view>
 
@@ -12,8 +12,6 @@ class ArtTextures {
  public:
   // The picture as a sprite; an invalid sprite (with a log line) for a name the catalogue does not know.
   static platform::Sprite sprite(std::string_view name);
-  // Number of pictures painted so far (memory stays bounded by the catalogue).
-  static std::size_t paintedCount();
 };
 
 }  // namespace rummy::art

@@ -13,6 +13,7 @@ float CanvasText::paint(PixelCanvas& canvas, platform::Font& font, std::string_v
       font.layout(text, static_cast<float>(pixelSize), wrapWidth, pixelSize, align);
   const platform::TextureData* atlas = font.atlas(pixelSize).data();
   if (atlas == nullptr) return 0;
+  const std::vector<std::uint8_t>& pixels = atlas->pixels();
   const float left = align == platform::TextAlign::Left    ? x
                      : align == platform::TextAlign::Right ? x - layout.size.x
                                                            : x - layout.size.x / 2;
@@ -23,7 +24,7 @@ float CanvasText::paint(PixelCanvas& canvas, platform::Font& font, std::string_v
     for (int gy = 0; gy < static_cast<int>(glyph.atlasRegion.height); ++gy) {
       for (int gx = 0; gx < static_cast<int>(glyph.atlasRegion.width); ++gx) {
         const std::uint8_t alpha =
-            atlas->rgba[(static_cast<std::size_t>(ay + gy) * atlas->width + (ax + gx)) * 4 + 3];
+            pixels[(static_cast<std::size_t>(ay + gy) * atlas->width + (ax + gx)) * 4 + 3];
         if (alpha > 0) canvas.blend(x0 + gx, y0 + gy, color, alpha / 255.0f);
       }
     }

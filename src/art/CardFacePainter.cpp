@@ -190,6 +190,10 @@ PixelCanvas paintCourtHalf(Court court, const CourtColors& col, int w, int h) {
 
 }  // namespace
 
+int CardFacePainter::pixels(float units) {
+  return px(units);
+}
+
 PixelCanvas CardFacePainter::paintBlank() {
   int w = px(CARD_WIDTH), h = px(CARD_HEIGHT);
   PixelCanvas c(w, h);

@@ -26,6 +26,8 @@ enum class Court { Jack, Queen, King };
 
 class CardFacePainter {
  public:
+  // Pixels of a length in card units.
+  static int pixels(float units);
   // The white card itself with its border.
   static PixelCanvas paintBlank();
   // A suit symbol filling a square of `units` (the small and large suit images).

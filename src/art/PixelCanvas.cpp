@@ -46,6 +46,11 @@ PixelCanvas::PixelCanvas(int width, int height, Rgba background)
   }
 }
 
+std::vector<std::uint8_t> PixelCanvas::takePixels() {
+  mWidth = mHeight = 0;
+  return std::move(mPixels);
+}
+
 Rgba PixelCanvas::at(int x, int y) const {
   const std::uint8_t* p = &mPixels[(static_cast<size_t>(y) * mWidth + x) * 4];
   return {p[0], p[1], p[2], p[3]};

@@ -34,6 +34,8 @@ class PixelCanvas {
   int height() const { return mHeight; }
   // Straight (not premultiplied) alpha, rows top to bottom, 4 bytes per pixel.
   const std::vector<std::uint8_t>& pixels() const { return mPixels; }
+  // Hands the pixels over, leaving the canvas empty.
+  std::vector<std::uint8_t> takePixels();
   Rgba at(int x, int y) const;
   void set(int x, int y, Rgba c);
 

@@ -35,7 +35,7 @@ std::string roundLine(int round, GameManager& game) {
   line += "  points:";
   for (const table::SeatView& seat : game.mPlayers) {
     line += " " + (seat.isLocal() ? std::string("You") : seat.mName) + " " +
-            std::to_string(seat.mRoundPoints) + ",";
+            std::to_string(game.roundPoints(seat.mID)) + ",";
   }
   line.pop_back();
   if (table::SeatView* local = game.localPlayer()) line += "  chips: " + std::to_string(local->mChips);
@@ -123,7 +123,7 @@ HeadlessResult playHeadless(const HeadlessOptions& options, std::ostream& out, s
     if (resultsPending) {
       resultsPending = false;
       report(invariants.checkSettlement(*game));
-      result.deckRefills += game->mDeckRefills;
+      if (const round::Round* model = game->roundModel()) result.deckRefills += model->refills();
       ++result.completed;
       if (!options.quiet) out << roundLine(result.completed, *game) << "\n";
       bot.reset();

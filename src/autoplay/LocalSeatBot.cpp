@@ -44,10 +44,9 @@ Vec2 LocalSeatBot::grabPoint(const CardRef& card) const {
   return {p.x - 37.0f, p.y + 60.0f};
 }
 
-CardRef LocalSeatBot::findCard(table::SeatView& local, const rummy::Card& value) const {
-  for (const CardRef& card : local.mCards)
-    if (card && card->mCard == value) return card;
-  return {};
+CardRef LocalSeatBot::findCard(table::GameManager& game, const rummy::Card& value) const {
+  CardRef card = game.cardView(value);
+  return card && game.isLocalHandCard(*card) ? card : CardRef();
 }
 
 bool LocalSeatBot::tapCard(const CardRef& card) {
@@ -77,41 +76,43 @@ bool LocalSeatBot::act(GameManager& game, double now) {
   mWasTurn = turn;
   if (now < mReadyAt) return false;
 
-  if (game.mShowMode && !local->mDeclared) {
-    return groupAndDeclare(game, *local);
+  const round::SeatState* state = game.seatState(local->mID);
+  if (!state) return false;
+  if (game.mShowMode && !state->declared) {
+    return groupAndDeclare(game);
   }
   if (!turn) return false;
-  if (!local->mIsCardTaken && local->mCards.size() == 13) {
+  const std::size_t held = game.handViews(local->mID).size();
+  if (!state->drawnThisTurn && held == 13) {
     const bool acted = takeCard(game);
     mReadyAt = now + SETTLE_AFTER_TAKE;
     return acted;
   }
-  if (local->mIsCardTaken && local->mCards.size() == 14) {
-    const bool acted = finishTurn(game, *local);
-    return acted;
-  }
+  if (state->drawnThisTurn && held == 14) return finishTurn(game);
   return false;
 }
 
 bool LocalSeatBot::takeCard(GameManager& game) {
-  table::SeatView* local = game.localPlayer();
-  const std::vector<rummy::Card> hand = local->getCards();
-  const bool openUseful =
-      game.mDiscardCard && PlayerRules::isDiscardCardUseful(hand, game.mDiscardCard->mCard, game.mCutJoker);
-  if ((openUseful || !game.mTopCard) && game.mDiscardCard && game.mDiscardCard->mIsDraggable) {
-    const platform::Vec3 p = game.mDiscardCard->object().position();
+  const std::vector<rummy::Card>& hand = game.roundModel()->hand(game.localPlayer()->mID);
+  const CardRef open = game.openCardView();
+  const CardRef top = game.deckTopView();
+  const bool openUseful = open && PlayerRules::isDiscardCardUseful(hand, open->mCard, game.mCutJoker);
+  if ((openUseful || !top) && open && open->mIsDraggable) {
+    const platform::Vec3 p = open->object().position();
     mRunner.drag({p.x, p.y}, HAND_POINT);
     return true;
   }
-  if (game.mTopCard && game.mTopCard->mIsDraggable) {
-    const platform::Vec3 p = game.mTopCard->object().position();
+  if (top && top->mIsDraggable) {
+    const platform::Vec3 p = top->object().position();
     mRunner.drag({p.x, p.y}, HAND_POINT);
     return true;
   }
   return false;
 }
 
-bool LocalSeatBot::finishTurn(GameManager& game, table::SeatView& local) {
+bool LocalSeatBot::finishTurn(GameManager& game) {
+  const int localId = game.localPlayer()->mID;
+  const std::vector<CardRef> views = game.handViews(localId);
   const double now = game.engine().time().now();
   if (!mSortedThisTurn && isActive(game.mSortBtn)) {
     mSortedThisTurn = true;
@@ -125,7 +126,7 @@ bool LocalSeatBot::finishTurn(GameManager& game, table::SeatView& local) {
     std::uniform_int_distribution<int> slot(0, 13);
     const int from = slot(mRandom);
     const int to = slot(mRandom);
-    CardRef card = local.mCards[static_cast<std::size_t>(from)];
+    CardRef card = views[static_cast<std::size_t>(from)];
     platform::Object* hand = game.mPlayerTarget.get();
     if (card && hand) {
       const platform::Vec3 target = hand->position() + platform::Vec3{hand::HandLayout::slotX(to), 80.0f, 0};
@@ -135,14 +136,14 @@ bool LocalSeatBot::finishTurn(GameManager& game, table::SeatView& local) {
     }
   }
 
-  const std::vector<rummy::Card> hand = local.getCards();
+  const std::vector<rummy::Card> hand = game.roundModel()->hand(localId);
   const Rummy analyser(game.mCutJoker);
   for (std::size_t i = 0; mShows && i < hand.size(); ++i) {
     std::vector<rummy::Card> rest = hand;
     rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(i));
     std::vector<Meld> melds = analyser.getMelds(rest);
     if (!rest.empty() || !PlayerRules::isShow(melds, game.mCutJoker)) continue;
-    CardRef showCard = findCard(local, hand[i]);
+    CardRef showCard = findCard(game, hand[i]);
     if (!showCard) break;
     if (!showCard->mSelected) tapCard(showCard);
     if (!isActive(game.mShowBtn)) return true;
@@ -155,8 +156,8 @@ bool LocalSeatBot::finishTurn(GameManager& game, table::SeatView& local) {
   }
 
   std::optional<rummy::Card> discard = PlayerRules::getDiscardCard(hand, game.mCutJoker);
-  CardRef card = discard ? findCard(local, *discard) : local.mCards.back();
-  if (!card) card = local.mCards.back();
+  CardRef card = discard ? findCard(game, *discard) : views.back();
+  if (!card) card = views.back();
   if (mTurnsSeen % 4 == 1 && !card->mSelected) {
     // Select the card and take it back: the Show button comes and goes with the selection.
     tapCard(card);
@@ -168,10 +169,10 @@ bool LocalSeatBot::finishTurn(GameManager& game, table::SeatView& local) {
   return true;
 }
 
-bool LocalSeatBot::groupAndDeclare(GameManager& game, table::SeatView& local) {
+bool LocalSeatBot::groupAndDeclare(GameManager& game) {
   const double now = game.engine().time().now();
   if (!mGroupsPlanned) {
-    std::vector<rummy::Card> cards = local.getCards();
+    std::vector<rummy::Card> cards = game.roundModel()->hand(game.localPlayer()->mID);
     const Rummy analyser(game.mCutJoker);
     std::vector<Meld> melds = analyser.getMelds(cards);
     mGroupsToMake.clear();
@@ -197,7 +198,7 @@ bool LocalSeatBot::groupAndDeclare(GameManager& game, table::SeatView& local) {
     std::vector<rummy::Card> next = mGroupsToMake.front();
     mGroupsToMake.erase(mGroupsToMake.begin());
     for (const rummy::Card& value : next) {
-      CardRef card = findCard(local, value);
+      CardRef card = findCard(game, value);
       if (card && !card->mSelected) tapCard(card);
     }
     tapButton(game.mGroupBtn);

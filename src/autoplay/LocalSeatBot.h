@@ -29,12 +29,13 @@ class LocalSeatBot {
 
  private:
   bool takeCard(table::GameManager& game);
-  bool finishTurn(table::GameManager& game, table::SeatView& local);
-  bool groupAndDeclare(table::GameManager& game, table::SeatView& local);
+  bool finishTurn(table::GameManager& game);
+  bool groupAndDeclare(table::GameManager& game);
   bool tapCard(const table::CardRef& card);
   bool tapButton(const platform::Ref<platform::Object>& button);
   platform::Vec2 grabPoint(const table::CardRef& card) const;
-  table::CardRef findCard(table::SeatView& local, const rummy::Card& value) const;
+  // The view of a card of the local hand, or null.
+  table::CardRef findCard(table::GameManager& game, const rummy::Card& value) const;
 
   platform::HeadlessRunner& mRunner;
   std::mt19937 mRandom;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include "platform/core/Object.h"
 
+#include "hand/Draggable.h"
 #include "table/DeckView.h"
 #include "table/ResultScreen.h"
 
@@ -19,6 +20,38 @@ namespace {
 constexpr double LONGEST_TURN_GAP = 1.0;
 constexpr double LONGEST_ONLINE_TURN_GAP = 10.0;
 
+bool lifted(const CardView& card) {
+  const auto* drag = card.object().getComponent<hand::Draggable>();
+  return drag && drag->mDraggingBegun;
+}
+
+std::vector<std::string> viewsDiffer(const GameManager& game, const round::Round& model) {
+  std::vector<std::string> broken;
+  const int local = model.localSeat();
+  if (local != 0 && game.mPlayerTarget) {
+    for (const platform::Object* child : game.mPlayerTarget->children()) {
+      const CardView* card = child->getComponent<CardView>();
+      if (card && !model.isPlayerCard(card->mCard))
+        broken.push_back("the hand shows " + card->toString() + ", which is not in the round's hand");
+    }
+    for (const rummy::Card& value : model.hand(local)) {
+      const CardView* card = game.cardView(value);
+      if (!card) {
+        broken.push_back("the round's hand card " + value.toString() + " has no view");
+      } else if (card->object().parent() != game.mPlayerTarget.get() && !lifted(*card)) {
+        broken.push_back("the round's hand card " + value.toString() + " lies outside the hand");
+      }
+    }
+  }
+  const CardRef open = game.openCardView();
+  if (model.openCard() && (!open || (open->object().parent() != game.mDiscardArea.get() && !lifted(*open))))
+    broken.push_back("the round's open card is not shown on the pile");
+  const CardRef top = game.deckTopView();
+  if (model.deckTop() && (!top || (top->object().parent() != game.mDeck.get() && !lifted(*top))))
+    broken.push_back("the round's closed deck top card is not shown on the deck");
+  return broken;
+}
+
 }  // namespace
 
 std::vector<std::string> TableInvariants::check(GameManager& game, double now) {
@@ -29,38 +62,18 @@ std::vector<std::string> TableInvariants::check(GameManager& game, double now) {
     return broken;
   }
 
-  // Where a card is, is the round model's to say: it holds every card in exactly one place. The table
-  // must show the same: each seat's hand, the open card and the closed deck's top card.
+  // Where a card is, is the round model's to say: it holds every card in exactly one place. The views
+  // must show the same: the local hand's container holds the views of the local hand and nothing else,
+  // the open card lies on the pile and the closed deck's top card on the deck.
   const round::Round* model = game.roundModel();
   if (!model) return {"no round model at a dealt table"};
   if (!model->places().consistent()) broken.push_back("the round model holds a card in two places or none");
   if (game.mRound && game.mRound->refusals() > 0)
     broken.push_back("the round refused " + std::to_string(game.mRound->refusals()) + " moves of the table");
-  for (const table::SeatView& seat : game.mPlayers) {
-    const std::size_t held = seat.mCards.size();
-    if (held != 13 && held != 14)
-      broken.push_back("hand of seat " + std::to_string(seat.mID) + " holds " + std::to_string(held) +
-                       " cards");
-    // The time-out's take and discard are shown one after the other; the model made both at once.
-    if (game.mPlayerTimeOut) continue;
-    std::vector<rummy::Card> shown;
-    for (const CardRef& card : seat.mCards) {
-      if (!card) {
-        broken.push_back("hand of seat " + std::to_string(seat.mID) + " holds a destroyed card");
-        continue;
-      }
-      shown.push_back(card->mCard);
-    }
-    const std::vector<rummy::Card>& modelled = model->hand(seat.mID);
-    if (shown.size() != modelled.size() || !std::is_permutation(shown.begin(), shown.end(), modelled.begin()))
-      broken.push_back("hand of seat " + std::to_string(seat.mID) + " differs from the round's");
-  }
+  // The time-out's take and discard are shown one after the other; the model made both at once.
   if (!game.mPlayerTimeOut) {
-    const std::optional<rummy::Card> open = model->openCard();
-    if (game.mDiscardCard && open != game.mDiscardCard->mCard)
-      broken.push_back("the open card " + game.mDiscardCard->toString() + " is not the round's");
-    if (game.mTopCard && game.mTopCard->mIsDeckCard && model->deckTop() != game.mTopCard->mCard)
-      broken.push_back("the closed deck's top card " + game.mTopCard->toString() + " is not the round's");
+    const std::vector<std::string> views = viewsDiffer(game, *model);
+    broken.insert(broken.end(), views.begin(), views.end());
   }
 
   if (!game.mShowMode) {
@@ -88,20 +101,20 @@ std::vector<std::string> TableInvariants::checkSettlement(GameManager& game) {
   if (!local) return {"no local seat at the settlement"};
   int others = 0;
   for (const table::SeatView& seat : game.mPlayers) {
+    const int points = game.roundPoints(seat.mID);
     if (seat.mID == game.mValues.mRoundWinner) {
-      if (seat.mRoundPoints != 0) broken.push_back("the winner lost " + std::to_string(seat.mRoundPoints));
+      if (points != 0) broken.push_back("the winner lost " + std::to_string(points));
       continue;
     }
-    others += seat.mDropped ? GameManager::WRONG_SHOW_LOSS : seat.mRoundPoints;
+    others += points;
     // Two sequences or more leave the loss uncapped, so only its sign is bounded.
-    if (seat.mRoundPoints < 0)
-      broken.push_back("seat " + std::to_string(seat.mID) + " lost " + std::to_string(seat.mRoundPoints));
+    if (points < 0) broken.push_back("seat " + std::to_string(seat.mID) + " lost " + std::to_string(points));
   }
   if (game.mValues.mRoundWinnings != others)
     broken.push_back("winnings " + std::to_string(game.mValues.mRoundWinnings) +
                      " but the losers' points sum to " + std::to_string(others));
-  const std::int64_t expected =
-      local->mID == game.mValues.mRoundWinner ? static_cast<std::int64_t>(others) : -local->mRoundPoints;
+  const std::int64_t expected = local->mID == game.mValues.mRoundWinner ? static_cast<std::int64_t>(others)
+                                                                        : -game.roundPoints(local->mID);
   const std::int64_t change = local->mChips - game.mRoundStartChips;
   if (change != expected)
     broken.push_back("local chips changed by " + std::to_string(change) + ", the settlement says " +

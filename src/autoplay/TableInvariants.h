@@ -1,8 +1,9 @@
 #pragma once
-// What must hold at a table at every frame boundary, checked from outside the controller: every one of
-// the deck's cards is in exactly one place, hands hold 13 or 14 cards once dealt, at most one seat has the
-// turn (and one does, but for the half second after the local discard), and a round's chips settle as
-// the settlement rules say.
+// What must hold at a table at every frame boundary, checked from outside the presenter: the round model
+// holds every card in exactly one place and refused none of the table's moves, the card views show what
+// the model holds (the local hand, the open card, the closed deck's top), at most one seat has the turn
+// (and one does, but for the half second after the local discard), and a round's chips settle as the
+// settlement rules say.
 
 #include <cstdint>
 #include <string>

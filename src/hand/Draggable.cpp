@@ -13,10 +13,6 @@ using platform::Vec3;
 using table::CardRef;
 using table::CardView;
 
-namespace {
-constexpr int CARD_DRAW_SOUND = 1;
-}
-
 bool Draggable::isInPlayerArea(platform::Vec2 pointer) const {
   Object* zone = mTable ? mTable->dropZone() : nullptr;
   if (!zone) return false;
@@ -33,9 +29,8 @@ void Draggable::placeAtSlot(Object& cardObject, int slot) {
 void Draggable::realignCards() {
   if (!placeholderParent || !mTable) return;
   Object* hand = mTable->handContainer();
-  table::SeatView* owner = mTable->handOwner();
-  if (!hand || !owner) return;
-  const std::size_t count = std::min(owner->mCards.size(), hand->childCount());
+  if (!hand) return;
+  const std::size_t count = std::min(static_cast<std::size_t>(mTable->handSize()), hand->childCount());
   for (std::size_t i = 0; i < count; ++i) {
     Object* child = hand->child(i);
     platform::tweenMoveLocal(*child,
@@ -53,17 +48,9 @@ void Draggable::removePlaceHolder() {
   placeholder = {};
 }
 
-void Draggable::addCardToPlayerCards(CardRef card) {
-  mTable->addToPlayerCard(card);
-  realignCards();
-}
-
-void Draggable::moveCardBacktoDeck(CardRef card) {
-  mTable->moveCardBackToDeck(card);
-}
-
-void Draggable::moveCardBackToDiscardArea(CardRef card) {
-  mTable->moveCardToDiscardArea(card);
+void Draggable::destroyPlaceholder() {
+  if (placeholder) placeholder->destroyImmediate();
+  placeholder = {};
 }
 
 void Draggable::createPlaceholder(Object& container) {
@@ -84,30 +71,30 @@ void Draggable::onTap(const platform::PointerEvent&) {
 void Draggable::onBeginDrag(const platform::PointerEvent&) {
   CardView* c = card();
   if (!mTable || !c || mDraggingBegun || !c->mIsDraggable) return;
-  mDraggingBegun = true;
-  CardView::mSelectable = false;
+  const DragSource source = mTable->dragSource(*c);
   Object& self = object();
   Object* container = self.parent();
-  if (!container) {
-    mDraggingBegun = false;
-    return;
-  }
-  if (!c->mIsPlayerCard && !c->mIsDiscardCard) {
+  if (source == DragSource::None || !container) return;
+  mDraggingBegun = true;
+  mSource = source;
+  CardView::mSelectable = false;
+  if (source == DragSource::DeckTop) {
     parentToReturnTo = container;
     placeholderParent = container;
     self.setParent(container->parent());
     self.setBlocksRaycasts(false);
     return;
   }
+  const bool fromHand = source == DragSource::LocalHand;
   Object* hand = mTable->handContainer();
-  if (c->mIsPlayerCard) mTable->makeCardsDraggable(c, false, false);
-  Object& placeholderHome = c->mIsPlayerCard ? *container : *hand;
+  if (fromHand) mTable->makeCardsDraggable(c, false, false);
+  Object& placeholderHome = fromHand ? *container : *hand;
   createPlaceholder(placeholderHome);
   parentToReturnTo = container;
   placeholderParent = &placeholderHome;
   self.setParent(container->parent());
   const int liftedIndex = self.siblingIndex();
-  if (c->mIsPlayerCard) {
+  if (fromHand) {
     const int k = std::clamp(liftedIndex, 0, HandLayout::MAX_SLOT);
     if (Object* neighbour = placeholderHome.child(static_cast<std::size_t>(k))) {
       placeholder->setLocalPosition(neighbour->localPosition());
@@ -119,9 +106,10 @@ void Draggable::onBeginDrag(const platform::PointerEvent&) {
 
 void Draggable::onDrag(const platform::PointerEvent& event) {
   CardView* c = card();
-  if (!mDraggingBegun || !c) return;
+  // The round moved the card meanwhile (a time-out's take or discard): the table is moving it now.
+  if (!mDraggingBegun || !c || mTable->dragSource(*c) != mSource) return;
   Object& self = object();
-  if (c->mIsPlayerCard || c->mIsDiscardCard) {
+  if (mSource == DragSource::LocalHand || mSource == DragSource::OpenCard) {
     Vec3 p = self.position();
     self.setPosition({event.position.x, event.position.y, p.z});
     if (!isInPlayerArea(event.position) || !placeholder || !placeholderParent) return;
@@ -146,8 +134,7 @@ void Draggable::onDrag(const platform::PointerEvent& event) {
     }
     return;
   }
-  table::SeatView* owner = mTable->handOwner();
-  if (owner && owner->mIsTurn) {
+  if (mTable->mayTake()) {
     Vec3 p = self.position();
     self.setPosition({event.position.x, event.position.y, p.z});
   }
@@ -157,36 +144,38 @@ void Draggable::onEndDrag(const platform::PointerEvent& event) {
   CardView* c = card();
   if (!c || !mDraggingBegun || !mTable) return;
   const bool inside = isInPlayerArea(event.position);
-  if (c->mIsPlayerCard) {
-    dropHandCard(*c, inside);
-  } else if (c->mIsDiscardCard) {
-    dropOpenCard(*c, inside);
-  } else {
-    dropDeckCard(*c, inside);
+  if (mTable->dragSource(*c) != mSource) {
+    // The round moved the card while it was held (a time-out): it stays where the table put it.
+    destroyPlaceholder();
+    object().setBlocksRaycasts(true);
+    mTable->clearPlayerTimedOut();
+    mTable->makeCardsDraggable(CardRef(), true, true);
+    mDraggingBegun = false;
+    mSource = DragSource::None;
+    return;
+  }
+  switch (mSource) {
+    case DragSource::LocalHand:
+      dropHandCard(*c, inside);
+      break;
+    case DragSource::OpenCard:
+      dropOpenCard(*c, inside);
+      break;
+    default:
+      dropDeckCard(*c, inside);
+      break;
   }
   mDraggingBegun = false;
+  mSource = DragSource::None;
 }
 
 void Draggable::dropHandCard(CardView& c, bool inside) {
-  table::SeatView* owner = mTable->handOwner();
   Object& self = object();
   Object* back = parentToReturnTo ? parentToReturnTo.get() : mTable->handContainer();
-  if (!owner || !back) return;
-  auto& cards = owner->mCards;
+  if (!back) return;
   const CardRef ref(&c);
-  auto moveInHand = [&](int slot) {
-    auto found = std::find(cards.begin(), cards.end(), ref);
-    if (found == cards.end()) return;
-    cards.erase(found);
-    slot = std::clamp(slot, 0, static_cast<int>(cards.size()));
-    cards.insert(cards.begin() + slot, ref);
-    mTable->onHandReordered();
-  };
   auto putBack = [&](int slot) {
-    if (placeholder) {
-      placeholder->destroyImmediate();
-      placeholder = {};
-    }
+    destroyPlaceholder();
     self.setParent(back, true);
     self.setSiblingIndex(slot);
     self.setBlocksRaycasts(true);
@@ -196,7 +185,7 @@ void Draggable::dropHandCard(CardView& c, bool inside) {
   if (mTable->playerTimedOut()) {
     // The auto play discards; the card only goes back, and the hand the drag locked is freed again.
     const int slot = placeholderSlot();
-    if (inside) moveInHand(slot);
+    if (inside) mTable->moveInHand(ref, slot);
     putBack(slot);
     realignCards();
     mTable->clearPlayerTimedOut();
@@ -205,68 +194,42 @@ void Draggable::dropHandCard(CardView& c, bool inside) {
   }
   if (inside) {
     const int slot = placeholderSlot();
-    moveInHand(slot);
+    mTable->moveInHand(ref, slot);
     putBack(slot);
-  } else if (owner->mIsCardTaken && owner->mCards.size() > 13) {
-    if (placeholder) {
-      placeholder->destroyImmediate();
-      placeholder = {};
-    }
-    self.setBlocksRaycasts(true);
-    mTable->discardPlayerCard(ref);
   } else {
-    putBack(placeholderSlot());
+    const int slot = placeholderSlot();
+    destroyPlaceholder();
+    self.setBlocksRaycasts(true);
+    if (!mTable->discardFromHand(ref)) putBack(slot);
   }
   realignCards();
   mTable->makeCardsDraggable(CardRef(), true, true);
-  if (owner->mCards.size() > 13 || mTable->showMode()) CardView::mSelectable = true;
+  if (mTable->handSize() > 13 || mTable->showMode()) CardView::mSelectable = true;
 }
 
 void Draggable::dropOpenCard(CardView& c, bool inside) {
-  table::SeatView* owner = mTable->handOwner();
   Object& self = object();
   const CardRef ref(&c);
-  if (owner && owner->mIsTurn && inside && !owner->mIsCardTaken && owner->mCards.size() <= 13) {
-    int slot = placeholderSlot();
-    if (placeholder) {
-      placeholder->destroyImmediate();
-      placeholder = {};
-    }
-    slot = std::clamp(slot, 0, static_cast<int>(owner->mCards.size()));
-    owner->mCards.insert(owner->mCards.begin() + slot, ref);
-    self.setParent(mTable->handContainer(), true);
-    self.setSiblingIndex(slot);
-    placeAtSlot(self, slot);
-    self.setBlocksRaycasts(true);
-    owner->mIsCardTaken = true;
-    mTable->makeDiscardAndDeckCardsDraggable(false);
-    mTable->playSound(CARD_DRAW_SOUND);
-    mTable->onDiscardAdded(ref);
+  const int slot = placeholderSlot();
+  destroyPlaceholder();
+  self.setBlocksRaycasts(true);
+  if (inside && mTable->takeOpenCard(ref, slot)) {
     realignCards();
     return;
   }
-  if (placeholder) {
-    placeholder->destroyImmediate();
-    placeholder = {};
-  }
-  moveCardBackToDiscardArea(ref);
+  mTable->moveCardToDiscardArea(ref);
   realignCards();
-  self.setBlocksRaycasts(true);
   mTable->makeCardsDraggable(CardRef(), true, true);
 }
 
 void Draggable::dropDeckCard(CardView& c, bool inside) {
-  table::SeatView* owner = mTable->handOwner();
   const CardRef ref(&c);
-  if (owner && inside && owner->mIsTurn && !owner->mIsCardTaken && owner->mCards.size() < 14) {
-    addCardToPlayerCards(ref);
-    object().setBlocksRaycasts(true);
-    owner->mIsCardTaken = true;
-    mTable->makeDiscardAndDeckCardsDraggable(false);
+  object().setBlocksRaycasts(true);
+  if (inside && mTable->takeDeckTop(ref)) {
+    realignCards();
     return;
   }
-  moveCardBacktoDeck(ref);
-  object().setBlocksRaycasts(true);
+  mTable->moveCardBackToDeck(ref);
   mTable->makeCardsDraggable(CardRef(), true, true);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The drag handler on every card: reordering the hand, discarding out of it, taking the closed deck's top
-// card or the open card into it. A tap on a hand card goes to the table's `selectCard`.
+// card or the open card into it. It asks the table where the card is and sends the user's move; the table
+// checks it with the round and moves the cards. A tap on a hand card goes to the table's `selectCard`.
 
 #include "hand/HandTable.h"
 #include "platform/core/Component.h"
@@ -19,6 +20,8 @@ class Draggable : public platform::Component, public platform::DragHandler, publ
   platform::Ref<platform::Object> parentToReturnTo;
   platform::Ref<platform::Object> placeholderParent;
   bool mDraggingBegun = false;
+  // Where the card was when the drag began.
+  DragSource mSource = DragSource::None;
   platform::Ref<platform::Object> placeholder;
 
   void onBeginDrag(const platform::PointerEvent& event) override;
@@ -29,14 +32,12 @@ class Draggable : public platform::Component, public platform::DragHandler, publ
   bool isInPlayerArea(platform::Vec2 pointer) const;
   void realignCards();
   void removePlaceHolder();
-  void addCardToPlayerCards(table::CardRef card);
-  void moveCardBacktoDeck(table::CardRef card);
-  void moveCardBackToDiscardArea(table::CardRef card);
 
  private:
   table::CardView* card() const { return object().getComponent<table::CardView>(); }
   void createPlaceholder(platform::Object& container);
   int placeholderSlot() const;
+  void destroyPlaceholder();
   void dropHandCard(table::CardView& card, bool inside);
   void dropOpenCard(table::CardView& card, bool inside);
   void dropDeckCard(table::CardView& card, bool inside);

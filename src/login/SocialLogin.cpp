@@ -1,6 +1,5 @@
 #include "login/SocialLogin.h"
 
-#include <boost/asio/post.hpp>
 #include <nlohmann/json.hpp>
 
 #include "login/FacebookLogin.h"
@@ -45,8 +44,8 @@ void SocialLogin::onDestroy() {
   mHttp.reset();
 }
 
-platform::HttpClient& SocialLogin::http() {
-  if (!mHttp) mHttp = std::make_unique<platform::HttpClient>(engine().io());
+platform::HttpService& SocialLogin::http() {
+  if (!mHttp) mHttp = platform::makeHttpService(engine());
   return *mHttp;
 }
 
@@ -55,7 +54,7 @@ void SocialLogin::init(std::function<void()> done) {
     mInitialized = true;
     readKeptToken();
   }
-  if (done) boost::asio::post(engine().io(), std::move(done));
+  if (done) engine().post(std::move(done));
 }
 
 void SocialLogin::logIn(LoginPrompt& prompt, std::function<void(LoginResult)> done) {
@@ -125,7 +124,7 @@ void SocialLogin::graphRequestMe(const platform::Component& caller, std::functio
     if (owner && done) done(std::move(result));
   };
   if (!isLoggedIn()) {
-    boost::asio::post(engine().io(), [deliver] { deliver({"not logged in", {}}); });
+    engine().post([deliver] { deliver({"not logged in", {}}); });
     return;
   }
   const platform::HttpHeaders headers{{"Authorization", "Bearer " + mToken}};

@@ -23,7 +23,7 @@
 #include "login/LoginSettings.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
-#include "platform/net/HttpClient.h"
+#include "platform/net/HttpService.h"
 
 namespace rummy::platform {
 class Engine;
@@ -102,7 +102,7 @@ class SocialLogin : public platform::Component {
 
   void finishLogIn(std::string token, std::string userId, std::string rawResult);
   void failLogIn(std::string error);
-  platform::HttpClient& http();
+  platform::HttpService& http();
   // The prompt of the login under way, while its dialog lives.
   LoginPrompt* prompt();
   // Counts logins; an answer carrying an older number belongs to a login that ended.
@@ -118,7 +118,7 @@ class SocialLogin : public platform::Component {
   void shareTokenWithGameServer();
   void endLogIn(LoginResult result);
 
-  std::unique_ptr<platform::HttpClient> mHttp;
+  std::unique_ptr<platform::HttpService> mHttp;
   std::function<void(LoginResult)> mLoginDone;
   LoginPrompt* mPrompt = nullptr;
   platform::Ref<platform::Component> mPromptOwner;

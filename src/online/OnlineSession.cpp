@@ -216,7 +216,7 @@ void OnlineSession::onJoinedRoom() {
   if (mTable->gameMode() == Constants::MULTIPLAYER && mClient->userCount() == 1) mClient->requestRoomList();
 }
 
-void OnlineSession::onRoomList(const std::vector<platform::RoomListing>& rooms) {
+void OnlineSession::onRoomList(const std::vector<platform::RoomListing>& rooms, std::uint32_t next) {
   const platform::RoomInfo* mine = mClient->room();
   if (!mine || tableStarted() || mClient->userCount() != 1 || mTable->gameMode() != Constants::MULTIPLAYER)
     return;
@@ -233,6 +233,8 @@ void OnlineSession::onRoomList(const std::vector<platform::RoomListing>& rooms) 
       return;
     }
   }
+  // This room is on a later page: the older rooms go on there.
+  if (next != 0) mClient->requestRoomList(next);
 }
 
 void OnlineSession::onLeftRoom() {

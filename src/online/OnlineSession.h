@@ -114,7 +114,7 @@ class OnlineSession : public platform::Component, private platform::RoomClientLi
   void onCreateRoomFailed(const platform::RoomError& error) override;
   void onJoinRoomFailed(const platform::RoomError& error) override;
   void onJoinRandomFailed(const platform::RoomError& error) override;
-  void onRoomList(const std::vector<platform::RoomListing>& rooms) override;
+  void onRoomList(const std::vector<platform::RoomListing>& rooms, std::uint32_t next) override;
   void onLeftRoom() override;
   void onUserJoined(const platform::RoomUser& user) override;
   void onUserLeft(const platform::RoomUser& user, platform::LeaveCause cause) override;

@@ -20,6 +20,10 @@ void Preferences::open(const std::filesystem::path& folder) {
   current()->onSavingStartsFailing = [] { mSavingFailed.raise(); };
 }
 
+void Preferences::open(std::unique_ptr<platform::SettingsStore> store) {
+  current() = std::move(store);
+}
+
 platform::SettingsStore& Preferences::store() {
   if (!current()) {
     auto folder = platform::resolveConfigDirectory(std::nullopt);

@@ -4,6 +4,7 @@
 // gets the one the environment names when it first asks.
 
 #include <filesystem>
+#include <memory>
 
 #include "platform/core/Event.h"
 #include "platform/store/SettingsStore.h"
@@ -14,6 +15,8 @@ class Preferences {
  public:
   // Replaces the run's store with the one in `folder`.
   static void open(const std::filesystem::path& folder);
+  // Replaces the run's store with `store` (the browser's, which keeps no folder).
+  static void open(std::unique_ptr<platform::SettingsStore> store);
   static platform::SettingsStore& store();
   static bool isOpen();
   // Drops the store (the file stays); the next `store()` opens the environment's folder again.

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/core/Log.h"
-#include "platform/net/HttpClient.h"
+#include "platform/net/HttpService.h"
 #include "platform/net/ImageDownloader.h"
 
 namespace rummy {
@@ -49,11 +49,11 @@ platform::Texture maskedProfileTexture(const platform::DecodedImage& image) {
   return platform::Texture::fromRgba(side, side, std::move(out));
 }
 
-platform::Sequence downloadProfilePicture(boost::asio::io_context& io, std::string url,
+platform::Sequence downloadProfilePicture(platform::Engine& engine, std::string url,
                                           std::shared_ptr<std::optional<platform::Sprite>> result) {
   // The client lives in this sequence: when its object goes, the download is abandoned with it.
-  platform::HttpClient http(io);
-  platform::ImageDownloader images(http);
+  std::unique_ptr<platform::HttpService> http = platform::makeHttpService(engine);
+  platform::ImageDownloader images(*http);
   bool done = false;
   images.download(url, [&done, result](platform::ImageDownload download) {
     done = true;

@@ -5,13 +5,12 @@
 // sits in any round frame.
 //
 //   auto picture = std::make_shared<std::optional<platform::Sprite>>();
-//   co_await downloadProfilePicture(engine().io(), titlePictureAddress(url), picture);
+//   co_await downloadProfilePicture(engine(), titlePictureAddress(url), picture);
 //   if (*picture) show(**picture);       // nothing: not an image, too large, or the download failed
 //
 // What counts as no picture: a failed download, an answer over the HTTP client's 8 MiB limit, bytes
 // that are not a PNG, JPEG or GIF, a picture over 4096 pixels a side, or one that does not decode.
 
-#include <boost/asio/io_context.hpp>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +21,10 @@
 #include "platform/net/ImageDecoding.h"
 
 namespace rummy {
+
+namespace platform {
+class Engine;
+}
 
 inline constexpr std::string_view TITLE_PICTURE_QUERY = "?width=122&height=122";
 inline constexpr std::string_view SEAT_PICTURE_QUERY = "?width=400&height=400";
@@ -41,7 +44,7 @@ platform::Texture maskedProfileTexture(const platform::DecodedImage& image);
 
 // Downloads `url` (already in its loader's form) and stores the masked picture in `*result`; leaves it
 // empty on any failure. Awaited by a sequence; abandoned (no callback) when that sequence's object goes.
-platform::Sequence downloadProfilePicture(boost::asio::io_context& io, std::string url,
+platform::Sequence downloadProfilePicture(platform::Engine& engine, std::string url,
                                           std::shared_ptr<std::optional<platform::Sprite>> result);
 
 }  // namespace rummy

@@ -38,8 +38,8 @@ std::string SaveFailureNotice::message() {
   const platform::SettingsStore& store = Preferences::store();
   const auto status = store.loadStatus();
   if (status == platform::SettingsLoadStatus::Unreadable || status == platform::SettingsLoadStatus::Unusable)
-    return "Your progress cannot be saved: " + store.filePath().string() + " cannot be read";
-  return "Your progress cannot be saved: " + store.filePath().parent_path().string() + " cannot be written";
+    return "Your progress cannot be saved: " + store.documentName() + " cannot be read";
+  return "Your progress cannot be saved: " + store.documentPlace() + " cannot be written";
 }
 
 void SaveFailureNotice::onEnable() {

@@ -93,6 +93,7 @@ void buildRewardsButton(Object& parent, TitleSceneScript& script) {
   for (const char* name : {"label", "label_shadow"}) {
     Object* caption = button.findChild(name);
     caption->getComponent<platform::Text>()->setText("+500 FREE");
+    caption->getComponent<platform::Text>()->fontSize = 38;  // beside the icon, inside the button
     caption->setLocalPosition(caption->localPosition() + Vec3{40, 0, 0});
   }
   Object& icon = Widgets::panel(button, "videoIcon", Color::rgba8(200, 30, 40), {78, 62}, {-112, 4, 0}, 12);
@@ -168,10 +169,13 @@ void buildSeatChooser(Object& parent, Object& controller, TitleSceneScript& scri
   auto& chooser = controller.addComponent<ChoosePlayersDialog>();
   Object& panel = buildDialogPanel(parent, "ChoosePlayers", {1000, 480}, "HOW MANY SEATS?");
   for (int players = 2; players <= 4; ++players) {
-    Widgets::button(panel, "players" + std::to_string(players), std::to_string(players) + " PLAYERS",
-                    TablePictures::BUTTON_GREEN, {280, 120},
-                    {static_cast<float>(players - 3) * 310.0f, 10, 0},
-                    [&script, players] { script.onPlayersChosen(players); });
+    Object& button = Widgets::button(panel, "players" + std::to_string(players),
+                                     std::to_string(players) + " PLAYERS", TablePictures::BUTTON_GREEN,
+                                     {280, 120}, {static_cast<float>(players - 3) * 310.0f, 10, 0},
+                                     [&script, players] { script.onPlayersChosen(players); });
+    // The caption at the button's usual size is wider than the button.
+    for (const char* caption : {"label", "label_shadow"})
+      button.findChild(caption)->getComponent<platform::Text>()->fontSize = 38;
   }
   Widgets::button(panel, "close", "CANCEL", TablePictures::BUTTON_GREY, {260, 88}, {0, -160, 0},
                   [&script, &chooser] {

@@ -164,7 +164,8 @@ void TitleSceneScript::updateLocalPlayerInfo() {
   if (!panel) return;
   setText(panel->find("namebg/name"), DisplayName::local(mName));
   setText(panel->find("scorebg/score"), "$ " + std::to_string(mChips));
-  if (mValues.mLocalPlayerSprite.valid()) setPicture(panel->find("profileMask/profile"), mValues.mLocalPlayerSprite);
+  if (mValues.mLocalPlayerSprite.valid())
+    setPicture(panel->find("profileMask/profile"), mValues.mLocalPlayerSprite);
   panel->setActive(true);
 }
 
@@ -345,7 +346,7 @@ void TitleSceneScript::uploadUserInfoToServer() {
 platform::Sequence TitleSceneScript::loadImage(std::string url) {
   if (url.empty()) co_return;
   auto picture = std::make_shared<std::optional<platform::Sprite>>();
-  co_await downloadProfilePicture(engine().io(), titlePictureAddress(url), picture);
+  co_await downloadProfilePicture(engine(), titlePictureAddress(url), picture);
   // A picture that arrives after a logout is no longer this user's.
   if (!*picture || !isLoggedIn()) co_return;
   mValues.mLocalPlayerSprite = **picture;

@@ -50,8 +50,12 @@ void fields(Io& io, Frame& f) {
   io(f.seconds);
 }
 template <class Io, class Frame>
-requires Is<Frame, ListRoomsFrame> || Is<Frame, LeaveRoomFrame> || Is<Frame, LeftFrame>
+requires Is<Frame, LeaveRoomFrame> || Is<Frame, LeftFrame>
 void fields(Io&, Frame&) {}
+template <class Io>
+void fields(Io& io, Is<ListRoomsFrame> auto& f) {
+  io(f.cursor);
+}
 template <class Io, class Frame>
 requires Is<Frame, CreateRoomFrame> || Is<Frame, JoinOrCreateRoomFrame>
 void fields(Io& io, Frame& f) {
@@ -60,6 +64,10 @@ void fields(Io& io, Frame& f) {
 template <class Io>
 void fields(Io& io, Is<JoinRoomFrame> auto& f) {
   io(f.name);
+}
+template <class Io>
+void fields(Io& io, Is<ClaimSeatFrame> auto& f) {
+  io(f.ticket);
 }
 template <class Io>
 void fields(Io& io, Is<JoinRandomRoomFrame> auto& f) {
@@ -89,7 +97,7 @@ void fields(Io& io, Is<WelcomeFrame> auto& f) {
 }
 template <class Io>
 void fields(Io& io, Is<RoomListFrame> auto& f) {
-  io(f.rooms);
+  each(io, f.rooms, f.next);
 }
 template <class Io>
 void fields(Io& io, Is<ErrorFrame> auto& f) {
@@ -123,6 +131,10 @@ void fields(Io& io, Is<RoomStateFrame> auto& f) {
 template <class Io>
 void fields(Io& io, Is<UserNicknameFrame> auto& f) {
   each(io, f.actor, f.nickname);
+}
+template <class Io>
+void fields(Io& io, Is<RedirectFrame> auto& f) {
+  each(io, f.url, f.ticket);
 }
 template <class Io>
 void fields(Io& io, Is<RpcEventFrame> auto& f) {

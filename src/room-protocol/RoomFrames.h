@@ -81,6 +81,7 @@ struct SetKeepAliveFrame {
 struct ListRoomsFrame {
   static constexpr auto OPCODE = ClientOp::LIST_ROOMS;
   static constexpr const char* NAME = "LIST_ROOMS";
+  std::uint32_t cursor = 0;  // a page's `next`; 0: from the oldest room
   bool operator==(const ListRoomsFrame&) const = default;
 };
 struct CreateRoomFrame {
@@ -109,6 +110,13 @@ struct JoinRandomRoomFrame {
   std::uint8_t maxUsers = 0;
   PropertyList filter;
   bool operator==(const JoinRandomRoomFrame&) const = default;
+};
+// In place of a join, on the node a REDIRECT named: takes the seat that the ticket holds.
+struct ClaimSeatFrame {
+  static constexpr auto OPCODE = ClientOp::CLAIM_SEAT;
+  static constexpr const char* NAME = "CLAIM_SEAT";
+  std::string ticket;
+  bool operator==(const ClaimSeatFrame&) const = default;
 };
 struct LeaveRoomFrame {
   static constexpr auto OPCODE = ClientOp::LEAVE_ROOM;
@@ -151,8 +159,8 @@ struct RpcFrame {
 
 using ClientFrame =
     std::variant<HelloFrame, PingFrame, SetNicknameFrame, SetKeepAliveFrame, ListRoomsFrame, CreateRoomFrame,
-                 JoinRoomFrame, JoinOrCreateRoomFrame, JoinRandomRoomFrame, LeaveRoomFrame, SetUserPropsFrame,
-                 SetRoomStateFrame, SetMasterFrame, CloseUserFrame, RpcFrame>;
+                 JoinRoomFrame, JoinOrCreateRoomFrame, JoinRandomRoomFrame, ClaimSeatFrame, LeaveRoomFrame,
+                 SetUserPropsFrame, SetRoomStateFrame, SetMasterFrame, CloseUserFrame, RpcFrame>;
 
 // ---- server to client ----------------------------------------------------------------------------------
 
@@ -176,6 +184,7 @@ struct RoomListFrame {
   static constexpr auto OPCODE = ServerOp::ROOM_LIST;
   static constexpr const char* NAME = "ROOM_LIST";
   std::vector<WireRoomListing> rooms;
+  std::uint32_t next = 0;  // the cursor of the following page; 0: none follows
   bool operator==(const RoomListFrame&) const = default;
 };
 struct ErrorFrame {
@@ -252,6 +261,14 @@ struct UserNicknameFrame {
   std::string nickname;
   bool operator==(const UserNicknameFrame&) const = default;
 };
+// The admitted room lives on another node: reconnect there and claim the seat with the ticket.
+struct RedirectFrame {
+  static constexpr auto OPCODE = ServerOp::REDIRECT;
+  static constexpr const char* NAME = "REDIRECT";
+  std::string url;
+  std::string ticket;
+  bool operator==(const RedirectFrame&) const = default;
+};
 struct RpcEventFrame {
   static constexpr auto OPCODE = ServerOp::RPC_EVENT;
   static constexpr const char* NAME = "RPC_EVENT";
@@ -262,8 +279,9 @@ struct RpcEventFrame {
   bool operator==(const RpcEventFrame&) const = default;
 };
 
-using ServerFrame = std::variant<WelcomeFrame, PongFrame, RoomListFrame, ErrorFrame, KeepAliveSetFrame,
-                                 JoinedFrame, LeftFrame, UserJoinedFrame, UserLeftFrame, MasterChangedFrame,
-                                 UserPropsFrame, RoomStateFrame, UserNicknameFrame, RpcEventFrame>;
+using ServerFrame =
+    std::variant<WelcomeFrame, PongFrame, RoomListFrame, ErrorFrame, KeepAliveSetFrame, JoinedFrame,
+                 LeftFrame, UserJoinedFrame, UserLeftFrame, MasterChangedFrame, UserPropsFrame,
+                 RoomStateFrame, UserNicknameFrame, RedirectFrame, RpcEventFrame>;
 
 }  // namespace rummy::roomprotocol

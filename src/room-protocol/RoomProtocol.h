@@ -19,6 +19,7 @@ enum class ClientOp : std::uint8_t {
   JOIN_OR_CREATE_ROOM = 0x12,
   JOIN_RANDOM_ROOM = 0x13,
   LEAVE_ROOM = 0x14,
+  CLAIM_SEAT = 0x15,
   SET_USER_PROPS = 0x20,
   SET_ROOM_STATE = 0x21,
   SET_MASTER = 0x22,
@@ -40,6 +41,7 @@ enum class ServerOp : std::uint8_t {
   USER_PROPS = 0x95,
   ROOM_STATE = 0x96,
   USER_NICKNAME = 0x97,
+  REDIRECT = 0x98,
   RPC_EVENT = 0xB0,
 };
 
@@ -64,6 +66,7 @@ enum class ErrorCode : std::uint16_t {
   RPC_NAME_INVALID = 18,
   TEXT_INVALID = 19,
   PROPERTY_KEY_REPEATED = 20,
+  SERVICE_UNAVAILABLE = 21,
 };
 
 namespace close_code {

@@ -91,6 +91,12 @@ Outcome Round::apply(const Command& command, double now) {
   return std::visit([&](const auto& c) { return handle(c, now); }, command);
 }
 
+bool Round::allows(const Command& command, double now) const {
+  // A round is small (106 cards at most): trying the command on a copy keeps one set of checks.
+  Round trial(*this);
+  return trial.apply(command, now).accepted();
+}
+
 // ---- questions
 // ---------------------------------------------------------------------------------------------
 

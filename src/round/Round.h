@@ -103,6 +103,8 @@ class Round {
   explicit Round(RoundSetup setup);
 
   Outcome apply(const Command& command, double now);
+  // Whether `apply` would accept the command now; the round itself does not change.
+  bool allows(const Command& command, double now) const;
 
   // ---- the round ----------------------------------------------------------------------------------------
   const RoundSetup& setup() const { return mSetup; }

@@ -14,8 +14,9 @@ namespace {
 // Packs a log may name; a round never holds more.
 constexpr int MAX_PACKS = 16;
 
+// Used only in the branches no type takes, which clang counts as unused.
 template <class>
-constexpr bool ALWAYS_FALSE = false;
+[[maybe_unused]] constexpr bool ALWAYS_FALSE = false;
 
 json cardsJson(const std::vector<Card>& cards) {
   json list = json::array();

@@ -29,14 +29,14 @@ void CardView::onRotationCompleted() {
   mRotationComplete.raise(this);
 }
 
-void CardView::setSelected(bool selected, bool /*isDiscard*/) {
-  if (!mSelectable || !mIsPlayerCard) return;
+void CardView::setSelected(bool selected) {
   setChildActive("colorTint", selected);
   mSelected = selected;
+  state = selected;
 }
 
 bool CardView::select() {
-  if (!mSelectable || !mIsPlayerCard) return state;
+  if (!mSelectable) return state;
   state = !state;
   setChildActive("colorTint", state);
   mSelected = state;

@@ -1,6 +1,7 @@
 #pragma once
-// The table side of a card: the component on every card object. It holds the card's rules value and the
-// flags the table and the hand interaction read; its face and back are children of its object, looked up
+// The table side of a card: the component on every card object. It holds the card's rules value and what
+// the scene shows of it (face, selection, whether input may move it now); where the card is, is the round
+// model's to say. Its face and back are children of its object, looked up
 // by name ("cardFace", "cardBack" and, inside "cardFace", "letter_top_left", "letter_bottom_left",
 // "letter_top_right", "char_normal", "face_card", "joker_card", "jokerIcon", "jokerIconTop", "colorTint").
 
@@ -21,13 +22,9 @@ class CardView : public platform::Component {
 
   bool mIsFaceVisible = true;
   bool mIsFaceUpdated = false;
-  bool mIsDeckCard = false;
-  bool mIsPlayerCard = false;
-  bool mOpenCard = false;
+  // Off while the table moves the card or a selection locks the hand: a drag then does nothing.
   bool mIsDraggable = true;
-  bool mIsDiscardCard = false;
   bool mSelected = false;
-  int mGroupId = -1;
   bool state = false;
 
   // Class-wide: taps select cards only while this is set.
@@ -48,7 +45,9 @@ class CardView : public platform::Component {
   void onMoveComplete() { mMoveComplete.raise(this); }
   void onOpponentMoveComplete() { mOpponentMoveComplete.raise(this); }
 
-  void setSelected(bool selected, bool isDiscard);
+  // Tints the card as selected or not (callers check that it is a card of the local hand).
+  void setSelected(bool selected);
+  // Toggles the selection while selecting is on; returns whether the card is now selected.
   bool select();
   bool compare(const CardView* other) const { return other && mCard.compare(other->mCard); }
   std::string toString() const { return mCard.toString(); }
@@ -65,10 +64,5 @@ class CardView : public platform::Component {
 };
 
 using CardRef = platform::Ref<CardView>;
-
-// The rules value behind a handle, for the seat record's lookups (found by argument-dependent lookup).
-inline const rummy::Card& cardOf(const CardRef& card) {
-  return card->mCard;
-}
 
 }  // namespace rummy::table

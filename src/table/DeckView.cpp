@@ -13,12 +13,6 @@ bool DeckView::updateDeck(const std::vector<int>& indices) {
   return mList.updateDeck(indices);
 }
 
-CardView* DeckView::getCard() {
-  std::optional<rummy::Card> value = mList.getCard();
-  if (!value) return nullptr;
-  return makeCard(*value);
-}
-
 CardView* DeckView::makeCard(const rummy::Card& value) {
   platform::Object& object =
       mCardParent ? mCardParent->addChild(value.toString()) : engine().createObject(value.toString());
@@ -34,7 +28,6 @@ CardView* DeckView::makeCard(const rummy::Card& value) {
 }
 
 void DeckView::setCardValues(CardView& card, const rummy::Card& value) {
-  card.mIsDeckCard = false;
   card.mCard = value;
   art::CardArt::dress(card.object(), value);
   card.setChildActive("jokerIcon", false);

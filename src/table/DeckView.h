@@ -1,6 +1,6 @@
 #pragma once
-// The table's deck component: the round's deck list (the rules' `Deck`) plus the card objects it makes.
-// Only the card under the top pointer ever becomes an object, one at a time.
+// The table's deck component: the shuffled deck list (the rules' `Deck`) a round is dealt from, and the
+// maker of card objects. A card becomes an object when the table first shows it.
 
 #include <string>
 
@@ -24,12 +24,9 @@ class DeckView : public platform::Component {
     return rummy::Deck::shuffleIndices(mList.mDeck, random);
   }
   bool updateDeck(const std::vector<int>& indices);
-  // The card object for the code under the top pointer, or null once the list is used up.
-  CardView* getCard();
   // Makes a card object for a value (the deck list is not touched).
   CardView* makeCard(const rummy::Card& value);
   void setCardValues(CardView& card, const rummy::Card& value);
-  int remaining() const { return static_cast<int>(mList.mDeck.size()) - mList.mDeckTopPtr; }
 
   static void turnFaceDown(CardView& card);
   static void turnFaceUp(CardView& card);

@@ -1,12 +1,14 @@
 #pragma once
-// The controller of the table scene "GameScene4P": one per scene, reached through `mInstance`. It owns the
-// seats, the deck, the open card, the cut joker and the table's buttons and hints, and runs the round from
-// the deal to the result screen and on to the next round.
+// The presenter of the table scene "GameScene4P": one per scene, reached through `mInstance`. The round
+// model (`TableRound`) knows where every card is, whose turn it is and what each seat declared; this
+// class sends it the seats' moves and shows what came of them: the card views, seat panels, buttons,
+// hints and the result screen, from the deal on to the next round.
 //
 // Index of the operations, by the file that holds them:
 //   GameManagerRound.cpp        scene start, seats, next round, clearing the table
 //   GameManagerHints.cpp        the hint toast and the progress dialog
 //   GameManagerRoundModel.cpp   the round object and its model, the door every move goes through
+//   GameManagerCardViews.cpp    the card views of the round and the questions asked of the model for them
 //   GameManagerDealing.cpp      the deal, card movements out of the closed deck, draggable switches
 //   GameManagerTurns.cpp        whose turn it is, the turn timers and glows, the time-out auto play
 //   GameManagerComputer.cpp     the computer seats' turns
@@ -22,6 +24,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "hand/HandTable.h"
@@ -79,6 +82,8 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   // ---- constants ---------------------------------------------------------------------------------------
   static constexpr int NUM_OF_CARDS = 13;
   static constexpr int COUNT_DOWN = 5;
+  // A hint fades in, and out, over this long.
+  static constexpr double HINT_FADE_SECONDS = 1.0;
   static constexpr std::size_t THRESHOLD = 15;
   static constexpr int CARD_DEAL_SOUND = 0;
   static constexpr int CARD_DRAW_SOUND = 1;
@@ -102,16 +107,11 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   std::vector<SeatView> mPlayers;
   std::vector<SeatView> mFakePlayers;
   DeckView* mCardsDeck = nullptr;
-  CardRef mTopCard;
-  CardRef mDiscardCard;
-  CardRef mJokerCardObject;  // the cut joker's object; `mJokerCard` is its rules value
+  // The cut joker as the table has shown it (set when it is turned up): the joker icons follow it.
   std::optional<rummy::Card> mJokerCard;
   CutJoker mCutJoker;
-  CardRef mClosingCardObject;
   std::vector<CardRef> mSelectedCards;
   std::vector<ObjectRef> mGroupImgs;
-  int mNoOfPlayersDeclared = 0;
-  int mFirstDeclared = -1;
   bool mShowMode = false;
   bool mGameBegun = false;
   bool mGameFinished = false;
@@ -126,14 +126,9 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   double mBgTimeOut = 30.0;
   std::mt19937 mRandomGen;
   bool mIsSoundEnabled = true;
-  // The round's deck order as dealt, and the refills of the closed deck so far (see ClosedDeckRefill).
-  std::vector<std::string> mRoundDeckOrder;
-  int mDeckRefills = 0;
   // The round at the table: the model every move goes through, and the owner of the round's sequences
   // (destroyed with the next round, which ends them). Null before the first deal.
   platform::Ref<TableRound> mRound;
-  // Set while the table shows a move the round has already made (the time-out's take and discard).
-  bool mPresentingTimeOut = false;
   static constexpr double TIME_OUT_MARGIN = 1e-6;
 
   // ---- dialogs and scene references (set by the scene builder) -----------------------------------------
@@ -143,7 +138,7 @@ class GameManager : public platform::Component, public hand::HandTable, public D
 
   ObjectRef mDealButton, mShowBtn, mDeclareBtn, mGroupBtn, mSortBtn, mSoundToggle;
   ObjectRef mPlayerTarget, mLeftPlayerTarget, mTopPlayerTarget, mRightPlayerTarget;
-  ObjectRef mDeck, mDeckBG, mDiscardArea, mJokerTarget, mClosingCard, mAiShowPanel, mMainPanel;
+  ObjectRef mDeck, mDeckBG, mDiscardArea, mJokerTarget, mClosingCard;
   ObjectRef mLocalPlayerProfile;
   ObjectRef mHintToast, mTurnHint;
   ObjectRef mCountdownHint;  // the next-round countdown, a toast on the result screen
@@ -166,13 +161,19 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   void onDestroy() override;
 
   // ---- the round model (GameManagerRoundModel.cpp) -----------------------------------------------------
-  // Makes the round object of a new deal (ending the old one and its sequences) and its model.
-  void beginRound();
+  // Makes the round object of a new deal (ending the old one and its sequences) and its model, and deals:
+  // the deal's events, for the table to show.
+  round::Outcome beginRound();
   void endRound();
-  // Sends a move to the round; the caller makes it only when the round accepts it.
+  // Sends a move to the round; the table shows what the returned events say.
   round::Outcome roundSend(const round::Command& command);
   bool roundAccepts(const round::Command& command);
+  // Whether the round would accept the move now (asked before a user's move is made).
+  bool roundAllows(const round::Command& command) const;
   const round::Round* roundModel() const { return mRound && mRound->hasModel() ? &mRound->model() : nullptr; }
+  // The seat's state in the round, or null without a round.
+  const round::SeatState* seatState(int seatID) const;
+  int roundPoints(int seatID) const;
   // Starts a sequence that belongs to the current round: the next round ends it.
   void startRoundSequence(Sequence sequence);
 
@@ -189,7 +190,6 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   void quitRoom() { createNewGame(); }
   void resetAndDestroyAll();
   void resetTable();
-  void hideDeckAndDiscardBG();
   void hidePlayers();
   void removePlayer(int playerID);
   void showHint(const std::string& text, double duration);
@@ -204,33 +204,43 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   bool isLoggedIn() const;
 
   // ---- dealing (GameManagerDealing.cpp) ----------------------------------------------------------------
-  Sequence dealCardsEx();
+  // Shows the deal the round made: `deal` holds its events.
+  Sequence dealCardsEx(std::vector<round::Event> deal);
   Sequence dealCard(int seatID, CardRef card);
   Sequence dealToAI(CardRef card, int seatID, double duration);
-  Sequence dealOpenCard();
-  Sequence dealJoker();
+  Sequence dealOpenCard(CardRef card);
+  Sequence dealJoker(CardRef card);
   Sequence markJokers();
   void dealTopCard();
   void placeAtClosedDeck(platform::Object& cardObject);
-  void addToPlayerCard(CardRef card) override;
-  void addDeckCard(int seatID);
   void makeCardsDraggable(SeatView& player, bool state);
   void makeCardsDraggable(CardRef card, bool state, bool delay = false) override;
-  void makeDiscardAndDeckCardsDraggable(bool state) override;
+  void makeDiscardAndDeckCardsDraggable(bool state);
   void onCardDealComplete(CardView* card);
   void onOpponentCardDealComplete(CardView* card);
   void onRotationComplete(CardView* card);
   void rotateCard(CardRef card);
   platform::Vec3 slotPosition(int slot) const;
-  // Cards still in the closed deck, the top card included.
-  int closedDeckCount() const;
+
+  // ---- card views (GameManagerCardViews.cpp) -----------------------------------------------------------
+  // The view of a card of this round, or null while the table has not shown it yet.
+  CardView* cardView(const rummy::Card& card) const;
+  // The card's view, made the first time the table shows the card.
+  CardView& showCard(const rummy::Card& card);
+  // The views of a seat's hand in the round's order (the cards the table has shown so far).
+  std::vector<CardRef> handViews(int seatID) const;
+  CardRef deckTopView() const;
+  CardRef openCardView() const;
+  CardRef showCardView() const;
+  bool isLocalHandCard(const CardView& card) const;
+  // Destroys every card view of the round at once.
+  void destroyCardViews();
 
   // ---- turns (GameManagerTurns.cpp) --------------------------------------------------------------------
   void setTurn();
   void setPlayerTurn(int playerID);
-  void setTurnForPlayer(int playerID);
+  // Shows the turn the round passed on, after a moment for the local seat's discard.
   Sequence changeTurn(int playerID);
-  SeatView* getNextPlayer(int playerId);
   void startTimer(int playerID);
   void stopTimer(int playerID);
   void stopAllTimers();
@@ -244,22 +254,25 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   Sequence showOrDiscardAI(int id);
   Sequence discardAI(int id);
   void discardAICard(SeatView& seat, CardRef card);
+  // Shows another seat taking the card the round moved into its hand.
+  void presentComputerTake(int id, const round::Outcome& outcome);
 
   // ---- the local hand (GameManagerHand.cpp) ------------------------------------------------------------
   void selectCard(CardRef card) override;
-  // The local seat takes the open card into its last slot (the time-out's take when the deck is gone).
-  void takeOpenCard(CardRef card);
-  // After the open card left the pile, the card beneath it is the open card.
-  void refreshOpenCard();
-  void discardPlayerCard(CardRef card) override;
-  void onHandReordered() override;
-  void onDiscardAdded(CardRef card) override;
+  bool takeDeckTop(CardRef card) override;
+  bool takeOpenCard(CardRef card, int slot) override;
+  bool discardFromHand(CardRef card) override;
+  void moveInHand(CardRef card, int slot) override;
+  // Shows the local seat's take the round made (`snap`: the card was dropped at its slot).
+  void presentLocalTake(const round::Outcome& outcome, bool snap);
+  // Shows the local seat's discard the round made, and the turn passing on.
+  void presentLocalDiscard(CardRef card);
+  // Shows a refill of the closed deck the outcome holds: the pile's old cards leave the table.
+  void presentRefill(const round::Outcome& outcome);
   void moveCardToDiscardArea(CardRef card) override;
   void moveCardBackToDeck(CardRef card) override;
   void discardCard(CardRef card);
   void closeCard(CardRef card);
-  void dropACard(int playerID, const rummy::Card& card);
-  void addDiscardCardToPlayer(int playerID);
   Sequence sortAndSwapCardPositions();
   void onSort();
   void sort();
@@ -268,27 +281,27 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   platform::Color getMeldColor(MeldState state) const;
 
   // HandTable, for the cards' drag handlers.
-  SeatView* handOwner() override { return localPlayer(); }
   Object* handContainer() override { return mPlayerTarget.get(); }
   Object* dropZone() override { return mPlayerCardsTarget.get(); }
+  hand::DragSource dragSource(const CardView& card) const override;
+  int handSize() const override;
+  bool mayTake() const override;
   bool playerTimedOut() const override { return mPlayerTimeOut; }
   void clearPlayerTimedOut() override { mPlayerTimeOut = false; }
   bool showMode() const override { return mShowMode; }
-  void playSound(int which) override;
+  void playSound(int which);
 
   // ---- show and settlement (GameManagerShowdown.cpp) ---------------------------------------------------
   void onShow();
   void onDeclare();
   void setShowModeForPlayer();
   void verifyShow();
-  void handleLocalPlayerDeclaration(bool isShowCorrect);
+  void handleLocalPlayerDeclaration(const round::SeatDeclared& declared);
   void declarePlayerCards(int playerId);
   void declareFakePlayerMelds();
-  // Marks the seat declared with these melds and counts it; the first declaration wins the round and
-  // calls on the other seats. True for the first.
-  bool recordDeclaration(SeatView& seat, const std::vector<Meld>& melds);
-  int getLosingPoints(SeatView& player);
-  int getMeldSum(const Meld& meld);
+  // Shows what a seat's declaration did; true when it was the round's first (the seat won and calls on
+  // the others).
+  bool presentDeclaration(int seatID, const round::Outcome& outcome);
   Sequence declareWinner(int playerID);
   void emergencyDeclaration(int winner);
   void announceResults();
@@ -343,6 +356,10 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   void updateJoinedPlayers(const std::vector<online::OnlineSeat>& seats);
   void setFirstTurn(int playerID);
   void onPlayerDeclare(int playerID, const std::vector<Meld>& melds);
+  // Another peer's moves for a seat, sent to the round like local ones; refused, they change nothing.
+  void addDeckCard(int seatID);
+  void addDiscardCardToPlayer(int seatID);
+  void dropACard(int seatID, const rummy::Card& card);
   void startFakeMultiPlayerGame();
   // Asks the game server for profiles for the computer seats of a filled or part-filled table.
   void fetchFakePlayers();
@@ -379,17 +396,18 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   void stopHint();
   Sequence showHintFade(ObjectRef object, float alpha = 1.0f);
   Sequence fadeOutHint(ObjectRef object, float alpha = 0.0f);
+  Sequence fadeHint(ObjectRef object, float from, float to);
   Sequence makeCardsDraggableLater(CardRef card, bool state);
   Sequence delayedCall(double seconds, std::function<void()> action);
   void setButton(const ObjectRef& button, bool visible);
   void setLabel(Object* object, const std::string& text);
   void fillProfilePanel(SeatView& player);
   static platform::Sprite stockPicture(int profileIndex);
-  void refillClosedDeck();
-  void layGroupMarkers(SeatView& player);
-  CardView* makeCardObject(const rummy::Card& card);
-  void destroyChildren(const ObjectRef& area);
+  void layGroupMarkers(const std::vector<std::vector<rummy::Card>>& groups, int handSize);
+  int localSeatID() const;
 
+  // The card views of the round, by card code.
+  std::unordered_map<std::string, CardRef> mCardViews;
   std::vector<platform::Subscription> mSubscriptions;
   std::vector<std::pair<ObjectRef, platform::TweenHandle>> mGlowSpins;
   bool mDuplicate = false;

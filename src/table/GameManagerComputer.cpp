@@ -17,34 +17,38 @@ platform::Sequence GameManager::playAiTurn(int id) {
   // Decided on the open card of this moment, before the wait.
   const round::Command take = round::ComputerSeat::chooseTake(*model, id);
   co_await platform::wait(think);
-  if (!findPlayer(id) || !roundAccepts(take)) co_return;
-  if (std::holds_alternative<round::TakeOpenCard>(take) && mDiscardCard) {
-    CardRef open = mDiscardCard;
-    startRoundSequence(dealCard(id, open));
-    refreshOpenCard();
-    // Online the master goes on once every peer has the card (the session then calls discardAICard).
-    if (playsOnline()) {
-      mSession->discardCardTaken(id);
-      mSession->ackCardAdded(id);
-      co_return;
-    }
-    co_await platform::wait(think / 3.0);
-    discardAICard(id);
-    co_return;
-  }
-  if (!mTopCard) co_return;
-  CardRef top = mTopCard;
-  top->object().setActive(true);
-  mTopCard = {};
-  startRoundSequence(dealCard(id, top));
-  dealTopCard();
+  if (!findPlayer(id)) co_return;
+  const round::Outcome outcome = roundSend(take);
+  if (!outcome.accepted()) co_return;
+  presentComputerTake(id, outcome);
+  // Online the master goes on once every peer has the card (the session then calls discardAICard).
   if (playsOnline()) {
-    mSession->onDeckCardTaken(id);
+    if (std::holds_alternative<round::TakeOpenCard>(take))
+      mSession->discardCardTaken(id);
+    else
+      mSession->onDeckCardTaken(id);
     mSession->ackCardAdded(id);
     co_return;
   }
-  co_await platform::wait(think * 0.5);
+  co_await platform::wait(std::holds_alternative<round::TakeOpenCard>(take) ? think / 3.0 : think * 0.5);
   discardAICard(id);
+}
+
+void GameManager::presentComputerTake(int id, const round::Outcome& outcome) {
+  for (const round::Event& event : outcome.events) {
+    const auto* moved = std::get_if<round::CardMoved>(&event);
+    if (!moved || moved->to != round::Place{round::Zone::Hand, id}) continue;
+    if (CardView* card = cardView(moved->card)) {
+      card->object().setActive(true);
+      startRoundSequence(dealCard(id, card));
+    }
+    if (moved->from.zone == round::Zone::ClosedDeck) {
+      presentRefill(outcome);
+      dealTopCard();
+    }
+  }
+  // The card beneath is the open card now; it is not the local user's to take in another's turn.
+  if (CardRef open = openCardView()) open->mIsDraggable = false;
 }
 
 void GameManager::discardAICard(int id) {
@@ -73,19 +77,16 @@ platform::Sequence GameManager::discardAI(int id) {
   if (!model || !seat) co_return;
   const round::Command finish = round::ComputerSeat::chooseFinish(*model, id);
   if (const auto* discard = std::get_if<round::Discard>(&finish)) {
-    std::optional<CardRef> card = seat->getCardObject(discard->card);
-    if (card && *card && roundAccepts(finish)) discardAICard(*seat, *card);
+    CardRef card = cardView(discard->card);
+    if (card && roundAccepts(finish)) discardAICard(*seat, card);
   }
   co_await platform::wait(0.65);
 }
 
 void GameManager::discardAICard(SeatView& seat, CardRef card) {
   if (!card) return;
-  seat.discardCard(card);
   discardCard(card);
   card->mIsDraggable = true;
-  card->mIsPlayerCard = false;
-  card->mIsDiscardCard = true;
   if (playsOnline())
     mSession->onCardDrop(seat.mID, card->mCard);
   else

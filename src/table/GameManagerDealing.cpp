@@ -2,13 +2,11 @@
 // switches.
 
 #include "hand/HandLayout.h"
-#include "online/OnlineSession.h"
 #include "platform/core/Engine.h"
 #include "platform/core/HorizontalLayoutGroup.h"
 #include "platform/core/Log.h"
 #include "platform/core/Tween.h"
 #include "profile/Constants.h"
-#include "round/ClosedDeckRefill.h"
 #include "table/GameManager.h"
 
 namespace rummy::table {
@@ -21,32 +19,31 @@ platform::Vec3 GameManager::slotPosition(int slot) const {
   return {hand::HandLayout::slotX(slot), hand::HandLayout::slotY(container.y), container.z};
 }
 
-int GameManager::closedDeckCount() const {
-  const int unread = mCardsDeck ? mCardsDeck->remaining() : 0;
-  return unread + (mTopCard && mTopCard->mIsDeckCard ? 1 : 0);
-}
-
-platform::Sequence GameManager::dealCardsEx() {
+platform::Sequence GameManager::dealCardsEx(std::vector<round::Event> deal) {
   mGameBegun = true;
   mDealing = true;
   mGameFinished = false;
-  mRoundDeckOrder = mCardsDeck ? mCardsDeck->mList.mDeck : std::vector<std::string>{};
-  mDeckRefills = 0;
   if (mPlayerTarget)
     if (auto* layout = mPlayerTarget->getComponent<platform::HorizontalLayoutGroup>())
       layout->setEnabled(false);
   for (SeatView& seat : mPlayers) fillProfilePanel(seat);
 
-  const int seats = mValues.mTotalPlayers;
-  for (int k = 0; k < seats * NUM_OF_CARDS; ++k) {
-    CardView* card = mCardsDeck ? mCardsDeck->getCard() : nullptr;
-    if (card) startRoundSequence(dealCard((k % seats) + 1, card));
+  // The round dealt every card at once; the table shows the hands card by card, then the open card and
+  // the cut joker.
+  std::optional<rummy::Card> open, joker;
+  for (const round::Event& event : deal) {
+    const auto* moved = std::get_if<round::CardMoved>(&event);
+    if (!moved || !mCardsDeck) continue;
+    if (moved->to.zone == round::Zone::OpenPile) open = moved->card;
+    if (moved->to.zone == round::Zone::CutJoker) joker = moved->card;
+    if (moved->to.zone != round::Zone::Hand) continue;
+    startRoundSequence(dealCard(moved->to.seat, &showCard(moved->card)));
     co_await platform::wait(0.07);
   }
   co_await platform::wait(0.5);
-  startRoundSequence(dealOpenCard());
+  if (open) startRoundSequence(dealOpenCard(&showCard(*open)));
   co_await platform::wait(0.5);
-  startRoundSequence(dealJoker());
+  if (joker) startRoundSequence(dealJoker(&showCard(*joker)));
   startRoundSequence(markJokers());
   if (SeatView* local = localPlayer()) makeCardsDraggable(*local, true);
   co_await platform::wait(0.1);
@@ -72,21 +69,19 @@ platform::Sequence GameManager::dealCard(int seatID, CardRef card) {
   cardObject.setActive(true);
   DeckView::turnFaceDown(*card);
   if (seat->isLocal() && mPlayerTarget) {
-    const int slot = static_cast<int>(seat->mCards.size());
+    const std::vector<CardRef> hand = handViews(seatID);
+    const int slot = static_cast<int>(std::find(hand.begin(), hand.end(), card) - hand.begin());
     cardObject.setParent(mPlayerTarget.get(), true);
     card->mIsDraggable = false;
-    card->mIsPlayerCard = true;
-    seat->mIsCardTaken = true;
-    seat->addCard(card);
     playSound(CARD_DEAL_SOUND);
-    platform::tweenMoveLocal(cardObject, slotPosition(slot), 0.1).onComplete([card] {
+    platform::TweenHandle move = platform::tweenMoveLocal(cardObject, slotPosition(slot), 0.1);
+    move.onComplete([card] {
       if (card) card->onMoveComplete();
     });
+    co_await move;
   } else {
-    seat->addCard(card);
-    startRoundSequence(dealToAI(card, seat->mSeatID, 0.1));
+    co_await dealToAI(card, seat->mSeatID, 0.1);
   }
-  co_await platform::wait(0.11);
 }
 
 platform::Sequence GameManager::dealToAI(CardRef card, int seatID, double duration) {
@@ -98,24 +93,24 @@ platform::Sequence GameManager::dealToAI(CardRef card, int seatID, double durati
   DeckView::turnFaceDown(*card);
   if (mJokerCard && card->mCard.mFaceValue == mCutJoker.faceValue()) card->showJokerIcon();
   card->mIsDraggable = false;
-  card->mIsPlayerCard = false;
-  seat->mIsCardTaken = true;
   Object& cardObject = card->object();
   cardObject.setActive(true);
   ObjectRef position = seat->mSeatPosition;
   const Vec3 target = position->position() - Vec3{0, 50, 0};
-  platform::tweenMove(cardObject, target, duration).onComplete([card, position] {
+  if (!mDealing) playSound(CARD_DEAL_SOUND);
+  platform::TweenHandle move = platform::tweenMove(cardObject, target, duration);
+  move.onComplete([card, position] {
     if (!card || !position) return;
     card->object().setParent(position.get(), true);
     card->object().setActive(false);
     card->onOpponentMoveComplete();
   });
-  if (!mDealing) playSound(CARD_DEAL_SOUND);
+  co_await move;
 }
 
 void GameManager::onCardDealComplete(CardView* card) {
   // A card that left the hand before its move ended (discarded at once) stays where it went.
-  if (!card || !mPlayerTarget || !card->mIsPlayerCard) return;
+  if (!card || !mPlayerTarget || !isLocalHandCard(*card)) return;
   if (card->object().parent() != mPlayerTarget.get()) card->object().setParent(mPlayerTarget.get(), true);
   if (!card->mIsFaceUpdated) rotateCard(card);
 }
@@ -141,28 +136,18 @@ void GameManager::rotateCard(CardRef card) {
   });
 }
 
-platform::Sequence GameManager::dealOpenCard() {
-  CardView* raw = mCardsDeck ? mCardsDeck->getCard() : nullptr;
-  CardRef card = raw;
+platform::Sequence GameManager::dealOpenCard(CardRef card) {
   if (!card || !mDeck || !mDiscardArea) co_return;
   DeckView::turnFaceUp(*card);
   Object& cardObject = card->object();
   placeAtClosedDeck(cardObject);
   cardObject.setParent(mDiscardArea.get(), true);
-  card->mIsDeckCard = false;
   card->mIsDraggable = false;
-  card->mIsPlayerCard = false;
-  card->mIsDiscardCard = true;
-  card->mOpenCard = true;
-  platform::tweenMoveLocal(cardObject, {0, 0, 0}, 0.4);
   cardObject.setActive(true);
-  co_await platform::wait(0.41);
-  if (card) mDiscardCard = card;
+  co_await platform::tweenMoveLocal(cardObject, {0, 0, 0}, 0.4);
 }
 
-platform::Sequence GameManager::dealJoker() {
-  CardView* raw = mCardsDeck ? mCardsDeck->getCard() : nullptr;
-  CardRef card = raw;
+platform::Sequence GameManager::dealJoker(CardRef card) {
   if (!card || !mDeck || !mJokerTarget) co_return;
   DeckView::turnFaceUp(*card);
   Object& cardObject = card->object();
@@ -172,14 +157,8 @@ platform::Sequence GameManager::dealJoker() {
   cardObject.setLocalPosition({area.x, area.y, 0});
   // It lies as the joker area does: no turn of its own inside the turned area.
   cardObject.setLocalRotation({0, 0, 0});
-  card->mIsDeckCard = false;
   card->mIsDraggable = false;
-  card->mIsPlayerCard = false;
-  card->mIsDiscardCard = false;
-  card->mOpenCard = true;
   cardObject.setActive(true);
-  platform::tweenMoveLocal(cardObject, {0, 0, 0}, 0.4);
-  mJokerCardObject = card;
   mCutJoker = CutJoker::fromCard(card->mCard);
   rummy::Card cut = card->mCard;
   if (cut.mFaceValue < 0) {
@@ -187,118 +166,51 @@ platform::Sequence GameManager::dealJoker() {
     cut.mValue = 2;
   }
   mJokerCard = cut;
-  co_await platform::wait(0.41);
+  co_await platform::tweenMoveLocal(cardObject, {0, 0, 0}, 0.4);
 }
 
 platform::Sequence GameManager::markJokers() {
   co_await platform::wait(0.05);
-  if (SeatView* local = localPlayer()) {
-    for (CardRef& card : local->mCards)
-      if (card && mJokerCard && card->mCard.mFaceValue == mCutJoker.faceValue()) card->showJokerIcon();
-  }
-  if (mDiscardCard && mJokerCard && mDiscardCard->mCard.mFaceValue == mCutJoker.faceValue())
-    mDiscardCard->showJokerIcon();
+  for (CardRef& card : handViews(localSeatID()))
+    if (card && mJokerCard && card->mCard.mFaceValue == mCutJoker.faceValue()) card->showJokerIcon();
+  if (CardRef open = openCardView(); open && mJokerCard && open->mCard.mFaceValue == mCutJoker.faceValue())
+    open->showJokerIcon();
   co_await platform::wait(0.05);
   setButton(mSortBtn, true);
 }
 
 void GameManager::dealTopCard() {
-  CardView* raw = mCardsDeck ? mCardsDeck->getCard() : nullptr;
-  if (!raw) {
-    refillClosedDeck();
-    raw = mCardsDeck ? mCardsDeck->getCard() : nullptr;
-  }
-  if (!raw || !mDeck) {
-    // No closed deck left at all: the last top card is in a hand now and must never be handed out again.
-    mTopCard = {};
-    return;
-  }
-  CardRef card = raw;
-  Object& cardObject = card->object();
+  const round::Round* model = roundModel();
+  const std::optional<rummy::Card> top = model ? model->deckTop() : std::nullopt;
+  // No closed deck left at all: the last top card is in a hand now.
+  if (!top || !mDeck || !mCardsDeck) return;
+  CardView& card = showCard(*top);
+  Object& cardObject = card.object();
   placeAtClosedDeck(cardObject);
-  card->mIsDeckCard = true;
-  card->mIsPlayerCard = false;
-  card->mIsDraggable = false;
-  if (mJokerCard && card->mCard.mFaceValue == mCutJoker.faceValue()) card->showJokerIcon();
-  DeckView::turnFaceDown(*card);
+  card.mIsDraggable = false;
+  if (mJokerCard && card.mCard.mFaceValue == mCutJoker.faceValue()) card.showJokerIcon();
+  DeckView::turnFaceDown(card);
   cardObject.setActive(true);
-  mTopCard = card;
 }
 
-void GameManager::refillClosedDeck() {
-  if (!mCardsDeck || !mDiscardArea) return;
-  std::vector<std::string> pile;
-  std::vector<Object*> pileObjects;
-  for (Object* child : mDiscardArea->children()) {
-    CardView* card = child->getComponent<CardView>();
-    if (!card || card == mDiscardCard.get() || card == mClosingCardObject.get()) continue;
-    pile.push_back(card->mCard.toCode());
-    pileObjects.push_back(child);
+void GameManager::presentRefill(const round::Outcome& outcome) {
+  int refilled = 0;
+  for (const round::Event& event : outcome.events) {
+    if (const auto* moved = std::get_if<round::CardMoved>(&event);
+        moved && moved->to.zone == round::Zone::ClosedDeck) {
+      // The pile's cards go back face down under the deck: their views leave the table.
+      if (CardView* view = cardView(moved->card)) view->object().destroyImmediate();
+      mCardViews.erase(moved->card.toCode());
+    }
+    if (const auto* refill = std::get_if<round::DeckRefilled>(&event)) refilled = refill->cards;
   }
-  if (pile.empty()) return;
-  for (Object* object : pileObjects) object->destroyImmediate();
-  std::vector<std::string> order =
-      round::ClosedDeckRefill::shuffledPile(std::move(pile), mRoundDeckOrder, mDeckRefills);
-  mDeckRefills += 1;
-  auto& list = mCardsDeck->mList;
-  list.mDeck.insert(list.mDeck.end(), order.begin(), order.end());
-  platform::logInfo("closed deck refilled with " + std::to_string(order.size()) + " cards from the pile");
+  if (refilled == 0) return;
+  platform::logInfo("closed deck refilled with " + std::to_string(refilled) + " cards from the pile");
   showHint("The closed deck was empty: the discard pile is shuffled into a new deck", 2.0);
 }
 
-void GameManager::addToPlayerCard(CardRef card) {
-  SeatView* local = localPlayer();
-  if (!card || !local) return;
-  const bool takes = local->mCards.size() <= 13 && mDeck && mPlayerTarget;
-  if (takes && !mPresentingTimeOut && !roundAccepts(round::TakeDeckTop{local->mID})) {
-    moveCardBackToDeck(card);
-    return;
-  }
-  if (takes) {
-    Object& cardObject = card->object();
-    placeAtClosedDeck(cardObject);
-    if (Object* table = mDeck->parent()) cardObject.setParent(table, true);
-    cardObject.setActive(true);
-    DeckView::turnFaceDown(*card);
-    cardObject.setParent(mPlayerTarget.get(), true);
-    const int slot = static_cast<int>(local->mCards.size());
-    const bool fromDeck = card->mIsDeckCard;
-    card->mIsDraggable = true;
-    card->mIsPlayerCard = true;
-    card->mIsDeckCard = false;
-    card->mIsDiscardCard = false;
-    local->addCard(card);
-    local->mIsCardTaken = true;
-    cardObject.setAsLastSibling();
-    platform::tweenMoveLocal(cardObject, slotPosition(slot), 0.15).onComplete([this, card, fromDeck] {
-      if (!card) return;
-      card->onMoveComplete();
-      if (fromDeck) rotateCard(card);
-    });
-    if (fromDeck) {
-      if (mTopCard.get() == card.get()) mTopCard = {};
-      dealTopCard();
-    }
-    playSound(CARD_DRAW_SOUND);
-    setButton(mSortBtn, true);
-    if (local->mCards.size() > 13) CardView::mSelectable = true;
-    if (playsOnline()) mSession->onDeckCardTaken(local->mID);
-  }
-  makeCardsDraggable(*local, true);
-}
-
-void GameManager::addDeckCard(int seatID) {
-  if (!mTopCard || !mDeck || !roundAccepts(round::TakeDeckTop{seatID})) return;
-  CardRef card = mTopCard;
-  placeAtClosedDeck(card->object());
-  card->object().setActive(true);
-  mTopCard = {};
-  startRoundSequence(dealCard(seatID, card));
-  dealTopCard();
-}
-
 void GameManager::makeCardsDraggable(SeatView& player, bool state) {
-  for (CardRef& card : player.mCards)
+  for (CardRef& card : handViews(player.mID))
     if (card) card->mIsDraggable = state;
 }
 
@@ -307,27 +219,19 @@ void GameManager::makeCardsDraggable(CardRef card, bool state, bool delay) {
     startSequence(makeCardsDraggableLater(card, state));
     return;
   }
-  SeatView* local = localPlayer();
-  if (!local) return;
-  for (CardRef& held : local->mCards)
+  for (CardRef& held : handViews(localSeatID()))
     if (held && held.get() != card.get()) held->mIsDraggable = state;
 }
 
 platform::Sequence GameManager::makeCardsDraggableLater(CardRef card, bool state) {
   co_await platform::wait(0.3);
-  SeatView* local = localPlayer();
-  if (!local) co_return;
-  for (CardRef& held : local->mCards)
+  for (CardRef& held : handViews(localSeatID()))
     if (held && held.get() != card.get()) held->mIsDraggable = state;
 }
 
 void GameManager::makeDiscardAndDeckCardsDraggable(bool state) {
-  if (mDiscardCard) mDiscardCard->mIsDraggable = state;
-  if (mDeck) {
-    for (Object* child : mDeck->children())
-      if (CardView* card = child->getComponent<CardView>()) card->mIsDraggable = state;
-  }
-  if (mTopCard) mTopCard->mIsDraggable = state;
+  if (CardRef open = openCardView()) open->mIsDraggable = state;
+  if (CardRef top = deckTopView()) top->mIsDraggable = state;
 }
 
 }  // namespace rummy::table

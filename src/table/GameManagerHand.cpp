@@ -4,12 +4,12 @@
 #include <algorithm>
 
 #include "art/CardFacePainter.h"
-#include "hand/HandGroups.h"
 #include "hand/HandLayout.h"
 #include "online/OnlineSession.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Image.h"
 #include "platform/core/Tween.h"
+#include "rules/Player.h"
 #include "rules/PlayerRules.h"
 #include "table/GameManager.h"
 
@@ -22,7 +22,7 @@ using platform::Object;
 
 void GameManager::selectCard(CardRef card) {
   SeatView* local = localPlayer();
-  if (!card || !local || !CardView::mSelectable || !card->mIsPlayerCard) return;
+  if (!card || !local || !CardView::mSelectable || !isLocalHandCard(*card)) return;
   if (!mSelectedCards.empty()) makeCardsDraggable(*local, false);
   if (mShowMode) {
     makeCardsDraggable(*local, false);
@@ -41,7 +41,7 @@ void GameManager::selectCard(CardRef card) {
     card->select();
     mSelectedCards.push_back(card);
   }
-  if (mSelectedCards.size() == 1 && local->mCards.size() > 13) {
+  if (mSelectedCards.size() == 1 && handSize() > 13) {
     setButton(mShowBtn, true);
     setButton(mSortBtn, false);
   } else if (mSelectedCards.empty()) {
@@ -51,21 +51,88 @@ void GameManager::selectCard(CardRef card) {
   makeCardsDraggable(*local, mSelectedCards.empty());
 }
 
-// ---- the local discard and takes -------------------------------------------------------------------------
+// ---- the local takes and discard -------------------------------------------------------------------------
 
-void GameManager::discardPlayerCard(CardRef card) {
+bool GameManager::takeDeckTop(CardRef card) {
+  const round::TakeDeckTop take{localSeatID()};
+  if (!card || !mDeck || !mPlayerTarget || !roundAllows(take)) return false;
+  presentLocalTake(roundSend(take), false);
+  return true;
+}
+
+bool GameManager::takeOpenCard(CardRef card, int slot) {
+  const round::TakeOpenCard take{localSeatID(), std::clamp(slot, 0, handSize())};
+  if (!card || !mPlayerTarget || !roundAllows(take)) return false;
+  presentLocalTake(roundSend(take), true);
+  return true;
+}
+
+void GameManager::presentLocalTake(const round::Outcome& outcome, bool snap) {
+  const int localId = localSeatID();
+  const round::CardMoved* taken = nullptr;
+  for (const round::Event& event : outcome.events)
+    if (const auto* moved = std::get_if<round::CardMoved>(&event);
+        moved && moved->to == round::Place{round::Zone::Hand, localId})
+      taken = moved;
+  CardRef card = taken ? cardView(taken->card) : nullptr;
+  SeatView* local = localPlayer();
+  if (!card || !local || !mPlayerTarget || !mDeck) return;
+  const int slot = taken->index;
+  Object& cardObject = card->object();
+  card->mIsDraggable = true;
+  if (taken->from.zone == round::Zone::ClosedDeck) {
+    placeAtClosedDeck(cardObject);
+    if (Object* table = mDeck->parent()) cardObject.setParent(table, true);
+    cardObject.setActive(true);
+    DeckView::turnFaceDown(*card);
+    cardObject.setParent(mPlayerTarget.get(), true);
+    cardObject.setSiblingIndex(slot);
+    platform::tweenMoveLocal(cardObject, slotPosition(slot), 0.15).onComplete([this, card] {
+      if (!card) return;
+      card->onMoveComplete();
+      rotateCard(card);
+    });
+    presentRefill(outcome);
+    dealTopCard();
+    playSound(CARD_DRAW_SOUND);
+    setButton(mSortBtn, true);
+  } else {
+    cardObject.setParent(mPlayerTarget.get(), true);
+    cardObject.setSiblingIndex(slot);
+    if (snap) {
+      cardObject.setLocalPosition(slotPosition(slot));
+    } else {
+      platform::tweenMoveLocal(cardObject, slotPosition(slot), 0.15);
+    }
+    if (CardRef open = openCardView()) open->mIsDraggable = false;
+    playSound(CARD_DRAW_SOUND);
+    setButton(mGroupBtn, false);
+    setButton(mSortBtn, true);
+  }
+  makeDiscardAndDeckCardsDraggable(false);
+  if (handSize() > 13) CardView::mSelectable = true;
+  makeCardsDraggable(*local, true);
+  if (!playsOnline()) return;
+  if (taken->from.zone == round::Zone::ClosedDeck)
+    mSession->onDeckCardTaken(localId);
+  else
+    mSession->discardCardTaken(localId);
+}
+
+bool GameManager::discardFromHand(CardRef card) {
+  const round::Discard discard{localSeatID(), card ? card->mCard : rummy::Card{}};
+  if (!card || !roundAllows(discard)) return false;
+  roundSend(discard);
+  presentLocalDiscard(card);
+  return true;
+}
+
+void GameManager::presentLocalDiscard(CardRef card) {
   SeatView* local = localPlayer();
   if (!card || !local) return;
-  if (!mPresentingTimeOut && !roundAccepts(round::Discard{local->mID, card->mCard})) {
-    // Not this seat's discard to make (the turn ran out meanwhile): the card goes back to its slot.
-    startRoundSequence(sortAndSwapCardPositions());
-    return;
-  }
   setButton(mShowBtn, false);
   CardView::mSelectable = false;
   discardCard(card);
-  local->discardCard(card);
-  local->mIsCardTaken = false;
   local->mIsTurn = false;
   std::erase(mSelectedCards, card);
   stopTimer(local->mID);
@@ -76,57 +143,6 @@ void GameManager::discardPlayerCard(CardRef card) {
     startRoundSequence(changeTurn(local->mID));
 }
 
-void GameManager::onDiscardAdded(CardRef card) {
-  SeatView* local = localPlayer();
-  if (!card || !local) return;
-  const auto slot = std::find(local->mCards.begin(), local->mCards.end(), card) - local->mCards.begin();
-  if (!mPresentingTimeOut && !roundAccepts(round::TakeOpenCard{local->mID, static_cast<int>(slot)})) {
-    std::erase(local->mCards, card);
-    moveCardToDiscardArea(card);
-    startRoundSequence(sortAndSwapCardPositions());
-    return;
-  }
-  card->mIsDraggable = true;
-  card->mIsPlayerCard = true;
-  card->mIsDeckCard = false;
-  card->mIsDiscardCard = false;
-  card->mOpenCard = false;
-  refreshOpenCard();
-  setButton(mGroupBtn, false);
-  setButton(mSortBtn, true);
-  local->mIsCardTaken = true;
-  if (local->mCards.size() > 13) CardView::mSelectable = true;
-  makeCardsDraggable(*local, true);
-  if (playsOnline()) mSession->discardCardTaken(local->mID);
-}
-
-void GameManager::takeOpenCard(CardRef card) {
-  SeatView* local = localPlayer();
-  if (!card || !local || !mPlayerTarget || local->mCards.size() > 13) return;
-  const int slot = static_cast<int>(local->mCards.size());
-  local->mCards.push_back(card);
-  card->object().setParent(mPlayerTarget.get(), true);
-  card->object().setSiblingIndex(slot);
-  platform::tweenMoveLocal(card->object(), slotPosition(slot), 0.15);
-  local->mIsCardTaken = true;
-  makeDiscardAndDeckCardsDraggable(false);
-  playSound(CARD_DRAW_SOUND);
-  onDiscardAdded(card);
-}
-
-void GameManager::refreshOpenCard() {
-  mDiscardCard = {};
-  if (!mDiscardArea) return;
-  const auto& children = mDiscardArea->children();
-  for (auto it = children.rbegin(); it != children.rend(); ++it) {
-    CardView* card = (*it)->getComponent<CardView>();
-    if (!card || card == mClosingCardObject.get() || !card->mIsDiscardCard) continue;
-    card->mIsDraggable = false;
-    mDiscardCard = card;
-    return;
-  }
-}
-
 // ---- placements ------------------------------------------------------------------------------------------
 
 void GameManager::discardCard(CardRef card) {
@@ -134,21 +150,13 @@ void GameManager::discardCard(CardRef card) {
   Object& cardObject = card->object();
   cardObject.setActive(true);
   DeckView::turnFaceUp(*card);
-  card->setChildActive("colorTint", false);
-  card->mSelected = false;
-  card->state = false;
+  card->setSelected(false);
   cardObject.setParent(mDiscardArea.get(), true);
   cardObject.setLocalScale(1.0f);
   cardObject.setLocalRotation({0, 0, 0});
   card->mIsDraggable = false;
-  card->mIsDiscardCard = true;
-  card->mIsDeckCard = false;
-  card->mIsPlayerCard = false;
-  card->mOpenCard = true;
-  card->mGroupId = -1;
   platform::tweenMoveLocal(cardObject, {0, 0, 0}, 0.45);
   if (mJokerCard && card->mCard.mFaceValue == mCutJoker.faceValue()) card->showJokerIcon();
-  mDiscardCard = card;
   playSound(CARD_DROP_SOUND);
 }
 
@@ -156,15 +164,10 @@ void GameManager::closeCard(CardRef card) {
   if (!card || !mDiscardArea) return;
   Object& cardObject = card->object();
   cardObject.setActive(true);
-  card->setChildActive("colorTint", false);
-  card->mSelected = false;
-  card->state = false;
+  card->setSelected(false);
   cardObject.setParent(mDiscardArea.get(), true);
   cardObject.setLocalScale(1.0f);
   card->mIsDraggable = false;
-  card->mIsDiscardCard = true;
-  card->mIsDeckCard = false;
-  card->mIsPlayerCard = false;
   platform::tweenMoveLocal(cardObject, {0, 0, 0}, 0.45);
   playSound(CARD_DROP_SOUND);
 }
@@ -175,13 +178,10 @@ void GameManager::moveCardToDiscardArea(CardRef card) {
   cardObject.setLocalScale(1.0f);
   cardObject.setParent(mDiscardArea.get(), true);
   card->mIsDraggable = true;
-  card->mIsDiscardCard = true;
-  card->mIsDeckCard = false;
-  card->mIsPlayerCard = false;
   platform::tweenMoveLocal(cardObject, {0, 0, 0}, 0.4);
   mSelectedCards.clear();
   setButton(mShowBtn, false);
-  if (mDiscardCard) mDiscardCard->object().setAsLastSibling();
+  if (CardRef open = openCardView()) open->object().setAsLastSibling();
 }
 
 void GameManager::moveCardBackToDeck(CardRef card) {
@@ -191,53 +191,28 @@ void GameManager::moveCardBackToDeck(CardRef card) {
   cardObject.setActive(true);
   cardObject.setParent(mDeck.get(), true);
   cardObject.setLocalScale(1.0f);
-  card->mIsDeckCard = true;
-  card->mIsPlayerCard = false;
   card->mIsDraggable = true;
   platform::tweenMoveLocal(cardObject, {0, 0, 0}, 0.45);
   mSelectedCards.clear();
   setButton(mShowBtn, false);
 }
 
-// ---- another seat's moves --------------------------------------------------------------------------------
-
-void GameManager::dropACard(int playerID, const rummy::Card& value) {
-  SeatView* seat = findPlayer(playerID);
-  if (!seat || !roundAccepts(round::Discard{playerID, value})) return;
-  stopTimer(playerID);
-  if (std::optional<CardRef> card = seat->getCardObject(value); card && *card) {
-    discardCard(*card);
-    seat->discardCard(*card);
-    if (seat->isLocal()) startRoundSequence(sortAndSwapCardPositions());
-  }
-  seat->mIsTurn = false;
-  seat->mIsCardTaken = false;
-}
-
-void GameManager::addDiscardCardToPlayer(int playerID) {
-  if (!mDiscardCard || !roundAccepts(round::TakeOpenCard{playerID})) return;
-  CardRef open = mDiscardCard;
-  startRoundSequence(dealCard(playerID, open));
-  refreshOpenCard();
-}
-
-// ---- sort ------------------------------------------------------------------------------------------------
+// ---- order and sort --------------------------------------------------------------------------------------
 
 platform::Sequence GameManager::sortAndSwapCardPositions() {
-  SeatView* local = localPlayer();
-  if (!local) co_return;
-  const int localId = local->mID;
-  for (std::size_t i = 0; i < local->mCards.size(); ++i) {
-    CardRef& card = local->mCards[i];
+  const int localId = localSeatID();
+  const std::vector<CardRef> hand = handViews(localId);
+  for (std::size_t i = 0; i < hand.size(); ++i) {
+    const CardRef& card = hand[i];
     if (!card) continue;
     card->object().setSiblingIndex(static_cast<int>(i));
     platform::tweenMoveLocal(card->object(), slotPosition(static_cast<int>(i)), 0.55);
     card->object().setActive(true);
   }
   co_await platform::nextFrame();
-  local = findPlayer(localId);
+  SeatView* local = findPlayer(localId);
   if (!local) co_return;
-  if (local->mCards.size() > 13) CardView::mSelectable = true;
+  if (handSize() > 13) CardView::mSelectable = true;
   if (local->mIsTurn) makeCardsDraggable(*local, true);
 }
 
@@ -247,19 +222,29 @@ void GameManager::onSort() {
 }
 
 void GameManager::sort() {
-  SeatView* local = localPlayer();
-  if (!local) return;
-  local->sort(mCutJoker);
-  onHandReordered();
+  const round::Round* model = roundModel();
+  const int localId = localSeatID();
+  if (!model || !model->hasSeat(localId)) return;
+  rummy::Player hand;
+  hand.mCards = model->hand(localId);
+  hand.sort(mCutJoker);
+  // Only the hand's order changes; after the declaration it no longer matters.
+  const round::Reorder reorder{localId, hand.mCards};
+  if (roundAllows(reorder)) roundSend(reorder);
   startRoundSequence(sortAndSwapCardPositions());
 }
 
-void GameManager::onHandReordered() {
-  const SeatView* local = localPlayer();
+void GameManager::moveInHand(CardRef card, int slot) {
   const round::Round* model = roundModel();
-  // Only the hand's order changes; after the declaration it no longer matters.
-  if (local && model && model->phase() != round::Phase::Settled && !model->seat(local->mID).declared)
-    roundAccepts(round::Reorder{local->mID, local->getCards()});
+  const int localId = localSeatID();
+  if (!card || !model || !model->hasSeat(localId)) return;
+  std::vector<rummy::Card> order = model->hand(localId);
+  const auto found = std::find(order.begin(), order.end(), card->mCard);
+  if (found == order.end()) return;
+  order.erase(found);
+  order.insert(order.begin() + std::clamp(slot, 0, static_cast<int>(order.size())), card->mCard);
+  const round::Reorder reorder{localId, std::move(order)};
+  if (roundAllows(reorder)) roundSend(reorder);
 }
 
 // ---- groups ----------------------------------------------------------------------------------------------
@@ -274,48 +259,43 @@ void GameManager::onGroup() {
 }
 
 void GameManager::group() {
-  SeatView* local = localPlayer();
-  if (!local || !mPlayerTarget) return;
+  const int localId = localSeatID();
+  if (!mPlayerTarget) return;
   std::vector<rummy::Card> chosen;
   for (const CardRef& card : mSelectedCards)
     if (card) chosen.push_back(card->mCard);
-  if (!roundAccepts(round::Group{local->mID, chosen})) return;
-  hand::HandGroups::Result layout = hand::HandGroups::group(*local, mSelectedCards);
-  int k = 0;
-  for (hand::HandGroups::Group& g : layout.groups) {
-    for (CardRef& card : g.cards) {
-      card->object().setSiblingIndex(k);
-      ++k;
-    }
+  if (!roundAccepts(round::Group{localId, chosen})) return;
+  for (CardRef& card : mSelectedCards)
+    if (card) card->setSelected(false);
+  // The round lays the hand out groups first, newest first; the table follows its order.
+  const std::vector<CardRef> hand = handViews(localId);
+  for (std::size_t i = 0; i < hand.size(); ++i) {
+    hand[i]->object().setSiblingIndex(static_cast<int>(i));
+    hand[i]->object().setLocalPosition(slotPosition(static_cast<int>(i)));
   }
-  for (std::size_t i = 0; i < local->mGroupedCards.size(); ++i)
-    if (CardRef& card = local->mGroupedCards[i])
-      card->object().setLocalPosition(slotPosition(static_cast<int>(i)));
-  int s = k;
-  for (CardRef& card : layout.ungrouped) {
-    card->object().setSiblingIndex(s);
-    card->object().setLocalPosition(slotPosition(s));
-    ++s;
-  }
-  const int ungrouped = static_cast<int>(layout.ungrouped.size());
-  layGroupMarkers(*local);
-  setButton(mDeclareBtn, static_cast<int>(local->mCards.size()) - ungrouped >= 10);
+  const std::vector<std::vector<rummy::Card>>& groups = roundModel()->seat(localId).groups;
+  int grouped = 0;
+  for (const std::vector<rummy::Card>& g : groups) grouped += static_cast<int>(g.size());
+  layGroupMarkers(groups, static_cast<int>(hand.size()));
+  setButton(mDeclareBtn, grouped >= 10);
 }
 
-void GameManager::layGroupMarkers(SeatView& player) {
+void GameManager::layGroupMarkers(const std::vector<std::vector<rummy::Card>>& groups, int handSize) {
   for (ObjectRef& marker : mGroupImgs)
     if (marker) marker->destroyImmediate();
   mGroupImgs.clear();
-  if (!mPlayerTarget || !mGroupMarkerTemplate || player.mCards.empty()) return;
+  if (!mPlayerTarget || !mGroupMarkerTemplate || handSize == 0) return;
   Object* first = mPlayerTarget->child(0);
   const float y = (first ? first->localPosition().y : 0.0f) - HandLayout::MARKER_Y_BELOW_CARDS;
-  const float z = player.mCards.front() ? player.mCards.front()->object().localPosition().z : 0.0f;
+  const float z = first ? first->localPosition().z : 0.0f;
   float x = HandLayout::MARKER_FIRST_X;
-  const bool allGrouped = player.mCards.size() == player.mGroupedCards.size();
-  for (std::size_t j = 0; j < player.mPlayerMelds.size(); ++j) {
-    const Meld& meld = player.mPlayerMelds[j];
+  int grouped = 0;
+  for (const std::vector<rummy::Card>& g : groups) grouped += static_cast<int>(g.size());
+  const bool allGrouped = grouped == handSize;
+  for (std::size_t j = 0; j < groups.size(); ++j) {
+    const Meld meld(groups[j]);
     Object& marker = mGroupMarkerTemplate(*mPlayerTarget);
-    const bool last = j + 1 == player.mPlayerMelds.size();
+    const bool last = j + 1 == groups.size();
     const float width = HandLayout::markerWidth(meld.getCardCount(), last && allGrouped);
     marker.setLocalScale(1.0f);
     marker.setSize({width, HandLayout::MARKER_HEIGHT});

@@ -1,5 +1,7 @@
 // The hint toast (a new hint replaces the one showing) and the progress dialog.
 
+#include <cmath>
+
 #include "platform/core/Engine.h"
 #include "platform/core/FadeGroup.h"
 #include "platform/core/Scheduler.h"
@@ -20,7 +22,10 @@ void GameManager::showHint(const std::string& text, double duration) {
 }
 
 void GameManager::stopHint() {
-  if (mHintToast) engine().scheduler().killOwnedBy(*mHintToast);
+  if (!mHintToast) return;
+  // The hint's sequence and its fade, which belongs to the toast.
+  engine().scheduler().killOwnedBy(*mHintToast);
+  engine().tweens().killOwnedBy(*mHintToast);
 }
 
 platform::Sequence GameManager::showHintSequence(std::string text, double duration) {
@@ -36,29 +41,23 @@ platform::Sequence GameManager::showHintSequence(std::string text, double durati
 }
 
 platform::Sequence GameManager::showHintFade(ObjectRef object, float alpha) {
-  if (!object) co_return;
-  auto* group = object->getComponent<platform::FadeGroup>();
-  if (!group) co_return;
-  group->setAlpha(0);
-  while (object && group->alpha() < alpha) {
-    co_await platform::wait(0.05);
-    if (!object) co_return;
-    group->setAlpha(group->alpha() + 0.05f);
-    if (alpha - group->alpha() < 1e-4f) group->setAlpha(alpha);
-  }
+  co_await fadeHint(object, 0.0f, alpha);
 }
 
 platform::Sequence GameManager::fadeOutHint(ObjectRef object, float alpha) {
+  co_await fadeHint(object, 1.0f, alpha);
+}
+
+platform::Sequence GameManager::fadeHint(ObjectRef object, float from, float to) {
   if (!object) co_return;
   auto* group = object->getComponent<platform::FadeGroup>();
   if (!group) co_return;
-  group->setAlpha(1);
-  while (object && group->alpha() > alpha) {
-    co_await platform::wait(0.05);
-    if (!object) co_return;
-    group->setAlpha(group->alpha() - 0.05f);
-    if (group->alpha() - alpha < 1e-4f) group->setAlpha(alpha);
-  }
+  group->setAlpha(from);
+  // The fade is owned by the toast: it ends with it, and the setter never outlives the group.
+  const platform::TweenHandle fade =
+      platform::tweenValue(*object, from, to, HINT_FADE_SECONDS * std::abs(to - from),
+                           [group](float value) { group->setAlpha(value); });
+  co_await fade;
 }
 
 void GameManager::hideHint() {

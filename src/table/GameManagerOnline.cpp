@@ -84,7 +84,6 @@ void GameManager::updateJoinedPlayers(const std::vector<online::OnlineSeat>& sea
     seat.mIsAI = from.mIsAI;
     seat.mHasNetPlayer = true;
     seat.mNetPlayer = {from.isLocal, from.actorNumber, from.mName};
-    seat.mRoundPoints = 0;
     if (from.isLocal) {
       seat.mName = "You";
       seat.mChips = getPlayerChips();
@@ -109,34 +108,54 @@ void GameManager::setFirstTurn(int playerID) {
 }
 
 void GameManager::onPlayerDeclare(int playerID, const std::vector<Meld>& melds) {
-  SeatView* seat = findPlayer(playerID);
   const round::Round* model = roundModel();
-  if (!seat || seat->mDeclared || !model) return;
+  if (!findPlayer(playerID) || !model || model->seat(playerID).declared) return;
   // A seat that showed put its fourteenth card face down: the one its melds leave out.
   if (model->phase() == round::Phase::Turns &&
       model->hand(playerID).size() > static_cast<std::size_t>(NUM_OF_CARDS)) {
     std::vector<rummy::Card> melded;
     for (const Meld& meld : melds)
       melded.insert(melded.end(), meld.getAllCards().begin(), meld.getAllCards().end());
-    for (const rummy::Card& card : model->hand(playerID)) {
+    const std::vector<rummy::Card> hand = model->hand(playerID);
+    for (const rummy::Card& card : hand) {
       if (std::find(melded.begin(), melded.end(), card) != melded.end()) continue;
-      std::optional<CardRef> object = seat->getCardObject(card);
       if (!roundAccepts(round::Show{playerID, card})) return;
-      if (object && *object) {
-        seat->discardCard(*object);
-        closeCard(*object);
-        DeckView::turnFaceDown(**object);
-        mClosingCardObject = *object;
+      if (CardRef shown = cardView(card)) {
+        closeCard(shown);
+        DeckView::turnFaceDown(*shown);
       }
       break;
     }
   }
-  if (!roundAccepts(round::Declare{playerID, melds})) return;
+  const round::Outcome outcome = roundSend(round::Declare{playerID, melds});
+  if (!outcome.accepted()) return;
   stopTimer(playerID);
-  if (recordDeclaration(*seat, melds))
-    showHint(DisplayName::cut(seat->mName) + " declared. Group your cards and hit declare", 3);
+  if (presentDeclaration(playerID, outcome)) {
+    const SeatView* seat = findPlayer(playerID);
+    showHint(DisplayName::cut(seat ? seat->mName : "") + " declared. Group your cards and hit declare", 3);
+  }
   // The round is settled once every seat's declaration is in, in whatever order they came.
   if (mSession && model->phase() == round::Phase::Settled) mSession->announceAllDeclarations();
+}
+
+void GameManager::addDeckCard(int seatID) {
+  const round::Outcome outcome = roundSend(round::TakeDeckTop{seatID});
+  if (outcome.accepted()) presentComputerTake(seatID, outcome);
+}
+
+void GameManager::addDiscardCardToPlayer(int seatID) {
+  const round::Outcome outcome = roundSend(round::TakeOpenCard{seatID});
+  if (outcome.accepted()) presentComputerTake(seatID, outcome);
+}
+
+void GameManager::dropACard(int seatID, const rummy::Card& card) {
+  SeatView* seat = findPlayer(seatID);
+  if (!seat || !roundAccepts(round::Discard{seatID, card})) return;
+  stopTimer(seatID);
+  if (CardRef dropped = cardView(card)) discardCard(dropped);
+  // The master played this peer's own seat while it was away: the hand closes up.
+  if (seat->isLocal()) startRoundSequence(sortAndSwapCardPositions());
+  seat->mIsTurn = false;
 }
 
 void GameManager::startFakeMultiPlayerGame() {
@@ -178,7 +197,8 @@ void GameManager::onPrivateJoinRoomFailed(bool joinee) {
 }
 
 void GameManager::onConnectionFailed() {
-  if (mNoOfPlayersDeclared > 1 || mGameFinished) return;
+  const round::Round* model = roundModel();
+  if ((model && model->declarations() > 1) || mGameFinished) return;
   hideProgress();
   stopAllTimers();
   const std::string text(online::CONNECTION_LOST_NOT_STARTED);
@@ -207,7 +227,8 @@ void GameManager::opponentLeftTable(int playerID) {
   if (!seat) return;
   seat->mIsAI = true;
   if (mShowMode) {
-    if (!seat->mDeclared && runsComputerSeats()) declarePlayerCards(playerID);
+    const round::SeatState* state = seatState(playerID);
+    if (state && !state->declared && runsComputerSeats()) declarePlayerCards(playerID);
     return;
   }
   if (mValues.mGameMode == Constants::PRIVATE_TABLE) {
@@ -246,8 +267,9 @@ void GameManager::onBecameMaster() {
 }
 
 void GameManager::setPlayerMelds(int playerID, const std::vector<Meld>& melds) {
-  if (SeatView* seat = findPlayer(playerID))
-    seat->mPlayerMelds.insert(seat->mPlayerMelds.end(), melds.begin(), melds.end());
+  // The round keeps every seat's melds; a seat put out for a wrong show is settled by its departure.
+  platform::logInfo("seat " + std::to_string(playerID) + " put out for a wrong show with " +
+                    std::to_string(melds.size()) + " melds");
 }
 
 void GameManager::updatePlayerInfo(int playerId, const std::string& name, int picID,

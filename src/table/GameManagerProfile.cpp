@@ -75,7 +75,7 @@ platform::Sequence GameManager::loadSeatImage(int seatID, std::string url) {
   const std::string address = seatPictureAddress(url);
   if (address.empty()) co_return;
   auto picture = std::make_shared<std::optional<platform::Sprite>>();
-  co_await downloadProfilePicture(engine().io(), address, picture);
+  co_await downloadProfilePicture(engine(), address, picture);
   if (!*picture) co_return;
   SeatView* seat = findPlayer(seatID);
   if (!seat || !seat->mProfile) co_return;

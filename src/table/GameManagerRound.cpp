@@ -138,7 +138,6 @@ void GameManager::createPlayers() {
       seat.mFacebookID = fetched.mFacebookID;
       seat.mAvatarUrl = fetched.mAvatarUrl;
       seat.mPicSprite = fetched.mPicSprite;
-      seat.mRoundPoints = 0;
     }
   }
   mRoundStartChips = mPlayers.empty() ? 0 : mPlayers[YOU].mChips;
@@ -227,14 +226,12 @@ void GameManager::updateCardIndices(const std::vector<int>& indices) {
   setButton(mDealButton, false);
   hideProgress();
   sendPlayerProfile();
-  beginRound();
-  startRoundSequence(dealCardsEx());
+  startRoundSequence(dealCardsEx(beginRound().events));
 }
 
 void GameManager::onDeal() {
   setButton(mDealButton, false);
-  beginRound();
-  startRoundSequence(dealCardsEx());
+  startRoundSequence(dealCardsEx(beginRound().events));
 }
 
 // ---- next round --------------------------------------------------------------------------------------
@@ -264,8 +261,6 @@ void GameManager::startNextGame() {
   setButton(mSortBtn, false);
   setButton(mGroupBtn, false);
   hideHint();
-  mNoOfPlayersDeclared = 0;
-  mFirstDeclared = -1;
   mValues.mTotalPlayers = mValues.mStartingLineup;
   mPlayers.clear();
   mGameBegun = false;
@@ -289,37 +284,14 @@ void GameManager::startNextGame() {
 
 // ---- clearing the table ------------------------------------------------------------------------------
 
-void GameManager::destroyChildren(const ObjectRef& area) {
-  if (!area) return;
-  std::vector<Object*> children = area->children();
-  for (Object* child : children)
-    if (child->getComponent<CardView>()) child->destroyImmediate();
-}
-
 void GameManager::resetAndDestroyAll() {
-  // Whatever the old round still had under way (a computer turn, the countdown) ends with it.
+  // Whatever the old round still had under way (a computer turn, the countdown) ends with it, and so do
+  // its cards, wherever they lie (a card lifted by a drag that never ended included).
   endRound();
-  destroyChildren(mAiShowPanel);
-  for (SeatView& seat : mPlayers) seat.reset();
+  destroyCardViews();
   for (ObjectRef& marker : mGroupImgs)
     if (marker) marker->destroyImmediate();
   mGroupImgs.clear();
-  destroyChildren(mJokerTarget);
-  destroyChildren(mDiscardArea);
-  destroyChildren(mDeck);
-  if (mTopCard) mTopCard->object().destroyImmediate();
-  if (mClosingCardObject) mClosingCardObject->object().destroyImmediate();
-  // A card lifted out of its area by a drag that never ended lies under the table's panel.
-  if (mMainPanel) {
-    std::vector<Object*> loose;
-    for (Object* child : mMainPanel->children())
-      if (child->getComponent<CardView>()) loose.push_back(child);
-    for (Object* child : loose) child->destroyImmediate();
-  }
-  mTopCard = {};
-  mDiscardCard = {};
-  mClosingCardObject = {};
-  mJokerCardObject = {};
   mJokerCard.reset();
   mCutJoker = {};
   mSelectedCards.clear();
@@ -338,10 +310,6 @@ void GameManager::resetTable() {
     if (marker) marker->setActive(false);
 }
 
-void GameManager::hideDeckAndDiscardBG() {
-  if (mDeckBG) mDeckBG->setActive(false);
-}
-
 void GameManager::hidePlayers() {
   for (SeatView& seat : mPlayers)
     if (seat.mProfile) seat.mProfile->setActive(false);
@@ -352,8 +320,6 @@ void GameManager::removePlayer(int playerID) {
   if (!seat || !roundAccepts(round::DropSeat{playerID})) return;
   mValues.mTotalPlayers -= 1;
   if (seat->leftTexture) seat->leftTexture->setActive(true);
-  seat->mDropped = true;
-  seat->mRoundPoints = WRONG_SHOW_LOSS;
   if (mValues.mTotalPlayers > 1) {
     showHint(seat->mName + " declared a wrong show, removed from the table", 0.8);
     return;

@@ -1,5 +1,5 @@
-// The round object and its model: every move of every seat is sent to the model first, and made at the
-// table only when the model accepts it.
+// The round object and its model: every move of every seat is sent to the model, and the table shows
+// what the model's events say.
 
 #include "platform/core/Engine.h"
 #include "table/GameManager.h"
@@ -7,22 +7,21 @@
 
 namespace rummy::table {
 
-void GameManager::beginRound() {
+round::Outcome GameManager::beginRound() {
   endRound();
   Object& holder = object().addChild("round");
   TableRound& round = holder.addComponent<TableRound>();
   mRound = &round;
   round::RoundSetup setup;
   setup.seats = static_cast<int>(mPlayers.size());
-  const SeatView* local = localPlayer();
-  setup.localSeat = local ? local->mID : 0;
+  setup.localSeat = localSeatID();
   // The local turn runs out when its ring is full.
   setup.turnSeconds = Timer::RING_SECONDS;
   if (mCardsDeck)
     for (const std::string& code : mCardsDeck->mList.mDeck)
       if (std::optional<rummy::Card> card = rummy::Card::fromCode(code)) setup.deck.push_back(*card);
   round.begin(std::move(setup));
-  roundAccepts(round::Deal{});
+  return round.send(round::Deal{});
 }
 
 void GameManager::endRound() {
@@ -36,7 +35,22 @@ round::Outcome GameManager::roundSend(const round::Command& command) {
 }
 
 bool GameManager::roundAccepts(const round::Command& command) {
-  return mRound && mRound->accept(command);
+  return roundSend(command).accepted();
+}
+
+bool GameManager::roundAllows(const round::Command& command) const {
+  const round::Round* model = roundModel();
+  return model && model->allows(command, engine().time().now());
+}
+
+const round::SeatState* GameManager::seatState(int seatID) const {
+  const round::Round* model = roundModel();
+  return model && model->hasSeat(seatID) ? &model->seat(seatID) : nullptr;
+}
+
+int GameManager::roundPoints(int seatID) const {
+  const round::SeatState* state = seatState(seatID);
+  return state ? state->roundPoints : 0;
 }
 
 void GameManager::startRoundSequence(Sequence sequence) {

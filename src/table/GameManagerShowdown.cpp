@@ -23,12 +23,6 @@ namespace rummy::table {
 using platform::Object;
 using platform::Vec3;
 
-namespace {
-bool heldIn(const std::vector<CardRef>& list, const CardRef& card) {
-  return std::find(list.begin(), list.end(), card) != list.end();
-}
-}  // namespace
-
 // ---- the local show --------------------------------------------------------------------------------------
 
 void GameManager::onShow() {
@@ -40,15 +34,12 @@ void GameManager::onShow() {
   }
   CardRef card = mSelectedCards.front();
   if (!roundAccepts(round::Show{local->mID, card->mCard})) return;
-  card->mIsPlayerCard = false;
   if (mClosingCard) card->object().setParent(mClosingCard.get(), true);
-  local->discardCard(card);
   DeckView::turnFaceDown(*card);
   closeCard(card);
   startRoundSequence(sortAndSwapCardPositions());
   makeCardsDraggable(*local, false);
   makeDiscardAndDeckCardsDraggable(false);
-  mClosingCardObject = card;
 
   setButton(mShowBtn, false);
   setButton(mGroupBtn, true);
@@ -57,30 +48,22 @@ void GameManager::onShow() {
   if (mDeckBG) mDeckBG->setActive(false);
   mShowMode = true;
   CardView::mSelectable = true;
-  for (CardRef& selected : mSelectedCards) {
-    if (!selected) continue;
-    selected->mSelected = false;
-    selected->state = false;
-    selected->setChildActive("colorTint", false);
-  }
+  for (CardRef& selected : mSelectedCards)
+    if (selected) selected->setSelected(false);
   mSelectedCards.clear();
   stopTimer(local->mID);
 }
 
 void GameManager::setShowModeForPlayer() {
-  SeatView* local = localPlayer();
-  if (!local || local->mDeclared) return;
+  const round::SeatState* local = seatState(localSeatID());
+  if (!local || local->declared) return;
   mShowMode = true;
   setButton(mSortBtn, false);
   setButton(mShowBtn, false);
   setButton(mDeclareBtn, false);
   setButton(mGroupBtn, true);
-  for (CardRef& selected : mSelectedCards) {
-    if (!selected) continue;
-    selected->mSelected = false;
-    selected->state = false;
-    selected->setChildActive("colorTint", false);
-  }
+  for (CardRef& selected : mSelectedCards)
+    if (selected) selected->setSelected(false);
   mSelectedCards.clear();
   CardView::mSelectable = true;
   makeDiscardAndDeckCardsDraggable(false);
@@ -98,58 +81,40 @@ void GameManager::onDeclare() {
 }
 
 void GameManager::verifyShow() {
-  SeatView* local = localPlayer();
-  if (!local) return;
-  std::vector<Meld> melds = local->mPlayerMelds;
-  Meld loose;
-  for (const CardRef& card : local->mCards)
-    if (card && !heldIn(local->mGroupedCards, card)) loose.addCard(card->mCard);
-  if (loose.getCardCount() > 0) melds.push_back(loose);
-  Meld strays;
-  for (const CardRef& card : local->mGroupedCards)
-    if (card && card->mGroupId <= 0) strays.addCard(card->mCard);
-  if (strays.getCardCount() > 0) melds.push_back(strays);
-  local->mPlayerMelds = melds;
-  const round::Outcome outcome = roundSend(round::Declare{local->mID, melds});
-  bool isShowCorrect = PlayerRules::isShow(melds, mCutJoker);
+  // The round declares the groups, newest first, and the cards in no group as one more meld.
+  const round::Outcome outcome = roundSend(round::Declare{localSeatID(), std::nullopt});
   for (const round::Event& event : outcome.events)
-    if (const auto* declared = std::get_if<round::SeatDeclared>(&event)) isShowCorrect = declared->correct;
-  handleLocalPlayerDeclaration(isShowCorrect);
+    if (const auto* declared = std::get_if<round::SeatDeclared>(&event))
+      handleLocalPlayerDeclaration(*declared);
 }
 
-void GameManager::handleLocalPlayerDeclaration(bool isShowCorrect) {
+void GameManager::handleLocalPlayerDeclaration(const round::SeatDeclared& declared) {
   SeatView* local = localPlayer();
   if (!local) return;
-  const bool first = mNoOfPlayersDeclared == 0;
-  if (!isShowCorrect && first) {
+  if (!declared.correct && declared.first) {
     local->mChips = Chips::add(local->mChips, -WRONG_SHOW_LOSS);
-    local->mRoundPoints = WRONG_SHOW_LOSS;
-    local->mDeclared = true;
     setChips();
     if (mInfoDialog) mInfoDialog->show("Wrong Show", "You declared a wrong show, you lose $80");
     mRoundStopped.raise(this);
     return;
   }
-  local->mDeclared = true;
-  if (isShowCorrect) {
-    local->mRoundPoints = 0;
-    if (first) {
+  if (declared.correct) {
+    if (declared.first) {
       mValues.mRoundWinner = local->mID;
       showHint("Show Correct", 1.5);
     } else {
       showHint("Game draw, you lose nothing", 7);
     }
   } else {
-    const int loss = getLosingPoints(*local);
-    local->mChips = Chips::add(local->mChips, -loss);
-    local->mRoundPoints = loss;
+    local->mChips = Chips::add(local->mChips, -declared.points);
     setChips();
-    showHint("Oops, Wrong Show. You lose $" + std::to_string(loss), 7);
+    showHint("Oops, Wrong Show. You lose $" + std::to_string(declared.points), 7);
   }
-  mNoOfPlayersDeclared += 1;
+  const round::Round* model = roundModel();
   if (playsOnline()) {
-    mSession->declareShow(local->mID, local->mPlayerMelds, roundModel() ? roundModel()->declarations() : 0);
-  } else if (mNoOfPlayersDeclared >= mValues.mTotalPlayers) {
+    mSession->declareShow(local->mID, model ? model->seat(local->mID).melds : std::vector<Meld>{},
+                          model ? model->declarations() : 0);
+  } else if (model && model->phase() == round::Phase::Settled) {
     announceResults();
   } else {
     declareFakePlayerMelds();
@@ -158,47 +123,36 @@ void GameManager::handleLocalPlayerDeclaration(bool isShowCorrect) {
 
 void GameManager::declareFakePlayerMelds() {
   if (!runsComputerSeats()) return;
-  for (std::size_t i = 0; i < mPlayers.size(); ++i) {
-    SeatView& seat = mPlayers[i];
-    if (seat.mIsAI && !seat.mDeclared && !seat.mDropped) declarePlayerCards(seat.mID);
+  for (const SeatView& seat : mPlayers) {
+    const round::SeatState* state = seatState(seat.mID);
+    if (seat.mIsAI && state && !state->declared && !state->dropped) declarePlayerCards(seat.mID);
   }
 }
 
 void GameManager::declarePlayerCards(int playerId) {
-  SeatView* seat = findPlayer(playerId);
   const round::Round* model = roundModel();
-  if (!seat || seat->mDeclared || !model) return;
+  if (!findPlayer(playerId) || !model || model->seat(playerId).declared) return;
   // The analyser's melds of the whole hand, the cards in none of them as one more.
-  const round::Declare declare = round::ComputerSeat::declaration(*model, playerId);
-  if (!roundAccepts(declare)) return;
-  recordDeclaration(*seat, *declare.melds);
+  const round::Outcome outcome = roundSend(round::ComputerSeat::declaration(*model, playerId));
+  presentDeclaration(playerId, outcome);
+  if (!outcome.accepted()) return;
   if (playsOnline())
-    mSession->declareShow(playerId, seat->mPlayerMelds, model->declarations());
-  else if (mNoOfPlayersDeclared >= mValues.mTotalPlayers)
+    mSession->declareShow(playerId, model->seat(playerId).melds, model->declarations());
+  else if (model->phase() == round::Phase::Settled)
     announceResults();
 }
 
-bool GameManager::recordDeclaration(SeatView& seat, const std::vector<Meld>& melds) {
-  seat.mPlayerMelds = melds;
-  seat.mDeclared = true;
-  if (const round::Round* model = roundModel()) seat.mRoundPoints = model->seat(seat.mID).roundPoints;
-  const bool first = mNoOfPlayersDeclared == 0;
-  mNoOfPlayersDeclared += 1;
-  if (first) {
+bool GameManager::presentDeclaration(int seatID, const round::Outcome& outcome) {
+  for (const round::Event& event : outcome.events) {
+    const auto* declared = std::get_if<round::SeatDeclared>(&event);
+    if (!declared || !declared->first) continue;
     // The first declaration wins and calls on every other seat to declare.
-    mValues.mRoundWinner = seat.mID;
+    mValues.mRoundWinner = seatID;
     stopAllTimers();
     setShowModeForPlayer();
+    return true;
   }
-  return first;
-}
-
-int GameManager::getLosingPoints(SeatView& player) {
-  return PlayerRules::getLosingPoints(player.mPlayerMelds, mCutJoker);
-}
-
-int GameManager::getMeldSum(const Meld& meld) {
-  return PlayerRules::getMeldSum(meld, mCutJoker);
+  return false;
 }
 
 // ---- wins by default ---------------------------------------------------------------------------------
@@ -209,13 +163,8 @@ platform::Sequence GameManager::declareWinner(int playerID) {
 }
 
 void GameManager::emergencyDeclaration(int winner) {
+  // The round made the seat left alone the winner, its hand its melds.
   mValues.mRoundWinner = winner;
-  if (SeatView* seat = findPlayer(winner)) {
-    Meld rest;
-    for (const CardRef& card : seat->mCards)
-      if (card && !heldIn(seat->mGroupedCards, card)) rest.addCard(card->mCard);
-    if (rest.getCardCount() > 0) seat->mPlayerMelds.push_back(rest);
-  }
   announceResults();
 }
 
@@ -233,7 +182,7 @@ platform::Sequence GameManager::animateWinnings() {
   SeatView* winner = findPlayer(mValues.mRoundWinner);
   for (SeatView& seat : mPlayers) {
     if (seat.mID == mValues.mRoundWinner) continue;
-    mValues.mRoundWinnings += seat.mRoundPoints;
+    mValues.mRoundWinnings += roundPoints(seat.mID);
     if (!mCoinsTemplate || !seat.mProfile || !winner || !winner->mProfile) continue;
     Object* panelParent = seat.mProfile->parent();
     if (!panelParent) continue;
@@ -242,7 +191,7 @@ platform::Sequence GameManager::animateWinnings() {
     coins.setLocalScale(1.0f);
     coins.setActive(true);
     coins.setAsLastSibling();
-    if (Object* text = coins.findChild("coins")) setLabel(text, std::to_string(seat.mRoundPoints));
+    if (Object* text = coins.findChild("coins")) setLabel(text, std::to_string(roundPoints(seat.mID)));
     const Vec3 target = winner->mProfile->position() + Vec3{50, 0, 0};
     platform::Ref<Object> flying = &coins;
     // The coins vanish on arrival; nothing else refers to them.
@@ -263,7 +212,7 @@ void GameManager::declareResults() {
   resetTable();
   mValues.mRoundWinnings = 0;
   for (const SeatView& seat : mPlayers)
-    if (seat.mID != mValues.mRoundWinner) mValues.mRoundWinnings += seat.mRoundPoints;
+    if (seat.mID != mValues.mRoundWinner) mValues.mRoundWinnings += roundPoints(seat.mID);
   if (mResultScreen) mResultScreen->setPlayers(mPlayers);
   mResultsDeclared.raise(this);
   startCountdown();

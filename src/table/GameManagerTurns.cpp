@@ -31,7 +31,6 @@ void GameManager::setPlayerTurn(int playerID) {
   if (!seat) return;
   for (SeatView& p : mPlayers) p.mIsTurn = false;
   seat->mIsTurn = true;
-  seat->mIsCardTaken = false;
   // A time-out with no drag under way leaves its flag behind; it must not refuse the next turn's drop.
   if (seat->isLocal()) mPlayerTimeOut = false;
   makeDiscardAndDeckCardsDraggable(seat->isLocal());
@@ -40,34 +39,11 @@ void GameManager::setPlayerTurn(int playerID) {
   if (!isOnlineMode() && !seat->isLocal()) startRoundSequence(playAiTurn(playerID));
 }
 
-void GameManager::setTurnForPlayer(int playerID) {
-  SeatView* seat = findPlayer(playerID);
-  if (!seat) return;
-  for (SeatView& p : mPlayers) p.mIsTurn = false;
-  seat->mIsTurn = true;
-  seat->mIsCardTaken = false;
-  makeDiscardAndDeckCardsDraggable(seat->isLocal());
-  stopAllTimers();
-  startTimer(playerID);
-}
-
 platform::Sequence GameManager::changeTurn(int playerID) {
-  if (playerID == 1) co_await platform::wait(0.5);
-  int next = playerID + 1;
-  if (next > mValues.mTotalPlayers) next = 1;
-  setPlayerTurn(next);
-}
-
-SeatView* GameManager::getNextPlayer(int playerId) {
-  // Bounded walk: at most two laps over the ids of the starting line-up.
-  for (int steps = 0; steps < 2 * (mValues.mStartingLineup + 2); ++steps) {
-    int candidate = playerId + 1;
-    if (candidate > mValues.mStartingLineup + 1) candidate = 1;
-    SeatView* seat = findPlayer(candidate);
-    if (seat && !seat->mDropped) return seat;
-    playerId = candidate;
-  }
-  return nullptr;
+  if (playerID == localSeatID()) co_await platform::wait(0.5);
+  // The round passed the turn with the discard; none while a show or the declarations are under way.
+  const round::Round* model = roundModel();
+  if (model && model->turnSeat() != 0) setPlayerTurn(model->turnSeat());
 }
 
 void GameManager::startTimer(int playerID) {
@@ -117,9 +93,8 @@ platform::Sequence GameManager::playYourTurnonTimeOut() {
   }
   mSelectedCards.clear();
   setButton(mShowBtn, false);
-  SeatView* local = localPlayer();
-  if (!local) co_return;
-  const int localId = local->mID;
+  const int localId = localSeatID();
+  if (localId == 0) co_return;
   // The ring may fill a moment before the turn's deadline; the turn runs out at the deadline.
   if (const round::Round* model = roundModel(); model && model->turnDeadline()) {
     const double left = *model->turnDeadline() - engine().time().now();
@@ -129,36 +104,19 @@ platform::Sequence GameManager::playYourTurnonTimeOut() {
   const round::Outcome outcome = roundSend(round::TimeOut{localId});
   if (!outcome.accepted()) co_return;
   std::optional<rummy::Card> discarded;
-  std::optional<round::Zone> takenFrom;
+  bool took = false;
   for (const round::Event& event : outcome.events) {
     const auto* moved = std::get_if<round::CardMoved>(&event);
     if (!moved) continue;
     if (moved->to.zone == round::Zone::OpenPile) discarded = moved->card;
-    if (moved->to.zone == round::Zone::Hand) takenFrom = moved->from.zone;
+    if (moved->to.zone == round::Zone::Hand) took = true;
   }
-  const bool took = takenFrom.has_value();
-  if (took) {
-    mPresentingTimeOut = true;
-    if (*takenFrom == round::Zone::ClosedDeck && mTopCard && mDeck) {
-      placeAtClosedDeck(mTopCard->object());
-      mTopCard->object().setActive(true);
-      addToPlayerCard(mTopCard);
-    } else if (mDiscardCard) {
-      // No closed deck left: the open card is the only one to take.
-      takeOpenCard(mDiscardCard);
-    }
-    mPresentingTimeOut = false;
-  }
+  if (took) presentLocalTake(outcome, false);
   co_await platform::wait(took ? 0.55 : 0.1);
-  local = findPlayer(localId);
-  if (!local || !discarded) co_return;
-  std::optional<CardRef> card = local->getCardObject(*discarded);
-  if (!card || !*card) co_return;
-  (*card)->setSelected(false, false);
-  (*card)->state = false;
-  mPresentingTimeOut = true;
-  discardPlayerCard(*card);
-  mPresentingTimeOut = false;
+  CardRef card = discarded ? cardView(*discarded) : nullptr;
+  if (!card) co_return;
+  card->setSelected(false);
+  presentLocalDiscard(card);
 }
 
 }  // namespace rummy::table

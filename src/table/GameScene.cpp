@@ -182,7 +182,7 @@ void GameScene::build(platform::Engine& engine) {
   discard.getComponent<platform::Image>()->raycastTarget = false;
   Object& closing = table.addChild("mClosingCard");
   closing.setLocalPosition(SHOW_CARD);
-  Object& aiShow = table.addChild("mAiShowPanel");
+  table.addChild("mAiShowPanel");
 
   // ---- seats -------------------------------------------------------------------------------------------
   Object& left = buildSeatPanel(table, "mLeftPlayerTarget", LEFT_SEAT);
@@ -214,13 +214,11 @@ void GameScene::build(platform::Engine& engine) {
   results.mGame = &game;
   game.mCardsDeck = &cards;
   game.mResultScreen = &results;
-  game.mMainPanel = &table;
   game.mDeckBG = &deckBg;
   game.mDeck = &deck;
   game.mDiscardArea = &discard;
   game.mJokerTarget = &joker;
   game.mClosingCard = &closing;
-  game.mAiShowPanel = &aiShow;
   game.mLeftPlayerTarget = &left;
   game.mTopPlayerTarget = &top;
   game.mRightPlayerTarget = &right;

@@ -45,7 +45,7 @@ void ResultScreen::setPlayers(std::vector<SeatView>& players) {
       setText(chips, "+$" + std::to_string(winnings), platform::Color::rgba8(79, 14, 14, 255));
       if (winnerBg) winnerBg->setActive(true);
     } else {
-      const int lost = seat->mDropped ? GameManager::WRONG_SHOW_LOSS : seat->mRoundPoints;
+      const int lost = mGame->roundPoints(seat->mID);
       setText(chips, "-$" + std::to_string(lost), platform::colors::WHITE);
       if (winnerBg) winnerBg->setActive(false);
     }
@@ -66,13 +66,16 @@ void ResultScreen::setCards(SeatView& player, Object& row) {
   if (!target) return;
   CardView::mSelectable = true;
   float x = 0;
-  for (std::size_t m = 0; m < player.mPlayerMelds.size(); ++m) {
+  // What the seat declared, as the round holds it.
+  const round::SeatState* state = mGame ? mGame->seatState(player.mID) : nullptr;
+  const std::vector<Meld> melds = state ? state->melds : std::vector<Meld>{};
+  for (std::size_t m = 0; m < melds.size(); ++m) {
     if (m > 0) x += MELD_GAP;
-    for (const rummy::Card& value : player.mPlayerMelds[m].getAllCards()) {
-      std::optional<CardRef> found = player.getCardObject(value);
+    for (const rummy::Card& value : melds[m].getAllCards()) {
+      CardView* found = mGame->cardView(value);
       x += CARD_STEP;
-      if (!found || !*found) continue;
-      CardView& card = **found;
+      if (!found) continue;
+      CardView& card = *found;
       Object& object = card.object();
       object.setParent(target, false);
       object.setLocalPosition({x, CARD_Y, 0});
@@ -80,8 +83,7 @@ void ResultScreen::setCards(SeatView& player, Object& row) {
       object.setLocalScale(CARD_SCALE);
       object.setActive(true);
       DeckView::turnFaceUp(card);
-      card.setSelected(false, false);
-      card.setChildActive("colorTint", false);
+      card.setSelected(false);
       card.mIsDraggable = false;
       if (mGame && mGame->mJokerCard && card.mCard.mFaceValue == mGame->mCutJoker.faceValue())
         card.showJokerIcon();

@@ -1,15 +1,13 @@
 #pragma once
-// The table side of a seat: the rules seat over card handles, plus what the scene shows of it (network
-// identity, panel, timer, glow, picture). `reset` destroys the seat's card objects before it empties the
-// lists.
+// The table side of a seat: who sits there and what the scene shows of it (network identity, panel,
+// timer, glow, picture). Its cards, groups, melds, points and flags are the round model's.
 
+#include <cstdint>
 #include <string>
 
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Texture.h"
-#include "rules/Player.h"
-#include "table/CardView.h"
 
 namespace rummy::table {
 
@@ -23,8 +21,19 @@ struct NetPlayer {
   std::string nickName;
 };
 
-class SeatView : public rummy::BasicPlayer<CardRef> {
+class SeatView {
  public:
+  int mID = 0;
+  int mSeatID = 0;
+  bool mIsAI = true;
+  // The seat the table shows as having the turn: it follows the round's turn once the moves before it
+  // have been shown.
+  bool mIsTurn = false;
+  std::string mName;
+  std::string mAvatarUrl;
+  std::int64_t mChips = 0;
+  int mProfPicId = 0;
+
   NetPlayer mNetPlayer;
   bool mHasNetPlayer = false;
   std::string mFacebookID;
@@ -36,9 +45,6 @@ class SeatView : public rummy::BasicPlayer<CardRef> {
   platform::Ref<platform::Object> leftTexture;
 
   bool isLocal() const { return mHasNetPlayer && mNetPlayer.isLocal; }
-
-  // Destroys at once every card object the seat holds (each once), then empties the lists.
-  void reset();
 };
 
 }  // namespace rummy::table

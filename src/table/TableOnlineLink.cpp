@@ -81,8 +81,8 @@ void TableOnlineLink::playAiTurn(int playerID) {
   mGame.startRoundSequence(mGame.playAiTurn(playerID));
 }
 int TableOnlineLink::getNextPlayer(int playerID) {
-  const SeatView* next = mGame.getNextPlayer(playerID);
-  return next ? next->mID : 0;
+  const round::Round* model = mGame.roundModel();
+  return model ? model->nextSeat(playerID) : 0;
 }
 void TableOnlineLink::onPlayerDeclare(int playerID, const std::vector<Meld>& melds) {
   mGame.onPlayerDeclare(playerID, melds);

@@ -15,16 +15,12 @@ round::Outcome TableRound::send(const round::Command& command) {
   const double now = engine().time().now();
   round::Outcome outcome = mModel->apply(command, now);
   if (mLog) mLog->record(now, command, outcome);
-  return outcome;
-}
-
-bool TableRound::accept(const round::Command& command) {
-  const round::Outcome outcome = send(command);
-  if (!outcome.accepted()) mRefusals += 1;
-  if (!outcome.accepted())
+  if (!outcome.accepted()) {
+    mRefusals += 1;
     platform::logInfo("round refused a move: " + std::string(round::toString(outcome.refusal)) + ": " +
                       outcome.reason);
-  return outcome.accepted();
+  }
+  return outcome;
 }
 
 }  // namespace rummy::table

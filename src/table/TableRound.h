@@ -21,11 +21,10 @@ class TableRound : public platform::Component {
   const round::Round& model() const { return *mModel; }
   bool hasModel() const { return mModel.has_value(); }
 
-  // Applies a command at the engine's virtual time and logs it.
+  // Applies a command at the engine's virtual time and logs it; a refusal is logged as a diagnostic.
   round::Outcome send(const round::Command& command);
-  // Applies it and reports whether it was accepted; a refusal is logged as a diagnostic.
-  bool accept(const round::Command& command);
-  // Moves the table tried and the round refused: each is a place where the table and the rules differ.
+  // Moves the table sent and the round refused: each is a place where the table and the rules differ
+  // (the table asks the round before it sends a user's move).
   int refusals() const { return mRefusals; }
 
  private:

@@ -30,7 +30,9 @@ class Timer : public platform::Component {
   double mStartTime = 0;
   double mDeadline = 0;
 
-  void start();
+  // Starts the turn's ring. The name is also the engine's start hook, so a timer on an active object starts
+  // once at its first frame too, until the table's first stopAllTimers.
+  void start() override;
   void stop();
   // Turn time elapsed since `start()`, up to the deadline (read by the pause handling).
   double totalSecs() const;

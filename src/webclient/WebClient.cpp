@@ -1,12 +1,11 @@
 #include "webclient/WebClient.h"
 
-#include <boost/asio/post.hpp>
 #include <utility>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
-#include "platform/net/HttpClient.h"
+#include "platform/net/HttpService.h"
 
 namespace rummy {
 
@@ -36,8 +35,8 @@ WebClient* WebClient::server() {
   return serving != this ? serving : nullptr;
 }
 
-platform::HttpClient& WebClient::http() {
-  if (!mHttp) mHttp = std::make_unique<platform::HttpClient>(engine().io());
+platform::HttpService& WebClient::http() {
+  if (!mHttp) mHttp = platform::makeHttpService(engine());
   return *mHttp;
 }
 
@@ -49,7 +48,7 @@ void WebClient::GET(std::string_view url, WebClientCallback callback) {
   WebClient* serving = server();
   if (!serving) {
     // Nobody can make the request; the caller still hears of its end, never from inside this call.
-    if (callback) boost::asio::post(engine().io(), [callback = std::move(callback)] { callback({}); });
+    if (callback) engine().post([callback = std::move(callback)] { callback({}); });
     return;
   }
   if (serving != this) return serving->GET(url, std::move(callback));

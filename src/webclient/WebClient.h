@@ -8,9 +8,9 @@
 //   WebClient::myInstance->GET(getPlayerUrl(Constants::SERVER_URL, id), *this,
 //                              [this](const std::string& body) { onPlayerInfoRecvd(body); });
 //
-// Requests run on the engine's io_context, which the frame loop polls: nothing blocks, callbacks run on
-// the main thread, each when its own request ends (in completion order). A request ends at the latest
-// after the HTTP layer's time-out.
+// Requests run on the build's HTTP client (HttpService.h), driven by the frame loop: nothing blocks,
+// callbacks run on the main thread, each when its own request ends (in completion order). A request ends at
+// the latest after the HTTP layer's time-out.
 //
 // Access token. The server writes a profile only for the owner of its id, so once a user has logged in
 // the game hands the user's token to `setAccessToken` together with the server's address; every POST to
@@ -31,7 +31,7 @@
 
 namespace rummy::platform {
 class Engine;
-class HttpClient;
+class HttpService;
 }  // namespace rummy::platform
 
 namespace rummy {
@@ -80,10 +80,10 @@ class WebClient : public platform::Component {
  private:
   // A client that has removed itself (or lost its object) hands its work to the serving one.
   WebClient* server();
-  platform::HttpClient& http();
+  platform::HttpService& http();
   bool carriesToken(std::string_view url) const;
 
-  std::unique_ptr<platform::HttpClient> mHttp;
+  std::unique_ptr<platform::HttpService> mHttp;
   std::string mAccessToken;
   std::optional<platform::Url> mTokenServer;
 };

@@ -11,6 +11,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Image.h"
 #include "platform/core/Text.h"
+#include "platform/system/UrlOpener.h"
 #include "webclient/FrameLoop.h"
 
 namespace rummy::ads {
@@ -96,6 +97,31 @@ TEST_F(AdHelperTest, BannerSitsAtTheBottomCentreAndFollowsShowBanner) {
   EXPECT_TRUE(banner->activeInHierarchy());
   ASSERT_TRUE(runFramesUntil(engine, [&] { return !standIn.events().empty(); }));
   EXPECT_EQ(standIn.events().front(), "banner/impression");
+}
+
+TEST_F(AdHelperTest, TappingAnAdvertOpensItsLinkAndOneWithoutALinkIsOnlyCounted) {
+  platform::UrlOpener::clearRecorded();
+  AdHelper& ads = startAndLoad();
+  auto tap = [](platform::Object& o) { o.getComponent<platform::Button>()->onClick.raise(); };
+  tap(*ads.bannerView->view());
+  ads.ShowInterstitial();
+  tap(*ads.interstitial->view()->findChild("creative"));
+  tapClose(*ads.interstitial->view());
+  ads.ShowRewardAd();
+  ASSERT_NE(ads.rewardAd->view(), nullptr);
+  tap(*ads.rewardAd->view()->findChild("creative"));
+  EXPECT_EQ(platform::UrlOpener::recorded(),
+            (std::vector<std::string>{testing::AdStandIn::clickUrl("banner"),
+                                      testing::AdStandIn::clickUrl("interstitial")}));
+  ASSERT_TRUE(runFramesUntil(engine, [&] {
+    auto events = standIn.events();
+    return std::count_if(events.begin(), events.end(),
+                         [](const std::string& e) { return e.ends_with("/click"); }) == 3;
+  })) << "every tap is counted, with a link or without";
+  // Only http(s) addresses ever reach the system.
+  EXPECT_FALSE(platform::UrlOpener::open("file:///etc/passwd"));
+  EXPECT_FALSE(platform::UrlOpener::open("javascript:alert(1)"));
+  EXPECT_EQ(platform::UrlOpener::recorded().size(), 2u);
 }
 
 TEST_F(AdHelperTest, ClosingAnInterstitialRaisesItsEventAndLoadsTheNext) {

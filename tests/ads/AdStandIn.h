@@ -58,6 +58,12 @@ class AdStandIn {
 
   platform::testing::LocalHttpServer server;
 
+ public:
+  // Where tapping an advert of that kind leads: the rewarded one has no link.
+  static std::string clickUrl(const std::string& kind) {
+    return kind == "rewarded" ? "" : "https://rummy.example/" + kind;
+  }
+
  private:
   void serve(const std::string& kind, int width, int height) {
     const int pictureWidth = kind == "rewarded" ? width * FRAMES : width;
@@ -75,7 +81,7 @@ class AdStandIn {
                         false,
                         false});
     nlohmann::json body{{"id", kind + "-1"},       {"kind", kind},     {"image_url", server.url(file)},
-                        {"width", width},          {"height", height}, {"click_url", ""},
+                        {"width", width},          {"height", height}, {"click_url", clickUrl(kind)},
                         {"title", "Rummy " + kind}};
     if (kind == "rewarded") {
       body["frames"] = FRAMES;

@@ -44,8 +44,13 @@ std::uint64_t fingerprint(const PixelCanvas& c) {
 
 TEST(Art, EveryCataloguedPicturePaintsSomethingVisible) {
   for (const std::string& name : allPictureNames()) {
+    auto recipe = findPicture(name);
+    ASSERT_TRUE(recipe.has_value()) << name;
     auto picture = paintPicture(name);
     ASSERT_TRUE(picture.has_value()) << name;
+    // The size a texture is made with before painting is the painted size.
+    EXPECT_EQ(recipe->width, picture->width()) << name;
+    EXPECT_EQ(recipe->height, picture->height()) << name;
     EXPECT_GT(picture->width(), 8) << name;
     int visible = 0;
     for (int y = 0; y < picture->height(); ++y)

@@ -66,7 +66,7 @@ class PictureDownload : public ::testing::Test {
     auto wrapper = [](platform::Engine& e, std::string url,
                       std::shared_ptr<std::optional<platform::Sprite>> into,
                       std::shared_ptr<bool> finished) -> platform::Sequence {
-      co_await downloadProfilePicture(e.io(), std::move(url), into);
+      co_await downloadProfilePicture(e, std::move(url), into);
       *finished = true;
     };
     loader.startSequence(wrapper(engine, server.url(path), result, done));

@@ -60,7 +60,8 @@ class TitleSceneTest : public ::testing::Test {
     Preferences::store().setText(key, text);
     Preferences::store().save();
   }
-  void start(const SceneValues& handed = {}, double frameTime = platform::HeadlessRunner::DEFAULT_FRAME_TIME) {
+  void start(const SceneValues& handed = {},
+             double frameTime = platform::HeadlessRunner::DEFAULT_FRAME_TIME) {
     run = std::make_unique<platform::HeadlessRunner>(engine, frameTime);
     engine.scenes().loadScene(TitleScene::NAME, handed);
     run->runFor(0.5);

@@ -214,3 +214,38 @@ TEST(Drawing, RadialFillsCoverTheirSectorForEveryDirectionTurnAndSource) {
     }
   }
 }
+
+TEST(Drawing, ATextureFromASourceIsMadeOnlyWhenDrawnAndAWrongSizedSourceIsTransparent) {
+  Engine engine;
+  HeadlessRunner run(engine, HeadlessRunner::DEFAULT_FRAME_TIME, 320, 180);
+  int made = 0;
+  auto blue = [&made] {
+    ++made;
+    std::vector<std::uint8_t> rgba(8 * 8 * 4, 255);
+    for (std::size_t i = 0; i < rgba.size(); i += 4) rgba[i] = rgba[i + 1] = 0;
+    return rgba;
+  };
+  Object& shown = engine.createObject("shown");
+  shown.setSize({400, 400});
+  shown.addComponent<Image>().setSprite({Texture::fromSource(8, 8, blue), {}});
+  Object& hidden = engine.createObject("hidden");
+  hidden.addComponent<Image>().setSprite({Texture::fromSource(8, 8, blue), {}});
+  hidden.setActive(false);
+  EXPECT_EQ(made, 0) << "nothing is made before a frame draws it";
+  run.stepFrames(2);
+  EXPECT_EQ(at(run.renderPixels(), 320, {160, 90}).b, 255);
+  run.renderPixels();
+  EXPECT_EQ(made, 1) << "the hidden picture is never made, the shown one once";
+
+  // A source that makes the wrong amount draws nothing rather than reading past its pixels.
+  Texture bad = Texture::fromSource(8, 8, [] { return std::vector<std::uint8_t>(10, 255); });
+  EXPECT_EQ(bad.data()->pixels(), std::vector<std::uint8_t>(8 * 8 * 4, 0));
+  EXPECT_FALSE(Texture::fromSource(0, 8, blue).valid());
+  // Pixels given back are made again; a changed source is seen by every copy.
+  Texture copy = bad;
+  bad.data()->releasePixels();
+  EXPECT_TRUE(bad.data()->rgba.empty());
+  ASSERT_TRUE(bad.sourceChanged(4, 2));
+  EXPECT_EQ(copy.width(), 4);
+  EXPECT_EQ(copy.data()->pixels().size(), 4u * 2 * 4);
+}

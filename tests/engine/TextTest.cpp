@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/core/Engine.h"
 #include "platform/core/Font.h"
 #include "platform/core/Image.h"
@@ -44,6 +46,48 @@ TEST(Text, MalformedUtf8BecomesReplacementCharacters) {
   EXPECT_EQ(decodeUtf8(heart, i), 0x2665u);
   ASSERT_NE(Font::defaultFont(), nullptr);
   EXPECT_GT(Font::defaultFont()->measure(bad, 30).x, 0);
+}
+
+namespace {
+
+// The alpha of an atlas region's pixels, row by row.
+std::vector<std::uint8_t> regionAlpha(const Texture& atlas, const Rect& region) {
+  std::vector<std::uint8_t> out;
+  const auto& rgba = atlas.data()->pixels();
+  for (int y = 0; y < static_cast<int>(region.height); ++y)
+    for (int x = 0; x < static_cast<int>(region.width); ++x)
+      out.push_back(rgba[((static_cast<std::size_t>(region.y) + y) * atlas.width() + region.x + x) * 4 + 3]);
+  return out;
+}
+
+}  // namespace
+
+TEST(Text, AnAtlasHoldsOnlyTheGlyphsLaidOutAndGrowsWithoutMovingThem) {
+  auto shared = Font::defaultFont();
+  ASSERT_NE(shared, nullptr);
+  const int pixelSize = 61;  // a size no other test uses
+  TextLayout first = shared->layout("RUMMY", pixelSize, 0, pixelSize, TextAlign::Left);
+  ASSERT_EQ(first.glyphs.size(), 5u);
+  const Texture atlas = shared->atlas(pixelSize);
+  const int smallHeight = atlas.height();
+  EXPECT_LE(smallHeight, 2 * pixelSize) << "one row of a few glyphs, not all of Latin-1";
+  const std::uint32_t version = atlas.data()->version;
+  const auto rAlpha = regionAlpha(atlas, first.glyphs[0].atlasRegion);
+  EXPECT_NE(std::count(rAlpha.begin(), rAlpha.end(), 0), static_cast<long>(rAlpha.size())) << "R is drawn";
+  // Laying out the same letters adds nothing; new ones grow the atlas and leave R where it was.
+  shared->layout("YUM", pixelSize, 0, pixelSize, TextAlign::Left);
+  EXPECT_EQ(atlas.data()->version, version);
+  TextLayout more =
+      shared->layout("abcdefghijklmnopqrstuvwxyz0123456789", pixelSize, 0, pixelSize, TextAlign::Left);
+  EXPECT_EQ(more.glyphs.size(), 36u);
+  EXPECT_GT(atlas.data()->version, version);
+  EXPECT_GT(atlas.height(), smallHeight);
+  EXPECT_EQ(regionAlpha(atlas, first.glyphs[0].atlasRegion), rAlpha);
+  // Characters outside the atlas's set show as '?'.
+  TextLayout unknown = shared->layout("\xE4\xB8\xAD", pixelSize, 0, pixelSize, TextAlign::Left);
+  TextLayout question = shared->layout("?", pixelSize, 0, pixelSize, TextAlign::Left);
+  ASSERT_EQ(unknown.glyphs.size(), 1u);
+  EXPECT_EQ(unknown.glyphs[0].atlasRegion, question.glyphs[0].atlasRegion);
 }
 
 TEST(Text, AToastBubbleFitsItsLabelUnlessResizingIsOff) {

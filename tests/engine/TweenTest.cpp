@@ -146,3 +146,84 @@ TEST(Tween, EndlessChainsOfInstantTweensOrTinyWaitsCannotHoldAFrame) {
   EXPECT_EQ(waits, 4);   // the start, then one per frame
   o.destroyImmediate();
 }
+
+namespace {
+
+struct AwaitRecord {
+  double resumedAt = -1;
+  double nextStepAt = -1;
+  Vec3 positionAtResume{};
+  int completionsAtResume = -1;
+};
+
+// Awaits a delayed move, then waits 0.1 s more.
+Sequence awaitMove(Engine& engine, Object& card, int& completions, AwaitRecord& record) {
+  co_await wait(0.2);
+  TweenHandle move = tweenMoveLocal(card, {300, 0, 0}, 0.45).setDelay(0.05);
+  move.onComplete([&completions] { ++completions; });
+  co_await move;
+  record.resumedAt = engine.time().now();
+  record.positionAtResume = card.localPosition();
+  record.completionsAtResume = completions;
+  co_await wait(0.1);
+  record.nextStepAt = engine.time().now();
+}
+
+}  // namespace
+
+TEST(Tween, ASequenceAwaitingATweenResumesAtItsEndWithTheTweenDoneWhateverTheFrameLength) {
+  for (double frame : {1.0 / 60, 0.3, 1.0}) {
+    Engine engine;
+    HeadlessRunner run(engine, frame);
+    Object& card = engine.createObject("card");
+    int completions = 0;
+    AwaitRecord record;
+    card.startSequence(awaitMove(engine, card, completions, record));
+    run.runFor(2);
+    EXPECT_NEAR(record.resumedAt, 0.7, 1e-9) << "frame " << frame;
+    EXPECT_EQ(record.positionAtResume, (Vec3{300, 0, 0})) << "frame " << frame;
+    EXPECT_EQ(record.completionsAtResume, 1) << "the callback ran before the sequence went on";
+    EXPECT_NEAR(record.nextStepAt, 0.8, 1e-9) << "the next wait counts from the tween's end";
+    EXPECT_EQ(completions, 1);
+  }
+}
+
+TEST(Tween, AnEndedTweenIsNoWaitAndAnEndlessOneIsAwaitedUntilItIsKilled) {
+  Engine engine;
+  HeadlessRunner run(engine, 0.1);
+  Object& spinner = engine.createObject("spinner");
+  TweenHandle spin = tweenRotateForever(spinner, {0, 0, -360}, 1.0);
+  TweenHandle done = tweenScale(spinner, {2, 2, 1}, 0.1);
+  run.runFor(0.2);
+  double afterEnded = -1, afterEndless = -1;
+  auto body = [&]() -> Sequence {
+    co_await done;
+    afterEnded = engine.time().now();
+    co_await spin;
+    afterEndless = engine.time().now();
+  };
+  spinner.startSequence(body());
+  EXPECT_NEAR(afterEnded, 0.2, 1e-9);
+  run.runFor(3);
+  EXPECT_LT(afterEndless, 0) << "an endless tween never ends by itself";
+  spin.kill();
+  run.stepFrames(2);
+  EXPECT_GT(afterEndless, 3.0);
+}
+
+TEST(Tween, ATweenWhoseObjectIsDestroyedStillLetsItsAwaiterGoOnAtItsEndTime) {
+  Engine engine;
+  HeadlessRunner run(engine, 0.1);
+  Object& table = engine.createObject("table");
+  Object& card = engine.createObject("card");
+  double resumedAt = -1;
+  auto body = [&]() -> Sequence {
+    co_await tweenMoveLocal(card, {100, 0, 0}, 1.0);
+    resumedAt = engine.time().now();
+  };
+  table.startSequence(body());
+  run.runFor(0.5);
+  card.destroyImmediate();
+  run.runFor(1);
+  EXPECT_NEAR(resumedAt, 1.0, 1e-9);
+}

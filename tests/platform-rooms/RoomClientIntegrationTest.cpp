@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -49,11 +50,13 @@ class RoomClientIntegration : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(mFolder.path().empty());
-    mServer = std::make_unique<rummy::testing::ServerProcess>(
-        ROOM_SERVER_BINARY, std::vector<std::string>{"--data", (mFolder.path() / "data").string()},
-        mFolder.path() / "server.log");
+    std::vector<std::string> arguments{"--data", (mFolder.path() / "data").string()};
+    for (auto& extra : extraServerArguments()) arguments.push_back(std::move(extra));
+    mServer = std::make_unique<rummy::testing::ServerProcess>(ROOM_SERVER_BINARY, arguments,
+                                                              mFolder.path() / "server.log");
     ASSERT_TRUE(mServer->error().empty()) << mServer->error();
   }
+  virtual std::vector<std::string> extraServerArguments() const { return {}; }
 
   // Polls the clients' io_contexts until `done` holds or `limit` passes.
   bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s) {
@@ -167,6 +170,105 @@ TEST_F(RoomClientIntegration, TheLobbyShowsOnlyTheSameVersionAndRandomJoinsFilte
   Peer& carol = joinRoom("Carol", "Hidden");
   EXPECT_EQ(carol.client->localActor(), 2);
   ASSERT_TRUE(pumpUntil([&] { return hider.seen.saw("userJoined:2"); }));
+}
+
+// A lobby longer than one page of the room list: one connection per room, all from this address.
+class RoomClientLongLobby : public RoomClientIntegration {
+ protected:
+  std::vector<std::string> extraServerArguments() const override {
+    return {"--max-connections-per-address", "400"};
+  }
+
+  // Asks for the page after `cursor` and waits for it; the page's cursor lands in `next`.
+  std::vector<std::string> listPage(Peer& lister, std::uint32_t cursor, std::uint32_t& next) {
+    lister.seen.events.clear();
+    EXPECT_TRUE(lister.client->requestRoomList(cursor));
+    EXPECT_TRUE(pumpUntil([&] { return !lister.seen.events.empty(); }));
+    EXPECT_EQ(lister.seen.events.size(), 1u);
+    if (lister.seen.events.empty() || !lister.seen.events[0].starts_with("roomList:")) {
+      ADD_FAILURE() << "cursor " << cursor << " answered " << ::testing::PrintToString(lister.seen.events);
+      next = 0;
+      return {};
+    }
+    next = lister.seen.nextRooms;
+    std::vector<std::string> names;
+    for (const auto& room : lister.seen.rooms) names.push_back(room.name);
+    return names;
+  }
+};
+
+// Rooms end and start between the pages, the room at the cursor among them: every room that still exists
+// when the walk reaches it is listed once, in creation order.
+TEST_F(RoomClientLongLobby, FollowingEachPagesCursorListsEveryRoomOnceInCreationOrder) {
+  constexpr int ROOMS = 250;
+  std::vector<std::unique_ptr<Peer>> owners;
+  // In batches, within the server's cap on upgrades under way from one address.
+  while (owners.size() < ROOMS + 20) {
+    const std::size_t batch = std::min<std::size_t>(ROOMS + 20 - owners.size(), 50);
+    for (std::size_t i = 0; i < batch; ++i) {
+      owners.push_back(std::make_unique<Peer>(mIo));
+      EXPECT_TRUE(owners.back()->client->connect(
+          {mServer->url("/rooms", "ws"), VERSION, "owner" + std::to_string(owners.size())}));
+    }
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+          return std::all_of(owners.begin(), owners.end(),
+                             [](const auto& peer) { return peer->seen.saw("lobby"); });
+        },
+        10s));
+  }
+  std::vector<std::string> expected;
+  auto open = [&](int number) {
+    Peer& owner = *owners[static_cast<std::size_t>(number)];
+    const std::string name = "table" + std::to_string(number);
+    ASSERT_TRUE(owner.client->createRoom(name, randomRoomOptions(4)));
+    ASSERT_TRUE(pumpUntil([&] { return owner.seen.saw("joined"); })) << name;
+    expected.push_back(name);
+  };
+  // The room has ended once its last user's leave is acknowledged.
+  auto end = [&](const std::string& name, bool listedAlready) {
+    const std::size_t number = std::stoul(name.substr(5));
+    ASSERT_LT(number, owners.size()) << name;
+    Peer& owner = *owners[number];
+    ASSERT_TRUE(owner.client->leaveRoom());
+    ASSERT_TRUE(pumpUntil([&] { return owner.seen.saw("leftRoom"); })) << name;
+    if (!listedAlready) std::erase(expected, name);
+  };
+  for (int i = 0; i < ROOMS; ++i) open(i);
+
+  Peer& lister = connectPeer("lister");
+  std::vector<std::string> listed;
+  std::uint32_t cursor = 0;
+  int pages = 0;
+  do {
+    std::uint32_t next = 0;
+    const auto page = listPage(lister, cursor, next);
+    ASSERT_FALSE(page.empty()) << "page " << pages;
+    EXPECT_LE(page.size(), 100u);
+    listed.insert(listed.end(), page.begin(), page.end());
+    cursor = next;
+    if (cursor != 0) {
+      // The next request carries the cursor of a room that has ended; a room not reached yet ends too,
+      // and a new one starts behind the last.
+      end(listed.back(), true);
+      end("table" + std::to_string(listed.size() + 20), false);
+      open(ROOMS + pages);
+      ASSERT_FALSE(HasFailure()) << "page " << pages;
+    }
+  } while (cursor != 0 && ++pages < 20);
+  EXPECT_EQ(cursor, 0u) << "the walk never reached the last page";
+  EXPECT_GE(pages, 2);
+  EXPECT_EQ(listed, expected);
+
+  // A cursor the server never gave answers a page from the oldest room, never an error.
+  std::uint32_t firstNext = 0;
+  const auto first = listPage(lister, 0, firstNext);
+  for (std::uint32_t wild : {0xffffffffu, 0x80000000u, static_cast<std::uint32_t>(ROOMS * 1000)}) {
+    std::uint32_t next = 0;
+    EXPECT_EQ(listPage(lister, wild, next), first) << wild;
+    EXPECT_EQ(next, firstNext) << wild;
+  }
+  EXPECT_TRUE(lister.client->inLobby());
 }
 
 TEST_F(RoomClientIntegration, CreateAndJoinFailClearlyAndJoinOrCreateDoesEither) {

@@ -33,6 +33,7 @@ class RoomEventRecorder : public RoomClientListener {
   std::vector<RpcCall> calls;
   std::vector<RoomUser> leftUsers;
   std::vector<RoomListing> rooms;
+  std::uint32_t nextRooms = 0;  // the last page's cursor
   RoomError lastError;
   DisconnectInfo lastDisconnect;
 
@@ -68,8 +69,9 @@ class RoomEventRecorder : public RoomClientListener {
     lastDisconnect = info;
     record(std::string("disconnected:") + toString(info.cause));
   }
-  void onRoomList(const std::vector<RoomListing>& list) override {
+  void onRoomList(const std::vector<RoomListing>& list, std::uint32_t next) override {
     rooms = list;
+    nextRooms = next;
     record("roomList:" + std::to_string(list.size()));
   }
   void onCreatedRoom() override { record("created"); }

@@ -29,6 +29,11 @@ TEST(RoomServerAddress, ParsesTheServiceAddresses) {
     EXPECT_EQ(address->port, c.port) << c.url;
     EXPECT_EQ(address->path, c.path) << c.url;
     EXPECT_EQ(address->hostHeader(), c.hostHeader) << c.url;
+    auto again = RoomServerAddress::parse(address->url());
+    ASSERT_TRUE(again) << address->url();
+    EXPECT_EQ(again->url(), address->url()) << "written out, it reads back the same";
+    EXPECT_EQ(again->hostHeader(), c.hostHeader) << address->url();
+    EXPECT_EQ(again->path, c.path) << address->url();
   }
   for (const char* bad : {"http://h/rooms", "ws://", "ws://:80", "ws://h:", "ws://h:99999", "ws://h:8x",
                           "ws://[::1/rooms", "ws://user@h/rooms", "h:80"}) {

@@ -55,5 +55,23 @@ TEST(ConfigDirectory, WithoutHomeTheAccountsFolderIsUsed) {
   EXPECT_EQ(folder->parent_path().filename(), ".config");
 }
 
+TEST(ConfigDirectory, TheCacheFolderFollowsTheSameOrderUnderItsOwnNames) {
+  using Environment = std::map<std::string, std::string>;
+  const std::vector<std::pair<Environment, std::string>> cases = {
+      {{{"RUMMY_CACHE_DIR", "/env/cache"}, {"XDG_CACHE_HOME", "/xdg"}, {"RUMMY_CONFIG_DIR", "/cfg"}},
+       "/env/cache"},
+      {{{"XDG_CACHE_HOME", "/xdg"}, {"XDG_CONFIG_HOME", "/cfg"}, {"HOME", "/home/u"}}, "/xdg/rummy"},
+      {{{"XDG_CACHE_HOME", "rel"}, {"HOME", "/home/u"}}, "/home/u/.cache/rummy"},
+  };
+  for (const auto& [environment, expected] : cases) {
+    auto lookup = [&](const char* name) -> std::optional<std::string> {
+      auto found = environment.find(name);
+      if (found == environment.end()) return std::nullopt;
+      return found->second;
+    };
+    EXPECT_EQ(resolveCacheDirectory(lookup), std::filesystem::path(expected)) << expected;
+  }
+}
+
 }  // namespace
 }  // namespace rummy::platform

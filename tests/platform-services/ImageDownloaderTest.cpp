@@ -4,6 +4,7 @@
 
 #include "LocalHttpServer.h"
 #include "PollLoop.h"
+#include "platform/net/HttpClient.h"
 #include "support/PngBytes.h"
 
 namespace rummy::platform {

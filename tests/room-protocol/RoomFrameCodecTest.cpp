@@ -30,10 +30,12 @@ std::vector<ClientFrame> sampleClientFrames() {
       SetNicknameFrame{"Zoë"},
       SetKeepAliveFrame{35},
       ListRoomsFrame{},
+      ListRoomsFrame{0x01020304},
       CreateRoomFrame{"CBRoom134", WireRoomOptions{4, 7, {{"RUMMY", "4"}}, {"RUMMY"}}},
       JoinRoomFrame{"12345"},
       JoinOrCreateRoomFrame{"54321", WireRoomOptions{2, 3, {}, {}}},
       JoinRandomRoomFrame{4, {{"RUMMY", "4"}}},
+      ClaimSeatFrame{"9f86d081884c7d659a2feaa0c55ad015"},
       LeaveRoomFrame{},
       SetUserPropsFrame{{{"reason", "wrongshow"}, {"old", std::nullopt}}},
       SetRoomStateFrame{3, 0},
@@ -48,7 +50,9 @@ std::vector<ServerFrame> sampleServerFrames() {
       WelcomeFrame{1, 30, 60, 16384, 16},
       PongFrame{7},
       RoomListFrame{
-          {WireRoomListing{"CBRoom1", 2, 4, 3, {{"RUMMY", "4"}}}, WireRoomListing{"x", 0, 2, 0, {}}}},
+          {WireRoomListing{"CBRoom1", 2, 4, 3, {{"RUMMY", "4"}}}, WireRoomListing{"x", 0, 2, 0, {}}},
+          0x0a0b0c0d},
+      RoomListFrame{},
       ErrorFrame{0x13, 8, "no room fits"},
       KeepAliveSetFrame{35},
       JoinedFrame{1, "CBRoom1", 3, 1, 4, 7, {{"RUMMY", "4"}}, {"RUMMY"}, {ALICE, BOB}},
@@ -59,6 +63,7 @@ std::vector<ServerFrame> sampleServerFrames() {
       UserPropsFrame{3, {{"reason", "switchtoai"}, {"gone", std::nullopt}}},
       RoomStateFrame{2},
       UserNicknameFrame{3, "Robert"},
+      RedirectFrame{"ws://10.0.0.7:8080/rooms", "9f86d081884c7d659a2feaa0c55ad015"},
       RpcEventFrame{2, 1, "onNewCardTaken", {9, 8, 7}},
   };
 }
@@ -130,6 +135,12 @@ TEST(RoomFrameCodec, MatchesTheDocumentedBytes) {
   Bytes rpc = bytesOf({0x30, 0x00, 0x0e, 0x00});
   append(rpc, "onPlayersFound");
   EXPECT_EQ(encodeFrame(ClientFrame(RpcFrame{0, "onPlayersFound", {}})), rpc);
+
+  // The list's cursors: after the request's opcode; after the rooms of the answer.
+  EXPECT_EQ(encodeFrame(ClientFrame(ListRoomsFrame{0x64})), bytesOf({0x05, 0x64, 0x00, 0x00, 0x00}));
+  Bytes list =
+      bytesOf({0x83, 0x01, 0x00, 0x01, 0x00, 'r', 0x01, 0x04, 0x03, 0x00, 0x00, 0xc8, 0x00, 0x00, 0x00});
+  EXPECT_EQ(encodeFrame(ServerFrame(RoomListFrame{{WireRoomListing{"r", 1, 4, 3, {}}}, 200})), list);
 
   // A property update: kind 1 carries a value, kind 0 does not.
   Bytes props = bytesOf({0x20, 0x02, 0x00, 0x01, 0x01, 0x00, 'k', 0x01, 0x00, 'v', 0x00, 0x01, 0x00, 'r'});

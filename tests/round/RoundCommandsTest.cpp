@@ -29,7 +29,16 @@ class RoundTest : public ::testing::Test {
     now = DEALT_AT;
     ASSERT_TRUE(send(BeginTurns{1}).accepted());
   }
-  Outcome send(const Command& command) { return round->apply(command, now); }
+  // Applies a command; first asks the round whether it would accept it, which must answer as `apply` does
+  // and change nothing.
+  Outcome send(const Command& command) {
+    const std::string before = describe(*round);
+    const bool allowed = round->allows(command, now);
+    EXPECT_EQ(describe(*round), before) << "asking changed the round";
+    Outcome outcome = round->apply(command, now);
+    EXPECT_EQ(allowed, outcome.accepted()) << "allows and apply disagree";
+    return outcome;
+  }
   // Sends a command that must be refused for `why`, and checks that nothing changed.
   void expectRefused(const Command& command, Refusal why) {
     const std::string before = describe(*round);

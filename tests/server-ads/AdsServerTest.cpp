@@ -155,9 +155,12 @@ TEST_F(AdsServerTest, EachKindRotatesThroughItsCreativesWhosePicturesCanBeFetche
       seen.insert(json(client.get("/ads/" + kind + "?id=Player7"))["id"]);
     EXPECT_EQ(seen.size(), count) << kind;
   }
+  // HEAD: the length of the advert the GET would send, and no body, so the next answer on the same
+  // connection is read as itself.
   auto head = client.send(http::verb::head, "/ads/banner");
   EXPECT_EQ(status(head), 200);
   EXPECT_TRUE(head && head->body().empty());
+  EXPECT_GT(std::stoul("0" + header(head, http::field::content_length)), 20u);
   auto preflight = client.send(http::verb::options, "/ads/event");
   EXPECT_EQ(status(preflight), 204);
   EXPECT_NE(header(preflight, http::field::access_control_allow_methods).find("POST"), std::string::npos);

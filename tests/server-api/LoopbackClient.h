@@ -43,6 +43,8 @@ class LoopbackClient {
         Response response;
         http::response_parser<http::string_body> parser;
         parser.body_limit(1 << 20);
+        // An answer to HEAD has a length and no body.
+        parser.skip(method == http::verb::head);
         http::read(*mStream, mBuffer, parser);
         response = parser.release();
         if (!response.keep_alive()) mStream.reset();

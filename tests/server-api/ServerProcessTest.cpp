@@ -1,9 +1,5 @@
 // Whole rummy-server processes on a free loopback port with a real SQLite file in a temp folder.
 
-// GCC 12 with the sanitizers sees Beast's response parser's optional length as maybe uninitialized; it is
-// set before use (a false positive in inlined Boost code).
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <nlohmann/json.hpp>
@@ -16,6 +12,7 @@
 #include <thread>
 #include <tuple>
 
+#include "ApiCalls.h"
 #include "LoopbackClient.h"
 #include "api/FormFields.h"
 #include "platform-services/TempFolder.h"
@@ -26,51 +23,15 @@ namespace {
 
 using platform::testing::TempFolder;
 using rummy::testing::ServerProcess;
-using testing::LoopbackClient;
+using namespace testing;
 namespace http = boost::beast::http;
-
-const std::string API = "/api/rummy_server.php";
-
-nlohmann::json json(const std::optional<LoopbackClient::Response>& response) {
-  return response ? nlohmann::json::parse(response->body(), nullptr, false) : nlohmann::json();
-}
-nlohmann::json players(const std::optional<LoopbackClient::Response>& response) {
-  return json(response)["Profiles"]["player"];
-}
-int status(const std::optional<LoopbackClient::Response>& response) {
-  return response ? response->result_int() : 0;
-}
-
-std::string saveForm(const std::string& id, const std::string& name, const std::string& avatarUrl,
-                     const std::string& score, const std::string& token) {
-  std::string form = "command=setPlayerProfile&name=" + FormFields::encode(name) +
-                     "&id=" + FormFields::encode(id) + "&avatarUrl=" + FormFields::encode(avatarUrl) +
-                     "&score=" + FormFields::encode(score);
-  if (!token.empty()) form += "&access_token=" + FormFields::encode(token);
-  return form;
-}
-
-struct Login {
-  std::string id, token;
-};
-
-Login login(LoopbackClient& client, const std::string& name) {
-  auto body = json(client.post("/auth/local/login", "first_name=" + FormFields::encode(name)));
-  return {body.value("id", ""), body.value("access_token", "")};
-}
 
 class ServerProcessTest : public ::testing::Test {
  protected:
   std::unique_ptr<ServerProcess> start(std::vector<std::string> arguments = {},
                                        std::vector<std::string> environment = {}) {
-    std::vector<std::string> all{"--data",
-                                 data().string(),
-                                 "--api-rate-limit",
-                                 "0",
-                                 "--api-write-rate-limit",
-                                 "0",
-                                 "--api-user-write-rate-limit",
-                                 "0"};
+    std::vector<std::string> all{"--data", data().string()};
+    all.insert(all.end(), WITHOUT_RATE_LIMITS.begin(), WITHOUT_RATE_LIMITS.end());
     if (std::find(arguments.begin(), arguments.end(), "--threads") == arguments.end())
       arguments.insert(arguments.end(), {"--threads", "2"});
     all.insert(all.end(), arguments.begin(), arguments.end());
@@ -200,29 +161,7 @@ TEST_F(ServerProcessTest, AKillDuringABurstLosesNoAcknowledgedWrite) {
     LoopbackClient client(server->port());
     for (int i = 0; i < WRITERS; ++i) users.push_back(login(client, "K" + std::to_string(i)));
   }
-  std::vector<int> acknowledged(WRITERS, 0);
-  std::atomic<bool> killed{false};
-  std::atomic<int> acknowledgedTotal{0};
-  std::vector<std::thread> writers;
-  for (int w = 0; w < WRITERS; ++w)
-    writers.emplace_back([&, w] {
-      LoopbackClient client(server->port());
-      // Each writer raises its score one by one; a write counts once its 200 arrived.
-      for (int score = 1; score < 100000 && !killed; ++score) {
-        if (status(client.post(API, saveForm(users[w].id, "K", "", std::to_string(score), users[w].token))) !=
-            200)
-          break;
-        acknowledged[w] = score;
-        ++acknowledgedTotal;
-      }
-    });
-  // Kill in the thick of it: once a few writes per writer went through, whatever the machine's speed.
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (acknowledgedTotal < 4 * WRITERS && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  server->kill();
-  killed = true;
-  for (auto& writer : writers) writer.join();
+  const auto acknowledged = writeUntilKilled(server->port(), users, [&] { server->kill(); });
 
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open((data() / "profiles.sqlite").c_str(), &db), SQLITE_OK);
@@ -235,18 +174,7 @@ TEST_F(ServerProcessTest, AKillDuringABurstLosesNoAcknowledgedWrite) {
 
   server = start({"--threads", "4", "--no-seed"});
   LoopbackClient client(server->port());
-  int total = 0;
-  for (int w = 0; w < WRITERS; ++w) {
-    total += acknowledged[w];
-    auto found = players(client.get(API + "?command=getPlayer&id=" + users[w].id));
-    if (acknowledged[w] == 0) continue;
-    ASSERT_EQ(found.size(), 1u) << "writer " << w;
-    // The write in flight at the kill may have landed without its answer; nothing older may be missing.
-    int stored = found[0]["score"];
-    EXPECT_GE(stored, acknowledged[w]) << "writer " << w;
-    EXPECT_LE(stored, acknowledged[w] + 1) << "writer " << w;
-  }
-  EXPECT_GT(total, WRITERS) << "the burst was under way when the server died";
+  expectNoAcknowledgedWriteLost(client, users, acknowledged);
 }
 
 TEST_F(ServerProcessTest, RefusesAStoreThatLostItsDataOrCannotBeWrittenAndSaysWhy) {
@@ -288,7 +216,9 @@ TEST_F(ServerProcessTest, SettingsComeFromTheEnvironmentToo) {
     std::vector<std::string> arguments, environment;
     std::string message;
   };
-  for (const auto& bad : {Refused{{"--db", "postgresql://db.example/rummy"}, {}, "PostgreSQL"},
+  for (const auto& bad : {Refused{{"--db", "postgresql://rummy:topsecret-value@127.0.0.1:1/rummy"},
+                                  {},
+                                  "cannot connect to postgres://rummy@127.0.0.1:1/rummy"},
                           Refused{{"--auth-provider", "facebook"}, {}, "RUMMY_FACEBOOK_APP_ID"},
                           Refused{{"--auth-provider", "nobody"}, {}, "auth-provider"},
                           Refused{{},
@@ -301,7 +231,7 @@ TEST_F(ServerProcessTest, SettingsComeFromTheEnvironmentToo) {
                                                 mFolder.path() / "refused.log", bad.environment);
     EXPECT_NE(code, 0) << log;
     EXPECT_NE(log.find(bad.message), std::string::npos) << log;
-    EXPECT_EQ(log.find("topsecret-value"), std::string::npos) << "the app secret is never logged";
+    EXPECT_EQ(log.find("topsecret-value"), std::string::npos) << "secrets are never logged";
   }
 }
 

@@ -10,7 +10,7 @@ namespace {
 
 int handSizes(GameManager& game) {
   int total = 0;
-  for (const SeatView& p : game.mPlayers) total += static_cast<int>(p.mCards.size());
+  for (const SeatView& p : game.mPlayers) total += static_cast<int>(game.handViews(p.mID).size());
   return total;
 }
 
@@ -31,38 +31,37 @@ TEST_F(TableTest, DealsThirteenEachInSeatOrderFromHalfASecondOnAndGivesTheLocalS
   EXPECT_EQ(handSizes(game()), 0);
   mRunner->runFor(0.04);  // 0.32 s: the first card has gone to seat 1
   EXPECT_TRUE(game().mDealing);
-  EXPECT_EQ(local().mCards.size(), 1u);
+  EXPECT_EQ(localHand().size(), 1u);
   EXPECT_EQ(handSizes(game()), 1);
   // CardView k goes to seat (k mod 4) + 1, one every 0.07 s.
   mRunner->runFor(0.07 * 5);
-  EXPECT_EQ(local().mCards.size(), 2u);
-  EXPECT_EQ(seat(2).mCards.size(), 2u);
-  EXPECT_EQ(seat(3).mCards.size(), 1u);
-  EXPECT_EQ(seat(4).mCards.size(), 1u);
+  EXPECT_EQ(localHand().size(), 2u);
+  EXPECT_EQ(handOf(2).size(), 2u);
+  EXPECT_EQ(handOf(3).size(), 1u);
+  EXPECT_EQ(handOf(4).size(), 1u);
 
   runUntilFirstTurn();
   EXPECT_NEAR(now() - mStart, FIRST_TURN, 2 * FRAME);
-  for (const SeatView& p : game().mPlayers) EXPECT_EQ(p.mCards.size(), 13u) << "seat " << p.mID;
-  // 52 in hands, the open card, the cut joker and the top card use 55 codes; 51 remain under the top card.
-  EXPECT_EQ(game().mCardsDeck->mList.mDeckTopPtr, 55);
-  EXPECT_EQ(game().mCardsDeck->remaining(), 51);
-  EXPECT_EQ(game().closedDeckCount(), 52);
-  ASSERT_TRUE(game().mDiscardCard && game().mTopCard && game().mJokerCard);
-  EXPECT_TRUE(game().mDiscardCard->mIsDraggable);
-  EXPECT_TRUE(game().mTopCard->mIsDraggable);
+  for (const SeatView& p : game().mPlayers) EXPECT_EQ(handOf(p.mID).size(), 13u) << "seat " << p.mID;
+  // 52 in hands, the open card and the cut joker: 52 remain in the closed deck, its top card shown.
+  EXPECT_EQ(game().roundModel()->places().closedDeck().size(), 52u);
+  EXPECT_EQ(game().deckTopView()->mCard.toCode(), game().mCardsDeck->mList.mDeck[54]);
+  ASSERT_TRUE(game().openCardView() && game().deckTopView() && game().mJokerCard);
+  EXPECT_TRUE(game().openCardView()->mIsDraggable);
+  EXPECT_TRUE(game().deckTopView()->mIsDraggable);
   EXPECT_TRUE(local().mTimer->coolingDown);
   EXPECT_FLOAT_EQ(local().mTimer->timerImage->fillAmount(), 0.0f);
   EXPECT_TRUE(local().mGlow->activeSelf());
   // The other seats' cards lie hidden under their seat, face down.
-  for (const CardRef& card : seat(3).mCards) {
+  for (const CardRef& card : handOf(3)) {
     EXPECT_EQ(card->object().parent(), game().mTopPlayerTarget.get());
     EXPECT_FALSE(card->object().activeSelf());
     EXPECT_TRUE(card->object().findChild("cardBack")->activeSelf());
   }
   // The local cards lie face up at their slots.
-  for (std::size_t i = 0; i < local().mCards.size(); ++i) {
-    EXPECT_FLOAT_EQ(local().mCards[i]->object().localPosition().x, 60.0f + 75.0f * static_cast<float>(i));
-    EXPECT_TRUE(local().mCards[i]->object().findChild("cardFace")->activeSelf());
+  for (std::size_t i = 0; i < localHand().size(); ++i) {
+    EXPECT_FLOAT_EQ(localHand()[i]->object().localPosition().x, 60.0f + 75.0f * static_cast<float>(i));
+    EXPECT_TRUE(localHand()[i]->object().findChild("cardFace")->activeSelf());
   }
 }
 
@@ -70,7 +69,7 @@ TEST_F(TableTest, TheHandIsCentredAndEverySeatPlateLiesOnTheCanvas) {
   startTable();
   runUntilFirstTurn();
   float left = 1e9f, right = -1e9f;
-  for (const CardRef& card : local().mCards) {
+  for (const CardRef& card : localHand()) {
     const platform::Vec3 at = card->object().position();
     left = std::min(left, at.x);
     right = std::max(right, at.x);
@@ -93,27 +92,27 @@ TEST_F(TableTest, CutPrintedJokerMakesTheTwosWildAndMarksThem) {
   EXPECT_EQ(game().mJokerCard->mFaceValue, 2);
   EXPECT_TRUE(cardIn(local(), "H2")->faceChild("jokerIcon")->activeSelf());
   EXPECT_FALSE(cardIn(local(), "S5")->faceChild("jokerIcon")->activeSelf());
-  EXPECT_TRUE(game().mDiscardCard->faceChild("jokerIcon")->activeSelf());
+  EXPECT_TRUE(game().openCardView()->faceChild("jokerIcon")->activeSelf());
 }
 
 TEST_F(TableTest, TurnPassesHalfASecondAfterTheLocalDiscardAndAtOnceAfterAComputerSeats) {
   startTable();
   runUntilFirstTurn();
   drawFromDeck();
-  ASSERT_EQ(local().mCards.size(), 14u);
-  mRunner->drag(grab(local().mCards[3]), pilePoint());
+  ASSERT_EQ(localHand().size(), 14u);
+  mRunner->drag(grab(localHand()[3]), pilePoint());
   const double discarded = now();
-  EXPECT_EQ(local().mCards.size(), 13u);
+  EXPECT_EQ(localHand().size(), 13u);
   ASSERT_TRUE(mRunner->runUntil([&] { return seat(2).mIsTurn; }, 2));
   EXPECT_NEAR(now() - discarded, 0.5, 2 * FRAME);
   EXPECT_TRUE(seat(2).mTimer->coolingDown);
   EXPECT_FALSE(local().mTimer->coolingDown);
 
   // Seats 2, 3 and 4 play; the turn comes back to seat 1 in the frame of seat 4's discard.
-  CardRef open = game().mDiscardCard;
+  CardRef open = game().openCardView();
   ASSERT_TRUE(mRunner->runUntil([&] { return seat(4).mIsTurn; }, 40));
-  ASSERT_TRUE(mRunner->runUntil([&] { return seat(4).mCards.size() == 14; }, 20));
-  ASSERT_TRUE(mRunner->runUntil([&] { return seat(4).mCards.size() == 13; }, 20));
+  ASSERT_TRUE(mRunner->runUntil([&] { return handOf(4).size() == 14; }, 20));
+  ASSERT_TRUE(mRunner->runUntil([&] { return handOf(4).size() == 13; }, 20));
   EXPECT_TRUE(local().mIsTurn);
   EXPECT_FALSE(seat(4).mIsTurn);
 }
@@ -129,23 +128,23 @@ TEST_P(TimeOutTest, AnUnplayedLocalTurnIsPlayedAfterAboutNinetyTwoSeconds) {
   runUntilFirstTurn();
   const double turnStart = now();
   if (GetParam().drawFirst) drawFromDeck();
-  CardRef last = GetParam().drawFirst ? local().mCards.back() : CardRef();
-  CardRef top = game().mTopCard;
+  CardRef last = GetParam().drawFirst ? localHand().back() : CardRef();
+  CardRef top = game().deckTopView();
   bool timedOut = false;
   auto subscription = Timer::mTimedOut.subscribe([&](int id) { timedOut = timedOut || id == 1; });
   ASSERT_TRUE(mRunner->runUntil([&] { return timedOut; }, 120));
   EXPECT_NEAR(now() - turnStart, 92.0, 1.5);
   EXPECT_TRUE(game().mPlayerTimeOut);
   const double timeOut = now();
-  ASSERT_TRUE(mRunner->runUntil([&] { return local().mCards.size() == 13 && !local().mIsTurn; }, 2));
+  ASSERT_TRUE(mRunner->runUntil([&] { return localHand().size() == 13 && !local().mIsTurn; }, 2));
   if (GetParam().drawFirst) {
     // The card in the last slot goes 0.1 s after the time-out.
     EXPECT_NEAR(now() - timeOut, 0.1, 2 * FRAME);
-    EXPECT_EQ(game().mDiscardCard.get(), last.get());
+    EXPECT_EQ(game().openCardView().get(), last.get());
   } else {
     // The closed deck's top card is drawn and discarded 0.55 s later.
     EXPECT_NEAR(now() - timeOut, 0.55, 2 * FRAME);
-    EXPECT_EQ(game().mDiscardCard.get(), top.get());
+    EXPECT_EQ(game().openCardView().get(), top.get());
   }
   EXPECT_TRUE(mRunner->runUntil([&] { return seat(2).mIsTurn; }, 1));
 }
@@ -162,15 +161,12 @@ TEST_F(TableTest, TimeOutOfAnotherSeatDoesNothing) {
   mRunner->runFor(1.0);
   EXPECT_TRUE(local().mIsTurn);
   EXPECT_FALSE(game().mPlayerTimeOut);
-  EXPECT_EQ(local().mCards.size(), 13u);
+  EXPECT_EQ(localHand().size(), 13u);
 }
 
 TEST_F(TableTest, NextPlayerSkipsDroppedSeats) {
   startTable();
   runUntilFirstTurn();
-  seat(3).mDropped = true;
-  EXPECT_EQ(game().getNextPlayer(2)->mID, 4);
-  EXPECT_EQ(game().getNextPlayer(4)->mID, 1);
   game().mShowMode = true;
   game().setPlayerTurn(2);
   EXPECT_TRUE(local().mIsTurn) << "an announced turn is ignored in show mode";
@@ -189,11 +185,11 @@ TEST_F(TableTest, AComputerSeatTakesAnOpenCardThatCompletesASetAndDiscardsWithin
   mRunner->drag(grab(seven), pilePoint());
   ASSERT_TRUE(mRunner->runUntil([&] { return seat(2).mIsTurn; }, 2));
   const double turnStart = now();
-  ASSERT_TRUE(mRunner->runUntil([&] { return seat(2).mCards.size() == 14; }, 10));
-  EXPECT_NE(std::find(seat(2).mCards.begin(), seat(2).mCards.end(), seven), seat(2).mCards.end());
+  ASSERT_TRUE(mRunner->runUntil([&] { return handOf(2).size() == 14; }, 10));
+  EXPECT_NE(std::find(handOf(2).begin(), handOf(2).end(), seven), handOf(2).end());
   // The local user drew C13; seat 2 left the next card where it was.
-  EXPECT_EQ(game().mTopCard->mCard, cardsOf("S13").front());
-  ASSERT_TRUE(mRunner->runUntil([&] { return seat(2).mCards.size() == 13; }, 20));
+  EXPECT_EQ(game().deckTopView()->mCard, cardsOf("S13").front());
+  ASSERT_TRUE(mRunner->runUntil([&] { return handOf(2).size() == 13; }, 20));
   const double discardedAfter = now() - turnStart;
   EXPECT_GE(discardedAfter, 1.0 + 1.0 / 3 + 2.0 + 0.3 - FRAME);
   EXPECT_LE(discardedAfter, 6.9 + 6.9 / 3 + 4.9 + 0.3 + FRAME);

@@ -21,11 +21,11 @@ TEST_F(TableTest, AComputerSeatWhoseCardsAreAllInGroupsStillDiscards) {
             "S12:1", "D9", "C13 S13 H13");
   runUntilFirstTurn();
   drawFromDeck();
-  mRunner->drag(grab(local().mCards.back()), pilePoint());
-  ASSERT_TRUE(mRunner->runUntil([&] { return seat(2).mCards.size() == 14; }, 10));
+  mRunner->drag(grab(localHand().back()), pilePoint());
+  ASSERT_TRUE(mRunner->runUntil([&] { return handOf(2).size() == 14; }, 10));
   ASSERT_TRUE(mRunner->runUntil([&] { return seat(3).mIsTurn; }, 20)) << "the turn passed on";
-  EXPECT_EQ(seat(2).mCards.size(), 13u);
-  EXPECT_FALSE(seat(2).mDeclared);
+  EXPECT_EQ(handOf(2).size(), 13u);
+  EXPECT_FALSE(stateOf(2).declared);
 }
 
 struct SoakCase {

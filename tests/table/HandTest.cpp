@@ -3,6 +3,7 @@
 #include <set>
 
 #include "TableFixture.h"
+#include "platform/core/FadeGroup.h"
 #include "rules/Rummy.h"
 
 namespace rummy::table {
@@ -18,16 +19,16 @@ class HandTest : public TableTest {
     startTable();
     runUntilFirstTurn();
     drawFromDeck();
-    mRunner->tap(grab(local().mCards[0]));
+    mRunner->tap(grab(localHand()[0]));
     ASSERT_TRUE(game().mShowBtn->activeSelf());
     mRunner->tap(at(game().mShowBtn));
     mRunner->runFor(0.7);
     ASSERT_TRUE(game().mShowMode);
-    ASSERT_EQ(local().mCards.size(), 13u);
+    ASSERT_EQ(localHand().size(), 13u);
   }
   void groupSlots(std::initializer_list<int> slots) {
     std::vector<CardRef> cards;
-    for (int s : slots) cards.push_back(local().mCards[static_cast<std::size_t>(s)]);
+    for (int s : slots) cards.push_back(localHand()[static_cast<std::size_t>(s)]);
     for (CardRef& card : cards) game().selectCard(card);
     game().onGroup();
   }
@@ -41,55 +42,55 @@ class HandTest : public TableTest {
 TEST_F(HandTest, ACardDroppedAtTheLeftOfTheHandMovesToTheFirstSlot) {
   startTable();
   runUntilFirstTurn();
-  CardRef moved = local().mCards[5];
+  CardRef moved = localHand()[5];
   const platform::Vec3 hand = game().mPlayerTarget->position();
   mRunner->drag(grab(moved), {hand.x + slotX(0) - 40.0f, -380});
   mRunner->runFor(0.5);
-  EXPECT_EQ(local().mCards[0].get(), moved.get());
+  EXPECT_EQ(localHand()[0].get(), moved.get());
   EXPECT_EQ(moved->object().parent(), game().mPlayerTarget.get());
   EXPECT_EQ(moved->object().siblingIndex(), 0);
-  for (std::size_t i = 0; i < local().mCards.size(); ++i)
-    EXPECT_FLOAT_EQ(local().mCards[i]->object().localPosition().x, slotX(static_cast<int>(i)));
-  EXPECT_EQ(local().mCards.size(), 13u);
+  for (std::size_t i = 0; i < localHand().size(); ++i)
+    EXPECT_FLOAT_EQ(localHand()[i]->object().localPosition().x, slotX(static_cast<int>(i)));
+  EXPECT_EQ(localHand().size(), 13u);
 }
 
 TEST_F(HandTest, ADropOutsideTheHandReturnsTheCardUntilACardWasDrawn) {
   startTable();
   runUntilFirstTurn();
-  std::vector<CardRef> before = local().mCards;
-  mRunner->drag(grab(local().mCards[4]), pilePoint());
+  std::vector<CardRef> before = localHand();
+  mRunner->drag(grab(localHand()[4]), pilePoint());
   mRunner->runFor(0.5);
-  EXPECT_EQ(local().mCards, before) << "with 13 cards nothing is discarded";
+  EXPECT_EQ(localHand(), before) << "with 13 cards nothing is discarded";
   EXPECT_FLOAT_EQ(before[4]->object().localPosition().x, slotX(4));
   EXPECT_TRUE(local().mIsTurn);
 
   drawFromDeck();
   // The open card cannot be taken after a draw: it slides back to the pile in 0.4 s.
-  CardRef open = game().mDiscardCard;
+  CardRef open = game().openCardView();
   open->mIsDraggable = true;
   mRunner->drag(open->object().position().xy(), handPoint());
   EXPECT_EQ(open->object().parent(), game().mDiscardArea.get());
   mRunner->runFor(0.41);
   EXPECT_FLOAT_EQ(open->object().localPosition().x, 0.0f);
-  EXPECT_EQ(local().mCards.size(), 14u);
+  EXPECT_EQ(localHand().size(), 14u);
 
-  CardRef discarded = local().mCards[2];
+  CardRef discarded = localHand()[2];
   mRunner->drag(grab(discarded), pilePoint());
-  EXPECT_EQ(local().mCards.size(), 13u);
-  EXPECT_EQ(game().mDiscardCard.get(), discarded.get());
+  EXPECT_EQ(localHand().size(), 13u);
+  EXPECT_EQ(game().openCardView().get(), discarded.get());
   EXPECT_FALSE(local().mIsTurn);
 }
 
 TEST_F(HandTest, TheOpenCardDroppedIntoTheHandIsTaken) {
   startTable();
   runUntilFirstTurn();
-  CardRef open = game().mDiscardCard;
+  CardRef open = game().openCardView();
   mRunner->drag(open->object().position().xy(), handPoint());
-  EXPECT_EQ(local().mCards.size(), 14u);
-  EXPECT_TRUE(open->mIsPlayerCard);
-  EXPECT_TRUE(local().mIsCardTaken);
-  EXPECT_NE(game().mDiscardCard.get(), open.get());
-  EXPECT_FALSE(game().mTopCard->mIsDraggable) << "one take per turn";
+  EXPECT_EQ(localHand().size(), 14u);
+  EXPECT_TRUE(game().isLocalHandCard(*open));
+  EXPECT_TRUE(stateOf(1).drawnThisTurn);
+  EXPECT_NE(game().openCardView().get(), open.get());
+  EXPECT_FALSE(game().deckTopView()->mIsDraggable) << "one take per turn";
 }
 
 class TimeOutDuringADragTest : public HandTest, public ::testing::WithParamInterface<bool> {};
@@ -99,26 +100,44 @@ TEST_P(TimeOutDuringADragTest, TheDropPutsTheCardBackTheAutoPlayDiscardsAndTheHa
   startTable();
   runUntilFirstTurn();
   if (drawFirst) drawFromDeck();
-  CardRef dragged = local().mCards[2];
-  CardRef discarded = drawFirst ? local().mCards[13] : game().mTopCard;
+  CardRef dragged = localHand()[2];
+  CardRef discarded = drawFirst ? localHand()[13] : game().deckTopView();
   mRunner->pointerDown(grab(dragged));
   mRunner->pointerMove({0, 0});
   mRunner->pointerMove(pilePoint());
   // The turn runs out while the card is held.
   ASSERT_TRUE(mRunner->runUntil([&] { return game().mPlayerTimeOut; }, 100));
   mRunner->pointerUp(pilePoint());
-  EXPECT_NE(std::find(local().mCards.begin(), local().mCards.end(), dragged), local().mCards.end());
+  EXPECT_NE(std::find(localHand().begin(), localHand().end(), dragged), localHand().end());
   mRunner->runFor(0.7);
-  EXPECT_EQ(local().mCards.size(), 13u);
-  EXPECT_EQ(game().mDiscardCard.get(), discarded.get());
-  EXPECT_NE(std::find(local().mCards.begin(), local().mCards.end(), dragged), local().mCards.end());
+  EXPECT_EQ(localHand().size(), 13u);
+  EXPECT_EQ(game().openCardView().get(), discarded.get());
+  EXPECT_NE(std::find(localHand().begin(), localHand().end(), dragged), localHand().end());
   // The rest of the hand can be dragged again: a card dragged onto slot 5 moves there.
-  for (const CardRef& card : local().mCards) EXPECT_TRUE(card->mIsDraggable);
-  CardRef first = local().mCards[0];
-  mRunner->drag(grab(first), grab(local().mCards[5]));
+  for (const CardRef& card : localHand()) EXPECT_TRUE(card->mIsDraggable);
+  CardRef first = localHand()[0];
+  mRunner->drag(grab(first), grab(localHand()[5]));
   mRunner->runFor(0.4);
-  EXPECT_NE(local().mCards[0].get(), first.get()) << "the reorder took place";
-  EXPECT_EQ(local().mCards.size(), 13u);
+  EXPECT_NE(localHand()[0].get(), first.get()) << "the reorder took place";
+  EXPECT_EQ(localHand().size(), 13u);
+}
+
+TEST_F(HandTest, TheClosedDecksTopCardHeldWhenTheTurnRunsOutIsTheAutoPlaysDiscard) {
+  startTable();
+  runUntilFirstTurn();
+  CardRef top = game().deckTopView();
+  mRunner->pointerDown(top->object().position().xy());
+  mRunner->pointerMove({0, 0});
+  mRunner->pointerMove(handPoint());
+  ASSERT_TRUE(mRunner->runUntil([&] { return game().mPlayerTimeOut; }, 100));
+  mRunner->runFor(0.7);  // the auto play takes the held card and discards it
+  mRunner->pointerUp(handPoint());
+  mRunner->runFor(0.5);
+  EXPECT_EQ(game().openCardView().get(), top.get());
+  EXPECT_EQ(top->object().parent(), game().mDiscardArea.get()) << "the drop leaves it on the pile";
+  EXPECT_EQ(localHand().size(), 13u);
+  EXPECT_EQ(game().mRound->refusals(), 0);
+  for (const CardRef& card : localHand()) EXPECT_TRUE(card->mIsDraggable);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TimeOutDuringADragTest, ::testing::Bool(),
@@ -127,11 +146,11 @@ INSTANTIATE_TEST_SUITE_P(Table, TimeOutDuringADragTest, ::testing::Bool(),
 TEST_F(HandTest, TapsSelectOneCardAtATimeWithTheShowButton) {
   startTable();
   runUntilFirstTurn();
-  mRunner->tap(grab(local().mCards[1]));
-  EXPECT_FALSE(local().mCards[1]->mSelected) << "no selection before the draw";
+  mRunner->tap(grab(localHand()[1]));
+  EXPECT_FALSE(localHand()[1]->mSelected) << "no selection before the draw";
   drawFromDeck();
-  CardRef first = local().mCards[1];
-  CardRef second = local().mCards[6];
+  CardRef first = localHand()[1];
+  CardRef second = localHand()[6];
   mRunner->tap(grab(first));
   EXPECT_TRUE(first->mSelected);
   EXPECT_TRUE(first->faceChild("colorTint")->activeSelf());
@@ -158,24 +177,40 @@ TEST_F(HandTest, ShowWithoutASelectedCardOnlyHints) {
   mRunner->stepFrames(2);
   EXPECT_EQ(hintText(), "You must select a card and hit show");
   EXPECT_FALSE(game().mShowMode);
-  EXPECT_EQ(local().mCards.size(), 14u);
+  EXPECT_EQ(localHand().size(), 14u);
+}
+
+TEST_F(HandTest, AHintShownWhileAnotherFadesOutFadesInFullyAndStays) {
+  startTable();
+  runUntilFirstTurn();
+  auto* fade = game().mHintToast->getComponent<platform::FadeGroup>();
+  ASSERT_NE(fade, nullptr);
+  game().showHint("first", 0.5);
+  mRunner->runFor(1.0 + 0.5 + 0.5);  // fade-in, showing, half the fade-out
+  ASSERT_LT(fade->alpha(), 0.9f);
+  game().showHint("second", 3);
+  // Past the moment the first hint would have been hidden, before the second one's own fade-out.
+  mRunner->runFor(GameManager::HINT_FADE_SECONDS + 1.5);
+  EXPECT_EQ(hintText(), "second");
+  EXPECT_FLOAT_EQ(fade->alpha(), 1.0f) << "the old hint's fade-out no longer dims the new one";
+  EXPECT_TRUE(game().mHintToast->activeSelf());
 }
 
 TEST_F(HandTest, SortLaysTheHandOutInTheAnalysersOrder) {
   startTable();
   runUntilFirstTurn();
   drawFromDeck();
-  std::vector<rummy::Card> expected = local().getCards();
+  std::vector<rummy::Card> expected = game().roundModel()->hand(1);
   Rummy(game().mCutJoker).sort(expected);
   mRunner->tap(at(game().mSortBtn));
   EXPECT_FALSE(game().mSortBtn->activeSelf());
   mRunner->runFor(0.6);
-  ASSERT_EQ(local().mCards.size(), expected.size());
+  ASSERT_EQ(localHand().size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
-    EXPECT_EQ(local().mCards[i]->mCard, expected[i]) << "slot " << i;
-    EXPECT_FLOAT_EQ(local().mCards[i]->object().localPosition().x, slotX(static_cast<int>(i)));
-    EXPECT_EQ(local().mCards[i]->object().siblingIndex(), static_cast<int>(i));
-    EXPECT_TRUE(local().mCards[i]->mIsDraggable);
+    EXPECT_EQ(localHand()[i]->mCard, expected[i]) << "slot " << i;
+    EXPECT_FLOAT_EQ(localHand()[i]->object().localPosition().x, slotX(static_cast<int>(i)));
+    EXPECT_EQ(localHand()[i]->object().siblingIndex(), static_cast<int>(i));
+    EXPECT_TRUE(localHand()[i]->mIsDraggable);
   }
   EXPECT_TRUE(CardView::mSelectable);
 }
@@ -183,31 +218,30 @@ TEST_F(HandTest, SortLaysTheHandOutInTheAnalysersOrder) {
 TEST_F(HandTest, AGroupOfThreeGoesFirstInTapOrderWithOneMarker) {
   enterShowMode();
   EXPECT_TRUE(game().mGroupBtn->activeSelf());
-  CardRef a = local().mCards[7], b = local().mCards[2], c = local().mCards[11];
+  CardRef a = localHand()[7], b = localHand()[2], c = localHand()[11];
+  CardRef d = localHand()[0], e = localHand()[1];
   groupSlots({7, 2, 11});
   EXPECT_EQ(a->object().localPosition().x, slotX(0));
   EXPECT_EQ(b->object().localPosition().x, slotX(1));
   EXPECT_EQ(c->object().localPosition().x, slotX(2));
   int slot = 3;
-  for (const CardRef& card : local().mCards) {
+  for (const CardRef& card : localHand()) {
     if (card == a || card == b || card == c) continue;
     EXPECT_EQ(card->object().localPosition().x, slotX(slot++)) << "the others follow in hand order";
-    EXPECT_EQ(card->mGroupId, -1);
+    EXPECT_EQ(game().roundModel()->groupOf(1, card->mCard), -1);
   }
   EXPECT_EQ(markerWidths(), std::vector<float>{235});
   EXPECT_EQ(game().mGroupImgs[0]->localPosition().x, -10.0f);
   EXPECT_FALSE(game().mDeclareBtn->activeSelf());
 
   // Regrouping one card of that group with two others dissolves it whole.
-  CardRef d = local().mCards[0], e = local().mCards[1];
-  ASSERT_NE(d, a);
   game().selectCard(a);
   game().selectCard(d);
   game().selectCard(e);
   game().onGroup();
-  EXPECT_EQ(b->mGroupId, -1);
-  EXPECT_EQ(c->mGroupId, -1);
-  EXPECT_EQ(local().mPlayerMelds.size(), 1u);
+  EXPECT_EQ(game().roundModel()->groupOf(1, b->mCard), -1);
+  EXPECT_EQ(game().roundModel()->groupOf(1, c->mCard), -1);
+  EXPECT_EQ(stateOf(1).groups.size(), 1u);
 }
 
 TEST_F(HandTest, TooFewSelectedCardsAreNotGrouped) {
@@ -215,7 +249,7 @@ TEST_F(HandTest, TooFewSelectedCardsAreNotGrouped) {
   groupSlots({0, 1});
   mRunner->stepFrames(2);
   EXPECT_EQ(hintText(), "Select at least 3 cards to group");
-  EXPECT_TRUE(local().mGroupedCards.empty());
+  EXPECT_TRUE(stateOf(1).groups.empty());
 }
 
 struct MarkerCase {
@@ -231,10 +265,8 @@ TEST_P(MarkerTest, MarkerWidthsAndDeclareFollowTheGroups) {
   for (const std::vector<int>& slots : GetParam().groups) {
     // Slots refer to the ungrouped cards in hand order, so each case reads as "the next cards".
     std::vector<CardRef> free;
-    for (const CardRef& card : local().mCards)
-      if (std::find(local().mGroupedCards.begin(), local().mGroupedCards.end(), card) ==
-          local().mGroupedCards.end())
-        free.push_back(card);
+    for (const CardRef& card : localHand())
+      if (game().roundModel()->groupOf(1, card->mCard) < 0) free.push_back(card);
     for (int s : slots) game().selectCard(free[static_cast<std::size_t>(s)]);
     game().onGroup();
   }
@@ -254,19 +286,20 @@ INSTANTIATE_TEST_SUITE_P(Table, MarkerTest,
 TEST_F(HandTest, GroupsRegroupedPastTwelveTimesStayMeldsLaidOutOnce) {
   enterShowMode();
   groupSlots({0, 1, 2});
-  std::vector<CardRef> oldest = {local().mCards[0], local().mCards[1], local().mCards[2]};
+  std::vector<CardRef> oldest = {localHand()[0], localHand()[1], localHand()[2]};
   groupSlots({3, 4, 5});
-  std::vector<CardRef> newer = {local().mCards[3], local().mCards[4], local().mCards[5]};
+  // The newest group goes first.
+  std::vector<CardRef> newer = {localHand()[0], localHand()[1], localHand()[2]};
   for (int i = 0; i < 14; ++i) {
     for (CardRef& card : newer) game().selectCard(card);
     game().onGroup();
   }
-  ASSERT_EQ(local().mPlayerMelds.size(), 2u) << "every group the user formed is a meld";
+  ASSERT_EQ(stateOf(1).groups.size(), 2u) << "every group the user formed is a meld";
   EXPECT_EQ(game().mGroupImgs.size(), 2u);
   std::set<float> slots;
-  for (const CardRef& card : local().mCards) slots.insert(card->object().localPosition().x);
+  for (const CardRef& card : localHand()) slots.insert(card->object().localPosition().x);
   EXPECT_EQ(slots.size(), 13u) << "no two cards share a slot";
-  for (const CardRef& card : oldest) EXPECT_GT(card->mGroupId, 0);
+  for (const CardRef& card : oldest) EXPECT_GT(game().roundModel()->groupOf(1, card->mCard), 0);
   EXPECT_EQ(oldest[0]->object().localPosition().x, slotX(3)) << "the older group follows the newest";
 }
 

@@ -106,9 +106,9 @@ TEST_F(TableTest, APauseOfflineChangesNothing) {
   EXPECT_TRUE(local().mIsTurn);
   EXPECT_TRUE(local().mTimer->coolingDown);
   EXPECT_EQ(local().mTimer->timerImage->fillAmount(), fill);
-  EXPECT_EQ(local().mCards.size(), 13u);
+  EXPECT_EQ(localHand().size(), 13u);
   drawFromDeck();
-  EXPECT_EQ(local().mCards.size(), 14u) << "play goes on";
+  EXPECT_EQ(localHand().size(), 14u) << "play goes on";
 }
 
 }  // namespace
@@ -123,11 +123,11 @@ TEST_F(TableTest, MinimisedTheRoundStandsStillAndContinuesOnReturn) {
   startTable();
   mRunner->runFor(1.0);
   ASSERT_TRUE(game().mDealing);
-  const std::size_t dealt = local().mCards.size();
+  const std::size_t dealt = localHand().size();
   const double clock = now();
   mRunner->stayInBackground(120);
   EXPECT_EQ(now(), clock);
-  EXPECT_EQ(local().mCards.size(), dealt);
+  EXPECT_EQ(localHand().size(), dealt);
   runUntilFirstTurn();
   EXPECT_NEAR(now() - mStart, FIRST_TURN, 2 * FRAME) << "the deal lost no time to the absence";
 
@@ -141,11 +141,11 @@ TEST_F(TableTest, MinimisedTheRoundStandsStillAndContinuesOnReturn) {
   EXPECT_NEAR(mEngine->secondsAway(), Timer::RING_SECONDS + 30, 2 * FRAME);
   mRunner->stepFrames(1);
   EXPECT_TRUE(local().mIsTurn) << "no time-out while away";
-  EXPECT_EQ(local().mCards.size(), 13u);
+  EXPECT_EQ(localHand().size(), 13u);
   EXPECT_NEAR(local().mTimer->timerImage->fillAmount(), fill, 0.01f);
   EXPECT_FALSE(game().mInfoDialog->isShowing);
   drawFromDeck();
-  EXPECT_EQ(local().mCards.size(), 14u) << "play goes on";
+  EXPECT_EQ(localHand().size(), 14u) << "play goes on";
 }
 
 }  // namespace

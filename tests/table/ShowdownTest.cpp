@@ -38,12 +38,12 @@ class ShowdownTest : public TableTest {
   // The local user draws the top card and shows with it.
   void showTheDrawnCard() {
     drawFromDeck();
-    CardRef drawn = local().mCards.back();
+    CardRef drawn = localHand().back();
     mRunner->tap(grab(drawn));
     ASSERT_TRUE(drawn->mSelected);
     mRunner->tap(at(game().mShowBtn));
     ASSERT_TRUE(game().mShowMode);
-    EXPECT_EQ(game().mClosingCardObject.get(), drawn.get());
+    EXPECT_EQ(game().showCardView().get(), drawn.get());
     EXPECT_TRUE(drawn->object().findChild("cardBack")->activeSelf()) << "the show card lies face down";
   }
   std::int64_t storedChips() { return std::stoll(Preferences::store().getText("chips", "0")); }
@@ -73,13 +73,13 @@ TEST_F(ShowdownTest, ARightFirstLocalShowWinsTheOthersLosingPoints) {
   EXPECT_EQ(hintText(), "Show Correct");
   EXPECT_EQ(game().mValues.mRoundWinner, 1);
   for (const SeatView& p : game().mPlayers)
-    EXPECT_TRUE(p.mDeclared) << "seat " << p.mID << " declares at once";
+    EXPECT_TRUE(stateOf(p.mID).declared) << "seat " << p.mID << " declares at once";
   ASSERT_TRUE(mRunner->runUntil([&] { return mResultsAt >= 0; }, 10));
   EXPECT_NEAR(mResultsAt - declared, 1.0 + 3.0, 3 * FRAME);
   int sum = 0;
   for (int id = 2; id <= 4; ++id) {
-    EXPECT_EQ(seat(id).mRoundPoints, PlayerRules::getLosingPoints(seat(id).mPlayerMelds, game().mCutJoker));
-    sum += seat(id).mRoundPoints;
+    EXPECT_EQ(stateOf(id).roundPoints, PlayerRules::getLosingPoints(stateOf(id).melds, game().mCutJoker));
+    sum += stateOf(id).roundPoints;
   }
   EXPECT_GT(sum, 0);
   EXPECT_EQ(game().mValues.mRoundWinnings, sum);
@@ -121,24 +121,24 @@ TEST_P(LateDeclarationTest, AfterAComputerSeatShowsRightTheLocalUserDeclares) {
   runUntilFirstTurn();
   const std::int64_t chips = local().mChips;
   drawFromDeck();
-  mRunner->drag(grab(local().mCards.back()), pilePoint());
-  ASSERT_TRUE(mRunner->runUntil([&] { return seat(2).mDeclared; }, 30));
+  mRunner->drag(grab(localHand().back()), pilePoint());
+  ASSERT_TRUE(mRunner->runUntil([&] { return stateOf(2).declared; }, 30));
   EXPECT_EQ(game().mValues.mRoundWinner, 2);
-  EXPECT_EQ(seat(2).mCards.size(), 14u) << "a computer seat declares without discarding";
+  EXPECT_EQ(handOf(2).size(), 14u) << "a computer seat declares without discarding";
   mRunner->stepFrames(1);
   EXPECT_EQ(hintText(), "Group your cards and hit declare");
   EXPECT_TRUE(game().mShowMode);
   EXPECT_TRUE(game().mGroupBtn->activeSelf());
-  EXPECT_FALSE(seat(3).mDeclared) << "the others wait for the local declaration";
+  EXPECT_FALSE(stateOf(3).declared) << "the others wait for the local declaration";
 
   groupAndDeclare(GetParam().groups, GetParam().groupCount);
   mRunner->stepFrames(1);
   EXPECT_EQ(hintText(), GetParam().hint);
   const double declaredAt = now();
-  EXPECT_EQ(local().mRoundPoints, GetParam().loss);
+  EXPECT_EQ(stateOf(1).roundPoints, GetParam().loss);
   EXPECT_EQ(local().mChips, chips - GetParam().loss);
   ASSERT_TRUE(mRunner->runUntil([&] { return mResultsAt >= 0; }, 10));
-  EXPECT_EQ(seat(2).mRoundPoints, 0);
+  EXPECT_EQ(stateOf(2).roundPoints, 0);
   EXPECT_EQ(local().mChips, chips - GetParam().loss) << "only the winner's device gains";
   if (GetParam().loss > 0) {
     EXPECT_EQ(storedChips(), chips - GetParam().loss) << "a loss is stored at once";
@@ -177,8 +177,8 @@ TEST_F(ShowdownTest, AWrongFirstLocalShowCostsEightyAndStopsTheRound) {
   EXPECT_LT(mResultsAt, 0);
   for (int id = 2; id <= 4; ++id) {
     EXPECT_FALSE(seat(id).mIsTurn) << "no turn is given after the wrong show";
-    EXPECT_FALSE(seat(id).mDeclared) << "seat " << id;
-    EXPECT_EQ(seat(id).mCards.size(), 13u);
+    EXPECT_FALSE(stateOf(id).declared) << "seat " << id;
+    EXPECT_EQ(handOf(id).size(), 13u);
   }
 }
 
@@ -199,7 +199,7 @@ TEST_F(ShowdownTest, ResultRowsListTheSeatsLastFirstAndTheCountdownStartsTheNext
   };
   EXPECT_EQ(text(*screen.mPlayerRows[0], "localPlayer/namebg/name"), "Abcdefghijklmn...");
   EXPECT_EQ(text(*screen.mPlayerRows[0], "points"), "4");
-  EXPECT_EQ(text(*screen.mPlayerRows[0], "chipsInfo/chips"), "-$" + std::to_string(seat(4).mRoundPoints));
+  EXPECT_EQ(text(*screen.mPlayerRows[0], "chipsInfo/chips"), "-$" + std::to_string(stateOf(4).roundPoints));
   EXPECT_EQ(text(*screen.mPlayerRows[1], "localPlayer/namebg/name"), "Player #3");
   platform::Object& winner = *screen.mPlayerRows[3];
   EXPECT_EQ(text(winner, "localPlayer/namebg/name"), "You");
@@ -237,7 +237,7 @@ TEST_F(ShowdownTest, ResultRowsListTheSeatsLastFirstAndTheCountdownStartsTheNext
   EXPECT_EQ(Preferences::store().getInt("firstgame", 0), 1);
   ASSERT_TRUE(
       mRunner->runUntil([&] { return game().mGameBegun && !game().mDealing && local().mIsTurn; }, 10));
-  for (const SeatView& p : game().mPlayers) EXPECT_EQ(p.mCards.size(), 13u);
+  for (const SeatView& p : game().mPlayers) EXPECT_EQ(handOf(p.mID).size(), 13u);
   EXPECT_FALSE(game().mShowMode);
 }
 
@@ -254,11 +254,11 @@ TEST_F(ShowdownTest, NextGameDuringTheCountdownStartsOneRound) {
   EXPECT_FALSE(game().mResultScreen->isShowing);
   ASSERT_TRUE(
       mRunner->runUntil([&] { return game().mGameBegun && !game().mDealing && local().mIsTurn; }, 10));
-  std::vector<CardRef> hand = local().mCards;
+  std::vector<CardRef> hand = localHand();
   mRunner->runFor(5.0);
   EXPECT_FALSE(game().mDealing) << "the old countdown must not deal again";
   EXPECT_TRUE(local().mIsTurn);
-  EXPECT_EQ(local().mCards, hand);
+  EXPECT_EQ(localHand(), hand);
 }
 
 }  // namespace

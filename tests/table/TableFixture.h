@@ -80,6 +80,10 @@ class TableTest : public ::testing::Test {
   GameManager& game() { return *GameManager::mInstance; }
   SeatView& seat(int id) { return *game().findPlayer(id); }
   SeatView& local() { return *game().localPlayer(); }
+  // A seat's hand as the table shows it, in the round's order.
+  std::vector<CardRef> handOf(int id) { return game().handViews(id); }
+  std::vector<CardRef> localHand() { return handOf(local().mID); }
+  const round::SeatState& stateOf(int id) { return *game().seatState(id); }
   double now() const { return mEngine->time().now(); }
 
   // The deck dealt as: hands[s][i] is the i-th card of seat s + 1; then the open card, the cut joker and
@@ -117,7 +121,7 @@ class TableTest : public ::testing::Test {
     return {p.x - 37.0f, p.y + 60.0f};
   }
   void drawFromDeck() {
-    mRunner->drag(game().mTopCard->object().position().xy(), handPoint());
+    mRunner->drag(game().deckTopView()->object().position().xy(), handPoint());
     mRunner->runFor(0.7);
   }
   std::string hintText() {
@@ -126,7 +130,7 @@ class TableTest : public ::testing::Test {
   }
   CardRef cardIn(SeatView& player, const std::string& notation) {
     rummy::Card value = cardsOf(notation).front();
-    for (const CardRef& card : player.mCards)
+    for (const CardRef& card : handOf(player.mID))
       if (card && card->mCard == value) return card;
     ADD_FAILURE() << notation << " is not in the hand of seat " << player.mID;
     return {};
@@ -134,7 +138,7 @@ class TableTest : public ::testing::Test {
   // Groups cards through the table's tap and Group handlers.
   void groupCards(const std::string& notations) {
     for (const rummy::Card& value : cardsOf(notations)) {
-      for (const CardRef& card : local().mCards)
+      for (const CardRef& card : localHand())
         if (card && card->mCard == value) game().selectCard(card);
     }
     game().onGroup();

@@ -47,6 +47,16 @@ float sweptPixels(float fill, Vec2 pixelSize) {
   return std::round(fill * edge) / edge;
 }
 
+// Nothing of it can reach the canvas (a dialog waiting below the screen): it is left out of the list, so
+// its picture is never made or uploaded.
+bool offCanvas(const PixelRect& canvas, const Placement& p) {
+  const float reach = 0.5f * std::hypot(p.size.x, p.size.y);
+  return p.center.x + reach < static_cast<float>(canvas.x) ||
+         p.center.x - reach > static_cast<float>(canvas.x + canvas.width) ||
+         p.center.y + reach < static_cast<float>(canvas.y) ||
+         p.center.y - reach > static_cast<float>(canvas.y + canvas.height);
+}
+
 }  // namespace
 
 DrawListBuilder::DrawListBuilder(const Canvas& canvas, DrawList& out) : mOut(out) {
@@ -106,7 +116,7 @@ void DrawListBuilder::addImage(const Image& image, const Object& o, const Affine
     c.shape = image.shape;
   }
   Placement p = place(screen, {}, size);
-  if (p.size.x < 0.01f || p.size.y < 0.01f) return;
+  if (p.size.x < 0.01f || p.size.y < 0.01f || offCanvas(mOut.canvas, p)) return;
   float unit = std::min(p.unitX, p.unitY);
   c.center = p.center;
   c.size = p.size;
@@ -151,6 +161,7 @@ void DrawListBuilder::addText(const Text& text, const Object& o, const Affine2& 
   for (const PlacedGlyph& g : layout.glyphs) {
     Vec2 localCenter{left + g.box.x + g.box.width / 2, top - g.box.y - g.box.height / 2};
     Placement p = place(screen, localCenter, {g.box.width, g.box.height});
+    if (offCanvas(mOut.canvas, p)) continue;
     DrawCommand c;
     c.kind = DrawCommand::Kind::Texture;
     c.center = p.center;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "platform/core/DrawListBuilder.h"
 #include "platform/core/HorizontalLayoutGroup.h"
@@ -31,16 +32,6 @@ Engine::~Engine() {
 
 // ---- the frame -------------------------------------------------------------------------------------------
 
-void Engine::pollNetwork() {
-  try {
-    mIo.poll();
-  } catch (const std::exception& e) {
-    logError(std::string("a network callback threw: ") + e.what());
-  }
-  mIoBusy = !mIo.stopped();
-  if (mIo.stopped()) mIo.restart();
-}
-
 void Engine::step(double dt) {
   if (mInBackground) {
     mInFrame = true;
@@ -65,6 +56,35 @@ void Engine::step(double dt) {
     drawIfChanged();
   else
     mDrewLastFrame = false;
+}
+
+void Engine::post(std::function<void()> callback) {
+  mPosted.push_back(std::move(callback));
+  posted.raise();
+}
+
+void Engine::pollNetwork() {
+  // Callbacks posted while these run wait for the next frame, like the io_context's own poll.
+  std::vector<std::function<void()>> due;
+  due.swap(mPosted);
+  for (auto& callback : due) {
+    try {
+      callback();
+    } catch (const std::exception& e) {
+      logError(std::string("a network callback threw: ") + e.what());
+    }
+  }
+#if RUMMY_ENGINE_ASIO
+  try {
+    mIo.poll();
+  } catch (const std::exception& e) {
+    logError(std::string("a network callback threw: ") + e.what());
+  }
+  mIoBusy = !mIo.stopped() || !mPosted.empty();
+  if (mIo.stopped()) mIo.restart();
+#else
+  mIoBusy = !mPosted.empty();
+#endif
 }
 
 double Engine::idleTimeout(double maxIdle) const {

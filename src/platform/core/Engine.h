@@ -4,8 +4,10 @@
 //
 // Each `step` runs, in this fixed order:
 //   1. input        queued pointer and key input is routed (Pointer.h)
-//   2. network      the io_context is polled once (`io().poll()`, never run): HTTP and room client
-//                   callbacks arrive here, on the main thread
+//   2. network      callbacks given to `post` run; natively the io_context is polled once
+//                   (`io().poll()`, never run): HTTP and room client callbacks arrive here, on the
+//                   main thread. The browser build has no io_context: its fetch and WebSocket
+//                   answers are posted
 //   3. update       start() for components not yet started, then update(), in tree order
 //   4. sequences    every sequence whose wait has ended resumes, earliest first (Sequence.h)
 //   5. tweens       every tween advances to the frame time; completion callbacks run (Tween.h)
@@ -31,7 +33,7 @@
 //   });
 //   engine.scenes().loadScene("TitleScene");
 
-#include <boost/asio/io_context.hpp>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +48,11 @@
 #include "platform/core/Scheduler.h"
 #include "platform/core/Time.h"
 #include "platform/core/Tween.h"
+
+// Native builds run networking on Boost.Asio; the browser build (RUMMY_ENGINE_ASIO 0) on the browser's own.
+#if RUMMY_ENGINE_ASIO
+#include <boost/asio/io_context.hpp>
+#endif
 
 namespace rummy::platform {
 
@@ -97,20 +104,36 @@ class Engine {
   Canvas& canvas() { return mCanvas; }
   const Canvas& canvas() const { return mCanvas; }
   Audio& audio() { return mAudio; }
-  boost::asio::io_context& io() { return mIo; }
+#if RUMMY_ENGINE_ASIO
+  boost::asio::io_context& io() {
+    return mIo;
+  }
+#endif
+  // Runs `callback` in the network step of the next frame (or of this one, when called before it).
+  void post(std::function<void()> callback);
+  // Raised by `post`, so a backend that sleeps between frames wakes for the callback.
+  Event<> posted;
 
   // ---- drawing -------------------------------------------------------------------------------------
   Color clearColor = Color::rgba8(16, 48, 32);
   // The renderer that step() draws with (none headless); a backend owns it.
-  void setRenderer(Renderer* renderer) { mRenderer = renderer; }
-  Renderer* renderer() const { return mRenderer; }
+  void setRenderer(Renderer* renderer) {
+    mRenderer = renderer;
+  }
+  Renderer* renderer() const {
+    return mRenderer;
+  }
   // The next step draws even if nothing changed (window exposed, resized).
-  void requestRedraw() { mRedrawRequested = true; }
+  void requestRedraw() {
+    mRedrawRequested = true;
+  }
   // The current scene as a draw list for the canvas's screen size.
   void buildDrawList(DrawList& out);
   // Draws when the list differs from the last drawn one; true when it drew.
   bool drawIfChanged();
-  std::uint64_t framesDrawn() const { return mFramesDrawn; }
+  std::uint64_t framesDrawn() const {
+    return mFramesDrawn;
+  }
 
   // Runs the layout groups now (step 7 also does).
   void layoutNow();
@@ -135,7 +158,10 @@ class Engine {
   SceneManager mScenes{*this};
   Canvas mCanvas;
   Audio mAudio;
+#if RUMMY_ENGINE_ASIO
   boost::asio::io_context mIo;
+#endif
+  std::vector<std::function<void()>> mPosted;
   Object* mSceneRoot = nullptr;
   Object* mPersistentRoot = nullptr;
   std::vector<Object*> mGraveyard;

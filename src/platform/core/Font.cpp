@@ -2,9 +2,6 @@
 
 #define STBTT_STATIC
 #define STB_TRUETYPE_IMPLEMENTATION
-#define STBRP_STATIC
-#define STB_RECT_PACK_IMPLEMENTATION
-#include <stb/stb_rect_pack.h>
 #include <stb/stb_truetype.h>
 
 #include <algorithm>
@@ -22,10 +19,10 @@ namespace {
 
 constexpr const char* FONT_FILE_NAME = "DejaVuSans.ttf";
 constexpr std::uint32_t REPLACEMENT = 0xFFFD;
-// Baked besides ASCII and Latin-1: punctuation, currency, arrows and the card suits.
-constexpr int EXTRA_CODEPOINTS[] = {0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-                                    0x2026, 0x20AC, 0x20B9, 0x2190, 0x2191, 0x2192, 0x2193,
-                                    0x2660, 0x2663, 0x2665, 0x2666, 0x2713, 0x2715, 0xFFFD};
+// Drawn besides ASCII and Latin-1: punctuation, currency, arrows, the play triangle and the card suits.
+constexpr int EXTRA_CODEPOINTS[] = {0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2026,
+                                    0x20AC, 0x20B9, 0x2190, 0x2191, 0x2192, 0x2193, 0x25B6, 0x2660,
+                                    0x2663, 0x2665, 0x2666, 0x2713, 0x2715, 0xFFFD};
 // Atlases are kept for this many pixel sizes; the least recently used goes first.
 constexpr std::size_t MAX_ATLASES = 24;
 
@@ -64,9 +61,18 @@ struct Font::Info {
   stbtt_fontinfo font;
 };
 
+// Glyph pictures on shelves: rows of the atlas's width, filled left to right, each as tall as its tallest
+// glyph. The atlas grows downwards, so a glyph keeps its place and earlier layouts stay valid.
 struct Font::Atlas {
+  struct Glyph {
+    int x = 0, y = 0, width = 0, height = 0;  // atlas pixels
+    float offsetX = 0, offsetY = 0;           // of the picture from the pen, pixels (y down)
+  };
   Texture texture;
-  std::map<std::uint32_t, stbtt_packedchar> glyphs;
+  std::shared_ptr<std::vector<std::uint8_t>> alpha;  // one byte a pixel; the texture is made from it
+  int width = 0, height = 0;
+  int shelfX = 0, shelfY = 0, shelfHeight = 0;
+  std::map<std::uint32_t, Glyph> glyphs;
   float scale = 0;  // font units to pixels
   std::uint64_t lastUsed = 0;
 };
@@ -207,6 +213,19 @@ Vec2 Font::measure(std::string_view text, float fontSize, float wrapWidth) const
   return {w, lineHeight(fontSize) * static_cast<float>(lines.size())};
 }
 
+namespace {
+
+bool bakeable(std::uint32_t cp) {
+  if ((cp >= 32 && cp < 127) || (cp >= 160 && cp < 256)) return true;
+  return std::find(std::begin(EXTRA_CODEPOINTS), std::end(EXTRA_CODEPOINTS), static_cast<int>(cp)) !=
+         std::end(EXTRA_CODEPOINTS);
+}
+
+constexpr int GLYPH_PADDING = 1;
+constexpr int MAX_ATLAS_SIDE = 4096;
+
+}  // namespace
+
 Font::Atlas& Font::atlasFor(int pixelSize) {
   static std::uint64_t useClock = 0;
   auto found = mAtlases.find(pixelSize);
@@ -222,45 +241,67 @@ Font::Atlas& Font::atlasFor(int pixelSize) {
   }
   auto atlas = std::make_unique<Atlas>();
   atlas->lastUsed = ++useClock;
-  float pixelHeight = static_cast<float>(pixelSize);
-  atlas->scale = emScale(pixelHeight);
-
-  std::vector<int> codepoints;
-  for (int c = 32; c < 127; ++c) codepoints.push_back(c);
-  for (int c = 160; c < 256; ++c) codepoints.push_back(c);
-  for (int c : EXTRA_CODEPOINTS) codepoints.push_back(c);
-  std::vector<stbtt_packedchar> packed(codepoints.size());
-
-  // Pack into a square that grows until everything fits.
-  int side = 128;
-  while (side * side < static_cast<int>(codepoints.size()) * pixelSize * pixelSize / 2) side *= 2;
-  std::vector<unsigned char> alpha;
-  for (;; side *= 2) {
-    alpha.assign(static_cast<std::size_t>(side) * side, 0);
-    stbtt_pack_context pc;
-    if (!stbtt_PackBegin(&pc, alpha.data(), side, side, 0, 1, nullptr)) break;
-    stbtt_pack_range range{};
-    range.font_size = STBTT_POINT_SIZE(pixelHeight);  // em size, like `scale` above
-    range.array_of_unicode_codepoints = codepoints.data();
-    range.num_chars = static_cast<int>(codepoints.size());
-    range.chardata_for_range = packed.data();
-    int ok = stbtt_PackFontRanges(&pc, mBytes.data(), 0, &range, 1);
-    stbtt_PackEnd(&pc);
-    if (ok || side >= 4096) break;
-  }
-  std::vector<std::uint8_t> rgba(alpha.size() * 4);
-  for (std::size_t p = 0; p < alpha.size(); ++p) {
-    rgba[p * 4 + 0] = 255;
-    rgba[p * 4 + 1] = 255;
-    rgba[p * 4 + 2] = 255;
-    rgba[p * 4 + 3] = alpha[p];
-  }
-  atlas->texture = Texture::fromRgba(side, side, std::move(rgba));
-  for (std::size_t k = 0; k < codepoints.size(); ++k)
-    atlas->glyphs[static_cast<std::uint32_t>(codepoints[k])] = packed[k];
+  atlas->scale = emScale(static_cast<float>(pixelSize));
+  // About sixteen glyphs a row; a row as tall as the font's line, to begin with.
+  atlas->width = 64;
+  while (atlas->width < pixelSize * 16 && atlas->width < MAX_ATLAS_SIDE) atlas->width *= 2;
+  atlas->height = 16;
+  while (atlas->height < pixelSize + GLYPH_PADDING * 2) atlas->height *= 2;
+  atlas->alpha = std::make_shared<std::vector<std::uint8_t>>(
+      static_cast<std::size_t>(atlas->width) * static_cast<std::size_t>(atlas->height), 0);
+  atlas->texture = Texture::fromSource(atlas->width, atlas->height, [alpha = atlas->alpha] {
+    std::vector<std::uint8_t> rgba(alpha->size() * 4, 255);
+    for (std::size_t p = 0; p < alpha->size(); ++p) rgba[p * 4 + 3] = (*alpha)[p];
+    return rgba;
+  });
   Atlas& ref = *atlas;
   mAtlases[pixelSize] = std::move(atlas);
+  addGlyphs(ref, "?");  // what a character the atlas lacks shows as
   return ref;
+}
+
+void Font::addGlyphs(Atlas& atlas, std::string_view text) {
+  bool added = false;
+  for (std::size_t i = 0; i < text.size();) {
+    std::uint32_t cp = decodeUtf8(text, i);
+    if (!bakeable(cp) || atlas.glyphs.count(cp)) continue;
+    int glyph = glyphIndex(cp);
+    if (glyph == 0) continue;  // not in the font: shown as '?'
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    stbtt_GetGlyphBitmapBox(&mInfo->font, glyph, atlas.scale, atlas.scale, &x0, &y0, &x1, &y1);
+    Atlas::Glyph placed;
+    placed.width = std::max(0, x1 - x0);
+    placed.height = std::max(0, y1 - y0);
+    placed.offsetX = static_cast<float>(x0);
+    placed.offsetY = static_cast<float>(y0);
+    if (placed.width > 0 && placed.height > 0) {
+      const int boxW = placed.width + GLYPH_PADDING, boxH = placed.height + GLYPH_PADDING;
+      if (boxW + GLYPH_PADDING > atlas.width) continue;  // wider than any atlas: left out
+      if (atlas.shelfX + boxW + GLYPH_PADDING > atlas.width) {
+        atlas.shelfY += atlas.shelfHeight;
+        atlas.shelfX = 0;
+        atlas.shelfHeight = 0;
+      }
+      int needed = atlas.shelfY + boxH + GLYPH_PADDING;
+      if (needed > MAX_ATLAS_SIDE) continue;  // the atlas is full: shown as '?'
+      if (needed > atlas.height) {
+        while (atlas.height < needed) atlas.height *= 2;
+        atlas.height = std::min(atlas.height, MAX_ATLAS_SIDE);
+        atlas.alpha->resize(static_cast<std::size_t>(atlas.width) * static_cast<std::size_t>(atlas.height),
+                            0);
+      }
+      placed.x = atlas.shelfX + GLYPH_PADDING;
+      placed.y = atlas.shelfY + GLYPH_PADDING;
+      stbtt_MakeGlyphBitmap(&mInfo->font,
+                            atlas.alpha->data() + static_cast<std::size_t>(placed.y) * atlas.width + placed.x,
+                            placed.width, placed.height, atlas.width, atlas.scale, atlas.scale, glyph);
+      atlas.shelfX += boxW;
+      atlas.shelfHeight = std::max(atlas.shelfHeight, boxH);
+    }
+    atlas.glyphs[cp] = placed;
+    added = true;
+  }
+  if (added) atlas.texture.sourceChanged(atlas.width, atlas.height);
 }
 
 const Texture& Font::atlas(int pixelSize) {
@@ -272,6 +313,7 @@ TextLayout Font::layout(std::string_view text, float fontSize, float wrapWidth, 
   TextLayout out;
   if (text.empty() || fontSize <= 0 || pixelSize <= 0) return out;
   Atlas& atlas = atlasFor(pixelSize);
+  addGlyphs(atlas, text);
   auto lines = breakLines(text, fontSize, wrapWidth);
   float unitsPerPixel = fontSize / static_cast<float>(pixelSize);
   float blockWidth = 0;
@@ -291,13 +333,14 @@ TextLayout Font::layout(std::string_view text, float fontSize, float wrapWidth, 
       std::uint32_t cp = decodeUtf8(text, i);
       auto g = atlas.glyphs.find(cp);
       if (g == atlas.glyphs.end()) g = atlas.glyphs.find('?');
-      const stbtt_packedchar& pc = g->second;
-      if (pc.x1 > pc.x0 && pc.y1 > pc.y0) {
+      if (g != atlas.glyphs.end() && g->second.width > 0 && g->second.height > 0) {
+        const Atlas::Glyph& glyph = g->second;
+        const float w = static_cast<float>(glyph.width), h = static_cast<float>(glyph.height);
         PlacedGlyph placed;
-        placed.box = {(penX + pc.xoff) * unitsPerPixel, (lineTop + baseline + pc.yoff) * unitsPerPixel,
-                      (pc.xoff2 - pc.xoff) * unitsPerPixel, (pc.yoff2 - pc.yoff) * unitsPerPixel};
-        placed.atlasRegion = {static_cast<float>(pc.x0), static_cast<float>(pc.y0),
-                              static_cast<float>(pc.x1 - pc.x0), static_cast<float>(pc.y1 - pc.y0)};
+        placed.box = {(penX + glyph.offsetX) * unitsPerPixel,
+                      (lineTop + baseline + glyph.offsetY) * unitsPerPixel, w * unitsPerPixel,
+                      h * unitsPerPixel};
+        placed.atlasRegion = {static_cast<float>(glyph.x), static_cast<float>(glyph.y), w, h};
         out.glyphs.push_back(placed);
       }
       std::size_t peek = i;

@@ -1,7 +1,9 @@
 #pragma once
 // A TrueType font read with stb_truetype: measuring and laying out text in canvas units, and glyph
-// atlases baked per pixel size for drawing. The engine's font is DejaVu Sans, copied next to the build
-// at build time (`Font::defaultFont()` finds it relative to the executable, or through RUMMY_ASSET_DIR).
+// atlases per pixel size for drawing. An atlas holds only the glyphs laid out so far at its size: a glyph
+// is added where it never moves from, so layouts made earlier stay right as the atlas grows. The engine's
+// font is DejaVu Sans, copied next to the build at build time (`Font::defaultFont()` finds it relative to the
+// executable, or through RUMMY_ASSET_DIR).
 
 #include <cstdint>
 #include <map>
@@ -51,7 +53,7 @@ class Font {
   // Layout for drawing with the atlas of `pixelSize` pixels per em; glyph boxes are in canvas units
   // (pixel size / font size pixels per unit).
   TextLayout layout(std::string_view text, float fontSize, float wrapWidth, int pixelSize, TextAlign align);
-  // The glyph atlas for a pixel size (baked on first use: Latin-1 and a few symbols).
+  // The glyph atlas for a pixel size. Glyphs are Latin-1 and a few symbols; other characters show as '?'.
   const Texture& atlas(int pixelSize);
 
  private:
@@ -62,6 +64,8 @@ class Font {
   };
   Font() = default;
   Atlas& atlasFor(int pixelSize);
+  // Adds to the atlas the glyphs of `text` it does not hold yet.
+  void addGlyphs(Atlas& atlas, std::string_view text);
   std::vector<Line> breakLines(std::string_view text, float fontSize, float wrapWidth) const;
   float emScale(float fontSize) const;
   float advance(std::uint32_t codepoint, std::uint32_t next, float scale) const;

@@ -3,12 +3,12 @@
 // innermost one it is currently suspended in (awaited sequences nest). Tasks are keyed to their owner
 // object; destroying the owner destroys them.
 
-#include <coroutine>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "platform/core/Coroutine.h"
 #include "platform/core/Sequence.h"
 
 namespace rummy::platform {

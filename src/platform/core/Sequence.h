@@ -3,7 +3,7 @@
 //
 //   Sequence GameManager::dealCardsEx() {
 //     for (int k = 0; k < 52; ++k) {
-//       startSequence(dealCard(seatOf(k), mCardsDeck->getCard()));   // runs alongside this one
+//       startSequence(dealCard(seatOf(k), cardOf(k)));   // runs alongside this one
 //       co_await wait(0.07);
 //     }
 //     co_await dealOpenCard();   // awaiting a sequence runs it to its end first
@@ -27,9 +27,10 @@
 // A lambda coroutine reads its captures through the lambda object, so a temporary lambda's captures dangle
 // after the first wait; only a lambda that outlives the sequence may capture.
 
-#include <coroutine>
 #include <functional>
 #include <utility>
+
+#include "platform/core/Coroutine.h"
 
 namespace rummy::platform {
 

@@ -1,6 +1,9 @@
 #include "platform/core/Texture.h"
 
 #include <atomic>
+#include <string>
+
+#include "platform/core/Log.h"
 
 namespace rummy::platform {
 
@@ -9,19 +12,50 @@ std::uint64_t nextTextureId() {
   static std::atomic<std::uint64_t> next{0};
   return ++next;
 }
+std::size_t byteCount(int width, int height) {
+  return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+}
 bool sizesAgree(int width, int height, const std::vector<std::uint8_t>& rgba) {
-  return width > 0 && height > 0 && rgba.size() == static_cast<std::size_t>(width) * height * 4;
+  return width > 0 && height > 0 && rgba.size() == byteCount(width, height);
 }
 }  // namespace
+
+const std::vector<std::uint8_t>& TextureData::pixels() const {
+  if (rgba.empty() && source) {
+    rgba = source();
+    if (rgba.size() != byteCount(width, height)) {
+      logWarning("texture " + std::to_string(id) + ": its source made a picture of the wrong size");
+      rgba.assign(byteCount(width, height), 0);
+    }
+  }
+  return rgba;
+}
+
+void TextureData::releasePixels() const {
+  if (source) std::vector<std::uint8_t>().swap(rgba);
+}
+
+std::shared_ptr<TextureData> Texture::newData(int width, int height) {
+  auto data = std::make_shared<TextureData>();
+  data->id = nextTextureId();
+  data->width = width;
+  data->height = height;
+  return data;
+}
 
 Texture Texture::fromRgba(int width, int height, std::vector<std::uint8_t> rgba) {
   Texture t;
   if (!sizesAgree(width, height, rgba)) return t;
-  t.mData = std::make_shared<TextureData>();
-  t.mData->id = nextTextureId();
-  t.mData->width = width;
-  t.mData->height = height;
+  t.mData = newData(width, height);
   t.mData->rgba = std::move(rgba);
+  return t;
+}
+
+Texture Texture::fromSource(int width, int height, PixelSource source) {
+  Texture t;
+  if (width <= 0 || height <= 0 || !source) return t;
+  t.mData = newData(width, height);
+  t.mData->source = std::move(source);
   return t;
 }
 
@@ -30,6 +64,16 @@ bool Texture::replacePixels(int width, int height, std::vector<std::uint8_t> rgb
   mData->width = width;
   mData->height = height;
   mData->rgba = std::move(rgba);
+  mData->source = nullptr;
+  ++mData->version;
+  return true;
+}
+
+bool Texture::sourceChanged(int width, int height) {
+  if (!mData || !mData->source || width <= 0 || height <= 0) return false;
+  mData->width = width;
+  mData->height = height;
+  std::vector<std::uint8_t>().swap(mData->rgba);
   ++mData->version;
   return true;
 }

@@ -5,6 +5,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
+#include "platform/core/Scheduler.h"
 #include "platform/core/Time.h"
 
 namespace rummy::platform {
@@ -38,6 +39,26 @@ void TweenHandle::kill() {
 
 bool TweenHandle::isRunning() const {
   return mRunner && mRunner->find(mSlot, mGeneration);
+}
+
+double TweenHandle::secondsLeft() const {
+  const TweenState* t = mRunner ? mRunner->find(mSlot, mGeneration) : nullptr;
+  return t ? mRunner->secondsLeft(*t) : 0.0;
+}
+
+void TweenHandle::finishIfDue() {
+  if (TweenState* t = mRunner ? mRunner->find(mSlot, mGeneration) : nullptr) mRunner->finishIfDue(*t);
+}
+
+void TweenAwaiter::await_suspend(Sequence::Handle h) const noexcept {
+  SequenceTask* task = h.promise().task;
+  task->leaf = h;
+  const double left = tween.secondsLeft();
+  if (left >= 0) {
+    task->scheduler->suspendForTime(*task, left);
+  } else {
+    task->scheduler->suspendForCondition(*task, [tween = tween] { return !tween.isRunning(); });
+  }
 }
 
 // ---- runner ----------------------------------------------------------------------------------------------
@@ -146,17 +167,7 @@ void TweenRunner::update() {
   for (std::size_t i = 0; i < mActive.size(); ++i) {
     std::uint32_t slot = mActive[i];
     if (!mSlots[slot].active || mSlots[slot].instantInPass) continue;
-    if (!step(mSlots[slot], now)) continue;
-    TweenState& t = mSlots[slot];
-    double endAt = t.startTime + t.delay + t.duration;
-    std::function<void()> completion = std::move(t.completion);
-    t.active = false;
-    t.setter = nullptr;
-    --t.owner->mOwnedTweens;
-    if (completion) {
-      Time::Scope scope(mTime, std::min(endAt, now));
-      completion();
-    }
+    if (step(mSlots[slot], now)) complete(mSlots[slot], now);
   }
   mUpdating = false;
   // Ended and killed tweens free their slots only here, so no slot is in mActive twice.
@@ -166,6 +177,29 @@ void TweenRunner::update() {
     mFree.push_back(s);
     return true;
   });
+}
+
+void TweenRunner::complete(TweenState& t, double now) {
+  const double endAt = t.startTime + t.delay + t.duration;
+  std::function<void()> completion = std::move(t.completion);
+  t.active = false;
+  t.setter = nullptr;
+  --t.owner->mOwnedTweens;
+  if (completion) {
+    Time::Scope scope(mTime, std::min(endAt, now));
+    completion();
+  }
+}
+
+double TweenRunner::secondsLeft(const TweenState& t) const {
+  if (t.kind == TweenKind::RotateForever) return -1.0;
+  return std::max(0.0, t.startTime + t.delay + t.duration - mTime.now());
+}
+
+void TweenRunner::finishIfDue(TweenState& t) {
+  const double now = mTime.now();
+  if (t.kind == TweenKind::RotateForever || now + TIME_EPSILON < t.startTime + t.delay + t.duration) return;
+  if (step(t, now)) complete(t, now);
 }
 
 std::size_t TweenRunner::runningCount() const {

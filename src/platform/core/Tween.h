@@ -8,6 +8,7 @@
 //   tweenRotateForever(spinner, {0, 0, -360}, 2.5);      // -360 degrees every 2.5 s, no end
 //   tweenScale(coin, {1.2f, 1.2f, 1}, 0.3).setDelay(0.5);
 //   tweenValue(owner, 0, 1, 0.5, [&](float v) { group.setAlpha(v); });
+//   co_await tweenMoveLocal(card, {0, 0, 0}, 0.4);        // inside a sequence: on once the card is there
 //
 // Progress is a function of the clock: a tween started at logical time s with delay d and duration T is at
 // ease((now - s - d) / T). The start value is read when the delay ends. A big clock jump therefore lands
@@ -15,6 +16,12 @@
 // a tween started inside it begins with no gap.
 //
 // A handle stays safe after the tween ended: its setters then do nothing.
+//
+// A sequence awaiting a tween resumes at the tween's end time, as `wait` of the time it has left would,
+// and finds it ended: its last value set and its callback run (the frame loop resumes sequences before it
+// steps tweens). A tween that has ended already is no wait; an endless one is awaited until it is killed.
+// Await a named handle when the call that makes it takes a callback: GCC 12 mishandles the lifetime of
+// an awaited expression's temporaries that live across the suspension, a callback's captures among them.
 
 #include <cstdint>
 #include <functional>
@@ -22,6 +29,7 @@
 
 #include "platform/core/Ease.h"
 #include "platform/core/Math.h"
+#include "platform/core/Sequence.h"
 
 namespace rummy::platform {
 
@@ -43,6 +51,10 @@ class TweenHandle {
   // Ends the tween where it is, without its callback.
   void kill();
   bool isRunning() const;
+  // Virtual seconds from now to the tween's end; negative for an endless one, 0 once it has ended.
+  double secondsLeft() const;
+  // Ends the tween as its own step would if its end time has come: its last value, then its callback.
+  void finishIfDue();
 
  private:
   TweenRunner* mRunner = nullptr;
@@ -82,10 +94,14 @@ class TweenRunner {
   TweenState* find(std::uint32_t slot, std::uint32_t generation);
   // Stops a tween without its callback; its slot is freed by the next update.
   void end(TweenState& t);
+  double secondsLeft(const TweenState& t) const;
+  void finishIfDue(TweenState& t);
 
  private:
   // True when the tween has ended.
   bool step(TweenState& t, double now);
+  // Ends a tween that reached its end at `now`: frees it and runs its callback at its own end time.
+  void complete(TweenState& t, double now);
   void apply(TweenState& t, float eased);
 
   Time& mTime;
@@ -106,5 +122,16 @@ TweenHandle tweenScale(Object& object, Vec3 localScaleTarget, double duration);
 // Calls `setter` with a value from `from` to `to`; owned by `owner`.
 TweenHandle tweenValue(Object& owner, float from, float to, double duration,
                        std::function<void(float)> setter);
+
+// `co_await tween` inside a sequence (see the top of this file).
+struct TweenAwaiter {
+  TweenHandle tween;
+  bool await_ready() const noexcept { return !tween.isRunning(); }
+  void await_suspend(Sequence::Handle h) const noexcept;
+  void await_resume() noexcept { tween.finishIfDue(); }
+};
+inline TweenAwaiter operator co_await(TweenHandle tween) {
+  return {tween};
+}
 
 }  // namespace rummy::platform

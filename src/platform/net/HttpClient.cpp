@@ -5,30 +5,45 @@
 #include <algorithm>
 #include <boost/asio/ssl/context.hpp>
 #include <cstdio>
+#include <mutex>
 
 #include "platform/net/HttpExchange.h"
 
 namespace rummy::platform {
 
+// Reading the system's certificate store takes a while: it is done on the first https request, not when
+// the client is made at start-up.
+struct HttpClient::Tls {
+  std::once_flag prepared;
+  std::shared_ptr<boost::asio::ssl::context> context;
+  std::string error;  // why there is no context
+};
+
 HttpClient::HttpClient(boost::asio::io_context& io, HttpClientOptions options)
-    : mIo(io), mOptions(std::move(options)) {
+    : mIo(io), mOptions(std::move(options)), mTls(std::make_shared<Tls>()) {}
+
+namespace {
+
+void prepareTls(HttpClient::Tls& state, const std::string& extraCaFile) {
   auto tls = std::make_shared<boost::asio::ssl::context>(boost::asio::ssl::context::tls_client);
   SSL_CTX_set_min_proto_version(tls->native_handle(), TLS1_2_VERSION);
   boost::system::error_code error;
   tls->set_verify_mode(boost::asio::ssl::verify_peer, error);
   if (!error) tls->set_default_verify_paths(error);
   if (error) {
-    mTlsSetupError = "the system's certificate store cannot be used: " + error.message();
-  } else if (!mOptions.extraCaFile.empty()) {
-    tls->load_verify_file(mOptions.extraCaFile, error);
-    if (error) mTlsSetupError = "cannot load " + mOptions.extraCaFile + ": " + error.message();
+    state.error = "the system's certificate store cannot be used: " + error.message();
+  } else if (!extraCaFile.empty()) {
+    tls->load_verify_file(extraCaFile, error);
+    if (error) state.error = "cannot load " + extraCaFile + ": " + error.message();
   }
-  if (mTlsSetupError.empty()) {
-    mTls = std::move(tls);
+  if (state.error.empty()) {
+    state.context = std::move(tls);
   } else {
-    std::fprintf(stderr, "[error] http: %s; https requests will fail\n", mTlsSetupError.c_str());
+    std::fprintf(stderr, "[error] http: %s; https requests will fail\n", state.error.c_str());
   }
 }
+
+}  // namespace
 
 HttpClient::~HttpClient() {
   for (const auto& weak : mExchanges) {
@@ -70,8 +85,11 @@ void HttpClient::start(bool isPost, std::string_view url, std::string body, cons
   setup.body = std::move(body);
   setup.headers = headers;
   setup.options = mOptions;
-  setup.tls = mTls;
-  setup.tlsUnavailable = mTlsSetupError;
+  setup.tls = [state = mTls, extraCaFile = mOptions.extraCaFile](std::string& whyNot) {
+    std::call_once(state->prepared, [&] { prepareTls(*state, extraCaFile); });
+    whyNot = state->error;
+    return state->context;
+  };
   setup.callback = std::move(callback);
   auto exchange = std::make_shared<HttpExchange>(mIo, std::move(setup));
   mExchanges.push_back(exchange);

@@ -15,14 +15,13 @@
 #include <boost/asio/io_context.hpp>
 #include <chrono>
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "platform/net/UrlEncoding.h"
+#include "platform/net/HttpService.h"
 
 namespace boost::asio::ssl {
 class context;
@@ -42,37 +41,27 @@ struct HttpClientOptions {
   std::string extraCaFile;
 };
 
-struct HttpResult {
-  int status = 0;           // the last HTTP status received; 0 when no answer arrived
-  std::string body;         // the answer's body on success, empty on failure
-  std::string error;        // empty on success
-  std::string failureBody;  // the body of a non-2xx answer; empty otherwise
-  bool ok() const { return error.empty(); }
-};
-
-// Extra request headers ("Authorization", ...). They go to the address asked for only: a redirect to
-// another scheme, host or port drops them, so a credential never follows a redirect elsewhere.
-using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
-
-using HttpCallback = std::function<void(HttpResult)>;
-
-class HttpClient {
+class HttpClient : public HttpService {
  public:
   // The io_context must outlive the client.
   explicit HttpClient(boost::asio::io_context& io, HttpClientOptions options = {});
   // Requests still in flight are abandoned: their connections close and their callbacks never run.
-  ~HttpClient();
+  ~HttpClient() override;
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
 
-  void get(std::string_view url, HttpCallback callback);
-  void get(std::string_view url, const HttpHeaders& headers, HttpCallback callback);
+  void get(std::string_view url, HttpCallback callback) override;
+  void get(std::string_view url, const HttpHeaders& headers, HttpCallback callback) override;
   // Sends `form` as application/x-www-form-urlencoded, fields in the given order.
-  void post(std::string_view url, const FormFields& form, HttpCallback callback);
-  void post(std::string_view url, const FormFields& form, const HttpHeaders& headers, HttpCallback callback);
+  void post(std::string_view url, const FormFields& form, HttpCallback callback) override;
+  void post(std::string_view url, const FormFields& form, const HttpHeaders& headers,
+            HttpCallback callback) override;
 
   // Requests started and not yet finished.
-  std::size_t inFlight() const;
+  std::size_t inFlight() const override;
+
+  // The TLS context, prepared on the first https request.
+  struct Tls;
 
  private:
   void start(bool isPost, std::string_view url, std::string body, const HttpHeaders& headers,
@@ -80,8 +69,7 @@ class HttpClient {
 
   boost::asio::io_context& mIo;
   HttpClientOptions mOptions;
-  std::shared_ptr<boost::asio::ssl::context> mTls;
-  std::string mTlsSetupError;  // set when the TLS context could not be prepared; https requests then fail
+  std::shared_ptr<Tls> mTls;
   std::vector<std::weak_ptr<HttpExchange>> mExchanges;
 };
 

@@ -54,8 +54,10 @@ void HttpExchange::startHop() {
   if (!mSetup.url) return fail("not a usable http or https address");
   const Url& url = *mSetup.url;
   if (url.secure) {
-    if (!mSetup.tls) return fail("https is unavailable: " + mSetup.tlsUnavailable);
-    mSecure.emplace(mIo, *mSetup.tls);
+    std::string whyNot = "no TLS context";
+    if (mSetup.tls) mTls = mSetup.tls(whyNot);
+    if (!mTls) return fail("https is unavailable: " + whyNot);
+    mSecure.emplace(mIo, *mTls);
     SSL* ssl = mSecure->native_handle();
     boost::system::error_code notAnAddress;
     asio::ip::make_address(url.host, notAnAddress);

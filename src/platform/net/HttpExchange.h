@@ -11,6 +11,7 @@
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/ssl/ssl_stream.hpp>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,8 +29,9 @@ class HttpExchange : public std::enable_shared_from_this<HttpExchange> {
     std::string body;
     HttpHeaders headers;  // dropped when a redirect leaves the first address's origin
     HttpClientOptions options;
-    std::shared_ptr<boost::asio::ssl::context> tls;  // null when https cannot be offered
-    std::string tlsUnavailable;                      // why, when `tls` is null
+    // The TLS context, asked for on the first https hop; null (and why in the argument) when https cannot
+    // be offered.
+    std::function<std::shared_ptr<boost::asio::ssl::context>(std::string& whyNot)> tls;
     HttpCallback callback;
   };
 
@@ -70,6 +72,7 @@ class HttpExchange : public std::enable_shared_from_this<HttpExchange> {
   boost::asio::steady_timer mDeadline;
   boost::asio::ip::tcp::resolver mResolver;
   std::optional<PlainStream> mPlain;
+  std::shared_ptr<boost::asio::ssl::context> mTls;  // outlives mSecure, declared before it
   std::optional<SecureStream> mSecure;
   boost::beast::flat_buffer mBuffer;
   boost::beast::http::request<boost::beast::http::string_body> mRequest;

@@ -1,14 +1,14 @@
 #pragma once
 // Downloads a picture over HTTP(S) and decodes it into RGBA pixels for the renderer to make a texture of.
 // The callback runs once, from the io_context's poll, with either an image or the reason there is none
-// (the download failed, or the bytes are not a usable image). Abandoned with its HttpClient.
+// (the download failed, or the bytes are not a usable image). Abandoned with its HTTP client.
 
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "platform/net/HttpClient.h"
+#include "platform/net/HttpService.h"
 #include "platform/net/ImageDecoding.h"
 
 namespace rummy::platform {
@@ -23,12 +23,12 @@ class ImageDownloader {
   using Callback = std::function<void(ImageDownload)>;
 
   // `http` must outlive the downloader's requests; its options (time-out, size limit) apply.
-  explicit ImageDownloader(HttpClient& http) : mHttp(http) {}
+  explicit ImageDownloader(HttpService& http) : mHttp(http) {}
 
   void download(std::string_view url, Callback callback);
 
  private:
-  HttpClient& mHttp;
+  HttpService& mHttp;
 };
 
 }  // namespace rummy::platform

@@ -1,11 +1,8 @@
 #include "platform/rooms/RoomClient.h"
 
 #include "platform/rooms/RoomServerAddress.h"
-#include "platform/rooms/RoomTransport.h"
 #include "room-protocol/RoomFrameChecks.h"
 #include "room-protocol/RoomFrameCodec.h"
-
-#include <boost/asio/post.hpp>
 
 #include <algorithm>
 #include <iostream>
@@ -13,10 +10,9 @@
 namespace rummy::platform {
 namespace {
 
-namespace asio = boost::asio;
-
 namespace close_code = roomprotocol::close_code;
 namespace room_flag = roomprotocol::room_flag;
+using roomprotocol::ClaimSeatFrame;
 using roomprotocol::ClientFrame;
 using roomprotocol::ClientOp;
 using roomprotocol::CloseUserFrame;
@@ -37,6 +33,7 @@ using roomprotocol::MasterChangedFrame;
 using roomprotocol::opcodeName;
 using roomprotocol::PingFrame;
 using roomprotocol::PongFrame;
+using roomprotocol::RedirectFrame;
 using roomprotocol::RoomListFrame;
 using roomprotocol::RoomStateFrame;
 using roomprotocol::RpcEventFrame;
@@ -61,7 +58,7 @@ void logLine(const char* level, const std::string& text) {
 }
 
 RoomErrorCode serverErrorCode(std::uint16_t code) {
-  if (code >= 1 && code <= static_cast<std::uint16_t>(roomprotocol::ErrorCode::PROPERTY_KEY_REPEATED))
+  if (code >= 1 && code <= static_cast<std::uint16_t>(roomprotocol::ErrorCode::SERVICE_UNAVAILABLE))
     return static_cast<RoomErrorCode>(code);
   return RoomErrorCode::UnknownServerError;
 }
@@ -158,7 +155,7 @@ RoomError connectErrorOf(const TransportEnd& end) {
     error.message = "closed by the server with " + std::to_string(end.closeCode) +
                     (end.closeReason.empty() ? std::string() : ": " + end.closeReason);
   } else {
-    error.message = end.error ? end.error.message() : std::string("connection closed");
+    error.message = end.error.empty() ? std::string("connection closed") : end.error;
   }
   return error;
 }
@@ -176,13 +173,13 @@ bool RoomClient::notify(Call&& call) {
   return true;
 }
 
-RoomClient::RoomClient(asio::io_context& context)
-    : mContext(context), mConnectTimer(context), mPingTimer(context) {}
+RoomClient::RoomClient(std::unique_ptr<RoomLink> link)
+    : mLink(std::move(link)), mConnectTimer(mLink->makeTimer()), mPingTimer(mLink->makeTimer()) {}
 
 RoomClient::~RoomClient() {
   mLife.reset();
-  mConnectTimer.cancel();
-  mPingTimer.cancel();
+  mConnectTimer->cancel();
+  mPingTimer->cancel();
   if (mTransport) {
     // A close on its way (disconnect) completes on its own; anything else is dropped.
     if (mState == RoomClientState::Disconnecting) {
@@ -214,15 +211,21 @@ bool RoomClient::connect(const RoomConnectSettings& settings) {
 
   auto address = RoomServerAddress::parse(settings.url);
   if (!address) {
-    asio::post(
-        mContext, [this, life = std::weak_ptr<LifeToken>(mLife), session = mSession, url = settings.url] {
-          if (life.expired() || session != mSession || mState != RoomClientState::Connecting) return;
-          finishSession(RoomError{RoomErrorCode::InvalidAddress, "not a ws:// or wss:// address: " + url, 0},
-                        DisconnectInfo{DisconnectCause::ConnectFailed, 0, "invalid address"}, false);
-        });
+    mLink->post([this, life = std::weak_ptr<LifeToken>(mLife), session = mSession, url = settings.url] {
+      if (life.expired() || session != mSession || mState != RoomClientState::Connecting) return;
+      finishSession(RoomError{RoomErrorCode::InvalidAddress, "not a ws:// or wss:// address: " + url, 0},
+                    DisconnectInfo{DisconnectCause::ConnectFailed, 0, "invalid address"}, false);
+    });
     return true;
   }
 
+  mConnectTimeout = settings.connectTimeout;
+  mRedirectTicket.reset();
+  openTransport(*address);
+  return true;
+}
+
+void RoomClient::openTransport(const RoomServerAddress& address) {
   const std::uint64_t session = mSession;
   RoomTransport::Handlers handlers;
   handlers.opened = [this, session] {
@@ -234,15 +237,12 @@ bool RoomClient::connect(const RoomConnectSettings& settings) {
   handlers.ended = [this, session](const TransportEnd& end) {
     if (session == mSession) onTransportEnded(end);
   };
-  mTransport = RoomTransport::create(mContext, *address, std::move(handlers));
-  mConnectTimer.expires_after(settings.connectTimeout);
-  mConnectTimer.async_wait(
-      [this, life = std::weak_ptr<LifeToken>(mLife), session](boost::system::error_code error) {
-        if (error || life.expired() || session != mSession) return;
-        onConnectTimeout();
-      });
+  mTransport = mLink->openTransport(address, std::move(handlers));
+  mConnectTimer->start(mConnectTimeout, [this, life = std::weak_ptr<LifeToken>(mLife), session] {
+    if (life.expired() || session != mSession) return;
+    onConnectTimeout();
+  });
   mTransport->start();
-  return true;
 }
 
 void RoomClient::disconnect() {
@@ -262,9 +262,9 @@ void RoomClient::disconnect() {
       break;
   }
   mState = RoomClientState::Disconnecting;
-  mConnectTimer.cancel();
-  mPingTimer.cancel();
-  asio::post(mContext, [this, life = std::weak_ptr<LifeToken>(mLife), session = mSession] {
+  mConnectTimer->cancel();
+  mPingTimer->cancel();
+  mLink->post([this, life = std::weak_ptr<LifeToken>(mLife), session = mSession] {
     if (life.expired() || session != mSession || mState != RoomClientState::Disconnecting) return;
     finishSession(std::nullopt,
                   DisconnectInfo{DisconnectCause::ClientRequest, close_code::NORMAL, "disconnect"}, false);
@@ -274,8 +274,9 @@ void RoomClient::disconnect() {
 void RoomClient::resetSession() {
   mState = RoomClientState::Disconnected;
   mRoom.reset();
-  mConnectTimer.cancel();
-  mPingTimer.cancel();
+  mRedirectTicket.reset();
+  mConnectTimer->cancel();
+  mPingTimer->cancel();
   if (mTransport) mTransport->detach();
   mTransport.reset();
   mKeepAliveConfirmed = 0;
@@ -297,6 +298,13 @@ void RoomClient::finishSession(const std::optional<RoomError>& connectError, con
 }
 
 void RoomClient::onConnectTimeout() {
+  if (mRedirectTicket) {
+    if (mTransport) mTransport->abort();
+    finishSession(
+        std::nullopt,
+        DisconnectInfo{DisconnectCause::ConnectionLost, 0, "the room's node did not answer in time"}, true);
+    return;
+  }
   if (mState != RoomClientState::Connecting) return;
   if (mTransport) mTransport->abort();
   finishSession(RoomError{RoomErrorCode::Timeout, "no answer from the room server in time", 0},
@@ -321,7 +329,7 @@ void RoomClient::onTransportEnded(const TransportEnd& end) {
     info.reason = "a message over " + std::to_string(RoomTransport::MAX_INBOUND_MESSAGE_BYTES) + " bytes";
   } else if (!end.closeReceived) {
     info.cause = DisconnectCause::ConnectionLost;
-    if (end.error) info.reason = end.error.message();
+    if (!end.error.empty()) info.reason = end.error;
   } else if (end.closeCode == close_code::GOING_AWAY) {
     info.cause = DisconnectCause::ServerShutdown;
   } else if (end.closeCode == close_code::KEEPALIVE_EXPIRED) {
@@ -388,12 +396,10 @@ std::chrono::milliseconds RoomClient::pingInterval() const {
 }
 
 void RoomClient::schedulePing() {
-  mPingTimer.expires_after(pingInterval());
-  mPingTimer.async_wait(
-      [this, life = std::weak_ptr<LifeToken>(mLife), session = mSession](boost::system::error_code error) {
-        if (error || life.expired() || session != mSession) return;
-        onPingTimer();
-      });
+  mPingTimer->start(pingInterval(), [this, life = std::weak_ptr<LifeToken>(mLife), session = mSession] {
+    if (life.expired() || session != mSession) return;
+    onPingTimer();
+  });
 }
 
 void RoomClient::onPingTimer() {
@@ -430,14 +436,12 @@ void RoomClient::setMaxUnansweredPings(int count) {
 void RoomClient::sendOutgoingNow(std::chrono::milliseconds limit) {
   // Inside a notice the poll would re-enter this client's own dispatch; the writes are under way anyway.
   if (mNotifyDepth > 0) return;
-  const auto deadline = std::chrono::steady_clock::now() + limit;
   std::weak_ptr<LifeToken> life = mLife;
   std::shared_ptr<RoomTransport> transport = mTransport;
-  while (transport && !transport->idle() && !mContext.stopped() &&
-         std::chrono::steady_clock::now() < deadline) {
-    if (mContext.poll_one() == 0) mContext.run_one_for(std::chrono::milliseconds(1));
-    if (life.expired()) return;
-  }
+  if (!transport) return;
+  // Kept alive here: a handler run meanwhile may destroy the client.
+  std::shared_ptr<RoomLink> link = mLink;
+  link->runUntil([&] { return life.expired() || transport->idle(); }, limit);
 }
 
 bool RoomClient::setNickname(std::string nickname) {
@@ -449,15 +453,16 @@ bool RoomClient::setNickname(std::string nickname) {
 // ---- lobby and rooms
 // ----------------------------------------------------------------------------------------------
 
-bool RoomClient::requestRoomList() {
+bool RoomClient::requestRoomList(std::uint32_t cursor) {
   if (!isConnected()) return false;
-  return sendFrame(ListRoomsFrame{});
+  return sendFrame(ListRoomsFrame{cursor});
 }
 
 bool RoomClient::joinRandomRoom(const Properties& expected, int maxUsers) {
   if (mState != RoomClientState::InLobby || maxUsers < 0 || maxUsers > 255) return false;
   if (!sendFrame(JoinRandomRoomFrame{static_cast<std::uint8_t>(maxUsers), toPropertyList(expected)}))
     return false;
+  mJoinOp = ClientOp::JOIN_RANDOM_ROOM;
   mState = RoomClientState::Joining;
   return true;
 }
@@ -465,6 +470,7 @@ bool RoomClient::joinRandomRoom(const Properties& expected, int maxUsers) {
 bool RoomClient::createRoom(const std::string& name, const RoomOptions& options) {
   if (mState != RoomClientState::InLobby || options.maxUsers < 0 || options.maxUsers > 255) return false;
   if (!sendFrame(CreateRoomFrame{name, toWire(options)})) return false;
+  mJoinOp = ClientOp::CREATE_ROOM;
   mState = RoomClientState::Joining;
   return true;
 }
@@ -472,6 +478,7 @@ bool RoomClient::createRoom(const std::string& name, const RoomOptions& options)
 bool RoomClient::joinRoom(const std::string& name) {
   if (mState != RoomClientState::InLobby) return false;
   if (!sendFrame(JoinRoomFrame{name})) return false;
+  mJoinOp = ClientOp::JOIN_ROOM;
   mState = RoomClientState::Joining;
   return true;
 }
@@ -479,6 +486,7 @@ bool RoomClient::joinRoom(const std::string& name) {
 bool RoomClient::joinOrCreateRoom(const std::string& name, const RoomOptions& options) {
   if (mState != RoomClientState::InLobby || options.maxUsers < 0 || options.maxUsers > 255) return false;
   if (!sendFrame(JoinOrCreateRoomFrame{name, toWire(options)})) return false;
+  mJoinOp = ClientOp::JOIN_OR_CREATE_ROOM;
   mState = RoomClientState::Joining;
   return true;
 }
@@ -589,15 +597,24 @@ void RoomClient::runLocally(RpcTarget target, std::string_view name,
 // -----------------------------------------------------------------------------------------
 
 void RoomClient::handle(const WelcomeFrame& frame) {
-  if (mState != RoomClientState::Connecting) return failProtocol("WELCOME twice");
+  const bool redirected = mRedirectTicket && mState == RoomClientState::Joining;
+  if (mState != RoomClientState::Connecting && !redirected) return failProtocol("WELCOME twice");
   if (frame.protocolVersion != roomprotocol::PROTOCOL_VERSION)
     return failProtocol("the server speaks protocol version " + std::to_string(frame.protocolVersion));
-  mConnectTimer.cancel();
+  mConnectTimer->cancel();
   mLimits.keepAliveSeconds = frame.keepAliveSeconds;
   mLimits.maxKeepAliveSeconds = frame.maxKeepAliveSeconds;
   mLimits.maxFrameBytes = frame.maxFrameBytes;
   mLimits.maxUsersPerRoom = frame.maxUsersPerRoom;
   mKeepAliveConfirmed = frame.keepAliveSeconds;
+  if (redirected) {
+    // The game is still joining: the seat is claimed on the room's node as if nothing had happened.
+    if (mKeepAliveWanted > 0) setKeepAliveSeconds(mKeepAliveWanted);
+    schedulePing();
+    sendFrame(ClaimSeatFrame{*mRedirectTicket});
+    mRedirectTicket.reset();
+    return;
+  }
   mState = RoomClientState::InLobby;
   if (mKeepAliveWanted > 0) setKeepAliveSeconds(mKeepAliveWanted);
   schedulePing();
@@ -617,7 +634,7 @@ void RoomClient::handle(const RoomListFrame& frame) {
     rooms.push_back(RoomListing{wire.name, wire.userCount, wire.maxUsers, (wire.flags & room_flag::OPEN) != 0,
                                 (wire.flags & room_flag::VISIBLE) != 0, toProperties(wire.lobbyProperties)});
   }
-  notify([&](RoomClientListener& l) { l.onRoomList(rooms); });
+  notify([&](RoomClientListener& l) { l.onRoomList(rooms, frame.next); });
 }
 
 void RoomClient::handle(const ErrorFrame& frame) {
@@ -625,13 +642,16 @@ void RoomClient::handle(const ErrorFrame& frame) {
   RoomError error{serverErrorCode(frame.code), frame.message, 0};
   const auto opcode = static_cast<ClientOp>(frame.requestOpcode);
   const bool joinAnswer = opcode == ClientOp::CREATE_ROOM || opcode == ClientOp::JOIN_ROOM ||
-                          opcode == ClientOp::JOIN_OR_CREATE_ROOM || opcode == ClientOp::JOIN_RANDOM_ROOM;
+                          opcode == ClientOp::JOIN_OR_CREATE_ROOM || opcode == ClientOp::JOIN_RANDOM_ROOM ||
+                          opcode == ClientOp::CLAIM_SEAT;
   if (joinAnswer) {
     if (mState != RoomClientState::Joining) return failProtocol("join refused while not joining");
     mState = RoomClientState::InLobby;
-    if (opcode == ClientOp::CREATE_ROOM) {
+    // A refused claim is the refusal of the join that was redirected.
+    const ClientOp join = opcode == ClientOp::CLAIM_SEAT ? mJoinOp : opcode;
+    if (join == ClientOp::CREATE_ROOM) {
       notify([&](RoomClientListener& l) { l.onCreateRoomFailed(error); });
-    } else if (opcode == ClientOp::JOIN_RANDOM_ROOM) {
+    } else if (join == ClientOp::JOIN_RANDOM_ROOM) {
       notify([&](RoomClientListener& l) { l.onJoinRandomFailed(error); });
     } else {
       notify([&](RoomClientListener& l) { l.onJoinRoomFailed(error); });
@@ -739,6 +759,25 @@ void RoomClient::handle(const UserNicknameFrame& frame) {
   found->second.nickname = frame.nickname;
   RoomUser changed = found->second;
   notify([&](RoomClientListener& l) { l.onUserNicknameChanged(changed); });
+}
+
+// The admitted room lives on another node: the lobby connection is closed and the seat claimed there with
+// the ticket. The game sees only its join answered.
+void RoomClient::handle(const RedirectFrame& frame) {
+  if (mState != RoomClientState::Joining || mRedirectTicket)
+    return failProtocol("REDIRECT while not joining");
+  auto address = RoomServerAddress::parse(frame.url);
+  if (!address) return failProtocol("REDIRECT to an address that does not parse");
+  if (mTransport) {
+    mTransport->close(close_code::NORMAL, "redirected");
+    mTransport->detach();
+  }
+  ++mSession;  // the old connection's handlers and timers no longer reach us
+  mPingTimer->cancel();
+  mRedirectTicket = frame.ticket;
+  mUnansweredPings = 0;
+  mHeardSinceLastPing = true;
+  openTransport(*address);
 }
 
 void RoomClient::handle(const RpcEventFrame& frame) {

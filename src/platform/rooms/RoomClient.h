@@ -1,19 +1,18 @@
 #pragma once
 // The game's client of the realtime room service (docs/protocol.md): one WebSocket to rummy-server's
-// "/rooms", driven entirely by the io_context that the frame loop polls once per frame. No threads; no call
-// blocks; every answer and notice arrives through RoomClientListener during a poll. Failures are notices
-// with a clear code, never exceptions.
+// "/rooms" on a RoomLink that the frame loop drives (natively the io_context it polls once per frame, in
+// the browser the page's WebSocket). No threads; no call blocks; every answer and notice arrives through
+// RoomClientListener during the frame loop's network step. Failures are notices with a clear code, never
+// exceptions.
 //
 // Requests return whether they were accepted for sending (false: wrong state, or a frame the server would
 // refuse for its size). The server answers them in the order sent.
 //
-// The io_context must outlive the client. Destroying the client drops the connection without notices.
+// Destroying the client drops the connection without notices.
 
 #include "platform/rooms/RoomClientListener.h"
+#include "platform/rooms/RoomLink.h"
 #include "platform/rooms/RoomTypes.h"
-
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/steady_timer.hpp>
 
 #include <chrono>
 #include <cstdint>
@@ -24,10 +23,11 @@
 #include <string_view>
 #include <vector>
 
-namespace rummy::platform {
+namespace boost::asio {
+class io_context;
+}
 
-class RoomTransport;
-struct TransportEnd;
+namespace rummy::platform {
 
 struct RoomConnectSettings {
   std::string url;         // "ws://127.0.0.1:8080/rooms" or "wss://…"
@@ -38,6 +38,9 @@ struct RoomConnectSettings {
 
 class RoomClient {
  public:
+  // The build's link is makeRoomLink(engine) (RoomLink.h).
+  explicit RoomClient(std::unique_ptr<RoomLink> link);
+  // Natively: the Beast WebSocket and Asio timers on `context`, which must outlive the client.
   explicit RoomClient(boost::asio::io_context& context);
   ~RoomClient();
   RoomClient(const RoomClient&) = delete;
@@ -69,7 +72,7 @@ class RoomClient {
   void setMaxUnansweredPings(int count);
 
   // Drives the queued frames onto the socket now, before returning (used when the app is about to stop
-  // polling). It polls the io_context, so other ready handlers run too; bounded by `limit`.
+  // polling). Natively it polls the io_context, so other ready handlers run too; bounded by `limit`.
   void sendOutgoingNow(std::chrono::milliseconds limit = std::chrono::milliseconds(250));
 
   // The nickname others see; sent at once when connected.
@@ -77,7 +80,9 @@ class RoomClient {
   const std::string& nickname() const { return mNickname; }
 
   // ---- lobby and rooms -----------------------------------------------------------------------------------
-  bool requestRoomList();  // onRoomList
+  // The visible rooms of this version, oldest first, a bounded page at a time: the first page, or with a
+  // page's `next` the one after it. onRoomList
+  bool requestRoomList(std::uint32_t cursor = 0);
   // An open, visible, not full room whose lobby properties hold every pair of `expected` and whose maximum
   // is `maxUsers` (0: any), oldest first. onJoinedRoom or onJoinRandomFailed (NoMatch).
   bool joinRandomRoom(const Properties& expected, int maxUsers);
@@ -126,6 +131,8 @@ class RoomClient {
 
   // Encodes and queues a frame; false when it does not encode or is over the server's frame limit.
   bool sendFrame(const roomprotocol::ClientFrame& frame);
+  // A new transport for the current session; the old one's handlers no longer reach this client.
+  void openTransport(const RoomServerAddress& address);
   void onTransportOpened();
   void onTransportMessage(std::span<const std::uint8_t> message, bool binary);
   void onTransportEnded(const TransportEnd& end);
@@ -153,20 +160,21 @@ class RoomClient {
   void handle(const roomprotocol::UserPropsFrame& frame);
   void handle(const roomprotocol::RoomStateFrame& frame);
   void handle(const roomprotocol::UserNicknameFrame& frame);
+  void handle(const roomprotocol::RedirectFrame& frame);
   void handle(const roomprotocol::RpcEventFrame& frame);
 
   // Calls the listener; false when the client was destroyed meanwhile (then touch nothing).
   template <class Call>
   bool notify(Call&& call);
 
-  boost::asio::io_context& mContext;
+  std::shared_ptr<RoomLink> mLink;  // shared: a notice may destroy the client while it drives the link
   RoomClientListener* mListener = nullptr;
   std::shared_ptr<LifeToken> mLife = std::make_shared<LifeToken>();
   RoomClientState mState = RoomClientState::Disconnected;
   std::shared_ptr<RoomTransport> mTransport;
   std::uint64_t mSession = 0;  // counts connections, so a stale timer or post does nothing
-  boost::asio::steady_timer mConnectTimer;
-  boost::asio::steady_timer mPingTimer;
+  std::unique_ptr<RoomTimer> mConnectTimer;
+  std::unique_ptr<RoomTimer> mPingTimer;
 
   std::string mAppVersion;
   std::string mNickname;
@@ -180,6 +188,11 @@ class RoomClient {
   int mNotifyDepth = 0;
 
   std::optional<RoomInfo> mRoom;
+  // The join on its way, whose refusal names it; and the ticket of a redirect being followed, sent as
+  // CLAIM_SEAT once the room's home node has greeted us.
+  roomprotocol::ClientOp mJoinOp = roomprotocol::ClientOp::JOIN_ROOM;
+  std::optional<std::string> mRedirectTicket;
+  std::chrono::milliseconds mConnectTimeout{10000};
 };
 
 }  // namespace rummy::platform

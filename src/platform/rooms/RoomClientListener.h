@@ -9,6 +9,7 @@
 
 #include "platform/rooms/RoomTypes.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace rummy::platform {
@@ -25,7 +26,8 @@ class RoomClientListener {
   virtual void onDisconnected(const DisconnectInfo& /*info*/) {}
 
   // Lobby and rooms
-  virtual void onRoomList(const std::vector<RoomListing>& /*rooms*/) {}
+  // One page of the list; `next` asks for the following one, 0 when this page is the last.
+  virtual void onRoomList(const std::vector<RoomListing>& /*rooms*/, std::uint32_t /*next*/) {}
   virtual void onCreatedRoom() {}  // before onJoinedRoom, when this client's request made the room
   virtual void onJoinedRoom() {}
   virtual void onCreateRoomFailed(const RoomError& /*error*/) {}

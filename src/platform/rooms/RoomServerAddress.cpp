@@ -11,6 +11,10 @@ std::string RoomServerAddress::hostHeader() const {
   return name;
 }
 
+std::string RoomServerAddress::url() const {
+  return (secure ? "wss://" : "ws://") + hostHeader() + path;
+}
+
 std::optional<RoomServerAddress> RoomServerAddress::parse(std::string_view url) {
   RoomServerAddress address;
   if (url.starts_with("ws://")) {

@@ -16,6 +16,8 @@ struct RoomServerAddress {
 
   // The Host header's value: the host, and the port when it is not the scheme's default.
   std::string hostHeader() const;
+  // The address written out again, in its full form ("ws://127.0.0.1:8080/rooms").
+  std::string url() const;
 
   static std::optional<RoomServerAddress> parse(std::string_view url);
 };

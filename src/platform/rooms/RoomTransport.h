@@ -1,13 +1,7 @@
 #pragma once
-// One WebSocket to the room service over plain TCP (ws://) or TLS (wss://, checked against the system's
-// certificate store and the host name). Everything runs as asynchronous operations on the caller's
-// io_context: no threads, nothing blocks. Messages go out one at a time in the order given; a close waits
-// until every queued message has been written.
-
-#include "platform/rooms/RoomServerAddress.h"
-
-#include <boost/asio/io_context.hpp>
-#include <boost/system/error_code.hpp>
+// One WebSocket to the room service, as a RoomLink opens it (natively BeastRoomTransport.h, the page's
+// WebSocket in the browser build). Messages go out in the order given; a close waits until every queued
+// message has gone. Handlers run on the frame loop's thread.
 
 #include <cstdint>
 #include <functional>
@@ -21,7 +15,7 @@ namespace rummy::platform {
 struct TransportEnd {
   enum class Stage { Resolve, Connect, Tls, Upgrade, Open };
   Stage stage = Stage::Open;
-  boost::system::error_code error;
+  std::string error;           // what went wrong, in one line; empty for a close
   bool closeReceived = false;  // the peer sent a close frame; its code and reason follow
   std::uint16_t closeCode = 0;
   std::string closeReason;
@@ -40,8 +34,6 @@ class RoomTransport {
   // The largest message accepted from the server; a larger one ends the connection.
   static constexpr std::size_t MAX_INBOUND_MESSAGE_BYTES = 4 * 1024 * 1024;
 
-  static std::shared_ptr<RoomTransport> create(boost::asio::io_context& context,
-                                               const RoomServerAddress& address, Handlers handlers);
   virtual ~RoomTransport() = default;
 
   virtual void start() = 0;

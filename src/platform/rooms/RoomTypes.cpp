@@ -50,6 +50,8 @@ const char* toString(RoomErrorCode code) {
       return "TEXT_INVALID";
     case RoomErrorCode::PropertyKeyRepeated:
       return "PROPERTY_KEY_REPEATED";
+    case RoomErrorCode::ServiceUnavailable:
+      return "SERVICE_UNAVAILABLE";
     case RoomErrorCode::InvalidAddress:
       return "invalid address";
     case RoomErrorCode::ResolveFailed:

@@ -90,6 +90,7 @@ enum class RoomErrorCode : int {
   RpcNameInvalid = static_cast<int>(roomprotocol::ErrorCode::RPC_NAME_INVALID),
   TextInvalid = static_cast<int>(roomprotocol::ErrorCode::TEXT_INVALID),
   PropertyKeyRepeated = static_cast<int>(roomprotocol::ErrorCode::PROPERTY_KEY_REPEATED),
+  ServiceUnavailable = static_cast<int>(roomprotocol::ErrorCode::SERVICE_UNAVAILABLE),
   // Failures of the connection itself, found by the client.
   InvalidAddress = 100,      // the server address does not parse
   ResolveFailed = 101,       // the host name does not resolve

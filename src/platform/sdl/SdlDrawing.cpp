@@ -81,13 +81,17 @@ SDL_Texture* SdlDrawing::upload(const std::uint8_t* rgba, int width, int height,
   while (into.opaqueBegin < height && !rowOpaque(into.opaqueBegin)) ++into.opaqueBegin;
   into.opaqueEnd = height;
   while (into.opaqueEnd > into.opaqueBegin && !rowOpaque(into.opaqueEnd - 1)) --into.opaqueEnd;
-  SDL_Texture* texture =
-      SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
+  // A GPU renderer takes the bytes as they are; SDL's software blitters are fastest with ARGB8888.
+  const Uint32 format = mSoftware ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32;
+  SDL_Texture* texture = SDL_CreateTexture(mRenderer, format, SDL_TEXTUREACCESS_STATIC, width, height);
   if (!texture) return nullptr;
-  mScratch.resize(static_cast<std::size_t>(width) * height * 4);
-  SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba, pitch, SDL_PIXELFORMAT_ARGB8888,
-                    mScratch.data(), width * 4);
-  SDL_UpdateTexture(texture, nullptr, mScratch.data(), width * 4);
+  if (format == SDL_PIXELFORMAT_RGBA32) {
+    SDL_UpdateTexture(texture, nullptr, rgba, pitch);
+  } else {
+    mScratch.resize(static_cast<std::size_t>(width) * height * 4);
+    SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba, pitch, format, mScratch.data(), width * 4);
+    SDL_UpdateTexture(texture, nullptr, mScratch.data(), width * 4);
+  }
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
   return texture;
@@ -99,8 +103,10 @@ SdlDrawing::CachedTexture* SdlDrawing::textureFor(const DrawCommand& c) {
   if (cached.texture && cached.version == c.textureVersion) return &cached;
   if (cached.texture) SDL_DestroyTexture(cached.texture);
   const TextureData& data = *c.texture;
-  cached.texture = upload(data.rgba.data(), data.width, data.height, data.width * 4, cached);
+  cached.texture = upload(data.pixels().data(), data.width, data.height, data.width * 4, cached);
   cached.version = c.textureVersion;
+  // The GPU keeps its own copy; the software renderer scales from these pixels again for each new size.
+  if (cached.texture && !mSoftware) data.releasePixels();
   return cached.texture ? &cached : nullptr;
 }
 
@@ -122,7 +128,8 @@ SdlDrawing::CachedTexture* SdlDrawing::scaledFor(const DrawCommand& c, int width
   std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * height * 4);
   float fx = static_cast<float>(sw) / static_cast<float>(width),
         fy = static_cast<float>(sh) / static_cast<float>(height);
-  auto pixel = [&](int x, int y) { return &data.rgba[(static_cast<std::size_t>(y) * data.width + x) * 4]; };
+  const std::vector<std::uint8_t>& source = data.pixels();
+  auto pixel = [&](int x, int y) { return &source[(static_cast<std::size_t>(y) * data.width + x) * 4]; };
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       float acc[4] = {0, 0, 0, 0};
@@ -395,6 +402,8 @@ void SdlDrawing::render(const DrawList& list) {
     drawQuad(exact, mask, nullptr, false);  // the colour is in the mask
   }
   SDL_RenderSetClipRect(mRenderer, nullptr);
+  // Uploads are rare after the first frames; the conversion buffer is not worth keeping at its largest.
+  std::vector<std::uint8_t>().swap(mScratch);
   evict();
 }
 

@@ -5,10 +5,10 @@
 // Shapes (rectangles with round corners, ellipses, rings) are drawn from anti-aliased masks baked in their
 // colour at the exact pixel size, so they blit one to one. Radial fills blit the quarters that are full
 // and draw the rest as a fan of textured triangles. Textures are uploaded on first use and again when
-// their version changes, as ARGB8888 (the format SDL's software blitters have fast paths for); with the
-// software renderer, sprites drawn at another size are scaled once (area averaging) and cached, since
-// stretching every frame would cost more than the whole frame's budget. Unused textures are dropped after
-// a while.
+// their version changes: as they are to a GPU (which keeps its own copy, so the texture's pixels are given
+// back), as ARGB8888 in software (the format SDL's blitters have fast paths for). With the software
+// renderer, sprites drawn at another size are scaled once (area averaging) and cached, since stretching
+// every frame would cost more than the whole frame's budget. Unused textures are dropped after a while.
 
 #include <SDL.h>
 

@@ -160,19 +160,14 @@ void SdlWindow::handle(const SDL_Event& e) {
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
-      // One pointer: the first finger down drives it, other fingers are ignored until it lifts.
       Vec2 screen = mEngine.canvas().screenSize();
       Vec2 p = mEngine.canvas().screenToCanvas({e.tfinger.x * screen.x, e.tfinger.y * screen.y});
-      if (e.type == SDL_FINGERDOWN && !mFingerDown) {
-        mFingerDown = true;
-        mFinger = e.tfinger.fingerId;
-        input.pointerDown(p);
-      } else if (mFingerDown && e.tfinger.fingerId == mFinger) {
-        if (e.type == SDL_FINGERMOTION) input.pointerMove(p);
-        if (e.type == SDL_FINGERUP) {
-          input.pointerUp(p);
-          mFingerDown = false;
-        }
+      if (e.type == SDL_FINGERDOWN) {
+        if (mTouch.down(e.tfinger.fingerId)) input.pointerDown(p);
+      } else if (e.type == SDL_FINGERMOTION) {
+        if (mTouch.moves(e.tfinger.fingerId)) input.pointerMove(p);
+      } else if (mTouch.up(e.tfinger.fingerId)) {
+        input.pointerUp(p);
       }
       break;
     }

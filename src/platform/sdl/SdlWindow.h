@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/core/Engine.h"
+#include "platform/core/PrimaryTouch.h"
 
 namespace rummy::platform {
 
@@ -61,8 +62,7 @@ class SdlWindow {
   std::string mRendererName;
   bool mVsync = false;
   bool mQuit = false;
-  bool mFingerDown = false;
-  SDL_FingerID mFinger = 0;
+  PrimaryTouch mTouch;
   Uint64 mLastTick = 0;
   Uint64 mAwaySince = 0;
 };

@@ -25,6 +25,18 @@ std::optional<std::filesystem::path> homeFolder(const EnvironmentLookup& environ
   return std::nullopt;
 }
 
+// The game's own variable, else the XDG base folder (only when absolute), else that folder in the home.
+std::optional<std::filesystem::path> userFolder(const EnvironmentLookup& environment, const char* ownVariable,
+                                                const char* xdgVariable, const char* homeSubfolder) {
+  if (auto configured = nonEmpty(environment(ownVariable))) return std::filesystem::path(*configured);
+  if (auto xdg = nonEmpty(environment(xdgVariable))) {
+    std::filesystem::path base(*xdg);
+    if (base.is_absolute()) return base / APP_FOLDER;
+  }
+  if (auto home = homeFolder(environment)) return *home / homeSubfolder / APP_FOLDER;
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> processEnvironment(const char* name) {
@@ -36,13 +48,11 @@ std::optional<std::string> processEnvironment(const char* name) {
 std::optional<std::filesystem::path> resolveConfigDirectory(const std::optional<std::string>& flagValue,
                                                             const EnvironmentLookup& environment) {
   if (auto flag = nonEmpty(flagValue)) return std::filesystem::path(*flag);
-  if (auto configured = nonEmpty(environment("RUMMY_CONFIG_DIR"))) return std::filesystem::path(*configured);
-  if (auto xdg = nonEmpty(environment("XDG_CONFIG_HOME"))) {
-    std::filesystem::path base(*xdg);
-    if (base.is_absolute()) return base / APP_FOLDER;
-  }
-  if (auto home = homeFolder(environment)) return *home / ".config" / APP_FOLDER;
-  return std::nullopt;
+  return userFolder(environment, "RUMMY_CONFIG_DIR", "XDG_CONFIG_HOME", ".config");
+}
+
+std::optional<std::filesystem::path> resolveCacheDirectory(const EnvironmentLookup& environment) {
+  return userFolder(environment, "RUMMY_CACHE_DIR", "XDG_CACHE_HOME", ".cache");
 }
 
 }  // namespace rummy::platform

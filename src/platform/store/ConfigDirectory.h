@@ -19,4 +19,9 @@ std::optional<std::string> processEnvironment(const char* name);
 std::optional<std::filesystem::path> resolveConfigDirectory(
     const std::optional<std::string>& flagValue, const EnvironmentLookup& environment = processEnvironment);
 
+// Where the game keeps what it can make again (pictures painted by an earlier run): $RUMMY_CACHE_DIR, else
+// $XDG_CACHE_HOME/rummy (only when absolute), else ~/.cache/rummy; nothing without a home folder.
+std::optional<std::filesystem::path> resolveCacheDirectory(
+    const EnvironmentLookup& environment = processEnvironment);
+
 }  // namespace rummy::platform

@@ -1,145 +1,61 @@
 #include "platform/store/SettingsStore.h"
 
-#include "platform/store/SettingsFile.h"
-#include "platform/store/WriteAll.h"
-
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <ctime>
 
 namespace rummy::platform {
 
 namespace {
 
-// Far above any real preference file; a bigger one is not ours and is not read into memory.
-constexpr std::uintmax_t MAX_FILE_BYTES = 16u * 1024u * 1024u;
-// Temp files of a save that was cut short are removed once they are this old; a younger one may still
-// belong to a save in progress in another process.
-constexpr auto STALE_TEMP_AGE = std::chrono::minutes(1);
-constexpr const char* TEMP_PREFIX = ".settings.json.";
-
 void logLine(const char* level, const std::string& message) {
   std::fprintf(stderr, "[%s] settings: %s\n", level, message.c_str());
-}
-
-std::string errnoText(const char* what, int error) {
-  return std::string(what) + ": " + std::strerror(error);
-}
-
-// 0, or the errno of the first failure: a read that fails part way must not look like a short file.
-int readWhole(const std::filesystem::path& path, std::string& content) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  char buffer[65536];
-  while (true) {
-    ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      int error = errno;
-      ::close(fd);
-      return error;
-    }
-    if (got == 0) break;
-    content.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(fd);
-  return 0;
-}
-
-std::string utcStamp() {
-  std::time_t now = std::time(nullptr);
-  std::tm parts{};
-  gmtime_r(&now, &parts);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &parts);
-  return text;
 }
 
 }  // namespace
 
 SettingsStore::SettingsStore(std::filesystem::path folder)
-    : mFolder(std::move(folder)), mFile(mFolder / FILE_NAME) {
+    : SettingsStore(std::make_unique<SettingsFileMedium>(std::move(folder))) {}
+
+SettingsStore::SettingsStore(std::unique_ptr<SettingsMedium> medium) : mMedium(std::move(medium)) {
   load();
   mSavingFails = mLoadStatus == SettingsLoadStatus::Unusable || mLoadStatus == SettingsLoadStatus::Unreadable;
 }
 
 void SettingsStore::load() {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-
-  // Iterated with error codes throughout: a folder that cannot be listed only skips the tidying.
-  for (fs::directory_iterator entry(mFolder, ec), end; !ec && entry != end; entry.increment(ec)) {
-    const std::string name = entry->path().filename().string();
-    if (name.rfind(TEMP_PREFIX, 0) != 0) continue;
-    std::error_code timeError;
-    auto modified = fs::last_write_time(entry->path(), timeError);
-    if (!timeError && fs::file_time_type::clock::now() - modified > STALE_TEMP_AGE) {
-      fs::remove(entry->path(), timeError);
-    }
-  }
-  ec.clear();
-
-  auto status = fs::status(mFile, ec);
-  if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory) {
-    keepUnread("cannot inspect " + mFile.string() + ": " + ec.message());
-    return;
-  }
-  if (!fs::exists(status)) {
+  SettingsRead stored = mMedium->read();
+  if (stored.kind == SettingsRead::Kind::Missing) {
     mLoadStatus = SettingsLoadStatus::NoFile;
     return;
   }
-  if (!fs::is_regular_file(status)) {
-    keepUnread(mFile.string() + " is not a regular file");
+  if (stored.kind == SettingsRead::Kind::Unreadable) {
+    keepUnread(stored.problem);
     return;
   }
-  auto size = fs::file_size(mFile, ec);
-  if (ec) {
-    keepUnread("cannot read the size of " + mFile.string() + ": " + ec.message());
-    return;
-  }
-  if (size > MAX_FILE_BYTES) {
-    setAside(mFile.string() + " is too large to be a settings file");
-    return;
-  }
-
-  std::string content;
-  if (int readError = readWhole(mFile, content)) {
-    keepUnread(errnoText(("cannot read " + mFile.string()).c_str(), readError));
+  if (stored.kind == SettingsRead::Kind::Foreign) {
+    setAside(stored.problem);
     return;
   }
 
   std::string error;
-  auto values = parseSettingsFile(content, error);
+  auto values = parseSettingsFile(stored.text, error);
   if (values) mValues = std::move(*values);
   if (!error.empty()) {
-    // The entries that read well stay in memory; the file is set aside whole so nothing is lost.
-    setAside(mFile.string() + " " + error);
+    // The entries that read well stay in memory; the document is set aside whole so nothing is lost.
+    setAside(mMedium->name() + " " + error);
     return;
   }
   mLoadStatus = SettingsLoadStatus::Loaded;
 }
 
 void SettingsStore::setAside(const std::string& reason) {
-  std::filesystem::path aside = mFile;
-  aside += ".corrupt-" + utcStamp();
-  std::error_code ignored;
-  for (int attempt = 1; std::filesystem::exists(aside, ignored) && attempt < 100; ++attempt) {
-    aside = mFile;
-    aside += ".corrupt-" + utcStamp() + "-" + std::to_string(attempt);
-  }
-  if (::rename(mFile.c_str(), aside.c_str()) == 0) {
+  std::string outcome;
+  if (mMedium->setAside(outcome)) {
     mLoadStatus = SettingsLoadStatus::MovedAside;
-    logLine("error", reason + "; it was kept as " + aside.string() + " and the settings start afresh");
+    logLine("error", reason + "; it was kept as " + outcome + " and the settings start afresh");
   } else {
     mLoadStatus = SettingsLoadStatus::Unusable;
-    logLine("error", reason + "; it could not be set aside (" + std::strerror(errno) +
-                         "), so settings will not be saved over it");
+    logLine("error",
+            reason + "; it could not be set aside (" + outcome + "), so settings will not be saved over it");
   }
 }
 
@@ -208,49 +124,11 @@ bool SettingsStore::save() {
 
 bool SettingsStore::write() {
   if (mLoadStatus == SettingsLoadStatus::Unusable || mLoadStatus == SettingsLoadStatus::Unreadable) {
-    logLine("error", "not saving: " + mFile.string() + " could not be read or set aside");
+    logLine("error", "not saving: " + mMedium->name() + " could not be read or set aside");
     return false;
   }
 
-  const std::string content = formatSettingsFile(mValues);
-
-  std::error_code ec;
-  std::filesystem::create_directories(mFolder, ec);
-  if (ec) {
-    logLine("error", "cannot create " + mFolder.string() + ": " + ec.message());
-    return false;
-  }
-
-  std::string tempPath = (mFolder / (std::string(TEMP_PREFIX) + "XXXXXX")).string();
-  int fd = ::mkostemp(tempPath.data(), O_CLOEXEC);
-  if (fd < 0) {
-    logLine("error", errnoText(("cannot create a temp file in " + mFolder.string()).c_str(), errno));
-    return false;
-  }
-  auto fail = [&](const char* what) {
-    int error = errno;
-    if (fd >= 0) ::close(fd);
-    ::unlink(tempPath.c_str());
-    logLine("error", errnoText(what, error) + " (" + mFile.string() + " keeps its previous content)");
-    return false;
-  };
-  if (!writeAll(fd, content)) return fail("cannot write the settings");
-  if (::fsync(fd) != 0) return fail("cannot flush the settings to disk");
-  int closed = ::close(fd);
-  fd = -1;
-  if (closed != 0) return fail("cannot close the settings temp file");
-  if (::rename(tempPath.c_str(), mFile.c_str()) != 0) return fail("cannot replace the settings file");
-
-  // The rename is durable only once the folder's entry is on disk too.
-  int folder = ::open(mFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder < 0 || ::fsync(folder) != 0) {
-    int error = errno;
-    if (folder >= 0) ::close(folder);
-    logLine("error", errnoText(("cannot flush the folder " + mFolder.string()).c_str(), error));
-    return false;
-  }
-  ::close(folder);
-  return true;
+  return mMedium->write(formatSettingsFile(mValues));
 }
 
 }  // namespace rummy::platform

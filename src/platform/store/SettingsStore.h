@@ -1,43 +1,52 @@
 #pragma once
 // Persistent key-value preferences with typed values (int, float, text).
 //
-// Setters change only memory; `save()` is the explicit flush. A save writes a fresh temp file in the same
-// folder, fsyncs it, renames it over the store and fsyncs the folder, so a crash at any moment leaves
-// either the previous store or the new one on disk, never a torn or empty file.
+// Setters change only memory; `save()` is the explicit flush: the whole store replaces the stored
+// document (SettingsFile.h) all or nothing (SettingsMedium.h), natively a file in a folder
+// (SettingsFileMedium.h).
 //
-// A store file that was read and did not parse is moved aside (renamed with a ".corrupt-<time>" suffix)
-// and the store starts with what could be read; if it cannot be moved aside, saving stays disabled so that
-// the user's old file is never overwritten silently. A file that cannot be read at all (permissions, an
-// I/O error) stays where it is, untouched, and saving stays disabled too: it may well be intact.
+// A document that was read and did not parse is moved aside (a file is renamed with a ".corrupt-<time>"
+// suffix) and the store starts with what could be read; if it cannot be moved aside, saving stays
+// disabled so that the user's old document is never overwritten silently. A document that cannot be read
+// at all (permissions, an I/O error) stays where it is, untouched, and saving stays disabled too: it may
+// well be intact.
 
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
 
 #include "platform/store/SettingsFile.h"
+#include "platform/store/SettingsFileMedium.h"
+#include "platform/store/SettingsMedium.h"
 
 namespace rummy::platform {
 
 enum class SettingsLoadStatus {
   NoFile,      // first start: nothing stored yet
-  Loaded,      // the file was read
-  MovedAside,  // the file did not parse; it was renamed and the store starts with what read well
-  Unusable,    // the file did not parse and could not be moved aside; saving is disabled
-  Unreadable,  // the file could not be read; it stays as it is, the store starts empty, saving is disabled
+  Loaded,      // the document was read
+  MovedAside,  // the document did not parse; it was set aside and the store starts with what read well
+  Unusable,    // the document did not parse and could not be set aside; saving is disabled
+  Unreadable,  // the document could not be read; it stays as it is, the store starts empty, saving is
+               // disabled
 };
 
 class SettingsStore {
  public:
-  static constexpr const char* FILE_NAME = "settings.json";
+  static constexpr const char* FILE_NAME = SettingsFileMedium::FILE_NAME;
 
   // Loads `folder`/settings.json; the folder is created on the first save.
   explicit SettingsStore(std::filesystem::path folder);
+  // Loads the document that `medium` holds.
+  explicit SettingsStore(std::unique_ptr<SettingsMedium> medium);
 
   SettingsLoadStatus loadStatus() const { return mLoadStatus; }
-  const std::filesystem::path& filePath() const { return mFile; }
+  // The stored document and what a save must be able to change (SettingsMedium::name, place).
+  std::string documentName() const { return mMedium->name(); }
+  std::string documentPlace() const { return mMedium->place(); }
 
   // A getter returns `fallback` when the key is absent or holds another type.
   int getInt(std::string_view key, int fallback = 0) const;
@@ -53,8 +62,8 @@ class SettingsStore {
   void deleteKey(std::string_view key);
   void deleteAll();
 
-  // Writes the store to disk atomically and durably. False (with a log line) when it could not; the values
-  // stay in memory and the file on disk keeps its previous content.
+  // Writes the store atomically and durably. False (with a log line) when it could not; the values stay in
+  // memory and the stored document keeps its previous content.
   bool save();
 
   // True while progress cannot reach the disk: the last save failed, or saving is disabled since loading.
@@ -69,8 +78,7 @@ class SettingsStore {
   void keepUnread(const std::string& reason);
   bool write();
 
-  std::filesystem::path mFolder;
-  std::filesystem::path mFile;
+  std::unique_ptr<SettingsMedium> mMedium;
   SettingsValues mValues;
   SettingsLoadStatus mLoadStatus = SettingsLoadStatus::NoFile;
   bool mSavingFails = false;

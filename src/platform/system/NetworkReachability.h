@@ -1,7 +1,8 @@
 #pragma once
 // Whether the internet may be reachable: true unless the `--offline` switch says otherwise or the system has
 // no route out (no IPv4 or IPv6 default route on an interface other than loopback). Where the routing tables
-// cannot be read (no /proc), the answer is true: only a certain "no" blocks online play.
+// cannot be read (no /proc), the answer is true: only a certain "no" blocks online play. In the browser
+// (platform/web) the browser's online flag stands for the routing tables.
 
 #include <filesystem>
 

@@ -1,4 +1,4 @@
-#include "platform/rooms/RoomTransport.h"
+#include "platform/rooms/BeastRoomTransport.h"
 
 #include "platform/rooms/UpgradeReadLimit.h"
 
@@ -191,7 +191,7 @@ class WebSocketTransport final : public RoomTransport,
     mEnded = true;
     TransportEnd end;
     end.stage = stage;
-    end.error = error;
+    if (error) end.error = error.message();
     end.closedByUs = mClosing;
     end.tooLarge = error == websocket::error::message_too_big;
     if (stage == TransportEnd::Stage::Open && mWs->reason().code != websocket::close_code::none) {
@@ -222,8 +222,9 @@ class WebSocketTransport final : public RoomTransport,
 
 }  // namespace
 
-std::shared_ptr<RoomTransport> RoomTransport::create(asio::io_context& context,
-                                                     const RoomServerAddress& address, Handlers handlers) {
+std::shared_ptr<RoomTransport> openBeastRoomTransport(asio::io_context& context,
+                                                      const RoomServerAddress& address,
+                                                      RoomTransport::Handlers handlers) {
   if (address.secure)
     return std::make_shared<WebSocketTransport<beast::ssl_stream<beast::tcp_stream>>>(context, address,
                                                                                       std::move(handlers));

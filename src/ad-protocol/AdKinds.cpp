@@ -1,4 +1,4 @@
-#include "ads/AdKinds.h"
+#include "ad-protocol/AdKinds.h"
 
 namespace rummy::ads {
 

@@ -1,0 +1,255 @@
+#include "LobbyScripts.h"
+
+namespace rummy::lobby::scripts {
+namespace {
+
+// What every script shares: the key names and keeping a room's joinable entries in step with its hash.
+const std::string PRELUDE = R"lua(
+local function part(s) return #s .. ':' .. s end
+local function roomKey(v, name) return 'room:' .. part(v) .. name end
+local function lobbyKey(v) return 'lobby:' .. part(v) end
+local function joinableKey(v, size) return 'joinable:' .. part(v) .. size end
+local function pairKey(v, size, k, value) return joinableKey(v, size) .. ':' .. part(k) .. value end
+local function nodeRooms(node) return 'noderooms:' .. node end
+local function nodeKey(node) return 'node:' .. node end
+local function ticketsKey(node) return 'tickets:' .. node end
+local function ticketRoomsKey(node) return 'ticketrooms:' .. node end
+local function nowMs()
+  local t = redis.call('TIME')
+  return tonumber(t[1]) * 1000 + math.floor(tonumber(t[2]) / 1000)
+end
+
+local function load(key)
+  local flat = redis.call('HGETALL', key)
+  if #flat == 0 then return nil end
+  local room = {props = {}}
+  for i = 1, #flat, 2 do
+    local field, value = flat[i], flat[i + 1]
+    if string.sub(field, 1, 2) == 'p:' then
+      room.props[#room.props + 1] = {string.sub(field, 3), value}
+    else
+      room[field] = value
+    end
+  end
+  return room
+end
+
+-- Every joinable set the room belongs in (or would): its size and any size, alone and by lobby pair.
+local function joinableSets(room)
+  local sets = {}
+  for _, size in ipairs({room.maxUsers, '0'}) do
+    sets[#sets + 1] = joinableKey(room.v, size)
+    for _, p in ipairs(room.props) do sets[#sets + 1] = pairKey(room.v, size, p[1], p[2]) end
+  end
+  return sets
+end
+
+local function refresh(room)
+  local joinable = room.open == '1' and room.visible == '1' and
+                   tonumber(room.users) < tonumber(room.maxUsers)
+  for _, set in ipairs(joinableSets(room)) do
+    if joinable then redis.call('ZADD', set, room.seq, room.name)
+    else redis.call('ZREM', set, room.name) end
+  end
+end
+
+local function remove(key, room)
+  for _, set in ipairs(joinableSets(room)) do redis.call('ZREM', set, room.name) end
+  redis.call('ZREM', lobbyKey(room.v), room.name)
+  redis.call('SREM', nodeRooms(room.node), key)
+  redis.call('DEL', key)
+end
+
+-- Files a new room under the next creation number, with the lobby property pairs of ARGV from `first` on.
+local function file(key, room, first)
+  room.seq = tostring(redis.call('INCR', 'seq'))
+  room.props = {}
+  redis.call('HSET', key, 'v', room.v, 'name', room.name, 'node', room.node, 'seq', room.seq,
+             'maxUsers', room.maxUsers, 'users', room.users, 'open', room.open, 'visible', room.visible)
+  for i = first, #ARGV, 2 do
+    redis.call('HSET', key, 'p:' .. ARGV[i], ARGV[i + 1])
+    room.props[#room.props + 1] = {ARGV[i], ARGV[i + 1]}
+  end
+  redis.call('ZADD', lobbyKey(room.v), room.seq, room.name)
+  redis.call('SADD', nodeRooms(room.node), key)
+  refresh(room)
+end
+
+local function release(key)
+  local room = load(key)
+  if not room then return 'ENDED' end
+  room.users = tostring(redis.call('HINCRBY', key, 'users', -1))
+  if tonumber(room.users) <= 0 then
+    remove(key, room)
+    return 'ENDED'
+  end
+  refresh(room)
+  return 'KEPT'
+end
+
+-- A seat in `room` for a user who asked on `self`; on another home node the seat waits for the ticket.
+local function seat(key, room, self, ticket, ticketMs)
+  if room.node ~= self and redis.call('EXISTS', nodeKey(room.node)) == 0 then return nil end
+  room.users = tostring(redis.call('HINCRBY', key, 'users', 1))
+  refresh(room)
+  local url = ''
+  if room.node ~= self then
+    redis.call('ZADD', ticketsKey(room.node), nowMs() + tonumber(ticketMs), ticket)
+    redis.call('HSET', ticketRoomsKey(room.node), ticket, key)
+    url = redis.call('GET', nodeKey(room.node))
+  end
+  return {'JOINED', room.seq, room.node, url, room.name}
+end
+)lua";
+
+std::string withPrelude(const char* body) {
+  return PRELUDE + body;
+}
+
+}  // namespace
+
+const std::string ADMIT = withPrelude(R"lua(
+local mode, v, name, self, ticket, ticketMs, maxRooms, maxUsers, flags =
+  ARGV[1], ARGV[2], ARGV[3], ARGV[4], ARGV[5], ARGV[6], ARGV[7], ARGV[8], tonumber(ARGV[9])
+local key = roomKey(v, name)
+local room = load(key)
+if room then
+  if mode == 'create' then return {'ROOM_EXISTS'} end
+  if room.open ~= '1' then return {'ROOM_CLOSED'} end
+  if tonumber(room.users) >= tonumber(room.maxUsers) then return {'ROOM_FULL'} end
+  return seat(key, room, self, ticket, ticketMs) or {'ROOM_NOT_FOUND'}
+end
+if mode == 'join' then return {'ROOM_NOT_FOUND'} end
+if redis.call('SCARD', nodeRooms(self)) >= tonumber(maxRooms) then return {'TOO_MANY_ROOMS'} end
+room = {v = v, name = name, node = self, maxUsers = maxUsers, users = '1', open = tostring(flags % 2),
+        visible = tostring(math.floor(flags / 2) % 2)}
+file(key, room, 10)
+return {'CREATED', room.seq, self, '', name}
+)lua");
+
+// The oldest room in every set: each set is stepped to the highest candidate so far until all agree.
+const std::string ADMIT_RANDOM = withPrelude(R"lua(
+local v, size, self, ticket, ticketMs = ARGV[1], ARGV[2], ARGV[3], ARGV[4], ARGV[5]
+local sets = {}
+for i = 6, #ARGV, 2 do sets[#sets + 1] = pairKey(v, size, ARGV[i], ARGV[i + 1]) end
+if #sets == 0 then sets[1] = joinableKey(v, size) end
+local candidate = '-inf'
+while true do
+  local agreed, name = true, nil
+  for _, set in ipairs(sets) do
+    local first = redis.call('ZRANGEBYSCORE', set, candidate, '+inf', 'WITHSCORES', 'LIMIT', 0, 1)
+    if #first == 0 then return {'NO_MATCH'} end
+    if candidate == '-inf' or tonumber(first[2]) > tonumber(candidate) then
+      if candidate ~= '-inf' then agreed = false end
+      candidate = first[2]
+    end
+    name = first[1]
+  end
+  if agreed then
+    local key = roomKey(v, name)
+    local room = load(key)
+    local seated = room and seat(key, room, self, ticket, ticketMs)
+    if seated then return seated end
+    candidate = tostring(tonumber(candidate) + 1)  -- its home is gone: the sweeper will take it
+  end
+end
+)lua");
+
+const std::string RELEASE = withPrelude(R"lua(
+return release(roomKey(ARGV[1], ARGV[2]))
+)lua");
+
+const std::string SET_STATE = withPrelude(R"lua(
+local key = roomKey(ARGV[1], ARGV[2])
+local room = load(key)
+if not room then return 0 end
+room.open, room.visible = ARGV[3], ARGV[4]
+redis.call('HSET', key, 'open', room.open, 'visible', room.visible)
+refresh(room)
+return 1
+)lua");
+
+const std::string CLAIM = withPrelude(R"lua(
+local self, ticket = ARGV[1], ARGV[2]
+local expires = redis.call('ZSCORE', ticketsKey(self), ticket)
+if not expires or tonumber(expires) < nowMs() then return 'NO_TICKET' end
+local key = redis.call('HGET', ticketRoomsKey(self), ticket)
+redis.call('ZREM', ticketsKey(self), ticket)
+redis.call('HDEL', ticketRoomsKey(self), ticket)
+local room = key and load(key)
+if not room then return 'NO_TICKET' end
+return {room.v, room.name}
+)lua");
+
+const std::string EXPIRE_TICKETS = withPrelude(R"lua(
+local self = ARGV[1]
+local ended = {}
+for _, ticket in ipairs(redis.call('ZRANGEBYSCORE', ticketsKey(self), '-inf', nowMs())) do
+  local key = redis.call('HGET', ticketRoomsKey(self), ticket)
+  redis.call('ZREM', ticketsKey(self), ticket)
+  redis.call('HDEL', ticketRoomsKey(self), ticket)
+  local room = key and load(key)
+  if room and release(key) == 'ENDED' then
+    ended[#ended + 1] = room.v
+    ended[#ended + 1] = room.name
+  end
+end
+return ended
+)lua");
+
+const std::string HEARTBEAT = withPrelude(R"lua(
+redis.call('SET', nodeKey(ARGV[1]), ARGV[2], 'PX', ARGV[3])
+redis.call('SADD', 'nodes', ARGV[1])
+return 1
+)lua");
+
+const std::string RESTORE = withPrelude(R"lua(
+local v, name, self = ARGV[1], ARGV[2], ARGV[3]
+local key = roomKey(v, name)
+if redis.call('EXISTS', key) == 1 then return 0 end
+file(key, {v = v, name = name, node = self, maxUsers = ARGV[4], users = ARGV[7], open = ARGV[5],
+           visible = ARGV[6]}, 8)
+return 1
+)lua");
+
+const std::string LEAVE = withPrelude(R"lua(
+return redis.call('DEL', nodeKey(ARGV[1]))
+)lua");
+
+const std::string SWEEP = withPrelude(R"lua(
+local swept = 0
+for _, node in ipairs(redis.call('SMEMBERS', 'nodes')) do
+  if redis.call('EXISTS', nodeKey(node)) == 0 then
+    for _, key in ipairs(redis.call('SMEMBERS', nodeRooms(node))) do
+      local room = load(key)
+      if room then remove(key, room) end
+    end
+    redis.call('DEL', nodeRooms(node), ticketsKey(node), ticketRoomsKey(node))
+    redis.call('SREM', 'nodes', node)
+    swept = swept + 1
+  end
+end
+return swept
+)lua");
+
+const std::string LIST = withPrelude(R"lua(
+local v, most = ARGV[1], tonumber(ARGV[2])
+local out = {}
+local from = '-inf'
+while #out < most do
+  local batch = redis.call('ZRANGEBYSCORE', lobbyKey(v), from, '+inf', 'WITHSCORES', 'LIMIT', 0, 256)
+  if #batch == 0 then break end
+  for i = 1, #batch, 2 do
+    local room = load(roomKey(v, batch[i]))
+    if room and room.visible == '1' and #out < most then
+      local flat = {}
+      for _, p in ipairs(room.props) do flat[#flat + 1] = p[1]; flat[#flat + 1] = p[2] end
+      out[#out + 1] = {room.name, tonumber(room.users), tonumber(room.maxUsers), tonumber(room.open), flat}
+    end
+    from = '(' .. batch[i + 1]
+  end
+end
+return out
+)lua");
+
+}  // namespace rummy::lobby::scripts

@@ -1,0 +1,251 @@
+// Three rummy-server nodes sharing one real redis-server: matchmaking across nodes, joins by name through
+// another node, the room's order for a redirected user, a node killed outright, Redis going away and
+// coming back, and the last seat fought over from every node.
+
+#include "RoomTestClient.h"
+#include "platform-services/TempFolder.h"
+#include "support/RedisProcess.h"
+#include "support/ServerProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <map>
+#include <memory>
+#include <thread>
+
+namespace rummy::test {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace roomprotocol;
+using rooms::ClientOp;
+using rooms::ServerOp;
+using testing::RedisProcess;
+using testing::ServerProcess;
+
+constexpr std::uint8_t OPEN = rooms::room_flag::OPEN;
+constexpr std::uint8_t OPEN_VISIBLE = rooms::room_flag::OPEN | rooms::room_flag::VISIBLE;
+
+// The port of "ws://127.0.0.1:PORT/rooms".
+unsigned short portOf(const std::string& url) {
+  const auto colon = url.rfind(':');
+  return static_cast<unsigned short>(std::stoi(url.substr(colon + 1, url.find('/', colon) - colon - 1)));
+}
+
+class MultiNodeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(mRedis.error().empty()) << mRedis.error();
+    for (int i = 0; i < 3; ++i) startNode();
+  }
+
+  void TearDown() override {
+    if (!HasFailure()) return;
+    for (std::size_t i = 0; i < mNodes.size(); ++i) std::cerr << "node" << i << ":\n" << mNodes[i]->log();
+  }
+
+  void startNode() {
+    const std::string name = "node" + std::to_string(mNodes.size());
+    auto node = std::make_unique<ServerProcess>(
+        RUMMY_SERVER_PATH,
+        std::vector<std::string>{"--redis", mRedis.url(), "--node-ttl", "1", "--ticket-seconds", "5",
+                                 "--redis-timeout-ms", "300", "--threads", "2", "--data",
+                                 (mFolder.path() / name).string()},
+        mFolder.path() / (name + ".log"));
+    ASSERT_TRUE(node->error().empty()) << node->error();
+    mNodes.push_back(std::move(node));
+    std::this_thread::sleep_for(100ms);  // its first heartbeat
+  }
+
+  std::unique_ptr<RoomTestClient> user(int node, const std::string& nickname) {
+    auto client = std::make_unique<RoomTestClient>(mNodes[node]->port());
+    client->hello("v4.0", nickname);
+    return client;
+  }
+
+  // The answer to a join: JOINED, or ERROR; a REDIRECT is followed to the room's node with the ticket, and
+  // `client` is then the connection there.
+  Frame answer(std::unique_ptr<RoomTestClient>& client, const std::string& nickname) {
+    auto frame = client->next();
+    if (!frame) return {};
+    if (frame->op != static_cast<std::uint8_t>(ServerOp::REDIRECT)) return *frame;
+    auto redirect = frame->as<RedirectFrame>();
+    client->close();
+    client = std::make_unique<RoomTestClient>(portOf(redirect.url));
+    client->hello("v4.0", nickname);
+    client->send(ClaimSeatFrame{redirect.ticket});
+    return client->next().value_or(Frame{});
+  }
+
+  JoinedRoom joined(std::unique_ptr<RoomTestClient>& client, const std::string& nickname) {
+    Frame frame = answer(client, nickname);
+    EXPECT_EQ(frame.op, static_cast<std::uint8_t>(ServerOp::JOINED)) << opcodeName(frame.op);
+    return frame.op == static_cast<std::uint8_t>(ServerOp::JOINED) ? RoomTestClient::parseJoined(frame)
+                                                                   : JoinedRoom{};
+  }
+
+  std::vector<std::string> listed(int node) {
+    auto client = user(node, "lister");
+    client->send(ListRoomsFrame{});
+    std::vector<std::string> names;
+    for (const auto& room : client->expect(ServerOp::ROOM_LIST).as<RoomListFrame>().rooms)
+      names.push_back(room.name);
+    return names;
+  }
+
+  platform::testing::TempFolder mFolder;
+  RedisProcess mRedis;
+  std::vector<std::unique_ptr<ServerProcess>> mNodes;
+};
+
+TEST_F(MultiNodeTest, UsersOfEveryNodeAreMatchedIntoTheSameRoomsByRandomJoin) {
+  const rooms::Properties filter{{"RUMMY", "4"}};
+  std::vector<std::unique_ptr<RoomTestClient>> users;
+  std::map<std::string, unsigned> seated;  // room name -> users seen in the last JOINED
+  for (int i = 0; i < 12; ++i) {
+    const std::string nickname = "u" + std::to_string(i);
+    auto client = user(i % 3, nickname);
+    client->send(JoinRandomRoomFrame{4, filter});
+    Frame frame = answer(client, nickname);
+    if (frame.op == static_cast<std::uint8_t>(ServerOp::ERROR)) {
+      ASSERT_EQ(frame.as<ErrorFrame>().code, static_cast<std::uint16_t>(ErrorCode::NO_MATCH));
+      client->send(RoomTestClient::createFrame(ClientOp::CREATE_ROOM, "room" + std::to_string(i),
+                                               {4, OPEN_VISIBLE, filter, {"RUMMY"}}));
+      frame = answer(client, nickname);
+    }
+    ASSERT_EQ(frame.op, static_cast<std::uint8_t>(ServerOp::JOINED)) << nickname;
+    auto room = RoomTestClient::parseJoined(frame);
+    seated[room.name] = static_cast<unsigned>(room.actors.size());
+    users.push_back(std::move(client));
+  }
+  // Four users from three nodes in each of three rooms, each room created by the first who found none.
+  EXPECT_EQ(seated, (std::map<std::string, unsigned>{{"room0", 4}, {"room4", 4}, {"room8", 4}}));
+}
+
+TEST_F(MultiNodeTest, APrivateRoomCreatedOnOneNodeIsJoinedByCodeThroughAnother) {
+  auto host = user(0, "host");
+  host->create("48213", {4, OPEN, {}, {}});
+  auto guest = user(2, "guest");
+  guest->send(JoinRoomFrame{"48213"});
+  auto room = joined(guest, "guest");
+  EXPECT_EQ(room.name, "48213");
+  EXPECT_EQ(room.actors, (std::vector<std::uint32_t>{1, 2}));
+  EXPECT_EQ(host->expect(ServerOp::USER_JOINED).as<UserJoinedFrame>().user.nickname, "guest");
+  EXPECT_TRUE(listed(1).empty()) << "a hidden room is not listed on any node";
+  auto stranger = user(1, "stranger");
+  stranger->send(JoinRoomFrame{"48214"});
+  EXPECT_EQ(stranger->expectError(ClientOp::JOIN_ROOM), ErrorCode::ROOM_NOT_FOUND);
+}
+
+TEST_F(MultiNodeTest, ARedirectedUserSeesTheRoomsCallsInTheSameOrderAsTheOthers) {
+  std::vector<std::unique_ptr<RoomTestClient>> users;
+  users.push_back(user(0, "a"));
+  users.back()->create("order", {4, OPEN_VISIBLE, {}, {}});
+  for (int node : {0, 1, 2}) {
+    users.push_back(user(node, "n" + std::to_string(node)));
+    users.back()->send(JoinRoomFrame{"order"});
+    joined(users.back(), "n" + std::to_string(node));
+  }
+  // Drain the joins the earlier users saw.
+  for (std::size_t i = 0; i < users.size(); ++i)
+    for (std::size_t later = i + 1; later < users.size(); ++later) users[i]->expect(ServerOp::USER_JOINED);
+  // Every user sends calls to all via the server at once; each must see the one order of the room.
+  constexpr int CALLS = 25;
+  for (int call = 0; call < CALLS; ++call)
+    for (std::size_t i = 0; i < users.size(); ++i)
+      users[i]->rpc(static_cast<std::uint8_t>(RpcTarget::ALL_VIA_SERVER), "move", std::to_string(call));
+  std::vector<std::vector<std::string>> seen(users.size());
+  for (std::size_t i = 0; i < users.size(); ++i) {
+    for (std::size_t n = 0; n < CALLS * users.size(); ++n) {
+      auto event = users[i]->expectRpc();
+      seen[i].push_back(std::to_string(event.sender) + ":" + event.args);
+    }
+  }
+  for (std::size_t i = 1; i < users.size(); ++i) EXPECT_EQ(seen[i], seen[0]) << "user " << i;
+}
+
+TEST_F(MultiNodeTest, TheRoomsOfANodeKilledOutrightLeaveTheLobbyWithinTheNodeLifetime) {
+  auto host = user(0, "host");
+  host->create("doomed", {4, OPEN_VISIBLE, {}, {}});
+  auto other = user(1, "other");
+  other->create("survivor", {4, OPEN_VISIBLE, {}, {}});
+  ASSERT_EQ(listed(2), (std::vector<std::string>{"doomed", "survivor"}));
+  mNodes[0]->kill();
+  const auto killed = std::chrono::steady_clock::now();
+  std::vector<std::string> rooms;
+  while (std::chrono::steady_clock::now() - killed < 5s) {
+    rooms = listed(2);
+    if (rooms.size() == 1) break;
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_EQ(rooms, (std::vector<std::string>{"survivor"}));
+  // A lifetime of 1 s, and a sweep every third of it.
+  EXPECT_LT(std::chrono::steady_clock::now() - killed, 1800ms);
+  auto late = user(2, "late");
+  late->send(JoinRoomFrame{"survivor"});
+  EXPECT_EQ(joined(late, "late").actors.size(), 2u) << "the other nodes carry on";
+}
+
+TEST_F(MultiNodeTest, WhileRedisIsAwayRunningRoomsCarryOnAndJoinsAreRefusedUntilItIsBack) {
+  auto host = user(0, "host");
+  host->create("running", {4, OPEN_VISIBLE, {}, {}});
+  auto guest = user(1, "guest");
+  guest->send(JoinRoomFrame{"running"});
+  joined(guest, "guest");
+  host->expect(ServerOp::USER_JOINED);
+
+  mRedis.stop();
+  host->rpc(static_cast<std::uint8_t>(RpcTarget::OTHERS), "ping", "1");
+  EXPECT_EQ(guest->expectRpc().args, "1") << "the room relays without Redis";
+  auto newcomer = user(2, "newcomer");
+  newcomer->send(JoinRoomFrame{"running"});
+  EXPECT_EQ(newcomer->expectError(ClientOp::JOIN_ROOM), ErrorCode::SERVICE_UNAVAILABLE);
+  newcomer->send(RoomTestClient::createFrame(ClientOp::CREATE_ROOM, "fresh", {}));
+  EXPECT_EQ(newcomer->expectError(ClientOp::CREATE_ROOM), ErrorCode::SERVICE_UNAVAILABLE);
+  guest->rpc(static_cast<std::uint8_t>(RpcTarget::OTHERS), "pong", "2");
+  EXPECT_EQ(host->expectRpc().args, "2");
+
+  ASSERT_TRUE(mRedis.start()) << mRedis.error();
+  Frame frame;
+  for (auto deadline = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < deadline;) {
+    newcomer->send(RoomTestClient::createFrame(ClientOp::CREATE_ROOM, "fresh", {}));
+    frame = newcomer->next().value_or(Frame{});
+    if (frame.op != static_cast<std::uint8_t>(ServerOp::ERROR)) break;
+    EXPECT_EQ(frame.as<ErrorFrame>().code, static_cast<std::uint16_t>(ErrorCode::SERVICE_UNAVAILABLE));
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_EQ(frame.op, static_cast<std::uint8_t>(ServerOp::JOINED)) << "accepted once Redis is back";
+  // Redis came back empty: the running room was filed again by its node, with its two seats taken.
+  auto late = user(2, "late");
+  late->send(JoinRoomFrame{"running"});
+  EXPECT_EQ(joined(late, "late").actors, (std::vector<std::uint32_t>{1, 2, 3}));
+  auto rival = user(1, "rival");
+  rival->send(RoomTestClient::createFrame(ClientOp::CREATE_ROOM, "running", {}));
+  EXPECT_EQ(rival->expectError(ClientOp::CREATE_ROOM), ErrorCode::ROOM_EXISTS);
+}
+
+TEST_F(MultiNodeTest, TheLastSeatOfARoomGoesToExactlyOneOfThreeNodesAskingAtOnce) {
+  for (int round = 0; round < 5; ++round) {
+    const std::string name = "last" + std::to_string(round);
+    auto host = user(round % 3, "host");
+    host->create(name, {2, OPEN_VISIBLE, {}, {}});
+    std::vector<std::unique_ptr<RoomTestClient>> rivals;
+    for (int node = 0; node < 3; ++node) rivals.push_back(user(node, "rival" + std::to_string(node)));
+    for (auto& rival : rivals) rival->send(JoinRoomFrame{name});
+    int seated = 0;
+    for (int node = 0; node < 3; ++node) {
+      Frame frame = answer(rivals[node], "rival" + std::to_string(node));
+      if (frame.op == static_cast<std::uint8_t>(ServerOp::JOINED)) {
+        ++seated;
+      } else {
+        ASSERT_EQ(frame.op, static_cast<std::uint8_t>(ServerOp::ERROR));
+        EXPECT_EQ(frame.as<ErrorFrame>().code, static_cast<std::uint16_t>(ErrorCode::ROOM_FULL));
+      }
+    }
+    EXPECT_EQ(seated, 1) << name;
+  }
+}
+
+}  // namespace
+}  // namespace rummy::test
