@@ -54,6 +54,23 @@ std::variant<LaunchOptions, int> parseLaunchOptions(int argc, const char* const*
                  "RUMMY_FACEBOOK_CLIENT_TOKEN)")
       ->type_name("ID");
 
+  cli.add_option("--mode", options.mode, "Start at a table: offline, online (random opponents) or private")
+      ->check(CLI::IsMember({"offline", "online", "private"}))
+      ->type_name("offline|online|private");
+  cli.add_option("--seats", options.seats, "Seats at that table")->check(CLI::Range(2, 4))->type_name("N");
+  cli.add_option("--room-code", options.roomCode,
+                 "The private table to join (five digits); absent: create one")
+      ->type_name("CODE");
+  cli.add_option("--rooms-url", options.roomsUrl,
+                 "Room service address (default: RUMMY_ROOMS_URL, else the game server's host with /rooms)")
+      ->type_name("URL");
+  cli.add_option(
+         "--time-scale", options.timeScale,
+         "Headless: virtual time runs K times real time (online peers need one); 0: as fast as it can")
+      ->check(CLI::Range(0.0, 1000.0))
+      ->type_name("K")
+      ->needs(headless);
+
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -77,6 +94,11 @@ std::variant<LaunchOptions, int> parseLaunchOptions(int argc, const char* const*
   if (adsText) options.ads = *adsText == "on";
   if (options.screenshotPath && options.screenshotPath->empty()) {
     err << "error: --screenshot needs a file path\n";
+    return 2;
+  }
+  if (options.roomCode && (options.mode != "private" || options.roomCode->size() != 5 ||
+                           options.roomCode->find_first_not_of("0123456789") != std::string::npos)) {
+    err << "error: --room-code needs --mode private and five digits\n";
     return 2;
   }
   if (options.configDir && options.configDir->empty()) {

@@ -19,6 +19,8 @@
 #include "autoplay/HeadlessPlay.h"
 #include "login/LoginSettings.h"
 #include "login/SocialLogin.h"
+#include "online/OnlineSession.h"
+#include "online/RoomsUrl.h"
 #include "platform/core/Engine.h"
 #include "platform/sdl/SdlWindow.h"
 #include "platform/store/ConfigDirectory.h"
@@ -28,15 +30,24 @@
 #include "profile/Constants.h"
 #include "profile/Preferences.h"
 #include "profile/SaveFailureNotice.h"
+#include "profile/SceneValues.h"
 #include "profile/TitleScene.h"
 #include "profile/TitleSceneScript.h"
 #include "round/RoundLog.h"
+#include "table/GameManager.h"
+#include "table/GameScene.h"
 #include "table/TableRound.h"
 #include "webclient/ServerUrl.h"
 
 namespace {
 
 using rummy::app::LaunchOptions;
+
+int gameMode(const LaunchOptions& options) {
+  if (options.mode == "online") return rummy::Constants::MULTIPLAYER;
+  if (options.mode == "private") return rummy::Constants::PRIVATE_TABLE;
+  return rummy::Constants::OFFLINE;
+}
 
 int runHeadless(const LaunchOptions& options) {
   if (!options.rounds && !options.screenshotPath) {
@@ -49,10 +60,13 @@ int runHeadless(const LaunchOptions& options) {
   headless.screenshotPath = options.screenshotPath;
   headless.screenshotAt = options.screenshotAt;
   headless.screenshotTitle = options.scene == "title";
+  headless.gameMode = gameMode(options);
+  headless.seats = options.seats.value_or(4);
+  headless.timeScale = options.timeScale;
   return rummy::autoplay::runHeadless(headless, std::cout, std::cerr);
 }
 
-int runWindow() {
+int runWindow(const LaunchOptions& options) {
   rummy::platform::Engine engine;
   rummy::app::registerScenes(engine);
   rummy::platform::SdlWindow window(engine);
@@ -60,7 +74,14 @@ int runWindow() {
   rummy::SaveFailureNotice::install(engine);
   rummy::TitleSceneScript::mQuitApplication = [&window] { window.requestQuit(); };
   rummy::platform::UrlOpener::setSystemOpener(rummy::platform::openUrlThroughSdl);  // advert links
-  engine.scenes().loadScene(rummy::TitleScene::NAME);
+  if (options.mode == "offline" && !options.seats) {
+    engine.scenes().loadScene(rummy::TitleScene::NAME);
+  } else {
+    rummy::SceneValues table;
+    table.mGameMode = gameMode(options);
+    table.mTotalPlayers = table.mStartingLineup = options.seats.value_or(4);
+    engine.scenes().loadScene(std::string(rummy::table::GameScene::NAME), table);
+  }
   int code = window.run();
   rummy::TitleSceneScript::mQuitApplication = nullptr;
   return code;
@@ -118,7 +139,16 @@ int main(int argc, char** argv) {
   // Without a cache folder pictures are painted at every start.
   if (auto cache = rummy::platform::resolveCacheDirectory()) rummy::art::ArtCache::open(*cache);
   rummy::Constants::networkReachability().setOffline(options.offline);
-  const int code = options.headless ? runHeadless(options) : runWindow();
+  auto rooms = rummy::online::resolveRoomsUrl(options.roomsUrl,
+                                              std::getenv(rummy::online::ROOMS_URL_ENVIRONMENT), server.url);
+  if (!rooms.ok()) {
+    std::cerr << "error: room service address: " << rooms.error << "\n";
+    return 2;
+  }
+  rummy::online::OnlineSession::mRoomsUrl = rooms.url;
+  if (options.mode == "private") rummy::table::GameManager::mPrivateTableCode = options.roomCode.value_or("");
+  if (roundLog && options.mode != "offline") roundLog->mShared = true;
+  const int code = options.headless ? runHeadless(options) : runWindow(options);
   rummy::table::TableRound::mLog = nullptr;
   return code;
 }

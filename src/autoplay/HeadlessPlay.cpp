@@ -1,9 +1,12 @@
 #include "autoplay/HeadlessPlay.h"
 
 #include <chrono>
+#include <optional>
+#include <thread>
 
 #include "autoplay/LocalSeatBot.h"
 #include "autoplay/TableInvariants.h"
+#include "online/OnlineTexts.h"
 #include "platform/core/Engine.h"
 #include "platform/headless/HeadlessRunner.h"
 #include "profile/Constants.h"
@@ -56,8 +59,10 @@ HeadlessResult playHeadless(const HeadlessOptions& options, std::ostream& out, s
   SaveFailureNotice::install(engine);
 
   platform::HeadlessRunner runner(engine, options.frameTime);
-  // A guest at an offline table of four.
-  const SceneValues table;
+  // A guest at an offline table of four, or at an online table of the chosen size.
+  SceneValues table;
+  table.mGameMode = options.gameMode;
+  if (options.gameMode != Constants::OFFLINE) table.mTotalPlayers = table.mStartingLineup = options.seats;
   engine.scenes().loadScene(std::string(table::GameScene::NAME), table);
   LocalSeatBot bot(runner, seed ^ 0x9e3779b97f4a7c15ull);
   bot.mShows = options.localShows;
@@ -67,6 +72,14 @@ HeadlessResult playHeadless(const HeadlessOptions& options, std::ostream& out, s
   bool stoppedPending = false;
   auto results = GameManager::mResultsDeclared.subscribe([&](GameManager*) { resultsPending = true; });
   auto stopped = GameManager::mRoundStopped.subscribe([&](GameManager*) { stoppedPending = true; });
+  // What an online table tells its user: the room code is news, anything else ends the run.
+  std::optional<std::string> onlineFailure;
+  auto notices = GameManager::mOnlineNotice.subscribe([&](GameManager*, const std::string& text) {
+    out << "notice: " << text << "\n" << std::flush;
+    if (!text.starts_with(online::ROOM_CODE_LABEL)) onlineFailure = text;
+  });
+  // Online peers keep to the wall clock, scaled alike on every peer, so that their waits agree.
+  const auto realStart = std::chrono::steady_clock::now();
 
   auto report = [&](const std::vector<std::string>& broken) {
     for (const std::string& text : broken) {
@@ -88,6 +101,15 @@ HeadlessResult playHeadless(const HeadlessOptions& options, std::ostream& out, s
       break;
     }
     runner.stepFrames(1);
+    if (options.timeScale > 0) {
+      const auto due = realStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                       std::chrono::duration<double>(runner.wallTime() / options.timeScale));
+      std::this_thread::sleep_until(due);
+    }
+    if (onlineFailure) {
+      report({"the online table ended: " + *onlineFailure});
+      break;
+    }
     GameManager* game = GameManager::mInstance;
     if (!game) {
       // Back on the title screen after a wrong show: sit down at the table again.

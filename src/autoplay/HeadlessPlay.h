@@ -19,6 +19,9 @@ struct HeadlessOptions {
   double frameTime = 1.0 / 30.0;  // virtual seconds per frame
   bool quiet = false;             // no per-round lines
   bool localShows = true;         // off: the local seat never shows, so rounds run long (deck refills)
+  int gameMode = 0;               // Constants::OFFLINE, MULTIPLAYER or PRIVATE_TABLE
+  int seats = 4;                  // at an online table
+  double timeScale = 0;           // virtual seconds per real second; 0: as fast as the CPU allows
 };
 
 struct HeadlessResult {

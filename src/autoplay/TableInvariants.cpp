@@ -15,8 +15,10 @@ using table::GameManager;
 
 namespace {
 
-// The longest a round may go with no seat holding the turn: the half second after the local discard.
+// The longest a round may go with no seat holding the turn: the half second after the local discard; at
+// an online table also the other peers' acknowledgements, which travel in real time.
 constexpr double LONGEST_TURN_GAP = 1.0;
+constexpr double LONGEST_ONLINE_TURN_GAP = 10.0;
 
 bool lifted(const CardView& card) {
   const auto* drag = card.object().getComponent<hand::Draggable>();
@@ -80,8 +82,10 @@ std::vector<std::string> TableInvariants::check(GameManager& game, double now) {
     if (turns > 1) broken.push_back(std::to_string(turns) + " seats have the turn");
     if (turns == 0) {
       if (mNoTurnSince < 0) mNoTurnSince = now;
-      if (now - mNoTurnSince > LONGEST_TURN_GAP)
-        broken.push_back("no seat has had the turn for over a second");
+      const double longest = game.isOnlineMode() ? LONGEST_ONLINE_TURN_GAP : LONGEST_TURN_GAP;
+      if (now - mNoTurnSince > longest)
+        broken.push_back("no seat has had the turn for over " + std::to_string(static_cast<int>(longest)) +
+                         (longest == 1 ? " second" : " seconds"));
     } else {
       mNoTurnSince = -1;
     }

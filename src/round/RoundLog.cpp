@@ -66,6 +66,7 @@ void RoundLog::write(const json& line) {
 
 void RoundLog::beginRound(const RoundSetup& setup, double now) {
   write({{"t", now}, {"round", toJson(setup)}});
+  if (mShared) write({{"shared", true}, {"deck", cardsJson(setup.deck)}});
 }
 
 void RoundLog::record(double now, const Command& command, const Outcome& outcome) {
@@ -73,7 +74,26 @@ void RoundLog::record(double now, const Command& command, const Outcome& outcome
   line["t"] = now;
   write(line);
   for (const json& result : outcomeLines(now, outcome)) write(result);
+  if (mShared)
+    for (const json& shared : sharedLines(command, outcome)) write(shared);
   mOut.flush();
+}
+
+std::vector<json> RoundLog::sharedLines(const Command& command, const Outcome& outcome) {
+  std::vector<json> lines;
+  // The deal follows from the deck order, which has its own line.
+  if (!outcome.accepted() || std::holds_alternative<Deal>(command)) return lines;
+  for (const Event& event : outcome.events) {
+    if (std::holds_alternative<HandReordered>(event) || std::holds_alternative<HandGrouped>(event) ||
+        std::holds_alternative<TurnTimedOut>(event))
+      continue;
+    json line = toJson(event);
+    line.erase("index");
+    line.erase("deadline");
+    line["shared"] = true;
+    lines.push_back(std::move(line));
+  }
+  return lines;
 }
 
 std::vector<json> RoundLog::outcomeLines(double now, const Outcome& outcome) {

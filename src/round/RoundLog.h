@@ -27,11 +27,18 @@ class RoundLog {
  public:
   explicit RoundLog(std::ostream& out) : mOut(out) {}
 
+  // Also write the round's shared lines: what every peer of an online table sees alike (the deck order,
+  // each take, discard, turn, show, declaration, departure and the results), each a line of its own with
+  // "shared": true, naming seats by their number, with no time and no hand slot. The peers' shared lines
+  // form the same list. Replaying skips them.
+  bool mShared = false;
+
   void beginRound(const RoundSetup& setup, double now);
   void record(double now, const Command& command, const Outcome& outcome);
 
   // The lines one command's outcome is written as: its events, or the refusal.
   static std::vector<nlohmann::json> outcomeLines(double now, const Outcome& outcome);
+  static std::vector<nlohmann::json> sharedLines(const Command& command, const Outcome& outcome);
 
   static nlohmann::json toJson(const RoundSetup& setup);
   static nlohmann::json toJson(const Command& command);

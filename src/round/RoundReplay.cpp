@@ -35,6 +35,7 @@ ReplayReport RoundReplay::replay(std::istream& log) {
     if (text.empty()) continue;
     json line = json::parse(text, nullptr, false);
     if (line.is_discarded() || !line.is_object()) return fail(report, lineNumber, "not a JSON object");
+    if (line.contains("shared")) continue;
     const bool isOutcome = line.contains("event") || line.contains("refused");
     if (isOutcome) {
       if (nextExpected >= expected.size())

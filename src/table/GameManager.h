@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "hand/HandTable.h"
+#include "online/Seating.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/core/Math.h"
@@ -42,10 +44,15 @@
 #include "table/CardView.h"
 #include "table/DeckView.h"
 #include "table/SeatView.h"
+#include "table/TableOnlineLink.h"
 #include "table/TableRound.h"
 
 namespace rummy::login {
 struct GraphResult;
+}
+
+namespace rummy::online {
+class OnlineSession;
 }
 
 namespace rummy {
@@ -292,6 +299,9 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   void handleLocalPlayerDeclaration(const round::SeatDeclared& declared);
   void declarePlayerCards(int playerId);
   void declareFakePlayerMelds();
+  // Shows what a seat's declaration did; true when it was the round's first (the seat won and calls on
+  // the others).
+  bool presentDeclaration(int seatID, const round::Outcome& outcome);
   Sequence declareWinner(int playerID);
   void emergencyDeclaration(int winner);
   void announceResults();
@@ -328,6 +338,46 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   void setSoundToggle();
   void onSoundSettingChanged();
   void saveSoundPreferences();
+
+  // ---- online play (GameManagerOnline.cpp) -------------------------------------------------------------
+  // A private table started from the command line: the code to join, or empty to create one. Unset, a
+  // private table creates one too (the room dialogs are not on this scene).
+  static inline std::optional<std::string> mPrivateTableCode;
+  // The session of an online table, on this object; null offline.
+  online::OnlineSession* mSession = nullptr;
+  TableOnlineLink mOnlineLink{*this};
+  int mCurrentPlayerTurn = 0;
+  // Online and the session is there: moves travel to the other peers.
+  bool playsOnline() const;
+  // This peer runs the computer seats: offline, or the room's master.
+  bool runsComputerSeats() const;
+  void startOnline();
+  void createRoom();
+  void updateJoinedPlayers(const std::vector<online::OnlineSeat>& seats);
+  void setFirstTurn(int playerID);
+  void onPlayerDeclare(int playerID, const std::vector<Meld>& melds);
+  // Another peer's moves for a seat, sent to the round like local ones; refused, they change nothing.
+  void addDeckCard(int seatID);
+  void addDiscardCardToPlayer(int seatID);
+  void dropACard(int seatID, const rummy::Card& card);
+  void startFakeMultiPlayerGame();
+  // Asks the game server for profiles for the computer seats of a filled or part-filled table.
+  void fetchFakePlayers();
+  // An answer with at least one profile replaces the list; anything else keeps it.
+  void onFetchFakePlayers(const std::string& result);
+  void onPrivateJoinRoomFailed(bool joinee);
+  void onConnectionFailed();
+  void onDisconnectedFromServer(int players);
+  void showPrivateRoomCode(const std::string& roomCode);
+  void opponentLeftTable(int playerID);
+  void onBecameMaster();
+  void setPlayerMelds(int playerID, const std::vector<Meld>& melds);
+  void updatePlayerInfo(int playerId, const std::string& name, int picID, const std::string& avatarUrl,
+                        bool fromPhoton);
+  // The local seat's profile (and, on the master, the computer seats') to the other peers.
+  void sendPlayerProfile();
+  // The table's shown texts of an online table's failures, for the tests and the headless runner.
+  static inline platform::Event<GameManager*, std::string> mOnlineNotice;
 
   // DialogHost: the dimmed background behind the dialogs.
   Object* dialogBackground() override { return mDialogBG.get(); }

@@ -5,6 +5,7 @@
 
 #include "art/CardFacePainter.h"
 #include "hand/HandLayout.h"
+#include "online/OnlineSession.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Image.h"
 #include "platform/core/Tween.h"
@@ -111,6 +112,11 @@ void GameManager::presentLocalTake(const round::Outcome& outcome, bool snap) {
   makeDiscardAndDeckCardsDraggable(false);
   if (handSize() > 13) CardView::mSelectable = true;
   makeCardsDraggable(*local, true);
+  if (!playsOnline()) return;
+  if (taken->from.zone == round::Zone::ClosedDeck)
+    mSession->onDeckCardTaken(localId);
+  else
+    mSession->discardCardTaken(localId);
 }
 
 bool GameManager::discardFromHand(CardRef card) {
@@ -131,7 +137,10 @@ void GameManager::presentLocalDiscard(CardRef card) {
   std::erase(mSelectedCards, card);
   stopTimer(local->mID);
   setButton(mLocalPlayerGlow, false);
-  startRoundSequence(changeTurn(local->mID));
+  if (playsOnline())
+    mSession->onCardDrop(local->mID, card->mCard);
+  else
+    startRoundSequence(changeTurn(local->mID));
 }
 
 // ---- placements ------------------------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 // Going to the background and back, the back key and leaving the table.
 
+#include "online/OnlineSession.h"
+#include "online/OnlineTexts.h"
 #include "platform/core/Engine.h"
 #include "profile/Constants.h"
 #include "profile/Dialogs.h"
@@ -13,6 +15,13 @@ void GameManager::handlePause(bool isPaused) {
     // The longest absence that would keep the local seat at an online table.
     if (SeatView* local = localPlayer(); local && local->mTimer)
       mBgTimeOut = Timer::NOMINAL_TURN_SECONDS - local->mTimer->totalSecs();
+    // Online the others are told first, and the master role passes on before this peer falls silent.
+    if (SeatView* local = localPlayer();
+        local && playsOnline() && mPlayers.size() > 1 && mGameBegun && !mGameFinished) {
+      mSession->setLocalReason(std::string(online::REASON_SWITCH_TO_AI));
+      mSession->setPlayerAsAi(local->mID, true);
+      mSession->client().sendOutgoingNow();
+    }
     return;
   }
   // Offline and at filled tables an absence changes nothing.

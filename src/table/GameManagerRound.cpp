@@ -8,6 +8,7 @@
 #include "art/ArtTextures.h"
 #include "platform/core/Image.h"
 
+#include "online/OnlineSession.h"
 #include "platform/core/Engine.h"
 #include "platform/core/FadeGroup.h"
 #include "platform/core/Log.h"
@@ -82,13 +83,7 @@ void GameManager::start() {
       break;
     case Constants::MULTIPLAYER:
     case Constants::PRIVATE_TABLE:
-      // Online play arrives later; until then such a table is played offline.
-      mValues.mGameMode = Constants::OFFLINE;
-      mValues.mStartingLineup = 4;
-      mValues.mTotalPlayers = mValues.mStartingLineup;
-      createDeck();
-      createPlayers();
-      startSequence(delayedCall(0.3, [this] { onDeal(); }));
+      startOnline();
       break;
     default:
       break;
@@ -223,9 +218,14 @@ std::vector<int> GameManager::getShuffledCardIndices() {
 }
 
 void GameManager::updateCardIndices(const std::vector<int>& indices) {
-  if (mCardsDeck) mCardsDeck->updateDeck(indices);
+  // The master's order reorders the unshuffled list, which is the same on every peer.
+  if (mCardsDeck) {
+    mCardsDeck->createDeck();
+    mCardsDeck->updateDeck(indices);
+  }
   setButton(mDealButton, false);
   hideProgress();
+  sendPlayerProfile();
   startRoundSequence(dealCardsEx(beginRound().events));
 }
 
@@ -266,9 +266,18 @@ void GameManager::startNextGame() {
   mGameBegun = false;
   hidePlayers();
   if (mLocalPlayerProfile) mLocalPlayerProfile->setActive(false);
+  // An online round meets afresh: a new search (a filled table's next round too), or the same private code.
+  if (mSession && mValues.mGameMode != Constants::OFFLINE) {
+    if (mValues.mGameMode == Constants::PRIVATE_TABLE) {
+      mOnlineLink.mRematch = true;
+      mSession->leaveRoom();
+    } else {
+      mSession->disconnect("", true);
+    }
+    startSequence(delayedCall(1.0, [this] { createRoom(); }));
+    return;
+  }
   createPlayers();
-  // Every next round is dealt offline: there is no online play to return to.
-  mValues.mGameMode = Constants::OFFLINE;
   if (mCardsDeck) mCardsDeck->updateDeck(getShuffledCardIndices());
   onDeal();
 }

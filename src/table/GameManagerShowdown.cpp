@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "online/OnlineSession.h"
+#include "online/OnlineTexts.h"
 #include "platform/core/Engine.h"
 #include "platform/core/FadeGroup.h"
 #include "platform/core/Text.h"
@@ -109,7 +111,10 @@ void GameManager::handleLocalPlayerDeclaration(const round::SeatDeclared& declar
     showHint("Oops, Wrong Show. You lose $" + std::to_string(declared.points), 7);
   }
   const round::Round* model = roundModel();
-  if (model && model->phase() == round::Phase::Settled) {
+  if (playsOnline()) {
+    mSession->declareShow(local->mID, model ? model->seat(local->mID).melds : std::vector<Meld>{},
+                          model ? model->declarations() : 0);
+  } else if (model && model->phase() == round::Phase::Settled) {
     announceResults();
   } else {
     declareFakePlayerMelds();
@@ -117,6 +122,7 @@ void GameManager::handleLocalPlayerDeclaration(const round::SeatDeclared& declar
 }
 
 void GameManager::declareFakePlayerMelds() {
+  if (!runsComputerSeats()) return;
   for (const SeatView& seat : mPlayers) {
     const round::SeatState* state = seatState(seat.mID);
     if (seat.mIsAI && state && !state->declared && !state->dropped) declarePlayerCards(seat.mID);
@@ -128,14 +134,25 @@ void GameManager::declarePlayerCards(int playerId) {
   if (!findPlayer(playerId) || !model || model->seat(playerId).declared) return;
   // The analyser's melds of the whole hand, the cards in none of them as one more.
   const round::Outcome outcome = roundSend(round::ComputerSeat::declaration(*model, playerId));
+  presentDeclaration(playerId, outcome);
+  if (!outcome.accepted()) return;
+  if (playsOnline())
+    mSession->declareShow(playerId, model->seat(playerId).melds, model->declarations());
+  else if (model->phase() == round::Phase::Settled)
+    announceResults();
+}
+
+bool GameManager::presentDeclaration(int seatID, const round::Outcome& outcome) {
   for (const round::Event& event : outcome.events) {
     const auto* declared = std::get_if<round::SeatDeclared>(&event);
     if (!declared || !declared->first) continue;
-    mValues.mRoundWinner = playerId;
+    // The first declaration wins and calls on every other seat to declare.
+    mValues.mRoundWinner = seatID;
     stopAllTimers();
     setShowModeForPlayer();
+    return true;
   }
-  if (outcome.accepted() && model->phase() == round::Phase::Settled) announceResults();
+  return false;
 }
 
 // ---- wins by default ---------------------------------------------------------------------------------
@@ -154,6 +171,8 @@ void GameManager::emergencyDeclaration(int winner) {
 // ---- results -----------------------------------------------------------------------------------------
 
 void GameManager::announceResults() {
+  // The others follow this peer out of the room once the results are in.
+  if (!animated && playsOnline()) mSession->setLocalReason(std::string(online::REASON_GAME_OVER));
   if (!animated) startRoundSequence(animateWinnings());
 }
 

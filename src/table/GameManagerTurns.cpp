@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "online/OnlineSession.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Tween.h"
 #include "platform/store/SettingsStore.h"
@@ -14,6 +15,11 @@ namespace rummy::table {
 
 void GameManager::setTurn() {
   mHand = Preferences::store().getInt(PREFERENCE_TURN, 0);
+  // Online the master gives the first turn once every peer has dealt.
+  if (playsOnline()) {
+    mSession->onDealComplete();
+    return;
+  }
   SeatView* local = localPlayer();
   if (local && roundAccepts(round::BeginTurns{local->mID})) setPlayerTurn(local->mID);
 }

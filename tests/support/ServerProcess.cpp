@@ -17,9 +17,10 @@ constexpr std::string_view LISTENING = "listening on 127.0.0.1:";
 constexpr std::chrono::seconds START_LIMIT{30};
 constexpr std::chrono::seconds KILL_LIMIT{10};
 
-std::vector<std::string> serverArguments(const std::string& binary,
-                                         const std::vector<std::string>& arguments) {
-  std::vector<std::string> argv{binary, "--listen", "127.0.0.1:0"};
+std::vector<std::string> serverArguments(const std::string& binary, const std::vector<std::string>& arguments,
+                                         bool listen = true) {
+  std::vector<std::string> argv{binary};
+  if (listen) argv.insert(argv.end(), {"--listen", "127.0.0.1:0"});
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   return argv;
 }
@@ -71,8 +72,16 @@ std::pair<int, std::string> ServerProcess::runToExit(const std::string& binary,
                                                      const std::filesystem::path& logPath,
                                                      const std::vector<std::string>& environment,
                                                      std::chrono::milliseconds limit) {
+  return runProgramToExit(binary, arguments, logPath, environment, limit, true);
+}
+
+std::pair<int, std::string> ServerProcess::runProgramToExit(const std::string& binary,
+                                                            const std::vector<std::string>& arguments,
+                                                            const std::filesystem::path& logPath,
+                                                            const std::vector<std::string>& environment,
+                                                            std::chrono::milliseconds limit, bool listen) {
   std::string error;
-  const pid_t pid = spawnProcess(serverArguments(binary, arguments), logPath, environment, error);
+  const pid_t pid = spawnProcess(serverArguments(binary, arguments, listen), logPath, environment, error);
   if (pid < 0) return {-1, error};
   auto status = waitForExit(pid, Clock::now() + limit);
   if (!status) status = endProcess(pid, SIGKILL, KILL_LIMIT);

@@ -45,6 +45,12 @@ class ServerProcess {
                                                const std::filesystem::path& logPath,
                                                const std::vector<std::string>& environment = {},
                                                std::chrono::milliseconds limit = std::chrono::seconds(20));
+  // The same for any program, the game's own processes too: `listen` false adds no --listen flag.
+  static std::pair<int, std::string> runProgramToExit(const std::string& binary,
+                                                      const std::vector<std::string>& arguments,
+                                                      const std::filesystem::path& logPath,
+                                                      const std::vector<std::string>& environment,
+                                                      std::chrono::milliseconds limit, bool listen);
 
  private:
   void waitForPort();

@@ -1,0 +1,147 @@
+#pragma once
+// The online session of a table: the connection to the room service, matchmaking (random rooms by table
+// size, private tables by code, the rematch under the same code), the master's wait for opponents, the
+// start of the table with the same seating on every peer, and the message relay of a running table with
+// its acknowledgement counting. It lives on the table controller's object and works on the engine's clock
+// (every wait is virtual time) and io_context (no threads).
+//
+//   auto& session = object.addComponent<OnlineSession>();
+//   session.mTable = &tableController;     // an OnlineTable
+//   session.initPhoton();                  // connects, finds or creates a room, waits, starts
+//
+// Every message from a peer is decoded, checked against its sender and the table (PeerMessageChecks),
+// and only then handed to the table; anything else is logged and changes nothing.
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "online/OnlineTable.h"
+#include "online/PeerMessages.h"
+#include "online/Seating.h"
+#include "platform/core/Component.h"
+#include "platform/rooms/RoomClient.h"
+#include "platform/rooms/RoomClientListener.h"
+
+namespace rummy::online {
+
+class OnlineSession : public platform::Component, private platform::RoomClientListener {
+ public:
+  // The room service's address ("ws://host:port/rooms"); set from the command line.
+  static inline std::string mRoomsUrl;
+
+  static constexpr int MIN_PLAYERS = 2;
+  static constexpr int RANDOM_WAIT_SECONDS = 20;
+  static constexpr int PRIVATE_WAIT_SECONDS = 120;
+  static constexpr int PRIVATE_WAIT_AFTER_JOIN_SECONDS = 90;
+  // How long a peer in the background keeps its connection once a table runs.
+  static constexpr int BACKGROUND_TIME_OUT_SECONDS = 30;
+  static constexpr int MAX_UNANSWERED_PINGS = 10;
+
+  OnlineSession();
+  ~OnlineSession() override;
+
+  OnlineTable* mTable = nullptr;
+
+  // ---- session fields ----------------------------------------------------------------------------------
+  int TIME_OUT = RANDOM_WAIT_SECONDS;
+  int mTimer = 0;
+  bool mIsTimeout = false;
+  bool mErrorShown = false;
+  bool mIsNewGame = true;
+  std::string mReasonToDisconnect;
+  int mExpectedPlayerCount = 0;
+  int mNumOfActivePlayers = 0;
+  std::string mRoomCode;
+  std::mt19937 mRandomGen;
+  int mDealAck = 0;
+  int mCardAddedAck = 0;
+  int mCardDiscarded = 0;
+  int mNumOfPlayersDeclared = 0;
+
+  // ---- connection and matchmaking ----------------------------------------------------------------------
+  void initPhoton();
+  void disconnect(const std::string& reason = "", bool isNewGame = false);
+  void leaveRoom();
+  void connectToRandomRoom();
+  void connectToOrCreateRoom();
+  void createPrivateRoom();
+  bool joinPrivateRoom(const std::string& roomCode);
+  bool createOrJoinPrivateRoom(const std::string& roomCode);
+  void startWaitTimer();
+  void onWaitTimeOut();
+  bool isConnected() const { return mClient->isConnected(); }
+  bool isMasterClient() const { return mClient->isMasterClient(); }
+  platform::RoomClient& client() { return *mClient; }
+
+  // ---- the table's seats as every peer numbers them ---------------------------------------------------
+  const std::vector<OnlineSeat>& seats() const { return mSeats; }
+  const OnlineSeat* seat(int playerID) const;
+  // The local user's seat number; 0 before the table is seated.
+  int localSeat() const;
+  // Seats not played by the computer: acknowledgements the master waits for.
+  int ackReqdCount() const;
+
+  // ---- sending (the table calls these) ---------------------------------------------------------------
+  void onDealComplete();
+  void onCardDrop(int playerId, const Card& card);
+  void discardCardTaken(int playerID);
+  void onDeckCardTaken(int playerID);
+  void ackCardAdded(int playerID);
+  void ackCardDiscarded(int playerID);
+  // `declarations` counts the round's declarations with this one, as this peer's round holds them: seats
+  // that declare at the same moment on different peers would each count one on from the same number.
+  void declareShow(int playerID, const std::vector<Meld>& melds, int declarations);
+  void announceAllDeclarations();
+  void setPlayerInfo(int playerId, int picID, const std::string& name, const std::string& avatarUrl);
+  void processTurn(int playerId);
+  // Master: the turn is `playerID`'s; a computer seat's turn is played here.
+  void announceTurn(int playerID);
+  // Sets the local user's shared "reason", read by the others when it leaves.
+  void setLocalReason(const std::string& reason);
+  // The local user goes away: hands the master role to the first other user still playing.
+  void setPlayerAsAi(int playerId, bool pause);
+  void kickPlayerOutOfRoom(int playerID, const std::vector<Meld>& melds);
+
+ private:
+  void onConnected() override;
+  void onJoinedLobby() override;
+  void onConnectFailed(const platform::RoomError& error) override;
+  void onConnectionLost(const platform::DisconnectInfo& info) override;
+  void onDisconnected(const platform::DisconnectInfo& info) override;
+  void onJoinedRoom() override;
+  void onCreateRoomFailed(const platform::RoomError& error) override;
+  void onJoinRoomFailed(const platform::RoomError& error) override;
+  void onJoinRandomFailed(const platform::RoomError& error) override;
+  void onRoomList(const std::vector<platform::RoomListing>& rooms, std::uint32_t next) override;
+  void onLeftRoom() override;
+  void onUserJoined(const platform::RoomUser& user) override;
+  void onUserLeft(const platform::RoomUser& user, platform::LeaveCause cause) override;
+  void onMasterChanged(int newMasterActor, int previousMasterActor) override;
+  void onRpc(const platform::RpcCall& call) override;
+
+  // Step 2b: what a connected session does for the game mode.
+  void findRoom(bool afterLobby);
+  void onPlayersFound();
+  void startTable(int users);
+  // The master closes and hides the room, so nobody joins a table under way.
+  void closeRoom();
+  void send(const PeerMessage& message);
+  void handle(const PeerMessage& message, int sender);
+  // The first seat played by a user other than the master; null when none.
+  const OnlineSeat* firstOtherUserSeat() const;
+  int seatOfActor(int actorNumber) const;
+  bool isComputerSeat(int playerID) const;
+  bool tableStarted() const { return !mSeats.empty(); }
+
+  std::unique_ptr<platform::RoomClient> mClient;
+  std::vector<OnlineSeat> mSeats;
+  // Counts the waits started, so that a wait of an earlier room stops at its next tick.
+  int mWaitGeneration = 0;
+  int mPrivateCodeAttempts = 0;
+  // An older random room found while alone in a new one: joined once this one is left.
+  std::string mMoveToRoom;
+};
+
+}  // namespace rummy::online

@@ -1,0 +1,39 @@
+#pragma once
+// Whether a decoded message may be acted on, given who sent it (the server stamps every call with its
+// sender's room number) and the table as this peer knows it. The master's messages count only from the
+// current master; a seat's draws, discards, declaration and profile only from that seat's own user, or
+// from the master for a computer seat; a card named must be in that seat's hand; a deck order must be a
+// permutation. A refused message is ignored and logged by the caller and changes nothing.
+
+#include <string>
+#include <vector>
+
+#include "online/PeerMessages.h"
+
+namespace rummy::round {
+class Round;
+}
+
+namespace rummy::online {
+
+// One seat of the table: its number, and the room number of the user who plays it (0 for a computer
+// seat, which the master plays).
+struct SeatOwner {
+  int seat = 0;
+  int actorNumber = 0;
+  bool isComputer() const { return actorNumber == 0; }
+};
+
+struct TableAuthority {
+  int masterActor = 0;
+  std::vector<SeatOwner> seats;         // empty before the table is seated
+  const round::Round* round = nullptr;  // the round under way, if any: cards are checked against it
+  int deckSize = 0;                     // the number of cards a deck order reorders
+
+  const SeatOwner* seat(int id) const;
+};
+
+// Empty when `sender` may send `message` now; otherwise why not, for the log.
+std::string refusePeerMessage(const PeerMessage& message, int sender, const TableAuthority& table);
+
+}  // namespace rummy::online

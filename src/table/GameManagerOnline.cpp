@@ -1,0 +1,304 @@
+// An online table: the session that finds the room and relays the moves, seating the room's users, the
+// first turn, the other peers' declarations and what an online table tells its user when it fails.
+
+#include <algorithm>
+
+#include "online/OnlineSession.h"
+#include "online/OnlineTexts.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/system/NetworkReachability.h"
+#include "profile/Constants.h"
+#include "profile/Dialogs.h"
+#include "profile/DisplayName.h"
+#include "table/DeckView.h"
+#include "table/GameManager.h"
+#include "table/Timer.h"
+#include "webclient/ProfileList.h"
+#include "webclient/ServerCommands.h"
+#include "webclient/WebClient.h"
+
+namespace rummy::table {
+
+bool GameManager::playsOnline() const {
+  return mSession && isOnlineMode();
+}
+
+bool GameManager::runsComputerSeats() const {
+  return !playsOnline() || mSession->isMasterClient();
+}
+
+void GameManager::startOnline() {
+  mValues.mStartingLineup = mValues.mTotalPlayers;
+  createDeck();
+  createPlayers();
+  hidePlayers();
+  if (mLocalPlayerProfile) mLocalPlayerProfile->setActive(false);
+  if (!mSession) {
+    mSession = &object().addComponent<online::OnlineSession>();
+    mSession->mTable = &mOnlineLink;
+  }
+  if (mValues.mGameMode == Constants::MULTIPLAYER) fetchFakePlayers();
+  if (mValues.mGameMode == Constants::PRIVATE_TABLE) {
+    mOnlineLink.mRematch = false;
+    mSession->mRoomCode = mPrivateTableCode.value_or("");
+    showProgress(
+        std::string(mSession->mRoomCode.empty() ? online::CREATING_PRIVATE_TABLE : online::JOINING_ROOM));
+  } else {
+    showProgress(std::string(online::WAITING_FOR_PLAYERS));
+  }
+  mSession->initPhoton();
+}
+
+void GameManager::createRoom() {
+  if (mValues.mGameMode != Constants::PRIVATE_TABLE) {
+    mValues.mGameMode = Constants::MULTIPLAYER;
+    fetchFakePlayers();
+  }
+  mValues.mTotalPlayers = mValues.mStartingLineup;
+  if (!mSession) {
+    mSession = &object().addComponent<online::OnlineSession>();
+    mSession->mTable = &mOnlineLink;
+  }
+  mSession->initPhoton();
+  hidePlayers();
+  showProgress(std::string(online::WAITING_FOR_PLAYERS_NEXT_ROUND));
+}
+
+void GameManager::updateJoinedPlayers(const std::vector<online::OnlineSeat>& seats) {
+  if (mDialogBG) mDialogBG->setActive(false);
+  if (mValues.mGameMode == Constants::PRIVATE_TABLE) {
+    mValues.mStartingLineup =
+        static_cast<int>(std::count_if(seats.begin(), seats.end(), [](const auto& s) { return !s.mIsAI; }));
+  } else {
+    mValues.mGameMode = Constants::MULTIPLAYER;
+  }
+  mValues.mTotalPlayers = static_cast<int>(seats.size());
+  mPlayers.clear();
+  mPlayers.resize(seats.size());
+  for (std::size_t k = 0; k < seats.size(); ++k) {
+    const online::OnlineSeat& from = seats[k];
+    SeatView& seat = mPlayers[k];
+    seat.mID = from.mID;
+    seat.mSeatID = from.mSeatID;
+    seat.mIsAI = from.mIsAI;
+    seat.mHasNetPlayer = true;
+    seat.mNetPlayer = {from.isLocal, from.actorNumber, from.mName};
+    if (from.isLocal) {
+      seat.mName = "You";
+      seat.mChips = getPlayerChips();
+      seat.mProfPicId = mProfileIndex;
+      seat.mPicSprite =
+          mValues.mLocalPlayerSprite.valid() ? mValues.mLocalPlayerSprite : stockPicture(mProfileIndex);
+    } else {
+      seat.mName = from.mName;
+      seat.mAvatarUrl = from.mAvatarUrl;
+      seat.mFacebookID = from.mFacebookID;
+      seat.mProfPicId = static_cast<int>(k) + 1;
+      seat.mPicSprite = stockPicture(seat.mProfPicId);
+    }
+  }
+  mRoundStartChips = mPlayers.front().mChips;
+  allotSeats();
+}
+
+void GameManager::setFirstTurn(int playerID) {
+  mCurrentPlayerTurn = playerID;
+  if (roundAccepts(round::BeginTurns{playerID})) setPlayerTurn(playerID);
+}
+
+void GameManager::onPlayerDeclare(int playerID, const std::vector<Meld>& melds) {
+  const round::Round* model = roundModel();
+  if (!findPlayer(playerID) || !model || model->seat(playerID).declared) return;
+  // A seat that showed put its fourteenth card face down: the one its melds leave out.
+  if (model->phase() == round::Phase::Turns &&
+      model->hand(playerID).size() > static_cast<std::size_t>(NUM_OF_CARDS)) {
+    std::vector<rummy::Card> melded;
+    for (const Meld& meld : melds)
+      melded.insert(melded.end(), meld.getAllCards().begin(), meld.getAllCards().end());
+    const std::vector<rummy::Card> hand = model->hand(playerID);
+    for (const rummy::Card& card : hand) {
+      if (std::find(melded.begin(), melded.end(), card) != melded.end()) continue;
+      if (!roundAccepts(round::Show{playerID, card})) return;
+      if (CardRef shown = cardView(card)) {
+        closeCard(shown);
+        DeckView::turnFaceDown(*shown);
+      }
+      break;
+    }
+  }
+  const round::Outcome outcome = roundSend(round::Declare{playerID, melds});
+  if (!outcome.accepted()) return;
+  stopTimer(playerID);
+  if (presentDeclaration(playerID, outcome)) {
+    const SeatView* seat = findPlayer(playerID);
+    showHint(DisplayName::cut(seat ? seat->mName : "") + " declared. Group your cards and hit declare", 3);
+  }
+  // The round is settled once every seat's declaration is in, in whatever order they came.
+  if (mSession && model->phase() == round::Phase::Settled) mSession->announceAllDeclarations();
+}
+
+void GameManager::addDeckCard(int seatID) {
+  const round::Outcome outcome = roundSend(round::TakeDeckTop{seatID});
+  if (outcome.accepted()) presentComputerTake(seatID, outcome);
+}
+
+void GameManager::addDiscardCardToPlayer(int seatID) {
+  const round::Outcome outcome = roundSend(round::TakeOpenCard{seatID});
+  if (outcome.accepted()) presentComputerTake(seatID, outcome);
+}
+
+void GameManager::dropACard(int seatID, const rummy::Card& card) {
+  SeatView* seat = findPlayer(seatID);
+  if (!seat || !roundAccepts(round::Discard{seatID, card})) return;
+  stopTimer(seatID);
+  if (CardRef dropped = cardView(card)) discardCard(dropped);
+  // The master played this peer's own seat while it was away: the hand closes up.
+  if (seat->isLocal()) startRoundSequence(sortAndSwapCardPositions());
+  seat->mIsTurn = false;
+}
+
+void GameManager::startFakeMultiPlayerGame() {
+  mValues.mGameMode = Constants::FAKE_MULTIPLAYER;
+  createDeck();
+  createPlayers();
+  hideProgress();
+  onDeal();
+}
+
+void GameManager::fetchFakePlayers() {
+  const SeatView* local = localPlayer();
+  WebClient::ensureCreated(engine()).GET(getRandomPlayersUrl(Constants::SERVER_URL, local ? local->mID : 1),
+                                         *this,
+                                         [this](const std::string& body) { onFetchFakePlayers(body); });
+}
+
+void GameManager::onFetchFakePlayers(const std::string& result) {
+  const auto profiles = readProfileList(result);
+  if (!profiles || profiles->empty()) return;
+  mFakePlayers.clear();
+  for (const ServerProfile& profile : *profiles) {
+    SeatView fetched;
+    fetched.mName = DisplayName::cut(profile.name);
+    fetched.mAvatarUrl = profile.avatarUrl;
+    // Until (unless) its avatar loads, a computer seat shows a stock picture.
+    const int pictures = static_cast<int>(Constants::PROFILE_TO_AVATAR_MAP.size());
+    fetched.mPicSprite = stockPicture(std::uniform_int_distribution<int>(0, pictures - 1)(mRandomGen));
+    mFakePlayers.push_back(std::move(fetched));
+  }
+}
+
+void GameManager::onPrivateJoinRoomFailed(bool joinee) {
+  hideProgress();
+  const std::string text(joinee ? online::WRONG_ROOM_CODE : online::OPPONENTS_DID_NOT_JOIN);
+  if (mDialogBG) mDialogBG->setActive(true);
+  if (mInfoDialog) mInfoDialog->show(std::string(online::ERROR_TITLE), text);
+  mOnlineNotice.raise(this, text);
+}
+
+void GameManager::onConnectionFailed() {
+  const round::Round* model = roundModel();
+  if ((model && model->declarations() > 1) || mGameFinished) return;
+  hideProgress();
+  stopAllTimers();
+  const std::string text(online::CONNECTION_LOST_NOT_STARTED);
+  if (mInfoDialog) mInfoDialog->show(std::string(online::NO_NETWORK_TITLE), text);
+  setChips();
+  mOnlineNotice.raise(this, text);
+}
+
+void GameManager::onDisconnectedFromServer(int) {
+  stopAllTimers();
+  if (Constants::networkReachability().isReachable()) setChips();
+  hideProgress();
+  const std::string text(online::CONNECTION_LOST);
+  if (mInfoDialog) mInfoDialog->show(std::string(online::NO_NETWORK_TITLE), text);
+  mOnlineNotice.raise(this, text);
+}
+
+void GameManager::showPrivateRoomCode(const std::string& roomCode) {
+  showProgress(std::string(online::ROOM_CODE_LABEL) + roomCode);
+  platform::logInfo("private table: room code " + roomCode);
+  mOnlineNotice.raise(this, std::string(online::ROOM_CODE_LABEL) + roomCode);
+}
+
+void GameManager::opponentLeftTable(int playerID) {
+  SeatView* seat = findPlayer(playerID);
+  if (!seat) return;
+  seat->mIsAI = true;
+  if (mShowMode) {
+    const round::SeatState* state = seatState(playerID);
+    if (state && !state->declared && runsComputerSeats()) declarePlayerCards(playerID);
+    return;
+  }
+  if (mValues.mGameMode == Constants::PRIVATE_TABLE) {
+    const std::string text = online::opponentLeftMessage(seat->mName);
+    if (mInfoDialog && !mInfoDialog->isShowing)
+      mInfoDialog->show(std::string(online::OPPONENT_LEFT_TITLE), text);
+    stopAllTimers();
+    resetTable();
+    mOnlineNotice.raise(this, text);
+    return;
+  }
+  const round::Round* model = roundModel();
+  if (!runsComputerSeats() || !model || model->turnSeat() != playerID) return;
+  if (model->seat(playerID).drawnThisTurn)
+    startRoundSequence(showOrDiscardAI(playerID));
+  else
+    startRoundSequence(playAiTurn(playerID));
+}
+
+void GameManager::onBecameMaster() {
+  const round::Round* model = roundModel();
+  if (!model || model->phase() != round::Phase::Turns || mShowMode) return;
+  const int turn = model->turnSeat();
+  SeatView* seat = findPlayer(turn);
+  if (!seat) return;
+  // A discard the old master never passed on: the turn is announced now.
+  if (!seat->mIsTurn) {
+    mSession->announceTurn(turn);
+    return;
+  }
+  if (!seat->mIsAI) return;
+  if (model->seat(turn).drawnThisTurn)
+    startRoundSequence(showOrDiscardAI(turn));
+  else
+    startRoundSequence(playAiTurn(turn));
+}
+
+void GameManager::setPlayerMelds(int playerID, const std::vector<Meld>& melds) {
+  // The round keeps every seat's melds; a seat put out for a wrong show is settled by its departure.
+  platform::logInfo("seat " + std::to_string(playerID) + " put out for a wrong show with " +
+                    std::to_string(melds.size()) + " melds");
+}
+
+void GameManager::updatePlayerInfo(int playerId, const std::string& name, int picID,
+                                   const std::string& avatarUrl, bool) {
+  SeatView* seat = findPlayer(playerId);
+  if (!seat || seat->isLocal()) return;
+  const int last = static_cast<int>(Constants::PROFILE_TO_NAME_MAP.size()) - 1;
+  if (picID < 0) picID = std::uniform_int_distribution<int>(1, last)(mRandomGen);
+  picID = std::min(picID, last);
+  // A guest travels without a name: it shows under the stock name of its picture.
+  seat->mName = name.empty() ? std::string(Constants::PROFILE_TO_NAME_MAP[static_cast<std::size_t>(picID)])
+                             : DisplayName::cut(name);
+  seat->mProfPicId = picID;
+  seat->mPicSprite = stockPicture(picID);
+  seat->mAvatarUrl = avatarUrl;
+  fillProfilePanel(*seat);
+}
+
+void GameManager::sendPlayerProfile() {
+  SeatView* local = localPlayer();
+  if (!playsOnline() || !local) return;
+  // Only a logged-in user travels under its own name and picture.
+  const bool named = isLoggedIn() && !mPlayerName.empty() && !local->mAvatarUrl.empty();
+  mSession->setPlayerInfo(local->mID, mProfileIndex, named ? mPlayerName : "",
+                          named ? local->mAvatarUrl : "");
+  // The master's names for the computer seats are the ones every peer shows.
+  if (!mSession->isMasterClient()) return;
+  for (const SeatView& seat : mPlayers)
+    if (seat.mIsAI) mSession->setPlayerInfo(seat.mID, seat.mProfPicId, seat.mName, seat.mAvatarUrl);
+}
+
+}  // namespace rummy::table

@@ -1,0 +1,204 @@
+// Whole online tables: a real rummy-server on a free loopback port and headless `rummy` peers whose local
+// seats are played by the bot through the user's own operations. Every peer writes its round log; the
+// shared lines of the peers of one table must form the same list (the same deck order, takes, discards,
+// turns, declarations and results), and every peer must end with its closing line clean. Every process is
+// bounded in time and reaped.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <fstream>
+#include <future>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "platform-services/TempFolder.h"
+#include "support/ServerProcess.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using rummy::testing::ServerProcess;
+
+constexpr auto PEER_LIMIT = 50s;
+
+std::string readFile(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> sharedLines(const std::filesystem::path& log) {
+  std::vector<std::string> lines;
+  std::istringstream in(readFile(log));
+  for (std::string line; std::getline(in, line);)
+    if (line.find("\"shared\":true") != std::string::npos) lines.push_back(line);
+  return lines;
+}
+
+int countOf(const std::vector<std::string>& lines, const std::string& part) {
+  return static_cast<int>(std::count_if(
+      lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; }));
+}
+
+class OnlineTable : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    mServer = std::make_unique<ServerProcess>(
+        SERVER_BINARY, std::vector<std::string>{"--data", (mFolder.path() / "data").string()},
+        mFolder.path() / "server.log");
+    ASSERT_TRUE(mServer->error().empty()) << mServer->error();
+  }
+
+  // Starts a peer; its output goes to NAME.out, its round log to NAME.jsonl.
+  // `limit` ends it with SIGKILL, as a crash or a pulled plug would.
+  std::future<std::pair<int, std::string>> startPeer(const std::string& name, std::vector<std::string> extra,
+                                                     std::chrono::milliseconds limit = PEER_LIMIT,
+                                                     const std::string& timeScale = "25") {
+    std::vector<std::string> arguments{"--headless",
+                                       "--time-scale",
+                                       timeScale,
+                                       "--ads",
+                                       "off",
+                                       "--config-dir",
+                                       (mFolder.path() / name).string(),
+                                       "--server-url",
+                                       mServer->url("/"),
+                                       "--round-log",
+                                       (mFolder.path() / (name + ".jsonl")).string(),
+                                       "--seed",
+                                       std::to_string(std::hash<std::string>{}(name) % 100000)};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    const auto out = mFolder.path() / (name + ".out");
+    return std::async(std::launch::async, [arguments, out, limit] {
+      return ServerProcess::runProgramToExit(GAME_BINARY, arguments, out, {}, limit, false);
+    });
+  }
+
+  std::filesystem::path logOf(const std::string& name) const { return mFolder.path() / (name + ".jsonl"); }
+
+  // Every peer ended clean and all of them logged the same shared lines.
+  void expectSameTable(const std::vector<std::string>& peers,
+                       std::vector<std::future<std::pair<int, std::string>>>& runs, int rounds) {
+    const std::string closing =
+        "rounds: " + std::to_string(rounds) + "  completed: " + std::to_string(rounds) + "  violations: 0";
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+      const auto [status, output] = runs[k].get();
+      EXPECT_EQ(status, 0) << peers[k] << ":\n" << output;
+      EXPECT_NE(output.find(closing), std::string::npos) << peers[k] << ":\n" << output;
+    }
+    const std::vector<std::string> first = sharedLines(logOf(peers[0]));
+    EXPECT_EQ(countOf(first, "\"deck\":"), rounds);
+    EXPECT_EQ(countOf(first, "\"roundSettled\""), rounds);
+    // The seats that declare after the first one do so at once, each on its own peer: their declarations
+    // reach the others in any order. Everything else comes in one order.
+    const auto inOrder = [](std::vector<std::string> lines) {
+      std::erase_if(lines,
+                    [](const std::string& l) { return l.find("\"seatDeclared\"") != std::string::npos; });
+      return lines;
+    };
+    const auto sorted = [](std::vector<std::string> lines) {
+      std::sort(lines.begin(), lines.end());
+      return lines;
+    };
+    for (std::size_t k = 1; k < peers.size(); ++k) {
+      const std::vector<std::string> other = sharedLines(logOf(peers[k]));
+      EXPECT_EQ(inOrder(other), inOrder(first)) << peers[k];
+      EXPECT_EQ(sorted(other), sorted(first)) << peers[k];
+    }
+  }
+
+  rummy::platform::testing::TempFolder mFolder;
+  std::unique_ptr<ServerProcess> mServer;
+};
+
+TEST_F(OnlineTable, TwoUsersPlayTwoRoundsAndEveryPeerLogsTheSameTable) {
+  std::vector<std::future<std::pair<int, std::string>>> runs;
+  for (const char* name : {"ann", "ben"}) {
+    runs.push_back(startPeer(name, {"--rounds", "2", "--mode", "online", "--seats", "2"}, PEER_LIMIT, "10"));
+    std::this_thread::sleep_for(200ms);
+  }
+  expectSameTable({"ann", "ben"}, runs, 2);
+}
+
+TEST_F(OnlineTable, TwoUsersAtAFourSeatTableGetComputerSeatsThreeAndFourOnBothPeers) {
+  std::vector<std::future<std::pair<int, std::string>>> runs;
+  for (const char* name : {"cat", "dan"}) {
+    runs.push_back(startPeer(name, {"--rounds", "1", "--mode", "online", "--seats", "4"}));
+    std::this_thread::sleep_for(200ms);
+  }
+  expectSameTable({"cat", "dan"}, runs, 1);
+  const auto lines = sharedLines(logOf("cat"));
+  EXPECT_EQ(countOf(lines, "\"seatDeclared\""), 4);
+  for (const char* seat : {"\"seat\":3", "\"seat\":4"}) EXPECT_GT(countOf(lines, seat), 0) << seat;
+}
+
+TEST_F(OnlineTable, FourUsersFillAFourSeatTableAndEveryPeerLogsTheSameTable) {
+  const std::vector<std::string> peers{"kim", "lea", "max", "ned"};
+  std::vector<std::future<std::pair<int, std::string>>> runs;
+  for (const std::string& name : peers) {
+    // Slower virtual time: the master's 20 s wait is 2.5 s of real time, time enough for all four to come.
+    runs.push_back(startPeer(name, {"--rounds", "1", "--mode", "online", "--seats", "4"}, PEER_LIMIT, "8"));
+    std::this_thread::sleep_for(150ms);
+  }
+  expectSameTable(peers, runs, 1);
+  EXPECT_EQ(countOf(sharedLines(logOf("kim")), "\"seatDeclared\""), 4);
+}
+
+TEST_F(OnlineTable, APrivateTableIsCreatedAndJoinedByItsCode) {
+  std::vector<std::future<std::pair<int, std::string>>> runs;
+  runs.push_back(startPeer("eve", {"--rounds", "1", "--mode", "private", "--seats", "2"}));
+  // The creator tells its code; the friend joins with it.
+  std::smatch code;
+  const std::regex codeLine("ROOM CODE: ([0-9]{5})");
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  std::string output;
+  while (std::chrono::steady_clock::now() < deadline) {
+    output = readFile(mFolder.path() / "eve.out");
+    if (std::regex_search(output, code, codeLine)) break;
+    std::this_thread::sleep_for(20ms);
+  }
+  ASSERT_EQ(code.size(), 2u) << output;
+  runs.push_back(startPeer("fay", {"--rounds", "1", "--mode", "private", "--room-code", code[1].str()}));
+  expectSameTable({"eve", "fay"}, runs, 1);
+}
+
+TEST_F(OnlineTable, ALonelySearchTurnsIntoAFilledTableDressedInTheServersProfiles) {
+  auto run = startPeer("gus", {"--rounds", "1", "--mode", "online", "--seats", "3"});
+  const auto [status, output] = run.get();
+  ASSERT_EQ(status, 0) << output;
+  EXPECT_NE(output.find("rounds: 1  completed: 1  violations: 0"), std::string::npos) << output;
+  EXPECT_EQ(output.find("notice:"), std::string::npos) << "a filled table tells nothing: " << output;
+  // The round line names the seats: the two computer seats wear the server's stock profiles.
+  std::smatch seats;
+  ASSERT_TRUE(std::regex_search(output, seats,
+                                std::regex("points: You [0-9]+, ([A-Za-z]+) [0-9]+, ([A-Za-z]+) [0-9]+")))
+      << output;
+  const std::vector<std::string> stored{"Priya", "Ananya", "Meera", "Rohan", "Vikram", "Arjun"};
+  for (int k = 1; k <= 2; ++k)
+    EXPECT_NE(std::find(stored.begin(), stored.end(), seats[k].str()), stored.end()) << seats[k].str();
+}
+
+// A peer killed in the middle of the round: the one left plays on, the computer taking over the seat.
+TEST_F(OnlineTable, APeerKilledMidRoundIsTakenOverAndTheRoundEnds) {
+  for (const bool masterKilled : {false, true}) {
+    SCOPED_TRACE(masterKilled ? "the master killed" : "the other user killed");
+    const std::string first = masterKilled ? "ivy" : "hal", second = masterKilled ? "jon" : "ike";
+    const std::vector<std::string> args{"--rounds", "1", "--mode", "online", "--seats", "2"};
+    auto a = startPeer(first, args, masterKilled ? 4s : PEER_LIMIT, "10");
+    std::this_thread::sleep_for(300ms);
+    auto b = startPeer(second, args, masterKilled ? PEER_LIMIT : 4s, "10");
+    auto& survivor = masterKilled ? b : a;
+    auto& victim = masterKilled ? a : b;
+    const auto [killed, victimOutput] = victim.get();
+    EXPECT_EQ(killed, 128 + SIGKILL) << "the round ended before the kill:\n" << victimOutput;
+    const auto [status, output] = survivor.get();
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("rounds: 1  completed: 1  violations: 0"), std::string::npos) << output;
+  }
+}
+
+}  // namespace
