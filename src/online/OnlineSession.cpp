@@ -8,6 +8,7 @@
 #include "online/PeerMessageChecks.h"
 #include "online/RoomNames.h"
 #include "platform/core/Engine.h"
+#include "platform/rooms/RoomLink.h"
 #include "platform/core/Log.h"
 #include "profile/Constants.h"
 
@@ -39,7 +40,7 @@ OnlineSession::~OnlineSession() {
 
 void OnlineSession::initPhoton() {
   if (!mClient) {
-    mClient = std::make_unique<platform::RoomClient>(engine().io());
+    mClient = std::make_unique<platform::RoomClient>(platform::makeRoomLink(engine()));
     mClient->setListener(this);
   }
   mNumOfActivePlayers = 0;

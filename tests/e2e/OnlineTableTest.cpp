@@ -4,6 +4,11 @@
 // turns, declarations and results), and every peer must end with its closing line clean. Every process is
 // bounded in time and reaped.
 
+// GCC 12 with the sanitizers warns falsely inside std::regex's std::function members.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
