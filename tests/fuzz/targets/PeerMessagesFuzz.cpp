@@ -2,7 +2,7 @@
 // are its arguments. A message that decodes encodes back to exactly the same bytes, and the sender checks
 // take it without harm, whoever sent it; one that does not decode says why.
 
-#include <cstring>
+#include <algorithm>
 
 #include "FuzzCheck.h"
 #include "online/PeerMessageChecks.h"
@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(peerMessageName(*decoded.message) == name);
   const auto again = encodePeerMessage(*decoded.message);
   FUZZ_CHECK(again.size() == arguments.size());
-  FUZZ_CHECK(std::memcmp(again.data(), arguments.data(), again.size()) == 0);
+  FUZZ_CHECK(std::equal(again.begin(), again.end(), arguments.begin()));
   TableAuthority table;
   table.masterActor = 1;
   table.seats = {{1, 1}, {2, 2}, {3, 0}};
