@@ -1,24 +1,16 @@
 #include "ads/AdCounters.h"
 
+#include "core/MetricsText.h"
+
 namespace rummy::ads {
 namespace {
 
 void header(std::string& out, const char* name, const char* help) {
-  out += "# HELP ";
-  out += name;
-  out += ' ';
-  out += help;
-  out += "\n# TYPE ";
-  out += name;
-  out += " counter\n";
+  server::appendMetricHeader(out, name, "counter", help);
 }
 
 void sample(std::string& out, const char* name, const std::string& labels, std::uint64_t value) {
-  out += name;
-  if (!labels.empty()) out += "{" + labels + "}";
-  out += ' ';
-  out += std::to_string(value);
-  out += '\n';
+  server::appendMetricSample(out, name, labels, value);
 }
 
 std::string kindLabel(AdKind kind) {

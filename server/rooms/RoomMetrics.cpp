@@ -1,5 +1,7 @@
 #include "RoomMetrics.h"
 
+#include "MetricsText.h"
+
 namespace rummy::rooms {
 
 namespace {
@@ -7,27 +9,13 @@ namespace {
 template <class T>
 void metric(std::string& out, const char* name, const char* type, const char* help,
             const std::atomic<T>& value) {
-  out += "# HELP ";
-  out += name;
-  out += ' ';
-  out += help;
-  out += "\n# TYPE ";
-  out += name;
-  out += ' ';
-  out += type;
-  out += '\n';
-  out += name;
-  out += ' ';
-  out += std::to_string(value.load(std::memory_order_relaxed));
-  out += '\n';
+  server::appendMetricHeader(out, name, type, help);
+  server::appendMetricSample(out, name, "", value.load(std::memory_order_relaxed));
 }
 
 void rejected(std::string& out, const char* reason, const std::atomic<std::uint64_t>& value) {
-  out += "rummy_rooms_rejected_frames_total{reason=\"";
-  out += reason;
-  out += "\"} ";
-  out += std::to_string(value.load(std::memory_order_relaxed));
-  out += '\n';
+  server::appendMetricSample(out, "rummy_rooms_rejected_frames_total",
+                             "reason=\"" + std::string(reason) + "\"", value.load(std::memory_order_relaxed));
 }
 
 }  // namespace
@@ -44,8 +32,8 @@ void RoomMetrics::appendTo(std::string& out) const {
   metric(out, "rummy_rooms_errors_sent_total", "counter", "ERROR answers to failed requests.", errorsSent);
   metric(out, "rummy_rooms_keepalive_expired_total", "counter", "Users dropped after their keep-alive time.",
          keepAliveExpired);
-  out += "# HELP rummy_rooms_rejected_frames_total Frames and connections refused, by reason.\n";
-  out += "# TYPE rummy_rooms_rejected_frames_total counter\n";
+  server::appendMetricHeader(out, "rummy_rooms_rejected_frames_total", "counter",
+                             "Frames and connections refused, by reason.");
   rejected(out, "malformed", rejectedMalformed);
   rejected(out, "unknown_opcode", rejectedUnknownOpcode);
   rejected(out, "oversize", rejectedOversize);
