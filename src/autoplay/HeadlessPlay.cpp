@@ -11,6 +11,7 @@
 #include "platform/headless/HeadlessRunner.h"
 #include "profile/Constants.h"
 #include "profile/Dialogs.h"
+#include "profile/Preferences.h"
 #include "profile/SaveFailureNotice.h"
 #include "profile/SceneValues.h"
 #include "profile/TitleScene.h"
@@ -179,7 +180,11 @@ int runHeadless(const HeadlessOptions& options, std::ostream& out, std::ostream&
   const HeadlessResult result = playHeadless(options, out, err);
   // A screenshot asks for no rounds: rounds that end before its time are no failure.
   const bool roundsDone = options.screenshotPath || result.completed == result.rounds;
-  return result.violations == 0 && roundsDone ? 0 : 1;
+  // Rounds whose chips never reached the disk are not a finished run (a screenshot keeps no progress).
+  const bool progressKept =
+      options.screenshotPath || !Preferences::isOpen() || !Preferences::store().savingFails();
+  if (!progressKept) err << "error: the chips and settings of this run could not be saved\n";
+  return result.violations == 0 && roundsDone && progressKept ? 0 : 1;
 }
 
 }  // namespace rummy::autoplay

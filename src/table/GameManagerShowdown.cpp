@@ -208,7 +208,6 @@ void GameManager::declareResults() {
   if (mResultScreen && mResultScreen->isShowing) return;
   hidePlayers();
   mGameFinished = true;
-  if (mResultScreen) mResultScreen->mDeck = mCardsDeck;
   resetTable();
   mValues.mRoundWinnings = 0;
   for (const SeatView& seat : mPlayers)

@@ -12,7 +12,6 @@
 
 namespace rummy::table {
 
-class DeckView;
 class GameManager;
 
 class ResultScreen : public platform::Component {
@@ -28,7 +27,6 @@ class ResultScreen : public platform::Component {
   // Makes one row inside the container, with the children "winnerBg", "localPlayer" ("profileMask" /
   // "profile", "namebg" / "name"), "points", "chipsInfo" / "chips" and "cardsTarget".
   std::function<platform::Object&(platform::Object& container)> mRowTemplate;
-  DeckView* mDeck = nullptr;
   GameManager* mGame = nullptr;
   bool isShowing = false;
   std::vector<platform::Ref<platform::Object>> mPlayerRows;

@@ -135,6 +135,16 @@ TEST(CommandLine, HeadlessRoundsAreRepeatableBySeedAndKeepTheChips) {
   std::filesystem::remove_all(config);
 }
 
+TEST(CommandLine, RoundsWhoseChipsCannotBeSavedFail) {
+  auto blocker = scratch("blocker");
+  std::ofstream(blocker) << "a file where the folder should be";
+  Outcome outcome = runRummy("--headless --rounds 1 --seed 3 --config-dir " + (blocker / "config").string());
+  EXPECT_EQ(outcome.exitCode, 1) << outcome.output;
+  EXPECT_NE(outcome.output.find("rounds: 1  completed: 1"), std::string::npos) << outcome.output;
+  EXPECT_NE(outcome.output.find("could not be saved"), std::string::npos) << outcome.output;
+  std::filesystem::remove(blocker);
+}
+
 TEST(CommandLine, AScreenshotAfterARoundEndedSucceeds) {
   auto config = scratch("late-shot");
   auto png = scratch("late.png");
