@@ -19,40 +19,19 @@ AdEventLog::~AdEventLog() {
 }
 
 void AdEventLog::record(AdEventRecord record, Done done) {
-  {
-    std::lock_guard lock(mMutex);
-    if (!mClosing) {
-      mQueue.push_back({std::move(record), std::move(done)});
-      mReady.notify_one();
-      return;
-    }
-  }
+  Pending pending{std::move(record), std::move(done)};
+  if (mQueue.push(pending)) return;
   ++mFailedWrites;
-  done(false);
+  pending.done(false);
 }
 
 void AdEventLog::close() {
-  {
-    std::lock_guard lock(mMutex);
-    if (mClosing) return;
-    mClosing = true;
-  }
-  mReady.notify_all();
-  if (mWriter.joinable()) mWriter.join();
+  if (mQueue.close() && mWriter.joinable()) mWriter.join();
 }
 
 void AdEventLog::writerLoop() {
   std::vector<Pending> batch;
-  for (;;) {
-    {
-      std::unique_lock lock(mMutex);
-      mReady.wait(lock, [this] { return !mQueue.empty() || mClosing; });
-      if (mQueue.empty()) return;
-      while (!mQueue.empty() && batch.size() < MAX_BATCH) {
-        batch.push_back(std::move(mQueue.front()));
-        mQueue.pop_front();
-      }
-    }
+  while (mQueue.take(batch) == store::BatchQueue<Pending>::Taken::Batch) {
     commit(batch);
     batch.clear();
   }

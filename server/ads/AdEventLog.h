@@ -4,17 +4,15 @@
 // fsync, so a burst shares it), and each completion runs only after its row is on disk.
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "ad-protocol/AdKinds.h"
+#include "store/BatchQueue.h"
 #include "store/SqliteDatabase.h"
 
 namespace rummy::ads {
@@ -57,10 +55,7 @@ class AdEventLog {
 
   store::SqliteDatabase mDb;
   store::SqliteStatement mInsert;
-  std::mutex mMutex;
-  std::condition_variable mReady;
-  std::deque<Pending> mQueue;
-  bool mClosing = false;
+  store::BatchQueue<Pending> mQueue{MAX_BATCH};
   std::atomic<std::uint64_t> mCommits{0};
   std::atomic<std::uint64_t> mFailedWrites{0};
   std::thread mWriter;  // last: it starts once everything it touches is built

@@ -14,7 +14,7 @@ std::int64_t unixSeconds() {
 
 GroupCommitWriter::GroupCommitWriter(GroupCommitTarget& target, std::size_t maxBatch,
                                      std::chrono::milliseconds probeInterval)
-    : mTarget(target), mMaxBatch(maxBatch), mProbeInterval(probeInterval) {}
+    : mTarget(target), mProbeInterval(probeInterval), mQueue(maxBatch) {}
 
 GroupCommitWriter::~GroupCommitWriter() {
   close();
@@ -25,14 +25,7 @@ void GroupCommitWriter::start() {
 }
 
 void GroupCommitWriter::enqueue(StoreWrite write) {
-  {
-    std::lock_guard lock(mQueueMutex);
-    if (!mClosing) {
-      mQueue.push_back(std::move(write));
-      mQueueReady.notify_one();
-      return;
-    }
-  }
+  if (mQueue.push(write)) return;
   ++mFailedWrites;
   if (write.done) write.done(false);
 }
@@ -40,28 +33,22 @@ void GroupCommitWriter::enqueue(StoreWrite write) {
 void GroupCommitWriter::loop() {
   std::vector<StoreWrite> batch;
   for (;;) {
-    {
-      std::unique_lock lock(mQueueMutex);
-      const bool woken =
-          mQueueReady.wait_for(lock, mProbeInterval, [this] { return !mQueue.empty() || mClosing; });
-      if (!woken) {
-        lock.unlock();
+    switch (mQueue.take(batch, mProbeInterval)) {
+      case BatchQueue<StoreWrite>::Taken::Closed:
+        return;
+      case BatchQueue<StoreWrite>::Taken::Idle:
         try {
           mTarget.probe();
           setWriteProblem({});
         } catch (const StoreError& error) {
           setWriteProblem(error.what());
         }
-        continue;
-      }
-      if (mQueue.empty()) return;
-      while (!mQueue.empty() && batch.size() < mMaxBatch) {
-        batch.push_back(std::move(mQueue.front()));
-        mQueue.pop_front();
-      }
+        break;
+      case BatchQueue<StoreWrite>::Taken::Batch:
+        commit(batch);
+        batch.clear();
+        break;
     }
-    commit(batch);
-    batch.clear();
   }
 }
 
@@ -120,13 +107,7 @@ StoreCounters GroupCommitWriter::counters() const {
 }
 
 void GroupCommitWriter::close() {
-  {
-    std::lock_guard lock(mQueueMutex);
-    if (mClosing) return;
-    mClosing = true;
-  }
-  mQueueReady.notify_all();
-  if (mThread.joinable()) mThread.join();
+  if (mQueue.close() && mThread.joinable()) mThread.join();
 }
 
 }  // namespace rummy::store

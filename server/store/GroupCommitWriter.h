@@ -8,15 +8,14 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "store/BatchQueue.h"
 #include "store/ProfileStore.h"
 #include "store/StoreWrite.h"
 
@@ -63,13 +62,9 @@ class GroupCommitWriter {
   void commit(std::vector<StoreWrite>& batch);
 
   GroupCommitTarget& mTarget;
-  const std::size_t mMaxBatch;
   const std::chrono::milliseconds mProbeInterval;
 
-  std::mutex mQueueMutex;
-  std::condition_variable mQueueReady;
-  std::deque<StoreWrite> mQueue;
-  bool mClosing = false;
+  BatchQueue<StoreWrite> mQueue;
   std::thread mThread;
 
   mutable std::mutex mProblemMutex;
