@@ -123,11 +123,9 @@ void InMemoryRoomDirectory::release(Room& room) {
   RoomDirectoryObserver* observer = nullptr;
   {
     std::lock_guard lock(mMutex);
-    auto lobby = mLobbies.find(room.appVersion());
-    if (lobby == mLobbies.end()) return;
-    auto found = lobby->second.byName.find(room.name());
-    // A room that has ended may share its name with a newer one.
-    if (found == lobby->second.byName.end() || found->second.room.get() != &room) return;
+    LobbyIt lobby;
+    EntryIt found;
+    if (!locateLocked(room, lobby, found)) return;
     Entry& entry = found->second;
     if (entry.users > 0) --entry.users;
     observer = mObserver;
@@ -151,8 +149,14 @@ void InMemoryRoomDirectory::endIfEmpty(const std::string& appVersion, const std:
   if (found != lobby->second.byName.end() && found->second.users == 0) endLocked(lobby, found);
 }
 
-void InMemoryRoomDirectory::endLocked(std::unordered_map<std::string, Lobby>::iterator lobby,
-                                      std::unordered_map<std::string, Entry>::iterator entry) {
+bool InMemoryRoomDirectory::locateLocked(const Room& room, LobbyIt& lobby, EntryIt& entry) {
+  lobby = mLobbies.find(room.appVersion());
+  if (lobby == mLobbies.end()) return false;
+  entry = lobby->second.byName.find(room.name());
+  return entry != lobby->second.byName.end() && entry->second.room.get() == &room;
+}
+
+void InMemoryRoomDirectory::endLocked(LobbyIt lobby, EntryIt entry) {
   fileLocked(lobby->second, entry->second, false);
   --mRoomCount;
   --mMetrics.rooms;
@@ -178,10 +182,9 @@ void InMemoryRoomDirectory::updateState(Room& room, bool open, bool visible) {
   RoomDirectoryObserver* observer = nullptr;
   {
     std::lock_guard lock(mMutex);
-    auto lobby = mLobbies.find(room.appVersion());
-    if (lobby == mLobbies.end()) return;
-    auto found = lobby->second.byName.find(room.name());
-    if (found == lobby->second.byName.end() || found->second.room.get() != &room) return;
+    LobbyIt lobby;
+    EntryIt found;
+    if (!locateLocked(room, lobby, found)) return;
     found->second.open = open;
     found->second.visible = visible;
     fileLocked(lobby->second, found->second, true);

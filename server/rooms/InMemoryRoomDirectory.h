@@ -74,8 +74,11 @@ class InMemoryRoomDirectory final : public RoomDirectory {
   Admission admitLocked(Lobby& lobby, Entry& entry);
   void fileLocked(Lobby& lobby, Entry& entry, bool listed);
   Entry* findLocked(const std::string& appVersion, const std::string& name);
-  void endLocked(std::unordered_map<std::string, Lobby>::iterator lobby,
-                 std::unordered_map<std::string, Entry>::iterator entry);
+  using LobbyIt = std::unordered_map<std::string, Lobby>::iterator;
+  using EntryIt = std::unordered_map<std::string, Entry>::iterator;
+  // Where `room` is filed; false once it is not (an ended room may share its name with a newer one).
+  bool locateLocked(const Room& room, LobbyIt& lobby, EntryIt& entry);
+  void endLocked(LobbyIt lobby, EntryIt entry);
   std::uint64_t positionLocked(std::uint32_t cursor) const;
 
   const RoomLimits& mLimits;
