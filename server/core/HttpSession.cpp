@@ -1,5 +1,7 @@
 #include "HttpSession.h"
 
+#include "MetricsText.h"
+
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/beast/http/read.hpp>
@@ -211,27 +213,24 @@ void HttpSession::onWritten(bool keepAlive, beast::error_code ec) {
 
 std::string HttpRoutes::metricsText() const {
   std::string out;
-  out += "# HELP rummy_http_requests_total HTTP requests read.\n# TYPE rummy_http_requests_total counter\n";
-  out += "rummy_http_requests_total " + std::to_string(requests.load()) + "\n";
-  out +=
-      "# HELP rummy_http_not_found_total Requests for unknown paths.\n# TYPE rummy_http_not_found_total "
-      "counter\n";
-  out += "rummy_http_not_found_total " + std::to_string(notFound.load()) + "\n";
-  out += "# HELP rummy_http_bad_requests_total Malformed or oversized requests.\n";
-  out += "# TYPE rummy_http_bad_requests_total counter\n";
-  out += "rummy_http_bad_requests_total " + std::to_string(badRequests.load()) + "\n";
-  out += "# HELP rummy_http_connections HTTP connections not upgraded to room sessions.\n";
-  out += "# TYPE rummy_http_connections gauge\n";
-  out += "rummy_http_connections " + std::to_string(quota.inUse()) + "\n";
-  out += "# HELP rummy_http_refused_connections_total Connections refused at accept.\n";
-  out += "# TYPE rummy_http_refused_connections_total counter\n";
-  out += "rummy_http_refused_connections_total{reason=\"server_full\"} " +
-         std::to_string(quota.refusedServerFull()) + "\n";
-  out += "rummy_http_refused_connections_total{reason=\"address_limit\"} " +
-         std::to_string(quota.refusedAddressFull()) + "\n";
-  out += "# HELP rummy_http_refused_origins_total Room upgrades refused for their Origin.\n";
-  out += "# TYPE rummy_http_refused_origins_total counter\n";
-  out += "rummy_http_refused_origins_total " + std::to_string(refusedOrigins.load()) + "\n";
+  appendMetricHeader(out, "rummy_http_requests_total", "counter", "HTTP requests read.");
+  appendMetricSample(out, "rummy_http_requests_total", "", requests.load());
+  appendMetricHeader(out, "rummy_http_not_found_total", "counter", "Requests for unknown paths.");
+  appendMetricSample(out, "rummy_http_not_found_total", "", notFound.load());
+  appendMetricHeader(out, "rummy_http_bad_requests_total", "counter", "Malformed or oversized requests.");
+  appendMetricSample(out, "rummy_http_bad_requests_total", "", badRequests.load());
+  appendMetricHeader(out, "rummy_http_connections", "gauge",
+                     "HTTP connections not upgraded to room sessions.");
+  appendMetricSample(out, "rummy_http_connections", "", quota.inUse());
+  appendMetricHeader(out, "rummy_http_refused_connections_total", "counter",
+                     "Connections refused at accept.");
+  appendMetricSample(out, "rummy_http_refused_connections_total", "reason=\"server_full\"",
+                     quota.refusedServerFull());
+  appendMetricSample(out, "rummy_http_refused_connections_total", "reason=\"address_limit\"",
+                     quota.refusedAddressFull());
+  appendMetricHeader(out, "rummy_http_refused_origins_total", "counter",
+                     "Room upgrades refused for their Origin.");
+  appendMetricSample(out, "rummy_http_refused_origins_total", "", refusedOrigins.load());
   if (rooms != nullptr) rooms->appendMetrics(out);
   for (const HttpService* service : services) service->appendMetrics(out);
   return out;
