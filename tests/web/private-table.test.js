@@ -13,17 +13,12 @@
 
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
+const { builtPage, shotsFolder } = require('./built-page');
 
 const SERVER = process.env.RUMMY_SERVER_BINARY;
-const WEB_ROOT = process.env.RUMMY_WEB_ROOT;
-if (WEB_ROOT && !fs.existsSync(path.join(WEB_ROOT, 'rummy.wasm'))) {
-  console.log('skipped: no browser build in ' + WEB_ROOT + ' (cmake --preset web && cmake --build --preset web)');
-  process.exit(77);
-}
-const SHOTS = process.env.RUMMY_WEB_SHOTS || fs.mkdtempSync(path.join(os.tmpdir(), 'rummy-shots-'));
+const WEB_ROOT = builtPage('RUMMY_WEB_ROOT', 'rummy.wasm', 'browser build');
+const SHOTS = shotsFolder();
 const {
   startServer, launchChromium, phone, inspect, waitFor, waitForFirstFrame, shoot, touchDrag, handCount, HAND,
   HAND_ZONE, DECK, DISCARD, LOCAL_GLOW,
