@@ -3,6 +3,8 @@
 #include <CLI/CLI.hpp>
 #include <charconv>
 
+#include "online/RoomNames.h"
+
 namespace rummy::app {
 
 std::variant<LaunchOptions, int> parseLaunchOptions(int argc, const char* const* argv, std::ostream& out,
@@ -96,8 +98,7 @@ std::variant<LaunchOptions, int> parseLaunchOptions(int argc, const char* const*
     err << "error: --screenshot needs a file path\n";
     return 2;
   }
-  if (options.roomCode && (options.mode != "private" || options.roomCode->size() != 5 ||
-                           options.roomCode->find_first_not_of("0123456789") != std::string::npos)) {
+  if (options.roomCode && (options.mode != "private" || !online::isRoomCode(*options.roomCode))) {
     err << "error: --room-code needs --mode private and five digits\n";
     return 2;
   }

@@ -1,13 +1,18 @@
-// rummy in the browser: the page at the title screen. The game server is the one the page came from,
-// or the address in the page's `server` query value; its local login and house adverts come with it.
+// rummy in the browser: the page at the title screen, or at the table its address asks for
+// (PageOptions.h). The game server is the one the page came from, or the address in the page's `server`
+// query value; its local login, house adverts and room service come with it.
 
 #include <cstdio>
+#include <iostream>
 #include <memory>
 
 #include "ads/AdHelper.h"
+#include "app/PageOptions.h"
 #include "app/Scenes.h"
 #include "login/LoginSettings.h"
 #include "login/SocialLogin.h"
+#include "online/OnlineSession.h"
+#include "online/RoomsUrl.h"
 #include "platform/core/Engine.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/system/NetworkReachability.h"
@@ -19,7 +24,12 @@
 #include "profile/Constants.h"
 #include "profile/Preferences.h"
 #include "profile/SaveFailureNotice.h"
+#include "profile/SceneValues.h"
 #include "profile/TitleScene.h"
+#include "round/RoundLog.h"
+#include "table/GameManager.h"
+#include "table/GameScene.h"
+#include "table/TableRound.h"
 #include "webclient/ServerUrl.h"
 
 namespace {
@@ -39,11 +49,38 @@ void useServer(const std::string& url) {
     auto* signedIn = rummy::login::SocialLogin::myInstance.get();
     return signedIn && signedIn->isLoggedIn() ? signedIn->userId() : std::string();
   };
+  // The rooms live on the game server, as on the desktop: its host and port with /rooms.
+  auto rooms = rummy::online::resolveRoomsUrl(std::nullopt, nullptr, url);
+  if (rooms.ok())
+    rummy::online::OnlineSession::mRoomsUrl = rooms.url;
+  else
+    std::fprintf(stderr, "[error] room service address: %s\n", rooms.error.c_str());
+}
+
+rummy::app::PageOptions readOptions() {
+  auto read = rummy::app::readPageOptions(
+      [](std::string_view name) { return rummy::platform::pageQueryValue(name); });
+  for (const std::string& warning : read.warnings) std::fprintf(stderr, "[warning] %s\n", warning.c_str());
+  return read.options;
+}
+
+void loadFirstScene(rummy::platform::Engine& engine, const rummy::app::PageOptions& options) {
+  if (options.gameMode == rummy::Constants::OFFLINE) {
+    engine.scenes().loadScene(rummy::TitleScene::NAME);
+    return;
+  }
+  rummy::SceneValues table;
+  table.mGameMode = options.gameMode;
+  table.mTotalPlayers = table.mStartingLineup = options.seats.value_or(4);
+  if (options.gameMode == rummy::Constants::PRIVATE_TABLE)
+    rummy::table::GameManager::mPrivateTableCode = options.roomCode.value_or("");
+  engine.scenes().loadScene(std::string(rummy::table::GameScene::NAME), table);
 }
 
 }  // namespace
 
 int main() {
+  const rummy::app::PageOptions options = readOptions();
   auto server = rummy::resolveServerUrl(
       rummy::platform::pageQueryValue("server").value_or(rummy::platform::pageOrigin()), nullptr);
   if (server.ok()) {
@@ -56,13 +93,23 @@ int main() {
   rummy::Preferences::open(std::make_unique<rummy::platform::SettingsStore>(
       std::make_unique<rummy::platform::BrowserSettingsStorage>()));
 
-  // Both live as long as the page; main returns and the browser's event loop drives the frames.
+  if (options.roundLog) {
+    // Every line reaches the console as it is written.
+    std::cout << std::unitbuf;
+    auto* log = new rummy::round::RoundLog(std::cout);  // as long as the page
+    log->mShared = options.gameMode != rummy::Constants::OFFLINE;
+    rummy::table::TableRound::mLog = log;
+  }
+
+  // These live as long as the page; main returns and the browser's event loop drives the frames.
   auto* engine = new rummy::platform::Engine;
   rummy::app::registerScenes(*engine);
-  auto* page = new rummy::platform::WebPage(*engine);
+  rummy::platform::WebPageOptions pageOptions;
+  pageOptions.timeScale = options.timeScale;
+  auto* page = new rummy::platform::WebPage(*engine, pageOptions);
   rummy::SaveFailureNotice::install(*engine);
   rummy::platform::UrlOpener::setSystemOpener(rummy::platform::openUrlInPage);  // advert links
-  engine->scenes().loadScene(rummy::TitleScene::NAME);
+  loadFirstScene(*engine, options);
   page->start();
   return 0;
 }

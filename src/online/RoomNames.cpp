@@ -21,4 +21,8 @@ std::string drawPrivateRoomCode(std::mt19937& random) {
   return std::to_string(std::uniform_int_distribution<int>(FIRST_ROOM_CODE, LAST_ROOM_CODE)(random));
 }
 
+bool isRoomCode(std::string_view text) {
+  return text.size() == 5 && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 }  // namespace rummy::online

@@ -23,5 +23,7 @@ std::uint64_t fileTime(std::chrono::system_clock::time_point when);
 std::string randomRoomName(std::chrono::system_clock::time_point when);
 // A private table's code: five digits, 10001 to 99998.
 std::string drawPrivateRoomCode(std::mt19937& random);
+// Whether `text` has the form of a code a user may type: five digits (an unknown one fails to join).
+bool isRoomCode(std::string_view text);
 
 }  // namespace rummy::online

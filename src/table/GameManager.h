@@ -340,8 +340,9 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   void saveSoundPreferences();
 
   // ---- online play (GameManagerOnline.cpp) -------------------------------------------------------------
-  // A private table started from the command line: the code to join, or empty to create one. Unset, a
-  // private table creates one too (the room dialogs are not on this scene).
+  // A private table started from the command line or the page's address: the code to join, or empty to
+  // create one; used by the next private table only. Unset, a private table creates one too (the room
+  // dialogs are not on this scene).
   static inline std::optional<std::string> mPrivateTableCode;
   // The session of an online table, on this object; null offline.
   online::OnlineSession* mSession = nullptr;

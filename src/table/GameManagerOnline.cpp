@@ -2,6 +2,7 @@
 // first turn, the other peers' declarations and what an online table tells its user when it fails.
 
 #include <algorithm>
+#include <utility>
 
 #include "online/OnlineSession.h"
 #include "online/OnlineTexts.h"
@@ -41,7 +42,9 @@ void GameManager::startOnline() {
   if (mValues.mGameMode == Constants::MULTIPLAYER) fetchFakePlayers();
   if (mValues.mGameMode == Constants::PRIVATE_TABLE) {
     mOnlineLink.mRematch = false;
-    mSession->mRoomCode = mPrivateTableCode.value_or("");
+    // The code the table was started with serves this table only: a private table chosen later on the
+    // title screen starts afresh.
+    mSession->mRoomCode = std::exchange(mPrivateTableCode, std::nullopt).value_or("");
     showProgress(
         std::string(mSession->mRoomCode.empty() ? online::CREATING_PRIVATE_TABLE : online::JOINING_ROOM));
   } else {

@@ -74,12 +74,14 @@ TEST(RoomNames, RandomRoomsAreNamedByFileTimeAndPrivateCodesHaveFiveDigits) {
   int lowest = 100000, highest = 0;
   for (int k = 0; k < 20000; ++k) {
     const std::string code = drawPrivateRoomCode(random);
-    ASSERT_EQ(code.size(), 5u);
+    ASSERT_TRUE(isRoomCode(code)) << code;
     lowest = std::min(lowest, std::stoi(code));
     highest = std::max(highest, std::stoi(code));
   }
   EXPECT_GE(lowest, 10001);
   EXPECT_LE(highest, 99998);
+  for (const char* typed : {"", "1234", "123456", "12a45", " 1234", "-1234", "1234\n"})
+    EXPECT_FALSE(isRoomCode(typed)) << typed;
 }
 
 TEST(OnlineTexts, TheShareTextCarriesTheCodeAndTheStoreLink) {

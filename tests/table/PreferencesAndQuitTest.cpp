@@ -1,6 +1,8 @@
-// Stored preferences read and written by the table, the back key, quitting and pausing offline.
+// Stored preferences read and written by the table, the back key, quitting and pausing offline, and the
+// room code a table is started with.
 
 #include "TableFixture.h"
+#include "online/OnlineSession.h"
 #include "platform/core/SoundSource.h"
 #include "profile/Dialogs.h"
 
@@ -91,6 +93,17 @@ TEST_F(TableTest, TheBackKeyOverTheInformationDialogLeavesForTheTitle) {
   EXPECT_FALSE(game().mInfoDialog->isShowing);
   mRunner->runFor(0.4);
   EXPECT_EQ(mEngine->scenes().activeSceneName(), "TitleScene");
+}
+
+TEST_F(TableTest, ARoomCodeGivenAtStartServesTheFirstPrivateTableOnly) {
+  online::OnlineSession::mRoomsUrl.clear();  // no room service: the table goes no further
+  GameManager::mPrivateTableCode = "12345";
+  mHanded.mGameMode = Constants::PRIVATE_TABLE;
+  mHanded.mTotalPlayers = mHanded.mStartingLineup = 2;
+  startTable();
+  ASSERT_NE(game().mSession, nullptr);
+  EXPECT_EQ(game().mSession->mRoomCode, "12345");
+  EXPECT_FALSE(GameManager::mPrivateTableCode) << "a later private table would join the old code";
 }
 
 TEST_F(TableTest, APauseOfflineChangesNothing) {

@@ -17,21 +17,17 @@
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
+const { builtPage, shotsFolder } = require('./built-page');
 
 const SERVER = process.env.RUMMY_SERVER_BINARY;
-const WEB_ROOT = process.env.RUMMY_WEB_ROOT;
-if (WEB_ROOT && !fs.existsSync(path.join(WEB_ROOT, 'rummy.wasm'))) {
-  console.log('skipped: no browser build in ' + WEB_ROOT + ' (cmake --preset web && cmake --build --preset web)');
-  process.exit(77);
-}
-const SHOTS = process.env.RUMMY_WEB_SHOTS || fs.mkdtempSync(path.join(os.tmpdir(), 'rummy-shots-'));
+const WEB_ROOT = builtPage('RUMMY_WEB_ROOT', 'rummy.wasm', 'browser build');
+const SHOTS = shotsFolder();
 const PAGE_FILES = ['index.html', 'rummy.js', 'rummy.wasm', 'rummy.data'];
-const { startServer, launchChromium } = require('./browser-support');
-
-const HAND = 'GameScene4P/mMainPanel/handArea/mPlayerTarget';
-const LOCAL_GLOW = 'GameScene4P/mMainPanel/mLocalPlayerProfile/turnglow';
+const {
+  startServer, launchChromium, phone: phoneOf, inspect, waitFor, waitForFirstFrame, shoot: shootFile, touchDrag,
+  handCount, HAND, HAND_ZONE, DECK, DISCARD, LOCAL_GLOW,
+} = require('./browser-support');
 
 let server = null;
 let serverUrl = '';
@@ -49,84 +45,21 @@ after(async () => {
   if (server) server.stop();
 });
 
-async function phone(width, height) {
-  const context = await browser.newContext({
-    viewport: { width, height }, deviceScaleFactor: 3, hasTouch: true, isMobile: true,
-  });
-  const page = await context.newPage();
-  page.on('pageerror', (error) => console.log('page error: ' + error.stack));
-  page.on('console', (message) => console.log('page: ' + message.text()));
-  return { context, page };
-}
-
-function inspect(page, objectPath) {
-  return page.evaluate((p) => RummyWeb.inspect(p), objectPath);
-}
-
-async function waitFor(page, what, predicate, timeoutMs = 20000) {
-  const until = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await predicate();
-    if (value) return value;
-    if (Date.now() > until) assert.fail('timed out waiting for ' + what);
-    await page.waitForTimeout(50);
-  }
+function phone(width, height) {
+  return phoneOf(browser, width, height);
 }
 
 async function openTitle(page) {
   await page.goto(serverUrl + '/play/');
+  await waitForFirstFrame(page);
   return waitFor(page, 'the title', async () => {
-    const ready = await page.evaluate(() => typeof RummyWeb !== 'undefined' && RummyWeb.stats.firstDrawAt !== null &&
-                                            !!Module._rummy_web_inspect);
-    if (!ready) return null;
     const play = await inspect(page, 'Canvas/PlayButton');
     return play.found && play.active ? play : null;
   });
 }
 
-// The canvas's pixels, sampled on a grid: how many distinct colours and how much is not the clear colour.
-function canvasVariety(page) {
-  return page.evaluate(() => {
-    const canvas = document.getElementById('canvas');
-    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    const colours = new Set();
-    let differing = 0, samples = 0;
-    const corner = [data[0], data[1], data[2]];
-    for (let gy = 0; gy < 24; ++gy) {
-      for (let gx = 0; gx < 40; ++gx) {
-        const x = Math.floor((gx + 0.5) * canvas.width / 40), y = Math.floor((gy + 0.5) * canvas.height / 24);
-        const i = (y * canvas.width + x) * 4;
-        colours.add((data[i] >> 4) << 8 | (data[i + 1] >> 4) << 4 | (data[i + 2] >> 4));
-        if (Math.abs(data[i] - corner[0]) + Math.abs(data[i + 1] - corner[1]) + Math.abs(data[i + 2] - corner[2]) > 24) ++differing;
-        ++samples;
-      }
-    }
-    return { colours: colours.size, differing: differing / samples, width: canvas.width, height: canvas.height };
-  });
-}
-
-async function shoot(page, name, minimumCover) {
-  const file = path.join(SHOTS, name + '.png');
-  await page.screenshot({ path: file });
-  const variety = await canvasVariety(page);
-  assert.ok(variety.colours >= 12, name + ': only ' + variety.colours + ' colours');
-  assert.ok(variety.differing >= minimumCover, name + ': ' + Math.round(variety.differing * 100) + '% drawn');
-  assert.ok(fs.statSync(file).size > 10000, name + ': the screenshot is nearly empty');
-  return variety;
-}
-
-async function touchDrag(page, cdp, from, to, steps = 12) {
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: from.x, y: from.y }] });
-  for (let i = 1; i <= steps; ++i) {
-    const x = from.x + (to.x - from.x) * i / steps, y = from.y + (to.y - from.y) * i / steps;
-    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x, y }] });
-    await page.waitForTimeout(16);
-  }
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
-}
-
-function handCount(page) {
-  return inspect(page, HAND).then((hand) => (hand.found ? hand.children.length : 0));
+function shoot(page, name, minimumCover) {
+  return shootFile(page, path.join(SHOTS, name + '.png'), minimumCover);
 }
 
 function summary(values) {
@@ -182,8 +115,8 @@ test('a phone plays its first turn by touch and keeps its chips', { timeout: 120
 
   // Draw: the closed deck's top card dragged into the hand, by touch.
   const cdp = await context.newCDPSession(page);
-  const deck = await inspect(page, 'GameScene4P/mMainPanel/mDeck');
-  const handZone = await inspect(page, 'GameScene4P/mMainPanel/handArea/playerCardsTarget');
+  const deck = await inspect(page, DECK);
+  const handZone = await inspect(page, HAND_ZONE);
   await touchDrag(page, cdp, deck, { x: handZone.x, y: handZone.y });
   await waitFor(page, 'the drawn card in the hand', async () => (await handCount(page)) === 14, 5000);
 
@@ -191,7 +124,7 @@ test('a phone plays its first turn by touch and keeps its chips', { timeout: 120
   await page.waitForTimeout(400);
   const after = await inspect(page, HAND);
   const last = await inspect(page, HAND + '/' + after.children[after.children.length - 1]);
-  const discard = await inspect(page, 'GameScene4P/mMainPanel/mDiscardArea');
+  const discard = await inspect(page, DISCARD);
   await touchDrag(page, cdp, last, discard);
   await waitFor(page, 'the discard', async () => (await handCount(page)) === 13, 5000);
   await waitFor(page, 'the turn to move on', async () => !(await inspect(page, LOCAL_GLOW)).active, 5000);

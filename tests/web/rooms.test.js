@@ -9,15 +9,10 @@
 
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const fs = require('node:fs');
-const path = require('node:path');
+const { builtPage } = require('./built-page');
 
 const SERVER = process.env.RUMMY_SERVER_BINARY;
-const PROBE_ROOT = process.env.RUMMY_PROBE_ROOT;
-if (PROBE_ROOT && !fs.existsSync(path.join(PROBE_ROOT, 'probe.wasm'))) {
-  console.log('skipped: no probe page in ' + PROBE_ROOT + ' (cmake --preset web && cmake --build --preset web)');
-  process.exit(77);
-}
+const PROBE_ROOT = builtPage('RUMMY_PROBE_ROOT', 'probe.wasm', 'probe page');
 const { startServer, launchChromium } = require('./browser-support');
 
 let server = null;

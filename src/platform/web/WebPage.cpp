@@ -201,14 +201,15 @@ void WebPage::frame(double nowMs) {
   mLastFrameMs = nowMs;
   const std::uint64_t drawn = mEngine.framesDrawn();
   const double began = emscripten_get_now();
-  mEngine.step(std::clamp(dt, 0.0, mOptions.maxFrameTime));
+  mEngine.step(std::clamp(dt, 0.0, mOptions.maxFrameTime) * mOptions.timeScale);
   web_frame_done(emscripten_get_now() - began, mEngine.framesDrawn() != drawn);
   schedule();
 }
 
 void WebPage::schedule() {
   if (mTimeout) return;
-  const double idle = mEngine.idleTimeout(MAX_IDLE_WAIT);
+  // The engine's waits are virtual seconds.
+  const double idle = mEngine.idleTimeout(MAX_IDLE_WAIT * mOptions.timeScale) / mOptions.timeScale;
   if (mHidden) {
     mTimeout = emscripten_set_timeout(onTimeout, std::max(idle, 0.001) * 1000.0, this);
     return;

@@ -27,6 +27,7 @@ class WebAudioSink;
 struct WebPageOptions {
   std::string canvas = "#canvas";  // the canvas element's selector
   double maxFrameTime = 0.5;       // a longer gap (a busy tab) counts as this much
+  double timeScale = 1;            // virtual seconds per real second
 };
 
 class WebPage {
