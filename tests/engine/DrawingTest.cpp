@@ -249,3 +249,31 @@ TEST(Drawing, ATextureFromASourceIsMadeOnlyWhenDrawnAndAWrongSizedSourceIsTransp
   EXPECT_EQ(copy.width(), 4);
   EXPECT_EQ(copy.data()->pixels().size(), 4u * 2 * 4);
 }
+
+TEST(Drawing, APictureParkedOffTheCanvasIsMadeOnlyWhenItComesIn) {
+  Engine engine;
+  HeadlessRunner run(engine, HeadlessRunner::DEFAULT_FRAME_TIME, 320, 180);
+  int made = 0;
+  auto red = [&made] {
+    ++made;
+    std::vector<std::uint8_t> rgba(8 * 8 * 4, 255);
+    for (std::size_t i = 0; i < rgba.size(); i += 4) rgba[i + 1] = rgba[i + 2] = 0;
+    return rgba;
+  };
+  Object& dialog = engine.createObject("dialog");
+  dialog.setSize({900, 540});
+  dialog.setLocalPosition({0, -1000, 0});  // parked below the canvas, as the dialogs wait
+  dialog.addComponent<Image>().setSprite({Texture::fromSource(8, 8, red), {}});
+  run.stepFrames(2);
+  run.renderPixels();
+  EXPECT_EQ(made, 0);
+  dialog.setLocalRotation({0, 0, 10});  // turned a little: its corners still stay off
+  run.stepFrames(1);
+  run.renderPixels();
+  EXPECT_EQ(made, 0);
+  dialog.setLocalPosition({0, -700, 0});  // its top edge comes onto the canvas
+  run.stepFrames(1);
+  auto pixels = run.renderPixels();
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(at(pixels, 320, {160, 178}).r, 255);
+}
