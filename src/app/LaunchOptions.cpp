@@ -45,6 +45,11 @@ std::variant<LaunchOptions, int> parseLaunchOptions(int argc, const char* const*
   cli.add_option("--ads", adsText, "House adverts from the game server (default: RUMMY_ADS, else on)")
       ->check(CLI::IsMember({"on", "off"}))
       ->type_name("on|off");
+  cli.add_option("--renderer", options.renderer,
+                 "Window drawing: gpu (OpenGL), software, or auto: gpu when the machine has a GPU "
+                 "(default: RUMMY_RENDERER, else auto)")
+      ->check(CLI::IsMember({"auto", "gpu", "software"}))
+      ->type_name("auto|gpu|software");
   cli.add_option("--login", options.login, "Login provider (default: RUMMY_LOGIN, else local)")
       ->check(CLI::IsMember({"local", "facebook"}))
       ->type_name("local|facebook");

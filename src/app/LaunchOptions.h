@@ -18,8 +18,9 @@ struct LaunchOptions {
   std::optional<std::string> configDir;
   bool offline = false;
   std::optional<std::string> serverUrl;
-  std::string scene = "table";  // what a headless screenshot shows: "table" or "title"
-  std::optional<bool> ads;      // --ads on|off; unset: RUMMY_ADS, else on
+  std::string scene = "table";          // what a headless screenshot shows: "table" or "title"
+  std::optional<bool> ads;              // --ads on|off; unset: RUMMY_ADS, else on
+  std::optional<std::string> renderer;  // --renderer auto|gpu|software; unset: RUMMY_RENDERER, else auto
   std::optional<std::string> login;
   std::optional<std::string> graphUrl;
   std::optional<std::string> facebookAppId;

@@ -66,10 +66,12 @@ int runHeadless(const LaunchOptions& options) {
   return rummy::autoplay::runHeadless(headless, std::cout, std::cerr);
 }
 
-int runWindow(const LaunchOptions& options) {
+int runWindow(const LaunchOptions& options, rummy::platform::RendererChoice renderer) {
   rummy::platform::Engine engine;
   rummy::app::registerScenes(engine);
-  rummy::platform::SdlWindow window(engine);
+  rummy::platform::SdlWindowOptions windowOptions;
+  windowOptions.renderer = renderer;
+  rummy::platform::SdlWindow window(engine, windowOptions);
   if (!window.isOpen()) return 1;
   rummy::SaveFailureNotice::install(engine);
   rummy::TitleSceneScript::mQuitApplication = [&window] { window.requestQuit(); };
@@ -114,6 +116,13 @@ int main(int argc, char** argv) {
   }
   rummy::login::SocialLogin::mRunSettings = login.settings;
 
+  const char* rendererSetting = std::getenv("RUMMY_RENDERER");
+  auto renderer = rummy::platform::parseRendererChoice(
+      options.renderer.value_or(rendererSetting ? rendererSetting : "auto"));
+  if (!renderer) {
+    std::cerr << "error: RUMMY_RENDERER must be auto, gpu or software\n";
+    return 2;
+  }
   const char* adsSetting = std::getenv("RUMMY_ADS");
   rummy::ads::AdHelper::mSettings.enabled =
       options.ads.value_or(!(adsSetting && std::string_view(adsSetting) == "off"));
@@ -148,7 +157,7 @@ int main(int argc, char** argv) {
   rummy::online::OnlineSession::mRoomsUrl = rooms.url;
   if (options.mode == "private") rummy::table::GameManager::mPrivateTableCode = options.roomCode.value_or("");
   if (roundLog && options.mode != "offline") roundLog->mShared = true;
-  const int code = options.headless ? runHeadless(options) : runWindow(options);
+  const int code = options.headless ? runHeadless(options) : runWindow(options, *renderer);
   rummy::table::TableRound::mLog = nullptr;
   return code;
 }

@@ -69,6 +69,14 @@ void PixelCanvas::blend(int x, int y, Rgba c, float coverage) {
   float sa = c.a / 255.0f * std::clamp(coverage, 0.0f, 1.0f);
   if (sa <= 0) return;
   std::uint8_t* p = &mPixels[(static_cast<size_t>(y) * mWidth + x) * 4];
+  if (p[3] == 255) {
+    // Onto an opaque pixel (most of a picture once its ground is laid) the result stays opaque: a plain mix.
+    const float keep = 1 - sa;
+    p[0] = toByte(c.r * sa + p[0] * keep);
+    p[1] = toByte(c.g * sa + p[1] * keep);
+    p[2] = toByte(c.b * sa + p[2] * keep);
+    return;
+  }
   float da = p[3] / 255.0f;
   float oa = sa + da * (1 - sa);
   auto channel = [&](std::uint8_t s, std::uint8_t d) { return toByte((s * sa + d * da * (1 - sa)) / oa); };

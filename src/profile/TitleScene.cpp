@@ -259,6 +259,9 @@ void TitleScene::build(platform::Engine& engine) {
   Widgets::picture(root, "Background", TablePictures::TITLE_BACKDROP, {3200, 1800});
 
   Object& controller = root.addChild(std::string(CONTROLLER));
+  // Enabled once the whole scene is built, as a loaded scene enables its objects: the script's onEnable
+  // then finds the video button and the labels it shows (a video already loaded on coming back).
+  controller.setActive(false);
   auto& script = controller.addComponent<TitleSceneScript>();
 
   buildCardFan(root);
@@ -290,6 +293,7 @@ void TitleScene::build(platform::Engine& engine) {
   buildSeatChooser(root, controller, script);
   buildLoginDialog(root, controller, script, background);
   buildProgressDialog(root, script);
+  controller.setActive(true);
 }
 
 }  // namespace rummy

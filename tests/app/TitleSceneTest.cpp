@@ -261,6 +261,19 @@ TEST_F(TitleSceneTest, VideoButtonWaitsForAVideoAndPaysOnlyForOneWatchedToItsEnd
   }
 }
 
+TEST_F(TitleSceneTest, AVideoLoadedBeforeTheTitleIsShownAtOnce) {
+  ads::AdHelper::mSettings = {true, "http://127.0.0.1:9"};
+  start();
+  ASSERT_NE(ads::AdHelper::myInstance.get(), nullptr);
+  ads::AdHelper::myInstance->rewardAdLoaded = true;  // loaded while the table was played
+  engine.scenes().loadScene(TitleScene::NAME);
+  run->runFor(0.5);
+  EXPECT_TRUE(shown("Canvas/RewardsButton"));
+  EXPECT_TRUE(script().wobbling());
+  ads::AdHelper::myInstance->object().destroyImmediate();
+  ads::AdHelper::mSettings = {};
+}
+
 TEST_F(TitleSceneTest, TheVideoIconWobblesWithTheGivenTurnsAndTimings) {
   start({}, 1.0 / 200);
   Object* icon = engine.find("Canvas/RewardsButton/videoIcon");

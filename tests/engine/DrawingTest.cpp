@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "platform/core/Engine.h"
 #include "platform/core/FadeGroup.h"
@@ -27,6 +28,17 @@ struct Pixel {
 Pixel at(const std::vector<std::uint8_t>& pixels, int width, Vec2 screen) {
   std::size_t i = (static_cast<std::size_t>(screen.y) * width + static_cast<std::size_t>(screen.x)) * 4;
   return {pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]};
+}
+
+// An 8 x 8 picture of one opaque colour that counts how often it is made.
+std::function<std::vector<std::uint8_t>()> countedSource(int& made, std::uint8_t r, std::uint8_t g,
+                                                         std::uint8_t b) {
+  return [&made, r, g, b] {
+    ++made;
+    std::vector<std::uint8_t> rgba;
+    for (int i = 0; i < 8 * 8; ++i) rgba.insert(rgba.end(), {r, g, b, 255});
+    return rgba;
+  };
 }
 
 class CountingRenderer : public Renderer {
@@ -219,12 +231,7 @@ TEST(Drawing, ATextureFromASourceIsMadeOnlyWhenDrawnAndAWrongSizedSourceIsTransp
   Engine engine;
   HeadlessRunner run(engine, HeadlessRunner::DEFAULT_FRAME_TIME, 320, 180);
   int made = 0;
-  auto blue = [&made] {
-    ++made;
-    std::vector<std::uint8_t> rgba(8 * 8 * 4, 255);
-    for (std::size_t i = 0; i < rgba.size(); i += 4) rgba[i] = rgba[i + 1] = 0;
-    return rgba;
-  };
+  auto blue = countedSource(made, 0, 0, 255);
   Object& shown = engine.createObject("shown");
   shown.setSize({400, 400});
   shown.addComponent<Image>().setSprite({Texture::fromSource(8, 8, blue), {}});
@@ -248,4 +255,27 @@ TEST(Drawing, ATextureFromASourceIsMadeOnlyWhenDrawnAndAWrongSizedSourceIsTransp
   ASSERT_TRUE(bad.sourceChanged(4, 2));
   EXPECT_EQ(copy.width(), 4);
   EXPECT_EQ(copy.data()->pixels().size(), 4u * 2 * 4);
+}
+
+TEST(Drawing, APictureParkedOffTheCanvasIsMadeOnlyWhenItComesIn) {
+  Engine engine;
+  HeadlessRunner run(engine, HeadlessRunner::DEFAULT_FRAME_TIME, 320, 180);
+  int made = 0;
+  auto red = countedSource(made, 255, 0, 0);
+  Object& dialog = engine.createObject("dialog");
+  dialog.setSize({900, 540});
+  dialog.setLocalPosition({0, -1000, 0});  // parked below the canvas, as the dialogs wait
+  dialog.addComponent<Image>().setSprite({Texture::fromSource(8, 8, red), {}});
+  run.stepFrames(2);
+  run.renderPixels();
+  EXPECT_EQ(made, 0);
+  dialog.setLocalRotation({0, 0, 10});  // turned a little: its corners still stay off
+  run.stepFrames(1);
+  run.renderPixels();
+  EXPECT_EQ(made, 0);
+  dialog.setLocalPosition({0, -700, 0});  // its top edge comes onto the canvas
+  run.stepFrames(1);
+  auto pixels = run.renderPixels();
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(at(pixels, 320, {160, 178}).r, 255);
 }

@@ -50,11 +50,14 @@ float sweptPixels(float fill, Vec2 pixelSize) {
 // Nothing of it can reach the canvas (a dialog waiting below the screen): it is left out of the list, so
 // its picture is never made or uploaded.
 bool offCanvas(const PixelRect& canvas, const Placement& p) {
-  const float reach = 0.5f * std::hypot(p.size.x, p.size.y);
-  return p.center.x + reach < static_cast<float>(canvas.x) ||
-         p.center.x - reach > static_cast<float>(canvas.x + canvas.width) ||
-         p.center.y + reach < static_cast<float>(canvas.y) ||
-         p.center.y - reach > static_cast<float>(canvas.y + canvas.height);
+  // Half the extents of the turned rectangle's bounding box.
+  const float cosine = std::fabs(std::cos(p.angle * DEG)), sine = std::fabs(std::sin(p.angle * DEG));
+  const float reachX = 0.5f * (cosine * p.size.x + sine * p.size.y);
+  const float reachY = 0.5f * (sine * p.size.x + cosine * p.size.y);
+  return p.center.x + reachX < static_cast<float>(canvas.x) ||
+         p.center.x - reachX > static_cast<float>(canvas.x + canvas.width) ||
+         p.center.y + reachY < static_cast<float>(canvas.y) ||
+         p.center.y - reachY > static_cast<float>(canvas.y + canvas.height);
 }
 
 }  // namespace

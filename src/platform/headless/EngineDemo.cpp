@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
   options.title = "Engine demo";
   options.width = width;
   options.height = height;
-  options.forceSoftwareRenderer = software;
+  if (software) options.renderer = RendererChoice::Software;
   SdlWindow window(engine, options);
   if (!window.isOpen()) return 1;
   engine.scenes().loadScene("DemoScene");

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/Texture.h"
+#include "platform/sdl/SpriteScaling.h"
 
 namespace rummy::platform {
 
@@ -53,7 +54,8 @@ std::size_t SdlDrawing::ScaledKeyHash::operator()(const ScaledKey& k) const {
   std::size_t h = std::hash<std::uint64_t>()(k.textureId);
   for (std::uint64_t v :
        {std::uint64_t{k.version}, std::uint64_t(k.x), std::uint64_t(k.y), std::uint64_t(k.w),
-        std::uint64_t(k.h), std::uint64_t(k.width), std::uint64_t(k.height)})
+        std::uint64_t(k.h), std::uint64_t(k.width), std::uint64_t(k.height), std::uint64_t(k.visibleX),
+        std::uint64_t(k.visibleY), std::uint64_t(k.visibleWidth), std::uint64_t(k.visibleHeight)})
     h = h * 1000003u ^ std::hash<std::uint64_t>()(v);
   return h;
 }
@@ -110,7 +112,8 @@ SdlDrawing::CachedTexture* SdlDrawing::textureFor(const DrawCommand& c) {
   return cached.texture ? &cached : nullptr;
 }
 
-SdlDrawing::CachedTexture* SdlDrawing::scaledFor(const DrawCommand& c, int width, int height) {
+SdlDrawing::CachedTexture* SdlDrawing::scaledFor(const DrawCommand& c, int width, int height,
+                                                 PixelRegion visible) {
   ScaledKey key{c.textureId,
                 c.textureVersion,
                 static_cast<int>(c.region.x),
@@ -118,60 +121,20 @@ SdlDrawing::CachedTexture* SdlDrawing::scaledFor(const DrawCommand& c, int width
                 static_cast<int>(c.region.width),
                 static_cast<int>(c.region.height),
                 width,
-                height};
+                height,
+                visible.x,
+                visible.y,
+                visible.width,
+                visible.height};
   CachedTexture& cached = mScaled[key];
   cached.lastUsed = mFrame;
   if (cached.texture) return &cached;
   const TextureData& data = *c.texture;
   int sx0 = std::clamp(key.x, 0, data.width - 1), sy0 = std::clamp(key.y, 0, data.height - 1);
   int sw = std::clamp(key.w, 1, data.width - sx0), sh = std::clamp(key.h, 1, data.height - sy0);
-  std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * height * 4);
-  float fx = static_cast<float>(sw) / static_cast<float>(width),
-        fy = static_cast<float>(sh) / static_cast<float>(height);
-  const std::vector<std::uint8_t>& source = data.pixels();
-  auto pixel = [&](int x, int y) { return &source[(static_cast<std::size_t>(y) * data.width + x) * 4]; };
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      float acc[4] = {0, 0, 0, 0};
-      float weight = 0;
-      if (fx > 1 || fy > 1) {
-        // Shrinking: the average of the source pixels under this one, weighted by alpha.
-        int x0 = sx0 + static_cast<int>(static_cast<float>(x) * fx),
-            x1 = sx0 + static_cast<int>(static_cast<float>(x + 1) * fx);
-        int y0 = sy0 + static_cast<int>(static_cast<float>(y) * fy),
-            y1 = sy0 + static_cast<int>(static_cast<float>(y + 1) * fy);
-        x1 = std::clamp(std::max(x1, x0 + 1), 1, sx0 + sw);
-        y1 = std::clamp(std::max(y1, y0 + 1), 1, sy0 + sh);
-        for (int yy = y0; yy < y1; ++yy)
-          for (int xx = x0; xx < x1; ++xx) {
-            const std::uint8_t* p = pixel(xx, yy);
-            float a = p[3];
-            acc[0] += p[0] * a, acc[1] += p[1] * a, acc[2] += p[2] * a, acc[3] += a;
-            weight += 1;
-          }
-      } else {
-        // Growing: bilinear between the four nearest source pixels.
-        float u = (static_cast<float>(x) + 0.5f) * fx - 0.5f, v = (static_cast<float>(y) + 0.5f) * fy - 0.5f;
-        int ix = static_cast<int>(std::floor(u)), iy = static_cast<int>(std::floor(v));
-        float tx = u - static_cast<float>(ix), ty = v - static_cast<float>(iy);
-        for (int k = 0; k < 4; ++k) {
-          int xx = sx0 + std::clamp(ix + (k & 1), 0, sw - 1), yy = sy0 + std::clamp(iy + (k >> 1), 0, sh - 1);
-          float w = ((k & 1) ? tx : 1 - tx) * ((k >> 1) ? ty : 1 - ty);
-          const std::uint8_t* p = pixel(xx, yy);
-          float a = p[3] * w;
-          acc[0] += p[0] * a, acc[1] += p[1] * a, acc[2] += p[2] * a, acc[3] += a;
-          weight += w;
-        }
-      }
-      std::uint8_t* o = &out[(static_cast<std::size_t>(y) * width + x) * 4];
-      if (acc[3] > 0) {
-        o[0] = static_cast<std::uint8_t>(std::lround(acc[0] / acc[3]));
-        o[1] = static_cast<std::uint8_t>(std::lround(acc[1] / acc[3]));
-        o[2] = static_cast<std::uint8_t>(std::lround(acc[2] / acc[3]));
-      }
-      o[3] = static_cast<std::uint8_t>(std::lround(std::min(255.0f, acc[3] / std::max(weight, 1e-6f))));
-    }
-  cached.texture = upload(out.data(), width, height, width * 4, cached);
+  const std::vector<std::uint8_t> out =
+      scaleSprite(data.pixels(), data.width, {sx0, sy0, sw, sh}, width, height, visible);
+  cached.texture = upload(out.data(), visible.width, visible.height, visible.width * 4, cached);
   return cached.texture ? &cached : nullptr;
 }
 
@@ -359,10 +322,24 @@ void SdlDrawing::render(const DrawList& list) {
       int w = static_cast<int>(std::lround(c.size.x)), h = static_cast<int>(std::lround(c.size.y));
       bool plain = std::fabs(c.angle) <= 0.01f && !c.flipX && c.color == colors::WHITE;
       if (mSoftware && (w != source.w || h != source.h) && w > 0 && h > 0 && w <= 4096 && h <= 4096) {
-        if (CachedTexture* scaled = scaledFor(c, w, h)) {
+        const float left = c.center.x - static_cast<float>(w) / 2,
+                    top = c.center.y - static_cast<float>(h) / 2;
+        PixelRegion visible{0, 0, w, h};
+        // Larger than the canvas (a backdrop): only the part inside it is scaled and kept.
+        if ((w > canvas.w || h > canvas.h) && std::fabs(c.angle) <= 0.01f && !c.flipX) {
+          const int x0 = std::clamp(canvas.x - static_cast<int>(left), 0, w),
+                    y0 = std::clamp(canvas.y - static_cast<int>(top), 0, h);
+          const int x1 = std::clamp(canvas.x + canvas.w - static_cast<int>(left), x0, w),
+                    y1 = std::clamp(canvas.y + canvas.h - static_cast<int>(top), y0, h);
+          if (x1 == x0 || y1 == y0) continue;
+          visible = {x0, y0, x1 - x0, y1 - y0};
+        }
+        if (CachedTexture* scaled = scaledFor(c, w, h, visible)) {
           DrawCommand exact = c;
-          exact.size = {static_cast<float>(w), static_cast<float>(h)};
-          if (plain && scaled->opaqueEnd - scaled->opaqueBegin > h / 2)
+          exact.size = {static_cast<float>(visible.width), static_cast<float>(visible.height)};
+          exact.center = {left + static_cast<float>(visible.x) + exact.size.x / 2,
+                          top + static_cast<float>(visible.y) + exact.size.y / 2};
+          if (plain && scaled->opaqueEnd - scaled->opaqueBegin > visible.height / 2)
             drawSplit(exact, *scaled);
           else
             drawQuad(exact, scaled->texture, nullptr, true);

@@ -1,6 +1,7 @@
 #pragma once
-// Draws the engine's draw lists with an SDL_Renderer: a GPU renderer in the window, SDL's software
-// renderer on a surface for headless screenshots; both go through this same code.
+// Draws the engine's draw lists with an SDL_Renderer: a GPU renderer in a window on a machine with a GPU,
+// SDL's software renderer in other windows and on a surface for headless screenshots; all go through this
+// same code.
 //
 // Shapes (rectangles with round corners, ellipses, rings) are drawn from anti-aliased masks baked in their
 // colour at the exact pixel size, so they blit one to one. Radial fills blit the quarters that are full
@@ -8,7 +9,8 @@
 // their version changes: as they are to a GPU (which keeps its own copy, so the texture's pixels are given
 // back), as ARGB8888 in software (the format SDL's blitters have fast paths for). With the software
 // renderer, sprites drawn at another size are scaled once (area averaging) and cached, since stretching
-// every frame would cost more than the whole frame's budget. Unused textures are dropped after a while.
+// every frame would cost more than the whole frame's budget; of a sprite larger than the canvas only the part
+// inside it is scaled. Unused textures are dropped after a while.
 
 #include <SDL.h>
 
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "platform/core/DrawList.h"
+#include "platform/sdl/SpriteScaling.h"
 
 namespace rummy::platform {
 
@@ -49,11 +52,13 @@ class SdlDrawing : public Renderer {
   struct MaskKeyHash {
     std::size_t operator()(const MaskKey& k) const;
   };
-  // A sprite region pre-scaled to the size it is drawn at (software renderer only).
+  // A sprite region pre-scaled to the size it is drawn at (software renderer only), or the visible part
+  // of that.
   struct ScaledKey {
     std::uint64_t textureId;
     std::uint32_t version;
     int x, y, w, h, width, height;
+    int visibleX, visibleY, visibleWidth, visibleHeight;
     bool operator==(const ScaledKey&) const = default;
   };
   struct ScaledKeyHash {
@@ -62,7 +67,7 @@ class SdlDrawing : public Renderer {
 
   SDL_Texture* upload(const std::uint8_t* rgba, int width, int height, int pitch, CachedTexture& into);
   CachedTexture* textureFor(const DrawCommand& c);
-  CachedTexture* scaledFor(const DrawCommand& c, int width, int height);
+  CachedTexture* scaledFor(const DrawCommand& c, int width, int height, PixelRegion visible);
   SDL_Texture* maskFor(const DrawCommand& c, int& width, int& height);
   void drawQuad(const DrawCommand& c, SDL_Texture* texture, const SDL_Rect* source, bool tinted);
   // An upright, unfaded, untinted texture drawn one to one: its opaque rows without blending.

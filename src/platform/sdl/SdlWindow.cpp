@@ -41,8 +41,10 @@ SdlWindow::SdlWindow(Engine& engine, SdlWindowOptions options)
     : mEngine(engine), mOptions(std::move(options)) {
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touch arrives once, as finger events
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  const bool gpu =
+      wantsGpuRenderer(mOptions.renderer, gpuDevicePresent(), SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr);
   // The software renderer then writes to the window's own pixels instead of going through OpenGL.
-  if (mOptions.forceSoftwareRenderer) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (!gpu) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     logError(std::string("cannot start SDL video: ") + SDL_GetError());
     return;
@@ -54,7 +56,7 @@ SdlWindow::SdlWindow(Engine& engine, SdlWindowOptions options)
     logError(std::string("cannot open a window: ") + SDL_GetError());
     return;
   }
-  if (!mOptions.forceSoftwareRenderer) {
+  if (gpu) {
     mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!mRenderer) mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_ACCELERATED);
   }

@@ -1,7 +1,7 @@
 #pragma once
-// The desktop backend: a resizable, high-DPI aware SDL window with a GPU renderer (software when there is
-// none), mouse and touch as one pointer, Escape as the back key, SDL audio, and a frame loop that sleeps
-// while nothing changes or moves.
+// The desktop backend: a resizable, high-DPI aware SDL window with a GPU renderer when there is a GPU
+// (SDL's software renderer otherwise, see RendererChoice.h), mouse and touch as one pointer, Escape as the
+// back key, SDL audio, and a frame loop that sleeps while nothing changes or moves.
 
 #include <SDL.h>
 
@@ -10,6 +10,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/PrimaryTouch.h"
+#include "platform/sdl/RendererChoice.h"
 
 namespace rummy::platform {
 
@@ -21,7 +22,7 @@ struct SdlWindowOptions {
   std::string title = "Rummy";
   int width = 1280;  // window points
   int height = 720;
-  bool forceSoftwareRenderer = false;
+  RendererChoice renderer = RendererChoice::Automatic;
   bool audio = true;
   double maxFrameTime = 0.25;  // a longer pause (a dragged window) counts as this much
 };
