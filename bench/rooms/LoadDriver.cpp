@@ -10,6 +10,8 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/websocket/stream.hpp>
 
+#include <netinet/in.h>
+
 #include <algorithm>
 #include <cstring>
 #include <deque>
@@ -87,7 +89,19 @@ struct User {
 
   void start() {
     boost::asio::ip::tcp::endpoint endpoint(boost::asio::ip::make_address("127.0.0.1"), mWorker.mConfig.port);
-    beast::get_lowest_layer(mSocket).async_connect(endpoint, [this](boost::system::error_code ec) {
+    auto& socket = beast::get_lowest_layer(mSocket);
+    boost::system::error_code opened;
+    socket.open(boost::asio::ip::tcp::v4(), opened);
+    if (opened) return fail();
+    if (mWorker.mConfig.sourceAddress != "127.0.0.1") {
+      // The port is picked at connect, for the whole address pair, not at bind.
+      const int on = 1;
+      setsockopt(socket.native_handle(), IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &on, sizeof on);
+      boost::system::error_code bound;
+      socket.bind({boost::asio::ip::make_address(mWorker.mConfig.sourceAddress), 0}, bound);
+      if (bound) return fail();
+    }
+    socket.async_connect(endpoint, [this](boost::system::error_code ec) {
       if (ec) return fail();
       boost::system::error_code ignored;
       beast::get_lowest_layer(mSocket).set_option(boost::asio::ip::tcp::no_delay(true), ignored);

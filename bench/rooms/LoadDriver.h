@@ -28,6 +28,8 @@ struct LoadConfig {
   unsigned window = 8;
   unsigned connectsInFlight = 32;  // per client thread, so the listen backlog never overflows
   std::string tablePrefix = "t";   // table names: prefix + number, so drivers can share a lobby
+  // The users' own loopback address: drivers on addresses of their own never compete for source ports.
+  std::string sourceAddress = "127.0.0.1";
 };
 
 // Latencies are counted in 1 µs buckets up to this; slower deliveries share the last bucket.

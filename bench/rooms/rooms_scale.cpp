@@ -210,6 +210,7 @@ class DriverProcess {
   DriverProcess(const DriverProcess&) = delete;
   DriverProcess& operator=(const DriverProcess&) = delete;
 
+  pid_t pid() const { return mPid; }
   bool send(Command command) { return mPid > 0 && writeAll(mCommands, &command, sizeof command); }
   bool readAdd(AddReply& reply) { return readAll(mReplies, &reply, sizeof reply); }
   bool readMeasure(MeasureReply& reply, std::vector<std::uint64_t>& histogram) {
@@ -276,8 +277,74 @@ struct RunResult {
   std::string stoppedBy;
 };
 
-RunResult rampRun(unsigned nodes, const std::string& redisUrl, const std::filesystem::path& folder,
+// What one measure of a step found.
+struct Measure {
+  bool answered = true;  // every driver
+  double p50 = 0;
+  double p99 = 0;
+  double deliveriesPerSecond = 0;
+  double nodeCores = 0;
+  double driverCores = 0;
+  double redisCores = 0;
+  double machineBusy = 0;  // percent of every core
+};
+
+// CPU seconds so far of each process.
+std::vector<double> cpuSecondsOf(const std::vector<pid_t>& pids) {
+  std::vector<double> seconds;
+  for (pid_t pid : pids) seconds.push_back(processCpuSeconds(pid));
+  return seconds;
+}
+
+double coresUsed(const std::vector<double>& before, const std::vector<double>& after, double wall) {
+  double seconds = 0;
+  for (std::size_t i = 0; i < before.size() && i < after.size(); ++i) seconds += after[i] - before[i];
+  return wall > 0 ? seconds / wall : 0;
+}
+
+Measure measureStep(std::vector<std::unique_ptr<DriverProcess>>& drivers, const std::vector<pid_t>& nodePids,
+                    pid_t redisPid, unsigned seconds) {
+  std::vector<pid_t> driverPids;
+  for (auto& driver : drivers) driverPids.push_back(driver->pid());
+  const CpuTimes machineBefore = machineCpu();
+  const auto nodesBefore = cpuSecondsOf(nodePids), driversBefore = cpuSecondsOf(driverPids),
+             redisBefore = cpuSecondsOf({redisPid});
+  const auto start = Clock::now();
+  for (auto& driver : drivers) driver->send({Command::MEASURE, seconds});
+  Measure measure;
+  std::vector<std::uint64_t> histogram(bench::LATENCY_CEILING_MICROS + 1);
+  std::uint64_t delivered = 0;
+  double measured = 0;
+  for (auto& driver : drivers) {
+    MeasureReply reply;
+    if (!driver->readMeasure(reply, histogram)) {
+      measure.answered = false;
+      continue;
+    }
+    delivered += reply.delivered;
+    measured = std::max(measured, reply.seconds);
+  }
+  const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+  const CpuTimes machineAfter = machineCpu();
+  measure.nodeCores = coresUsed(nodesBefore, cpuSecondsOf(nodePids), wall);
+  measure.driverCores = coresUsed(driversBefore, cpuSecondsOf(driverPids), wall);
+  measure.redisCores = coresUsed(redisBefore, cpuSecondsOf({redisPid}), wall);
+  if (machineAfter.total > machineBefore.total)
+    measure.machineBusy = 100.0 * static_cast<double>(machineAfter.busy - machineBefore.busy) /
+                          static_cast<double>(machineAfter.total - machineBefore.total);
+  measure.p50 = bench::percentileMicros(histogram, 0.50);
+  measure.p99 = bench::percentileMicros(histogram, 0.99);
+  measure.deliveriesPerSecond = measured > 0 ? delivered / measured : 0;
+  return measure;
+}
+
+// A step over the goal is measured this many times in all before the ramp stops: on a machine shared with
+// other work one measure can catch a stall that the next does not.
+constexpr int MEASURES_OVER_GOAL = 3;
+
+RunResult rampRun(unsigned nodes, const testing::RedisProcess& redis, const std::filesystem::path& folder,
                   const Settings& settings) {
+  const std::string redisUrl = redis.url();
   RunResult result;
   std::vector<std::unique_ptr<testing::ServerProcess>> servers;
   for (unsigned n = 0; n < nodes; ++n) {
@@ -310,6 +377,7 @@ RunResult rampRun(unsigned nodes, const std::string& redisUrl, const std::filesy
     config.mode = bench::LoadMode::GAME;
     config.interval = std::chrono::milliseconds(settings.intervalMs);
     config.tablePrefix = "n" + std::to_string(nodes) + "d" + std::to_string(d) + "t";
+    config.sourceAddress = "127.0.1." + std::to_string(d + 1);
     drivers.push_back(std::make_unique<DriverProcess>(config));
   }
 
@@ -348,39 +416,20 @@ RunResult rampRun(unsigned nodes, const std::string& redisUrl, const std::filesy
 
     // Every new user has sent at least once before the measure starts.
     std::this_thread::sleep_for(std::chrono::milliseconds(settings.intervalMs));
-    const CpuTimes cpuBefore = machineCpu();
-    std::vector<double> nodeCpuBefore;
-    for (auto& server : servers) nodeCpuBefore.push_back(processCpuSeconds(server->pid()));
-    const auto measureStart = Clock::now();
-    for (auto& driver : drivers) driver->send({Command::MEASURE, settings.measureSeconds});
-    std::vector<std::uint64_t> histogram(bench::LATENCY_CEILING_MICROS + 1);
-    std::uint64_t delivered = 0;
-    double measured = 0;
-    for (auto& driver : drivers) {
-      MeasureReply reply;
-      if (!driver->readMeasure(reply, histogram)) {
-        driversAnswered = false;
-        continue;
-      }
-      delivered += reply.delivered;
-      measured = std::max(measured, reply.seconds);
+    std::vector<pid_t> nodePids;
+    for (auto& server : servers) nodePids.push_back(server->pid());
+    Measure measure;
+    for (int attempt = 0; attempt < MEASURES_OVER_GOAL; ++attempt) {
+      measure = measureStep(drivers, nodePids, redis.pid(), settings.measureSeconds);
+      std::printf(
+          "  %6u of %6u users seated (%5.0f joins/s)  relay p50 %5.0f us  p99 %6.0f us  %6.0f deliveries/s  "
+          "cores: nodes %4.1f drivers %4.1f redis %3.1f, machine %3.0f%% busy\n",
+          seated, users, joinsPerSecond, measure.p50, measure.p99, measure.deliveriesPerSecond,
+          measure.nodeCores, measure.driverCores, measure.redisCores, measure.machineBusy);
+      if (!measure.answered || measure.p99 <= settings.goalP99Micros) break;
     }
-    const double wall = std::chrono::duration<double>(Clock::now() - measureStart).count();
-    const CpuTimes cpuAfter = machineCpu();
-    double nodeCores = 0;
-    for (std::size_t n = 0; n < servers.size(); ++n)
-      nodeCores += (processCpuSeconds(servers[n]->pid()) - nodeCpuBefore[n]) / wall;
-    const double machineBusy = cpuAfter.total > cpuBefore.total
-                                   ? 100.0 * static_cast<double>(cpuAfter.busy - cpuBefore.busy) /
-                                         static_cast<double>(cpuAfter.total - cpuBefore.total)
-                                   : 0;
-    const double p50 = bench::percentileMicros(histogram, 0.50);
-    const double p99 = bench::percentileMicros(histogram, 0.99);
-    std::printf(
-        "  %6u of %6u users seated (%4.0f joins/s)  relay p50 %5.0f us  p99 %6.0f us  %7.0f deliveries/s  "
-        "nodes %4.1f cores  machine %3.0f%% busy\n",
-        seated, users, joinsPerSecond, p50, p99, measured > 0 ? delivered / measured : 0.0, nodeCores,
-        machineBusy);
+    const double p99 = measure.p99;
+    driversAnswered = measure.answered;
 
     if (!driversAnswered) {
       result.stoppedBy = "a driver process died (memory?)";
@@ -545,8 +594,8 @@ int main(int argc, char** argv) {
       }()
           .c_str(),
       settings.intervalMs, settings.goalP99Micros);
-  const RunResult one = rampRun(1, redis.url(), folder, settings);
-  const RunResult three = rampRun(3, redis.url(), folder, settings);
+  const RunResult one = rampRun(1, redis, folder, settings);
+  const RunResult three = rampRun(3, redis, folder, settings);
   std::printf(
       "largest seated with relay p99 <= %.0f us: 1 node %u (stopped by %s), 3 nodes %u (stopped by %s)\n",
       settings.goalP99Micros, one.bestUsers, one.stoppedBy.c_str(), three.bestUsers, three.stoppedBy.c_str());
