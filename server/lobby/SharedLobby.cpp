@@ -99,7 +99,16 @@ void SharedLobby::run(const std::string& script, std::vector<std::string> argume
 
 void SharedLobby::start(EndedCallback onEnded) {
   mOnEnded = std::move(onEnded);
+  loadScripts();
   tick();
+}
+
+void SharedLobby::loadScripts() {
+  for (const std::string* script :
+       {&scripts::ADMIT, &scripts::ADMIT_RANDOM, &scripts::RELEASE, &scripts::SET_STATE, &scripts::CLAIM,
+        &scripts::EXPIRE_TICKETS, &scripts::HEARTBEAT, &scripts::RESTORE, &scripts::LEAVE, &scripts::SWEEP,
+        &scripts::LIST})
+    mRedis->command({"SCRIPT", "LOAD", *script}, nullptr);
 }
 
 void SharedLobby::stop(std::function<void()> stopped) {

@@ -81,6 +81,9 @@ class SharedLobby : public std::enable_shared_from_this<SharedLobby> {
   void start(EndedCallback onEnded);
   // Marks this node alive for another lifetime; the upkeep does it every third of one.
   void heartbeat();
+  // Hands Redis every script before anything else on a new connection, so that no script is sent again
+  // after a NOSCRIPT answer, behind commands that were meant to follow it.
+  void loadScripts();
   void stop(std::function<void()> stopped = nullptr);
 
   struct RoomRequest {

@@ -23,6 +23,7 @@ SharedRoomLobby::SharedRoomLobby(InMemoryRoomDirectory& directory, const RoomLim
   mRedis->setOnConnected([this] {
     // Seats given back first: on a Redis that kept its data they count, on one that lost it they find no
     // room; either way the rooms filed again afterwards hold what this node holds.
+    mShared->loadScripts();
     mShared->heartbeat();
     retryGiveBacks();
     restoreRooms();

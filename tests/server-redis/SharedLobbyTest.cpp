@@ -224,21 +224,22 @@ TEST_F(SharedLobbyTest, TheRoomListIsPagedByCursorInCreationOrderFromAnyNode) {
   std::vector<std::string> names;
   std::uint32_t cursor = 0;
   for (int at = 0; names.size() < 100; at = (at + 1) % 3) {
-    auto listed = page(at, cursor, 4);
-    ASSERT_TRUE(listed);
-    ASSERT_FALSE(listed->rooms.empty());
-    EXPECT_LE(listed->rooms.size(), 4u);
-    for (const auto& room : listed->rooms) names.push_back(room.name);
+    auto got = page(at, cursor, 4);
+    ASSERT_TRUE(got);
+    ASSERT_FALSE(got->rooms.empty());
+    EXPECT_LE(got->rooms.size(), 4u);
+    for (const auto& room : got->rooms) names.push_back(room.name);
     if (names.size() == 4) {
       // Between pages: the page's last room ends, one further on is hidden, a new one is made.
       ASSERT_EQ(release(0, "p4"), std::optional<bool>(true));
       node(2).setState("v4.0", "p9", true, false);
+      listed(2);  // answered after the change, on the same connection
       admit(1, Mode::Create, room("late"));
       std::erase(expected, "p9");
       expected.push_back("late");
     }
-    if (!listed->more) break;
-    cursor = static_cast<std::uint32_t>(listed->rooms.back().sequence);
+    if (!got->more) break;
+    cursor = static_cast<std::uint32_t>(got->rooms.back().sequence);
   }
   EXPECT_EQ(names, expected);
   EXPECT_EQ(page(1, 0xfffffff0u, 4)->rooms.front().name, "p0") << "a cursor never given lists from the start";
