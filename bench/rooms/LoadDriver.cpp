@@ -10,6 +10,8 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/websocket/stream.hpp>
 
+#include <netinet/in.h>
+
 #include <algorithm>
 #include <cstring>
 #include <deque>
@@ -87,7 +89,19 @@ struct User {
 
   void start() {
     boost::asio::ip::tcp::endpoint endpoint(boost::asio::ip::make_address("127.0.0.1"), mWorker.mConfig.port);
-    beast::get_lowest_layer(mSocket).async_connect(endpoint, [this](boost::system::error_code ec) {
+    auto& socket = beast::get_lowest_layer(mSocket);
+    boost::system::error_code opened;
+    socket.open(boost::asio::ip::tcp::v4(), opened);
+    if (opened) return fail();
+    if (mWorker.mConfig.sourceAddress != "127.0.0.1") {
+      // The port is picked at connect, for the whole address pair, not at bind.
+      const int on = 1;
+      setsockopt(socket.native_handle(), IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &on, sizeof on);
+      boost::system::error_code bound;
+      socket.bind({boost::asio::ip::make_address(mWorker.mConfig.sourceAddress), 0}, bound);
+      if (bound) return fail();
+    }
+    socket.async_connect(endpoint, [this](boost::system::error_code ec) {
       if (ec) return fail();
       boost::system::error_code ignored;
       beast::get_lowest_layer(mSocket).set_option(boost::asio::ip::tcp::no_delay(true), ignored);
@@ -112,6 +126,7 @@ struct User {
   void seated() {
     mDone = true;
     ++*mWorker.mReady;
+    if (mWorker.mTraffic) startTraffic();  // joined while the others already send
     mWorker.startNext();
   }
 
@@ -220,15 +235,15 @@ void LoadDriver::Worker::startNext() {
 }
 
 LoadDriver::LoadDriver(const LoadConfig& config) : mConfig(config) {
-  const unsigned perTable = config.seats;
-  mTotalUsers = config.tables * perTable;
+  mTotalUsers = config.tables * config.seats;
+  mTables = config.tables;
   for (unsigned i = 0; i < std::max(1u, config.clientThreads); ++i) {
     mWorkers.push_back(std::make_unique<Worker>(mConfig, mReady, mFailed));
   }
   // Whole tables per worker, so a table's users share nothing across threads on the client side.
   for (unsigned table = 0; table < config.tables; ++table) {
     Worker& worker = *mWorkers[table % mWorkers.size()];
-    for (unsigned seat = 0; seat < perTable; ++seat)
+    for (unsigned seat = 0; seat < config.seats; ++seat)
       worker.mUsers.push_back(std::make_unique<User>(worker, table));
   }
 }
@@ -244,10 +259,34 @@ bool LoadDriver::connectAll(std::chrono::seconds limit) {
     });
     worker->mThread = std::thread([w = worker.get()] { w->run(); });
   }
+  return waitSeated(limit);
+}
+
+bool LoadDriver::waitSeated(std::chrono::seconds limit) {
   const auto until = Clock::now() + limit;
   while (mReady + mFailed < mTotalUsers && Clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   return mReady == mTotalUsers;
+}
+
+bool LoadDriver::addTables(unsigned count, std::chrono::seconds limit) {
+  const unsigned first = mTables;
+  mTables += count;
+  mTotalUsers += count * mConfig.seats;
+  for (std::size_t w = 0; w < mWorkers.size(); ++w) {
+    boost::asio::post(mWorkers[w]->mContext, [this, w, first, count, worker = mWorkers[w].get()] {
+      // The worker's start chain ran dry with its earlier users: the new ones start it again.
+      const bool idle = worker->mNextToStart == worker->mUsers.size();
+      for (unsigned table = first; table < first + count; ++table) {
+        if (table % mWorkers.size() != w) continue;
+        for (unsigned seat = 0; seat < mConfig.seats; ++seat)
+          worker->mUsers.push_back(std::make_unique<User>(*worker, table));
+      }
+      if (idle)
+        for (unsigned i = 0; i < mConfig.connectsInFlight; ++i) worker->startNext();
+    });
+  }
+  return waitSeated(limit);
 }
 
 void LoadDriver::startTraffic() {
@@ -284,21 +323,26 @@ LoadStats LoadDriver::stopMeasuring() {
     done.get_future().wait();
   }
   stats.seconds = std::chrono::duration<double>(Clock::now() - mMeasureStart).count();
-  auto percentile = [&](double fraction) {
-    const auto wanted = static_cast<std::uint64_t>(fraction * static_cast<double>(stats.delivered));
-    std::uint64_t seen = 0;
-    for (std::size_t i = 0; i < histogram.size(); ++i) {
-      seen += histogram[i];
-      if (seen > wanted) return static_cast<double>(i);
-    }
-    return static_cast<double>(HISTOGRAM_MICROS);
-  };
   if (stats.delivered > 0) {
-    stats.p50Micros = percentile(0.50);
-    stats.p99Micros = percentile(0.99);
-    stats.maxMicros = percentile(1.0);
+    stats.p50Micros = percentileMicros(histogram, 0.50);
+    stats.p99Micros = percentileMicros(histogram, 0.99);
+    stats.maxMicros = percentileMicros(histogram, 1.0);
   }
+  stats.histogram = std::move(histogram);
   return stats;
+}
+
+double percentileMicros(const std::vector<std::uint64_t>& histogram, double fraction) {
+  std::uint64_t total = 0;
+  for (auto count : histogram) total += count;
+  if (total == 0) return 0;
+  const auto wanted = static_cast<std::uint64_t>(fraction * static_cast<double>(total));
+  std::uint64_t seen = 0;
+  for (std::size_t i = 0; i < histogram.size(); ++i) {
+    seen += histogram[i];
+    if (seen > wanted) return static_cast<double>(i);
+  }
+  return static_cast<double>(histogram.size() - 1);
 }
 
 void LoadDriver::stop() {

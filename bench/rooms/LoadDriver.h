@@ -28,6 +28,8 @@ struct LoadConfig {
   unsigned window = 8;
   unsigned connectsInFlight = 32;  // per client thread, so the listen backlog never overflows
   std::string tablePrefix = "t";   // table names: prefix + number, so drivers can share a lobby
+  // The users' own loopback address: drivers on addresses of their own never compete for source ports.
+  std::string sourceAddress = "127.0.0.1";
 };
 
 // Latencies are counted in 1 µs buckets up to this; slower deliveries share the last bucket.
@@ -39,7 +41,11 @@ struct LoadStats {
   double p50Micros = 0;
   double p99Micros = 0;
   double maxMicros = 0;
+  std::vector<std::uint64_t> histogram;  // deliveries by latency in 1 µs buckets, for merging drivers
 };
+
+// The latency below which `fraction` of the deliveries of `histogram` (1 µs buckets) fall.
+double percentileMicros(const std::vector<std::uint64_t>& histogram, double fraction);
 
 class LoadDriver {
  public:
@@ -48,6 +54,9 @@ class LoadDriver {
 
   // Connects every user and seats it; false when not all made it within `limit`.
   bool connectAll(std::chrono::seconds limit);
+  // After connectAll: `count` more tables join, each of their users sending once seated when traffic
+  // runs; false when not all made it within `limit`.
+  bool addTables(unsigned count, std::chrono::seconds limit);
   void startTraffic();
   void startMeasuring();
   LoadStats stopMeasuring();
@@ -61,7 +70,10 @@ class LoadDriver {
 
  private:
   LoadConfig mConfig;
+  bool waitSeated(std::chrono::seconds limit);
+
   unsigned mTotalUsers = 0;
+  unsigned mTables = 0;
   std::vector<std::unique_ptr<Worker>> mWorkers;
   std::atomic<unsigned> mReady{0};
   std::atomic<unsigned> mFailed{0};

@@ -44,7 +44,10 @@ local function joinableSets(room)
   return sets
 end
 
+-- The room list holds the visible rooms, the joinable sets those a join may also take.
 local function refresh(room)
+  if room.visible == '1' then redis.call('ZADD', lobbyKey(room.v), room.seq, room.name)
+  else redis.call('ZREM', lobbyKey(room.v), room.name) end
   local joinable = room.open == '1' and room.visible == '1' and
                    tonumber(room.users) < tonumber(room.maxUsers)
   for _, set in ipairs(joinableSets(room)) do
@@ -60,9 +63,18 @@ local function remove(key, room)
   redis.call('DEL', key)
 end
 
+-- The room list's cursors are creation numbers cut to 32 bits, 0 meaning "from the oldest": no room's
+-- number cuts to 0.
+local CURSOR_SPAN = 4294967296
+local function nextSequence()
+  local seq = redis.call('INCR', 'seq')
+  if seq % CURSOR_SPAN == 0 then seq = redis.call('INCR', 'seq') end
+  return seq
+end
+
 -- Files a new room under the next creation number, with the lobby property pairs of ARGV from `first` on.
 local function file(key, room, first)
-  room.seq = tostring(redis.call('INCR', 'seq'))
+  room.seq = tostring(nextSequence())
   room.props = {}
   redis.call('HSET', key, 'v', room.v, 'name', room.name, 'node', room.node, 'seq', room.seq,
              'maxUsers', room.maxUsers, 'users', room.users, 'open', room.open, 'visible', room.visible)
@@ -70,7 +82,6 @@ local function file(key, room, first)
     redis.call('HSET', key, 'p:' .. ARGV[i], ARGV[i + 1])
     room.props[#room.props + 1] = {ARGV[i], ARGV[i + 1]}
   end
-  redis.call('ZADD', lobbyKey(room.v), room.seq, room.name)
   redis.call('SADD', nodeRooms(room.node), key)
   refresh(room)
 end
@@ -232,21 +243,25 @@ end
 return swept
 )lua");
 
+// The cursor is read back as the newest creation number with its 32 bits (0, or one past the newest: from
+// the oldest), and the page taken in one step, so that rooms made or ended meanwhile never shift it.
 const std::string LIST = withPrelude(R"lua(
-local v, most = ARGV[1], tonumber(ARGV[2])
-local out = {}
-local from = '-inf'
-while #out < most do
-  local batch = redis.call('ZRANGEBYSCORE', lobbyKey(v), from, '+inf', 'WITHSCORES', 'LIMIT', 0, 256)
-  if #batch == 0 then break end
-  for i = 1, #batch, 2 do
-    local room = load(roomKey(v, batch[i]))
-    if room and room.visible == '1' and #out < most then
-      local flat = {}
-      for _, p in ipairs(room.props) do flat[#flat + 1] = p[1]; flat[#flat + 1] = p[2] end
-      out[#out + 1] = {room.name, tonumber(room.users), tonumber(room.maxUsers), tonumber(room.open), flat}
-    end
-    from = '(' .. batch[i + 1]
+local v, cursor, most = ARGV[1], tonumber(ARGV[2]), tonumber(ARGV[3])
+local newest = tonumber(redis.call('GET', 'seq') or '0')
+local after = 0
+if cursor ~= 0 then
+  local back = (newest % CURSOR_SPAN - cursor) % CURSOR_SPAN
+  if back <= newest then after = newest - back end
+end
+local batch = redis.call('ZRANGEBYSCORE', lobbyKey(v), '(' .. after, '+inf', 'WITHSCORES', 'LIMIT', 0, most + 1)
+local out = {#batch > 2 * most and 1 or 0}
+for i = 1, math.min(#batch, 2 * most), 2 do
+  local room = load(roomKey(v, batch[i]))
+  if room then
+    local flat = {}
+    for _, p in ipairs(room.props) do flat[#flat + 1] = p[1]; flat[#flat + 1] = p[2] end
+    out[#out + 1] = {room.name, tonumber(room.users), tonumber(room.maxUsers), tonumber(room.open), flat,
+                     batch[i + 1]}
   end
 end
 return out

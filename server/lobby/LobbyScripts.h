@@ -31,8 +31,8 @@ extern const std::string RESTORE;
 extern const std::string LEAVE;
 // Deletes the rooms of nodes whose heartbeat ran out; replies how many nodes were swept.
 extern const std::string SWEEP;
-// ARGV: version, max rooms. Replies {name, users, maxUsers, open, {k, v, ...}} of visible rooms, oldest
-// first.
+// ARGV: version, cursor, max rooms. Replies {more, {name, users, maxUsers, open, {k, v, ...}, seq}, ...}:
+// the visible rooms created after the cursor, oldest first; `more` is 1 when others follow them.
 extern const std::string LIST;
 
 }  // namespace rummy::lobby::scripts

@@ -6,6 +6,7 @@
 #include <openssl/sha.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 
@@ -98,7 +99,16 @@ void SharedLobby::run(const std::string& script, std::vector<std::string> argume
 
 void SharedLobby::start(EndedCallback onEnded) {
   mOnEnded = std::move(onEnded);
+  loadScripts();
   tick();
+}
+
+void SharedLobby::loadScripts() {
+  for (const std::string* script :
+       {&scripts::ADMIT, &scripts::ADMIT_RANDOM, &scripts::RELEASE, &scripts::SET_STATE, &scripts::CLAIM,
+        &scripts::EXPIRE_TICKETS, &scripts::HEARTBEAT, &scripts::RESTORE, &scripts::LEAVE, &scripts::SWEEP,
+        &scripts::LIST})
+    mRedis->command({"SCRIPT", "LOAD", *script}, nullptr);
 }
 
 void SharedLobby::stop(std::function<void()> stopped) {
@@ -230,25 +240,30 @@ void SharedLobby::restore(const std::string& appVersion, const SharedRoomListing
   run(scripts::RESTORE, std::move(arguments), nullptr);
 }
 
-void SharedLobby::list(const std::string& appVersion, std::size_t most,
-                       std::function<void(std::optional<std::vector<SharedRoomListing>>)> done) {
-  run(scripts::LIST, {appVersion, std::to_string(most)},
+void SharedLobby::list(const std::string& appVersion, std::uint32_t cursor, std::size_t most,
+                       std::function<void(std::optional<SharedRoomPage>)> done) {
+  run(scripts::LIST, {appVersion, std::to_string(cursor), std::to_string(most)},
       [done = std::move(done)](std::optional<RedisReply> reply) {
-        if (!reply || reply->type != RedisReply::Type::Array) return done(std::nullopt);
-        std::vector<SharedRoomListing> rooms;
-        for (const auto& entry : reply->elements) {
-          if (entry.elements.size() != 5) continue;
-          SharedRoomListing room{entry.elements[0].text,
-                                 static_cast<unsigned>(entry.elements[1].integer),
-                                 static_cast<unsigned>(entry.elements[2].integer),
-                                 entry.elements[3].integer == 1,
-                                 {}};
+        if (!reply || reply->type != RedisReply::Type::Array || reply->elements.empty())
+          return done(std::nullopt);
+        SharedRoomPage page;
+        page.more = reply->elements[0].integer == 1;
+        for (std::size_t i = 1; i < reply->elements.size(); ++i) {
+          const auto& entry = reply->elements[i];
+          if (entry.elements.size() != 6) continue;
+          SharedRoomListing room{
+              entry.elements[0].text,
+              static_cast<unsigned>(entry.elements[1].integer),
+              static_cast<unsigned>(entry.elements[2].integer),
+              entry.elements[3].integer == 1,
+              {},
+              static_cast<std::uint64_t>(std::strtod(entry.elements[5].text.c_str(), nullptr))};
           const auto& pairs = entry.elements[4].elements;
-          for (std::size_t i = 0; i + 1 < pairs.size(); i += 2)
-            room.lobbyProperties.emplace_back(pairs[i].text, pairs[i + 1].text);
-          rooms.push_back(std::move(room));
+          for (std::size_t p = 0; p + 1 < pairs.size(); p += 2)
+            room.lobbyProperties.emplace_back(pairs[p].text, pairs[p + 1].text);
+          page.rooms.push_back(std::move(room));
         }
-        done(std::move(rooms));
+        done(std::move(page));
       });
 }
 

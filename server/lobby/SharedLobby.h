@@ -51,6 +51,13 @@ struct SharedRoomListing {
   unsigned maxUsers = 0;
   bool open = false;
   PropertyList lobbyProperties;
+  std::uint64_t sequence = 0;  // creation number, the room list's order
+};
+
+// Rooms of the list after a cursor, oldest first.
+struct SharedRoomPage {
+  std::vector<SharedRoomListing> rooms;
+  bool more = false;  // other rooms follow these
 };
 
 struct ClaimedSeat {
@@ -74,6 +81,9 @@ class SharedLobby : public std::enable_shared_from_this<SharedLobby> {
   void start(EndedCallback onEnded);
   // Marks this node alive for another lifetime; the upkeep does it every third of one.
   void heartbeat();
+  // Hands Redis every script before anything else on a new connection, so that no script is sent again
+  // after a NOSCRIPT answer, behind commands that were meant to follow it.
+  void loadScripts();
   void stop(std::function<void()> stopped = nullptr);
 
   struct RoomRequest {
@@ -98,8 +108,10 @@ class SharedLobby : public std::enable_shared_from_this<SharedLobby> {
   void setState(const std::string& appVersion, const std::string& name, bool open, bool visible);
   // Files one of this node's rooms again unless the lobby holds it (see scripts::RESTORE).
   void restore(const std::string& appVersion, const SharedRoomListing& room, bool visible);
-  void list(const std::string& appVersion, std::size_t most,
-            std::function<void(std::optional<std::vector<SharedRoomListing>>)> done);
+  // At most `most` visible rooms created after `cursor` (a creation number cut to 32 bits; 0: from the
+  // oldest), read in one atomic step. Nothing when Redis did not answer.
+  void list(const std::string& appVersion, std::uint32_t cursor, std::size_t most,
+            std::function<void(std::optional<SharedRoomPage>)> done);
 
   bool available() const { return mRedis->connected(); }
   const LobbySettings& settings() const { return mSettings; }

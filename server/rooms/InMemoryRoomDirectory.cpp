@@ -94,24 +94,20 @@ std::uint64_t InMemoryRoomDirectory::positionLocked(std::uint32_t cursor) const 
 }
 
 RoomPage InMemoryRoomDirectory::list(const std::string& appVersion, std::uint32_t after) const {
-  RoomPage page;
+  RoomPageBuilder page;
   std::lock_guard lock(mMutex);
   auto lobby = mLobbies.find(appVersion);
-  if (lobby == mLobbies.end()) return page;
+  if (lobby == mLobbies.end()) return std::move(page).finish(false);
   const auto& visible = lobby->second.visible;
-  std::size_t bytes = 0;
   auto it = visible.upper_bound(positionLocked(after));
-  for (; it != visible.end() && page.rooms.size() < ROOM_LIST_PAGE_ROOMS; ++it) {
+  for (; it != visible.end(); ++it) {
     const Entry& entry = *it->second;
     const Room& room = *entry.room;
     const std::uint8_t flags = (entry.open ? room_flag::OPEN : 0) | room_flag::VISIBLE;
-    RoomSummary summary{room.name(), entry.users, room.maxUsers(), flags, room.lobbyProperties()};
-    bytes += listingBytes(summary);
-    if (!page.rooms.empty() && bytes > ROOM_LIST_PAGE_BYTES) break;
-    page.rooms.push_back(std::move(summary));
+    if (!page.add({room.name(), entry.users, room.maxUsers(), flags, room.lobbyProperties()}, it->first))
+      break;
   }
-  if (it != visible.end()) page.next = static_cast<std::uint32_t>(std::prev(it)->first);
-  return page;
+  return std::move(page).finish(it != visible.end());
 }
 
 void InMemoryRoomDirectory::setObserver(RoomDirectoryObserver* observer) {

@@ -56,6 +56,20 @@ inline constexpr std::size_t ROOM_LIST_PAGE_BYTES = 16 * 1024;
 // The bytes of a room's entry in ROOM_LIST, what a page's bound counts.
 std::size_t listingBytes(const RoomSummary& room);
 
+// Fills one page with rooms given oldest first, up to the page's bounds.
+class RoomPageBuilder {
+ public:
+  // False, and the room left for the next page, once the page is full.
+  bool add(RoomSummary room, std::uint64_t sequence);
+  // `more`: rooms follow the last one added, so the page names a next one.
+  RoomPage finish(bool more) &&;
+
+ private:
+  RoomPage mPage;
+  std::size_t mBytes = 0;
+  std::uint64_t mLast = 0;
+};
+
 class RoomDirectory {
  public:
   virtual ~RoomDirectory() = default;

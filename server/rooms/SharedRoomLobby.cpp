@@ -23,6 +23,7 @@ SharedRoomLobby::SharedRoomLobby(InMemoryRoomDirectory& directory, const RoomLim
   mRedis->setOnConnected([this] {
     // Seats given back first: on a Redis that kept its data they count, on one that lost it they find no
     // room; either way the rooms filed again afterwards hold what this node holds.
+    mShared->loadScripts();
     mShared->heartbeat();
     retryGiveBacks();
     restoreRooms();
@@ -112,23 +113,25 @@ void SharedRoomLobby::claim(const std::string& ticket, Done done) {
       });
 }
 
-// The first page, bounded as the node's own directory bounds it, whatever the cursor: the shared lobby
-// keeps no creation order to page by, so the page says there is no next one.
-void SharedRoomLobby::list(const std::string& appVersion, std::uint32_t, ListDone done) {
-  mShared->list(appVersion, ROOM_LIST_PAGE_ROOMS, [done = std::move(done)](auto rooms) {
-    if (!rooms) return done(std::nullopt);
-    RoomPage page;
-    std::size_t bytes = 0;
-    for (auto& room : *rooms) {
-      const std::uint8_t flags = (room.open ? room_flag::OPEN : 0) | room_flag::VISIBLE;
-      RoomSummary summary{std::move(room.name), room.users, room.maxUsers, flags,
-                          std::move(room.lobbyProperties)};
-      bytes += listingBytes(summary);
-      if (!page.rooms.empty() && bytes > ROOM_LIST_PAGE_BYTES) break;
-      page.rooms.push_back(std::move(summary));
-    }
-    done(std::move(page));
-  });
+// The page is read from the shared lobby in one step, then cut to the same bounds as the node's own
+// directory cuts it.
+void SharedRoomLobby::list(const std::string& appVersion, std::uint32_t cursor, ListDone done) {
+  mShared->list(appVersion, cursor, ROOM_LIST_PAGE_ROOMS,
+                [done = std::move(done)](std::optional<lobby::SharedRoomPage> shared) {
+                  if (!shared) return done(std::nullopt);
+                  RoomPageBuilder page;
+                  bool more = shared->more;
+                  for (auto& room : shared->rooms) {
+                    const std::uint8_t flags = (room.open ? room_flag::OPEN : 0) | room_flag::VISIBLE;
+                    if (!page.add({std::move(room.name), room.users, room.maxUsers, flags,
+                                   std::move(room.lobbyProperties)},
+                                  room.sequence)) {
+                      more = true;
+                      break;
+                    }
+                  }
+                  done(std::move(page).finish(more));
+                });
 }
 
 // ---- the directory's seats -------------------------------------------------------------------------------

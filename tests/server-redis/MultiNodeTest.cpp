@@ -1,6 +1,6 @@
 // Three rummy-server nodes sharing one real redis-server: matchmaking across nodes, joins by name through
-// another node, the room's order for a redirected user, a node killed outright, Redis going away and
-// coming back, and the last seat fought over from every node.
+// another node, the room list paged through every node, the room's order for a redirected user, a node
+// killed outright, Redis going away and coming back, and the last seat fought over from every node.
 
 #include "RoomTestClient.h"
 #include "platform-services/TempFolder.h"
@@ -136,6 +136,53 @@ TEST_F(MultiNodeTest, APrivateRoomCreatedOnOneNodeIsJoinedByCodeThroughAnother) 
   auto stranger = user(1, "stranger");
   stranger->send(JoinRoomFrame{"48214"});
   EXPECT_EQ(stranger->expectError(ClientOp::JOIN_ROOM), ErrorCode::ROOM_NOT_FOUND);
+}
+
+// A list of several pages, each read through another node, holds every visible room once in creation
+// order, while between the pages rooms end, hide and start. A node's own requests reach Redis in order, so
+// a change made on a node shows in the pages read through it afterwards.
+TEST_F(MultiNodeTest, TheRoomListIsReadWholePageByPageThroughAnyNode) {
+  const std::string filler(480, 'x');  // some 500 bytes per entry: a page holds some thirty rooms
+  std::vector<std::unique_ptr<RoomTestClient>> hosts;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 96; ++i) {
+    const std::string name = "list" + std::to_string(i);
+    hosts.push_back(user(i % 3, "h" + std::to_string(i)));
+    const bool visible = i % 7 != 6;
+    hosts.back()->create(name, {4, visible ? OPEN_VISIBLE : OPEN, {{"p", filler}}, {"p"}});
+    if (visible) expected.push_back(name);
+  }
+  std::vector<std::string> names;
+  std::uint32_t cursor = 0;
+  int pages = 0;
+  while (pages < 10) {
+    auto lister = user(pages++ % 3, "lister");
+    lister->send(ListRoomsFrame{cursor});
+    const auto page = lister->expect(ServerOp::ROOM_LIST).as<RoomListFrame>();
+    ASSERT_FALSE(page.rooms.empty());
+    for (const auto& room : page.rooms) {
+      EXPECT_EQ(room.lobbyProperties, (PropertyList{{"p", filler}}));
+      names.push_back(room.name);
+    }
+    if (pages == 1) {
+      // Before the page read through node 1: the page's last room and a later one of node 1 end, another
+      // of node 1 hides, and a new room starts on node 2.
+      hosts[std::stoul(names.back().substr(4))]->close();
+      hosts[40]->send(LeaveRoomFrame{});
+      hosts[40]->expect(ServerOp::LEFT);
+      hosts[49]->send(SetRoomStateFrame{rooms::room_flag::VISIBLE, 0});
+      hosts[49]->expect(ServerOp::ROOM_STATE);
+      hosts.push_back(user(2, "late"));
+      hosts.back()->create("late", {4, OPEN_VISIBLE, {{"p", filler}}, {"p"}});
+      std::erase(expected, "list40");
+      std::erase(expected, "list49");
+      expected.push_back("late");
+    }
+    cursor = page.next;
+    if (cursor == 0) break;
+  }
+  EXPECT_GE(pages, 3);
+  EXPECT_EQ(names, expected);
 }
 
 TEST_F(MultiNodeTest, ARedirectedUserSeesTheRoomsCallsInTheSameOrderAsTheOthers) {

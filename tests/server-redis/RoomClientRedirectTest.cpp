@@ -1,5 +1,6 @@
 // The game's room client among nodes that share a lobby: a join answered with REDIRECT is followed to the
-// room's node and its seat claimed there, and the game sees only its join answered.
+// room's node and its seat claimed there, and the game sees only its join answered; a room's node that
+// cannot be reached is tried a few times, then the game hears of a lost connection and the seat comes back.
 
 #include "../platform-rooms/RoomEventRecorder.h"
 #include "platform-services/TempFolder.h"
@@ -8,6 +9,7 @@
 #include "support/ServerProcess.h"
 
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +49,14 @@ class RoomClientRedirectTest : public ::testing::Test {
     RoomEventRecorder seen;
     RoomClient client;
   };
+
+  rummy::testing::ServerProcess& startNode(const std::string& name, std::vector<std::string> arguments) {
+    arguments.insert(arguments.end(), {"--redis", mRedis.url(), "--data", (mFolder.path() / name).string()});
+    mNodes.push_back(std::make_unique<rummy::testing::ServerProcess>(RUMMY_SERVER_PATH, arguments,
+                                                                     mFolder.path() / (name + ".log")));
+    EXPECT_TRUE(mNodes.back()->error().empty()) << mNodes.back()->error();
+    return *mNodes.back();
+  }
 
   Peer& connect(int node, const std::string& nickname) {
     mPeers.push_back(std::make_unique<Peer>(mIo));
@@ -90,6 +100,57 @@ TEST_F(RoomClientRedirectTest, AJoinThroughAnotherNodeLooksLikeAnyJoinToTheGame)
   ASSERT_TRUE(guest.client.leaveRoom());
   ASSERT_TRUE(pumpUntil([&] { return guest.seen.saw("leftRoom"); }));
   EXPECT_TRUE(guest.client.inLobby()) << "in the lobby of the room's node";
+}
+
+// The room's node gives redirected users an address where every connection is dropped at once.
+TEST_F(RoomClientRedirectTest, ARoomsNodeThatCannotBeReachedIsTriedAFewTimesThenTheSeatComesBack) {
+  boost::asio::ip::tcp::acceptor dropper(mIo, {boost::asio::ip::make_address("127.0.0.1"), 0});
+  int attempts = 0;
+  std::function<void()> drop = [&] {
+    dropper.async_accept([&](boost::system::error_code ec, boost::asio::ip::tcp::socket) {
+      if (ec) return;
+      ++attempts;  // the socket closes as it goes out of scope
+      drop();
+    });
+  };
+  drop();
+  const std::string unreachable =
+      "ws://127.0.0.1:" + std::to_string(dropper.local_endpoint().port()) + "/rooms";
+  startNode("home", {"--node-url", unreachable, "--node-ttl", "1"});
+  startNode("lobby", {"--ticket-seconds", "2"});
+  std::this_thread::sleep_for(100ms);
+  const int home = 2, lobby = 3;
+
+  Peer& host = connect(home, "host");
+  RoomOptions options;
+  options.maxUsers = 2;
+  ASSERT_TRUE(host.client.createRoom("far", options));
+  ASSERT_TRUE(pumpUntil([&] { return host.seen.saw("joined"); }));
+
+  Peer& guest = connect(lobby, "guest");
+  ASSERT_TRUE(guest.client.joinRoom("far"));
+  ASSERT_TRUE(pumpUntil([&] { return guest.seen.saw("disconnected:connection lost"); }));
+  EXPECT_EQ(guest.seen.events, (std::vector<std::string>{"connected", "lobby", "lost:connection lost",
+                                                         "disconnected:connection lost"}));
+  EXPECT_NE(guest.seen.lastDisconnect.reason.find("the room's node cannot be reached"), std::string::npos)
+      << guest.seen.lastDisconnect.reason;
+  EXPECT_EQ(attempts, 3) << "a bounded retry";
+
+  // The ticket still holds the seat, until it expires and the room's node gives it back.
+  Peer& late = connect(home, "late");
+  for (int tries = 0; tries < 40 && !late.seen.saw("joined"); ++tries) {
+    const int refusals = late.seen.count("joinFailed:ROOM_FULL");
+    ASSERT_TRUE(late.client.joinRoom("far"));
+    ASSERT_TRUE(pumpUntil([&] {
+      return late.seen.saw("joined") || late.seen.count("joinFailed:ROOM_FULL") > refusals;
+    })) << late.seen.events.back();
+    if (tries == 0) {
+      EXPECT_FALSE(late.seen.saw("joined")) << "the seat is held until the ticket expires";
+    }
+    pumpUntil([] { return false; }, 100ms);
+  }
+  ASSERT_TRUE(late.seen.saw("joined"));
+  EXPECT_EQ(late.client.userCount(), 2);
 }
 
 }  // namespace

@@ -80,11 +80,13 @@ class SharedLobbyTest : public ::testing::Test {
   std::optional<bool> release(int at, const std::string& name) {
     return await<std::optional<bool>>([&](auto done) { node(at).release("v4.0", name, done); });
   }
+  std::optional<SharedRoomPage> page(int at, std::uint32_t cursor, std::size_t most) {
+    return await<std::optional<SharedRoomPage>>(
+        [&](auto done) { node(at).list("v4.0", cursor, most, done); });
+  }
   std::vector<std::string> listed(int at) {
-    auto rooms = await<std::optional<std::vector<SharedRoomListing>>>(
-        [&](auto done) { node(at).list("v4.0", 100, done); });
     std::vector<std::string> names;
-    for (const auto& listing : rooms.value_or(std::vector<SharedRoomListing>{}))
+    for (const auto& listing : page(at, 0, 100).value_or(SharedRoomPage{}).rooms)
       names.push_back(listing.name);
     return names;
   }
@@ -208,6 +210,39 @@ TEST_F(SharedLobbyTest, ADeadNodesRoomsLeaveTheLobbyWithinItsLifetime) {
   EXPECT_LT(std::chrono::steady_clock::now() - stopped, 600ms + 200ms + 300ms);
   EXPECT_EQ(admit(1, Mode::Join, room("a1")).error, ErrorCode::ROOM_NOT_FOUND);
   EXPECT_TRUE(admit(1, Mode::Create, room("a1")).created) << "the name is free again";
+}
+
+// Pages of the shared list follow each other by cursor from any node, in creation order, while rooms are
+// made, hidden and removed between them; a cursor from before the lobby's newest room lists from the start.
+TEST_F(SharedLobbyTest, TheRoomListIsPagedByCursorInCreationOrderFromAnyNode) {
+  std::vector<std::string> expected;
+  for (int i = 0; i < 25; ++i) {
+    const std::string name = "p" + std::to_string(i);
+    admit(i % 3, Mode::Create, room(name, 4, i % 4 == 3 ? 1 : 3));  // every fourth one hidden
+    if (i % 4 != 3) expected.push_back(name);
+  }
+  std::vector<std::string> names;
+  std::uint32_t cursor = 0;
+  for (int at = 0; names.size() < 100; at = (at + 1) % 3) {
+    auto got = page(at, cursor, 4);
+    ASSERT_TRUE(got);
+    ASSERT_FALSE(got->rooms.empty());
+    EXPECT_LE(got->rooms.size(), 4u);
+    for (const auto& room : got->rooms) names.push_back(room.name);
+    if (names.size() == 4) {
+      // Between pages: the page's last room ends, one further on is hidden, a new one is made.
+      ASSERT_EQ(release(0, "p4"), std::optional<bool>(true));
+      node(2).setState("v4.0", "p9", true, false);
+      listed(2);  // answered after the change, on the same connection
+      admit(1, Mode::Create, room("late"));
+      std::erase(expected, "p9");
+      expected.push_back("late");
+    }
+    if (!got->more) break;
+    cursor = static_cast<std::uint32_t>(got->rooms.back().sequence);
+  }
+  EXPECT_EQ(names, expected);
+  EXPECT_EQ(page(1, 0xfffffff0u, 4)->rooms.front().name, "p0") << "a cursor never given lists from the start";
 }
 
 }  // namespace

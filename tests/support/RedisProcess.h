@@ -23,6 +23,7 @@ class RedisProcess {
   // "redis://127.0.0.1:PORT"
   std::string url() const;
   bool running() const { return mPid > 0; }
+  pid_t pid() const { return mPid; }
 
   // Starts it again on the same port after `stop`; false (and error()) when it does not come up.
   bool start();

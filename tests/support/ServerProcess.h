@@ -30,6 +30,7 @@ class ServerProcess {
   // "http://127.0.0.1:PORT" + `path`, in `scheme`.
   std::string url(const std::string& path, const std::string& scheme = "http") const;
   bool running() const { return mPid > 0; }
+  pid_t pid() const { return mPid; }
   // What the server wrote so far.
   std::string log() const;
 

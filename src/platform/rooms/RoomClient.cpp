@@ -52,6 +52,11 @@ using roomprotocol::WireRoomOptions;
 using roomprotocol::WireUser;
 
 constexpr std::size_t MAX_CLOSE_REASON_BYTES = 120;  // a close frame's reason fits 123 bytes
+// A room's node that cannot be reached is tried this many times, a little longer apart each time, all of
+// them within one connect time-out; then the join ends as a lost connection. Its ticket gives the seat
+// back once it expires.
+constexpr int REDIRECT_ATTEMPTS = 3;
+constexpr std::chrono::milliseconds REDIRECT_RETRY_DELAY{250};
 
 void logLine(const char* level, const std::string& text) {
   std::cerr << "[" << level << "] room client: " << text << '\n';
@@ -221,11 +226,11 @@ bool RoomClient::connect(const RoomConnectSettings& settings) {
 
   mConnectTimeout = settings.connectTimeout;
   mRedirectTicket.reset();
-  openTransport(*address);
+  openTransport(*address, mConnectTimeout);
   return true;
 }
 
-void RoomClient::openTransport(const RoomServerAddress& address) {
+void RoomClient::openTransport(const RoomServerAddress& address, std::chrono::milliseconds timeout) {
   const std::uint64_t session = mSession;
   RoomTransport::Handlers handlers;
   handlers.opened = [this, session] {
@@ -238,7 +243,7 @@ void RoomClient::openTransport(const RoomServerAddress& address) {
     if (session == mSession) onTransportEnded(end);
   };
   mTransport = mLink->openTransport(address, std::move(handlers));
-  mConnectTimer->start(mConnectTimeout, [this, life = std::weak_ptr<LifeToken>(mLife), session] {
+  mConnectTimer->start(timeout, [this, life = std::weak_ptr<LifeToken>(mLife), session] {
     if (life.expired() || session != mSession) return;
     onConnectTimeout();
   });
@@ -297,8 +302,26 @@ void RoomClient::finishSession(const std::optional<RoomError>& connectError, con
   notify([&](RoomClientListener& l) { l.onDisconnected(info); });
 }
 
+bool RoomClient::retryRedirect() {
+  if (!mRedirectAddress || ++mRedirectAttempts >= REDIRECT_ATTEMPTS) return false;
+  const std::uint64_t session = ++mSession;
+  if (mTransport) {
+    mTransport->abort();
+    mTransport->detach();
+  }
+  mTransport.reset();
+  logLine("warn", "the room's node did not answer; trying again");
+  mConnectTimer->start(REDIRECT_RETRY_DELAY * mRedirectAttempts,
+                       [this, life = std::weak_ptr<LifeToken>(mLife), session] {
+                         if (life.expired() || session != mSession || !mRedirectTicket) return;
+                         openTransport(*mRedirectAddress, mConnectTimeout / REDIRECT_ATTEMPTS);
+                       });
+  return true;
+}
+
 void RoomClient::onConnectTimeout() {
   if (mRedirectTicket) {
+    if (retryRedirect()) return;
     if (mTransport) mTransport->abort();
     finishSession(
         std::nullopt,
@@ -316,6 +339,15 @@ void RoomClient::onTransportOpened() {
 }
 
 void RoomClient::onTransportEnded(const TransportEnd& end) {
+  if (mRedirectTicket) {
+    if (retryRedirect()) return;
+    finishSession(std::nullopt,
+                  DisconnectInfo{DisconnectCause::ConnectionLost, end.closeCode,
+                                 "the room's node cannot be reached" +
+                                     (end.error.empty() ? std::string() : ": " + end.error)},
+                  true);
+    return;
+  }
   if (mState == RoomClientState::Connecting) {
     finishSession(connectErrorOf(end),
                   DisconnectInfo{DisconnectCause::ConnectFailed, end.closeCode, end.closeReason}, false);
@@ -775,9 +807,11 @@ void RoomClient::handle(const RedirectFrame& frame) {
   ++mSession;  // the old connection's handlers and timers no longer reach us
   mPingTimer->cancel();
   mRedirectTicket = frame.ticket;
+  mRedirectAddress = *address;
+  mRedirectAttempts = 0;
   mUnansweredPings = 0;
   mHeardSinceLastPing = true;
-  openTransport(*address);
+  openTransport(*address, mConnectTimeout / REDIRECT_ATTEMPTS);
 }
 
 void RoomClient::handle(const RpcEventFrame& frame) {

@@ -131,8 +131,11 @@ class RoomClient {
 
   // Encodes and queues a frame; false when it does not encode or is over the server's frame limit.
   bool sendFrame(const roomprotocol::ClientFrame& frame);
-  // A new transport for the current session; the old one's handlers no longer reach this client.
-  void openTransport(const RoomServerAddress& address);
+  // A new transport for the current session, greeted within `timeout`; the old one's handlers no longer
+  // reach this client.
+  void openTransport(const RoomServerAddress& address, std::chrono::milliseconds timeout);
+  // The room's node was not reached before its greeting: true when another attempt is on its way.
+  bool retryRedirect();
   void onTransportOpened();
   void onTransportMessage(std::span<const std::uint8_t> message, bool binary);
   void onTransportEnded(const TransportEnd& end);
@@ -192,6 +195,8 @@ class RoomClient {
   // CLAIM_SEAT once the room's home node has greeted us.
   roomprotocol::ClientOp mJoinOp = roomprotocol::ClientOp::JOIN_ROOM;
   std::optional<std::string> mRedirectTicket;
+  std::optional<RoomServerAddress> mRedirectAddress;
+  int mRedirectAttempts = 0;
   std::chrono::milliseconds mConnectTimeout{10000};
 };
 
