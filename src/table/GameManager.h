@@ -297,6 +297,8 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   void setShowModeForPlayer();
   void verifyShow();
   void handleLocalPlayerDeclaration(const round::SeatDeclared& declared);
+  // Online, the local user's first show was wrong: the user is put out of the room and loses 80.
+  void handleCurrentPlayerWrongShow(const std::vector<Meld>& melds);
   void declarePlayerCards(int playerId);
   void declareFakePlayerMelds();
   // Shows what a seat's declaration did; true when it was the round's first (the seat won and calls on
@@ -371,7 +373,14 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   void showPrivateRoomCode(const std::string& roomCode);
   void opponentLeftTable(int playerID);
   void onBecameMaster();
+  // A user put out for a wrong show sent its melds: the seat's show card goes face down, and the melds
+  // wait for the user's departure (`removePlayer`).
   void setPlayerMelds(int playerID, const std::vector<Meld>& melds);
+  // Another peer's seat showed: the card its melds leave out goes face down. False when the round refused.
+  bool dropShowCard(int playerID, const std::vector<Meld>& melds);
+  // Leaves the room one second from now, telling the others why.
+  Sequence disconnectPhoton(std::string reason);
+  std::unordered_map<int, std::vector<Meld>> mWrongShowMelds;
   void updatePlayerInfo(int playerId, const std::string& name, int picID, const std::string& avatarUrl,
                         bool fromPhoton);
   // The local seat's profile (and, on the master, the computer seats') to the other peers.

@@ -317,7 +317,13 @@ void GameManager::hidePlayers() {
 
 void GameManager::removePlayer(int playerID) {
   SeatView* seat = findPlayer(playerID);
-  if (!seat || !roundAccepts(round::DropSeat{playerID})) return;
+  if (!seat) return;
+  // The wrong show's melds came before the departure; without them (or if they no longer fit the hand)
+  // the seat is dropped all the same.
+  auto melds = mWrongShowMelds.extract(playerID);
+  const bool dropped = (!melds.empty() && roundAccepts(round::DropSeat{playerID, melds.mapped()})) ||
+                       roundAccepts(round::DropSeat{playerID});
+  if (!dropped) return;
   mValues.mTotalPlayers -= 1;
   if (seat->leftTexture) seat->leftTexture->setActive(true);
   if (mValues.mTotalPlayers > 1) {

@@ -187,6 +187,47 @@ TEST_F(OnlineTable, ALonelySearchTurnsIntoAFilledTableDressedInTheServersProfile
     EXPECT_NE(std::find(stored.begin(), stored.end(), seats[k].str()), stored.end()) << seats[k].str();
 }
 
+// A wrong first show by the master: its user loses 80, hands the master role on and leaves the room; the
+// others drop the seat and play on without it (at two seats the other wins by default). Every peer logs
+// the same table up to the user's departure.
+TEST_F(OnlineTable, AWrongShowPutsTheUserOutAndTheOthersPlayOnWithoutIt) {
+  for (const int users : {3, 2}) {
+    SCOPED_TRACE(std::to_string(users) + " users");
+    std::vector<std::string> peers;
+    std::vector<std::future<std::pair<int, std::string>>> runs;
+    for (int k = 0; k < users; ++k) {
+      peers.push_back("wrong" + std::to_string(users) + static_cast<char>('a' + k));
+      std::vector<std::string> args{"--rounds", "1", "--mode", "online", "--seats", std::to_string(users)};
+      if (k == 0) args.push_back("--wrong-show");
+      runs.push_back(startPeer(peers.back(), args, PEER_LIMIT, "8"));
+      std::this_thread::sleep_for(150ms);
+    }
+    const std::string dropped = "{\"event\":\"seatDropped\",\"seat\":1,\"shared\":true}";
+    if (users == 2) {
+      expectSameTable(peers, runs, 1);
+      const auto lines = sharedLines(logOf(peers[0]));
+      EXPECT_EQ(countOf(lines, dropped), 1);
+      EXPECT_EQ(countOf(lines, "\"winner\":2,"), 1);
+      continue;
+    }
+    const auto [status, output] = runs[0].get();
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("wrong show by You"), std::string::npos) << output;
+    EXPECT_NE(output.find("rounds: 1  completed: 1  violations: 0"), std::string::npos) << output;
+    runs.erase(runs.begin());
+    const std::vector<std::string> others(peers.begin() + 1, peers.end());
+    expectSameTable(others, runs, 1);
+    const auto shower = sharedLines(logOf(peers[0]));
+    const auto table = sharedLines(logOf(others[0]));
+    ASSERT_LT(shower.size(), table.size());
+    EXPECT_TRUE(std::equal(shower.begin(), shower.end(), table.begin()));
+    EXPECT_EQ(countOf(table, dropped), 1);
+    EXPECT_EQ(countOf(table, "\"seatDeclared\""), 2) << "the two users left declare";
+    // The seat put out counts 80 on the results of the others.
+    EXPECT_EQ(countOf(table, "\"points\":[80,"), 1);
+  }
+}
+
 // A peer killed in the middle of the round: the one left plays on, the computer taking over the seat.
 TEST_F(OnlineTable, APeerKilledMidRoundIsTakenOverAndTheRoundEnds) {
   for (const bool masterKilled : {false, true}) {
