@@ -501,6 +501,7 @@ void OnlineSession::onUserLeft(const platform::RoomUser& user, platform::LeaveCa
     mTable->removePlayer(playerID);
     processTurn(playerID);
   } else if (why.find(REASON_GAME_OVER) != std::string::npos) {
+    platform::logInfo("online: user " + std::to_string(user.actorNumber) + " left after the results");
     disconnect(why, false);
   } else {
     mTable->opponentLeftTable(playerID);

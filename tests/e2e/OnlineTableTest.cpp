@@ -51,6 +51,19 @@ int countOf(const std::vector<std::string>& lines, const std::string& part) {
 
 class OnlineTable : public ::testing::Test {
  protected:
+  // The code a private table's creator tells (its output's "ROOM CODE: " line); empty after 10 s.
+  std::string roomCodeOf(const std::string& creator) {
+    std::smatch code;
+    const std::regex codeLine("ROOM CODE: ([0-9]{5})");
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      const std::string output = readFile(mFolder.path() / (creator + ".out"));
+      if (std::regex_search(output, code, codeLine)) return code[1].str();
+      std::this_thread::sleep_for(20ms);
+    }
+    return {};
+  }
+
   void SetUp() override {
     mServer = std::make_unique<ServerProcess>(
         SERVER_BINARY, std::vector<std::string>{"--data", (mFolder.path() / "data").string()},
@@ -153,22 +166,55 @@ TEST_F(OnlineTable, FourUsersFillAFourSeatTableAndEveryPeerLogsTheSameTable) {
   EXPECT_EQ(countOf(sharedLines(logOf("kim")), "\"seatDeclared\""), 4);
 }
 
-TEST_F(OnlineTable, APrivateTableIsCreatedAndJoinedByItsCode) {
+TEST_F(OnlineTable, APrivateTableIsCreatedAndJoinedByItsCodeAndMeetsAgainUnderItForTheRematch) {
   std::vector<std::future<std::pair<int, std::string>>> runs;
-  runs.push_back(startPeer("eve", {"--rounds", "1", "--mode", "private", "--seats", "2"}));
+  runs.push_back(startPeer("eve", {"--rounds", "2", "--mode", "private", "--seats", "2"}));
   // The creator tells its code; the friend joins with it.
-  std::smatch code;
-  const std::regex codeLine("ROOM CODE: ([0-9]{5})");
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  std::string output;
-  while (std::chrono::steady_clock::now() < deadline) {
-    output = readFile(mFolder.path() / "eve.out");
-    if (std::regex_search(output, code, codeLine)) break;
-    std::this_thread::sleep_for(20ms);
+  const std::string code = roomCodeOf("eve");
+  ASSERT_EQ(code.size(), 5u) << readFile(mFolder.path() / "eve.out");
+  runs.push_back(startPeer("fay", {"--rounds", "2", "--mode", "private", "--room-code", code}));
+  // The second round is dealt from the same master's deck on both: they met again, and under the first
+  // code, since the creator drew no other.
+  expectSameTable({"eve", "fay"}, runs, 2);
+  const std::string output = readFile(mFolder.path() / "eve.out");
+  EXPECT_EQ(output.find("ROOM CODE: "), output.rfind("ROOM CODE: ")) << output;
+}
+
+// A private table cannot go on without a user: when one is killed, the other is told so and the table
+// ends (at a random table the computer takes the seat over silently, below).
+TEST_F(OnlineTable, APrivateTableEndsWithOpponentLeftWhenAUserIsKilled) {
+  // Slower virtual time: the kill comes in the middle of the turns, before anybody could show.
+  auto creator = startPeer("gil", {"--rounds", "1", "--mode", "private", "--seats", "2"}, PEER_LIMIT, "5");
+  const std::string code = roomCodeOf("gil");
+  ASSERT_EQ(code.size(), 5u) << readFile(mFolder.path() / "gil.out");
+  auto joiner = startPeer("hex", {"--rounds", "1", "--mode", "private", "--room-code", code}, 2500ms, "5");
+  const auto [killed, joinerOutput] = joiner.get();
+  EXPECT_EQ(killed, 128 + SIGKILL) << "the round ended before the kill:\n" << joinerOutput;
+  const auto [status, output] = creator.get();
+  EXPECT_NE(output.find("notice: Grace left table. Game won't be continued further."), std::string::npos)
+      << output;
+  // The run ends at the dialog, its round unfinished.
+  EXPECT_NE(output.find("rounds: 1  completed: 0"), std::string::npos) << output;
+  EXPECT_NE(status, 0);
+}
+
+// After the results every user marks its departure "gameover": whoever leaves first is followed out of the
+// room by the others, silently, and every one of them searches again for the next round.
+TEST_F(OnlineTable, ThreeUsersFollowEachOtherOutAfterTheResultsAndMeetAgain) {
+  const std::vector<std::string> peers{"ida", "jay", "kit"};
+  std::vector<std::future<std::pair<int, std::string>>> runs;
+  for (const std::string& name : peers) {
+    runs.push_back(startPeer(name, {"--rounds", "2", "--mode", "online", "--seats", "3"}, PEER_LIMIT, "8"));
+    std::this_thread::sleep_for(150ms);
   }
-  ASSERT_EQ(code.size(), 2u) << output;
-  runs.push_back(startPeer("fay", {"--rounds", "1", "--mode", "private", "--room-code", code[1].str()}));
-  expectSameTable({"eve", "fay"}, runs, 1);
+  expectSameTable(peers, runs, 2);
+  int followed = 0;
+  for (const std::string& name : peers) {
+    const std::string output = readFile(mFolder.path() / (name + ".out"));
+    EXPECT_EQ(output.find("notice:"), std::string::npos) << name << ":\n" << output;
+    if (output.find("left after the results") != std::string::npos) ++followed;
+  }
+  EXPECT_GE(followed, 1);
 }
 
 TEST_F(OnlineTable, ALonelySearchTurnsIntoAFilledTableDressedInTheServersProfiles) {
@@ -244,6 +290,7 @@ TEST_F(OnlineTable, APeerKilledMidRoundIsTakenOverAndTheRoundEnds) {
     const auto [status, output] = survivor.get();
     EXPECT_EQ(status, 0) << output;
     EXPECT_NE(output.find("rounds: 1  completed: 1  violations: 0"), std::string::npos) << output;
+    EXPECT_EQ(output.find("notice:"), std::string::npos) << "the takeover is silent:\n" << output;
   }
 }
 
