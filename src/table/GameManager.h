@@ -318,6 +318,12 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   // Seconds between an interstitial's close and the next game.
   static constexpr double INTERSTITIAL_PAUSE = 0.5;
   std::string mPlayerName;  // the logged-in user's first name
+  // The logged-in user as the game server knows it (from "getPlayer"): every round's local seat is built
+  // with these, so that the others see the user and its balance reaches the server round after round.
+  std::string mFacebookID;
+  std::string mAvatarUrl;
+  // Gives the local seat the logged-in user's server identity, when it is known.
+  void applyServerProfile(SeatView& local) const;
   void getFBUserInfo();
   void FBUserInfoAPIcallback(const login::GraphResult& result);
   void onPlayerInfoRecvd(const std::string& text);

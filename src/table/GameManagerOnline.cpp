@@ -90,6 +90,7 @@ void GameManager::updateJoinedPlayers(const std::vector<online::OnlineSeat>& sea
       seat.mProfPicId = mProfileIndex;
       seat.mPicSprite =
           mValues.mLocalPlayerSprite.valid() ? mValues.mLocalPlayerSprite : stockPicture(mProfileIndex);
+      applyServerProfile(seat);
     } else {
       seat.mName = from.mName;
       seat.mAvatarUrl = from.mAvatarUrl;

@@ -126,6 +126,7 @@ void GameManager::createPlayers() {
       seat.mPicSprite =
           mValues.mLocalPlayerSprite.valid() ? mValues.mLocalPlayerSprite : stockPicture(mProfileIndex);
       seat.mName = "You";
+      applyServerProfile(seat);
     } else if (mValues.mGameMode != Constants::FAKE_MULTIPLAYER || mFakePlayers.size() <= 2) {
       const std::string& name = playerNames[static_cast<std::size_t>(i)];
       seat.mNetPlayer = {false, i + 1, name};
