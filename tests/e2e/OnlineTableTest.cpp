@@ -168,11 +168,12 @@ TEST_F(OnlineTable, FourUsersFillAFourSeatTableAndEveryPeerLogsTheSameTable) {
 
 TEST_F(OnlineTable, APrivateTableIsCreatedAndJoinedByItsCodeAndMeetsAgainUnderItForTheRematch) {
   std::vector<std::future<std::pair<int, std::string>>> runs;
-  runs.push_back(startPeer("eve", {"--rounds", "2", "--mode", "private", "--seats", "2"}));
+  runs.push_back(startPeer("eve", {"--rounds", "2", "--mode", "private", "--seats", "2"}, PEER_LIMIT, "10"));
   // The creator tells its code; the friend joins with it.
   const std::string code = roomCodeOf("eve");
   ASSERT_EQ(code.size(), 5u) << readFile(mFolder.path() / "eve.out");
-  runs.push_back(startPeer("fay", {"--rounds", "2", "--mode", "private", "--room-code", code}));
+  runs.push_back(
+      startPeer("fay", {"--rounds", "2", "--mode", "private", "--room-code", code}, PEER_LIMIT, "10"));
   // The second round is dealt from the same master's deck on both: they met again, and under the first
   // code, since the creator drew no other.
   expectSameTable({"eve", "fay"}, runs, 2);
