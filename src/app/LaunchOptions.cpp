@@ -77,6 +77,10 @@ std::variant<LaunchOptions, int> parseLaunchOptions(int argc, const char* const*
       ->check(CLI::Range(0.0, 1000.0))
       ->type_name("K")
       ->needs(headless);
+  cli.add_flag(
+         "--wrong-show", options.wrongShow,
+         "Headless: at its first turn the local seat shows and declares its hand as it lies (a wrong show)")
+      ->needs(headless);
 
   try {
     cli.parse(argc, argv);

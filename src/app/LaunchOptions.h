@@ -29,7 +29,8 @@ struct LaunchOptions {
   std::optional<int> seats;      // seats at that table, 2 to 4
   std::optional<std::string> roomCode;  // a private table to join; absent: create one
   std::optional<std::string> roomsUrl;
-  double timeScale = 0;  // headless: virtual seconds per real second; 0 runs as fast as it can
+  double timeScale = 0;    // headless: virtual seconds per real second; 0 runs as fast as it can
+  bool wrongShow = false;  // headless: the local seat's bot shows wrongly at its first turn
 };
 
 // The options, or the exit code to leave with at once (0 after --help, 2 for bad input with the reason

@@ -63,6 +63,7 @@ int runHeadless(const LaunchOptions& options) {
   headless.gameMode = gameMode(options);
   headless.seats = options.seats.value_or(4);
   headless.timeScale = options.timeScale;
+  headless.wrongShow = options.wrongShow;
   return rummy::autoplay::runHeadless(headless, std::cout, std::cerr);
 }
 

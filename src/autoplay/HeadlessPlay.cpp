@@ -67,6 +67,7 @@ HeadlessResult playHeadless(const HeadlessOptions& options, std::ostream& out, s
   engine.scenes().loadScene(std::string(table::GameScene::NAME), table);
   LocalSeatBot bot(runner, seed ^ 0x9e3779b97f4a7c15ull);
   bot.mShows = options.localShows;
+  bot.mWrongShow = options.wrongShow;
   TableInvariants invariants;
 
   bool resultsPending = false;
@@ -143,9 +144,11 @@ HeadlessResult playHeadless(const HeadlessOptions& options, std::ostream& out, s
       bot.reset();
       invariants.reset();
       roundStart = engine.time().now();
-      // The information dialog's OK leaves for the title screen.
-      runner.runFor(0.5);
+      // The information dialog's OK leaves for the title screen (online, once the room is left).
+      runner.runFor(1.5);
       if (GameManager::mInstance) GameManager::mInstance->onHideInfoDialog();
+      // The table is cleared at once and the title screen loads a moment later.
+      runner.runFor(0.5);
       continue;
     }
     if (engine.time().now() - roundStart > ROUND_LIMIT_SECONDS) {

@@ -8,8 +8,8 @@
 #include "online/PeerMessageChecks.h"
 #include "online/RoomNames.h"
 #include "platform/core/Engine.h"
-#include "platform/rooms/RoomLink.h"
 #include "platform/core/Log.h"
+#include "platform/rooms/RoomLink.h"
 #include "profile/Constants.h"
 
 namespace rummy::online {
@@ -46,6 +46,8 @@ void OnlineSession::initPhoton() {
   mNumOfActivePlayers = 0;
   mNumOfPlayersDeclared = 0;
   mDealAck = 0;
+  mDealtActors.clear();
+  mFirstTurnSent = false;
   mIsNewGame = true;
   mIsTimeout = false;
   mErrorShown = false;
@@ -469,6 +471,17 @@ void OnlineSession::kickPlayerOutOfRoom(int playerID, const std::vector<Meld>& m
   if (heir && mClient->isMasterClient()) mClient->setMasterClient(heir->actorNumber);
 }
 
+void OnlineSession::startFirstTurnWhenDealt() {
+  if (!mClient->isMasterClient() || !tableStarted() || mFirstTurnSent) return;
+  mDealAck = static_cast<int>(std::count_if(mSeats.begin(), mSeats.end(), [this](const OnlineSeat& s) {
+    return !s.mIsAI &&
+           std::find(mDealtActors.begin(), mDealtActors.end(), s.actorNumber) != mDealtActors.end();
+  }));
+  if (mDealAck < ackReqdCount()) return;
+  mFirstTurnSent = true;
+  send(SetFirstTurn{seatOfActor(mClient->localActor())});
+}
+
 // ---- receiving -----------------------------------------------------------------------------------------
 
 void OnlineSession::onUserLeft(const platform::RoomUser& user, platform::LeaveCause) {
@@ -488,9 +501,11 @@ void OnlineSession::onUserLeft(const platform::RoomUser& user, platform::LeaveCa
     mTable->removePlayer(playerID);
     processTurn(playerID);
   } else if (why.find(REASON_GAME_OVER) != std::string::npos) {
+    platform::logInfo("online: user " + std::to_string(user.actorNumber) + " left after the results");
     disconnect(why, false);
   } else {
     mTable->opponentLeftTable(playerID);
+    startFirstTurnWhenDealt();
   }
 }
 
@@ -524,8 +539,10 @@ void OnlineSession::handle(const PeerMessage& message, int) {
         } else if constexpr (std::is_same_v<T, SendPlayerInfo>) {
           mTable->updatePlayerInfo(m.playerId, m.name, m.picID, m.avatarUrl, true);
         } else if constexpr (std::is_same_v<T, DealAck>) {
-          if (master && ++mDealAck == mNumOfActivePlayers)
-            send(SetFirstTurn{seatOfActor(mClient->localActor())});
+          if (!master) return;
+          if (std::find(mDealtActors.begin(), mDealtActors.end(), m.actorNumber) == mDealtActors.end())
+            mDealtActors.push_back(m.actorNumber);
+          startFirstTurnWhenDealt();
         } else if constexpr (std::is_same_v<T, SetFirstTurn>) {
           mTable->setFirstTurn(m.playerID);
         } else if constexpr (std::is_same_v<T, SetPlayerTurn>) {
