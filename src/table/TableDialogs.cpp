@@ -21,7 +21,7 @@ namespace {
 constexpr Color CREAM = Color::rgba8(255, 244, 214);
 constexpr Color GOLD = Color::rgba8(255, 211, 92);
 constexpr Color INK = Color::rgba8(40, 40, 40);
-constexpr Vec2 WIDE_BUTTON{340, 110};
+constexpr Vec2 WIDE_BUTTON{380, 110};
 constexpr Vec2 BUTTON{260, 92};
 
 Object& wrappedLabel(Object& panel, std::string name, std::string text, float fontSize, Vec2 size, float y) {
@@ -37,13 +37,17 @@ void buildPrivateTableDialog(Object& parent, Object& controller, GameManager& ga
   wrappedLabel(panel, "message",
                "Create a table and send its code to your friends, or join a friend's table with the code "
                "you were sent.",
-               36, {860, 120}, 90);
-  Widgets::button(panel, "create", "CREATE TABLE", TablePictures::BUTTON_GREEN, WIDE_BUTTON, {-190, -60, 0},
-                  [&dialog] { dialog.onCreateRoom(); });
-  Widgets::button(panel, "join", "JOIN TABLE", TablePictures::BUTTON_BLUE, WIDE_BUTTON, {190, -60, 0},
-                  [&dialog] { dialog.onJoinRoom(); });
+               36, {860, 120}, 70);
+  Object& create = Widgets::button(panel, "create", "CREATE TABLE", TablePictures::BUTTON_GREEN, WIDE_BUTTON,
+                                   {-210, -85, 0}, [&dialog] { dialog.onCreateRoom(); });
+  Object& join = Widgets::button(panel, "join", "JOIN TABLE", TablePictures::BUTTON_BLUE, WIDE_BUTTON,
+                                 {210, -85, 0}, [&dialog] { dialog.onJoinRoom(); });
+  // The captions at the buttons' usual size are wider than the buttons.
+  for (Object* button : {&create, &join})
+    for (const char* caption : {"label", "label_shadow"})
+      button->findChild(caption)->getComponent<platform::Text>()->fontSize = 40;
   // As the back key: the table is left for the title screen.
-  Widgets::button(panel, "close", "BACK", TablePictures::BUTTON_GREY, {240, 80}, {0, -195, 0},
+  Widgets::button(panel, "close", "BACK", TablePictures::BUTTON_GREY, {240, 80}, {0, -205, 0},
                   [&game] { game.onBack(); });
   dialog.mDialog = &panel;
   dialog.mTitle = panel.findChild("title");
@@ -75,7 +79,7 @@ void buildSeatChooser(Object& parent, Object& controller, GameManager& game) {
 void buildJoinRoomDialog(Object& parent, Object& controller, GameManager& game) {
   auto& dialog = controller.addComponent<JoinRoomDialog>();
   Object& panel = buildDialogPanel(parent, "JoinRoomDialog", {1000, 560}, Dialog::HIDDEN_Y, "JOIN A TABLE");
-  wrappedLabel(panel, "message", "Type the five-digit room code your friend sent you:", 36, {860, 60}, 120);
+  wrappedLabel(panel, "message", "Type the room code your friend sent you:", 36, {860, 60}, 110);
   Object& row = Widgets::panel(panel, "codeRow", Color::rgba8(250, 246, 236), {420, 110}, {0, 10, 0}, 14);
   Object& code = Widgets::label(row, "code", "", 64, INK, {380, 100});
   code.getComponent<platform::Text>()->raycastTarget = true;
