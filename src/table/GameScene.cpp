@@ -32,8 +32,6 @@ using platform::Vec3;
 
 namespace {
 
-constexpr Color CREAM = Color::rgba8(255, 244, 214);
-constexpr Color GOLD = Color::rgba8(255, 211, 92);
 constexpr Color DIM = Color{0, 0, 0, 0.55f};
 
 // Positions on the 1920 x 1080 canvas (origin at the centre, y up).
@@ -286,9 +284,10 @@ void GameScene::build(platform::Engine& engine) {
   game.mDialogBG = &dim;
 
   Object& progress = root.addChild("mProgressDlg");
-  Widgets::picture(progress, "bg", TablePictures::HINT_BUBBLE, {620, 140});
-  game.mProgressBar = &Widgets::picture(progress, "spinner", TablePictures::SPINNER, {80, 80}, {-230, 0, 0});
-  Widgets::label(progress, "msg", "Please wait...", 36, platform::colors::WHITE, {440, 60}, {40, 0, 0});
+  // Wide enough for the longest message ("Joining room. Please wait...") beside the spinner.
+  Widgets::picture(progress, "bg", TablePictures::HINT_BUBBLE, {760, 140});
+  game.mProgressBar = &Widgets::picture(progress, "spinner", TablePictures::SPINNER, {80, 80}, {-300, 0, 0});
+  Widgets::label(progress, "msg", "Please wait...", 36, platform::colors::WHITE, {580, 60}, {50, 0, 0});
   progress.setActive(false);
   game.mProgressDlg = &progress;
 

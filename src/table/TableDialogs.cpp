@@ -18,8 +18,6 @@ using platform::Vec2;
 
 namespace {
 
-constexpr Color CREAM = Color::rgba8(255, 244, 214);
-constexpr Color GOLD = Color::rgba8(255, 211, 92);
 constexpr Color INK = Color::rgba8(40, 40, 40);
 constexpr Vec2 WIDE_BUTTON{380, 110};
 constexpr Vec2 BUTTON{260, 92};

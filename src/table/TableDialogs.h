@@ -11,6 +11,10 @@ namespace rummy::table {
 
 class GameManager;
 
+// The table's text colours: plain text, and figures and codes that stand out.
+inline constexpr platform::Color CREAM = platform::Color::rgba8(255, 244, 214);
+inline constexpr platform::Color GOLD = platform::Color::rgba8(255, 211, 92);
+
 // A panel of `size` at (0, hiddenY) with its background picture and a title label named "title".
 platform::Object& buildDialogPanel(platform::Object& parent, std::string name, platform::Vec2 size,
                                    float hiddenY, const std::string& title);
