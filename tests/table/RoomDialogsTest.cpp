@@ -295,5 +295,24 @@ TEST_F(RoomDialogsTest, BackKeyClosesTheTopDialogAndLeavesThePrivateTable) {
   EXPECT_TRUE(onTitleScreen());
 }
 
+TEST_F(RoomDialogsTest, ACommandLineTableCreatesAtOnceAndWithFriendsFromTheTitleAsksAgain) {
+  // `--mode private` headless: the code is empty, so a table is made without asking.
+  mHanded.mPrivateRoomCode = "";
+  openPrivateTable();
+  EXPECT_FALSE(game().mPrivateTableDialog->isShowing);
+  ASSERT_TRUE(pumpUntil([&] { return game().mShareDialog->isShowing; })) << progressText();
+  EXPECT_EQ(label(game().mShareDialog->mMessage.get()), "ROOM CODE: " + game().mSession->mRoomCode);
+  mRunner->runFor(0.4);
+  mRunner->pressBack();
+  mRunner->runFor(0.5);
+  ASSERT_TRUE(onTitleScreen());
+
+  // The title's WITH FRIENDS: this table asks, the command line's choice is spent.
+  mRunner->tap(mEngine->find("Canvas/PlayWithFriendsButton")->position().xy());
+  ASSERT_TRUE(pumpUntil([&] { return GameManager::mInstance && game().mPrivateTableDialog->isShowing; }));
+  EXPECT_EQ(game().mSession, nullptr);
+  EXPECT_EQ(showing(), 1);
+}
+
 }  // namespace
 }  // namespace rummy::table
