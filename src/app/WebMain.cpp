@@ -8,6 +8,7 @@
 #include "app/Scenes.h"
 #include "login/LoginSettings.h"
 #include "login/SocialLogin.h"
+#include "online/StoreLink.h"
 #include "platform/core/Engine.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/system/NetworkReachability.h"
@@ -20,6 +21,7 @@
 #include "profile/Preferences.h"
 #include "profile/SaveFailureNotice.h"
 #include "profile/TitleScene.h"
+#include "table/GameManager.h"
 #include "webclient/ServerUrl.h"
 
 namespace {
@@ -35,6 +37,9 @@ void useServer(const std::string& url) {
   auto login = rummy::login::resolveLoginSettings({}, url, {}, noEnvironment);
   if (login.ok()) rummy::login::SocialLogin::mRunSettings = login.settings;
   rummy::ads::AdHelper::mSettings.serverOrigin = rummy::login::originOf(url);
+  // A private table's invitation links to the game's page on that server.
+  if (auto link = rummy::online::resolveStoreLink(std::nullopt, nullptr, url); link.ok())
+    rummy::table::GameManager::mStoreLink = link.url;
   rummy::ads::AdHelper::mPlayerId = [] {
     auto* signedIn = rummy::login::SocialLogin::myInstance.get();
     return signedIn && signedIn->isLoggedIn() ? signedIn->userId() : std::string();
