@@ -50,12 +50,13 @@ class RoomDialogsTest : public TableTest {
     mRunner->runFor(0.4);
   }
 
-  void tap(Object* panel, const char* button) {
+  // Taps a dialog's button; the frame of the tap only, or also the time the next dialog takes to slide in.
+  void tap(Object* panel, const char* button, bool waitForSlide = true) {
     ASSERT_TRUE(panel);
     Object* target = panel->findChild(button);
     ASSERT_TRUE(target) << button;
     mRunner->tap(target->position().xy());
-    mRunner->runFor(0.4);  // the next dialog slides in
+    if (waitForSlide) mRunner->runFor(0.4);
   }
   Object* panelOf(Dialog* dialog) { return dialog ? dialog->mDialog.get() : nullptr; }
   void type(const std::string& text) {
@@ -135,7 +136,8 @@ TEST_F(RoomDialogsTest, CreatingShowsTheCodeToShareAndAFriendWhoJoinsByItStartsT
   EXPECT_FALSE(game().mPrivateTableDialog->isShowing);
   EXPECT_TRUE(game().mChoosePlayerDialog->isShowing);
   keep("seat-chooser.png");
-  tap(panelOf(game().mChoosePlayerDialog), "players2");
+  // Checked at once: the server may answer within the slide.
+  tap(panelOf(game().mChoosePlayerDialog), "players2", false);
   EXPECT_TRUE(game().mCreateRoom);
   EXPECT_EQ(game().mValues.mTotalPlayers, 2);
   EXPECT_EQ(progressText(), online::CREATING_PRIVATE_TABLE);
@@ -213,7 +215,7 @@ TEST_F(RoomDialogsTest, JoinNeedsFiveCharactersAndAWrongCodeEndsInItsDialog) {
     EXPECT_TRUE(joinEnabled());
     keep("join-dialog.png");
 
-    tap(panelOf(game().mJoinRoomDialog), "join");
+    tap(panelOf(game().mJoinRoomDialog), "join", false);
     EXPECT_EQ(JoinRoomDialog::mRoomCode, code) << "the field keeps five characters";
     EXPECT_FALSE(game().mJoinRoomDialog->isShowing);
     EXPECT_EQ(progressText(), online::JOINING_ROOM);
