@@ -71,6 +71,10 @@ std::variant<LaunchOptions, int> parseLaunchOptions(int argc, const char* const*
   cli.add_option("--rooms-url", options.roomsUrl,
                  "Room service address (default: RUMMY_ROOMS_URL, else the game server's host with /rooms)")
       ->type_name("URL");
+  cli.add_option("--store-link", options.storeLink,
+                 "Page the invitation to a private table links to (default: RUMMY_STORE_LINK, else the game "
+                 "server's /play/ page)")
+      ->type_name("URL");
   cli.add_option(
          "--time-scale", options.timeScale,
          "Headless: virtual time runs K times real time (online peers need one); 0: as fast as it can")

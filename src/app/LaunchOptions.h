@@ -29,6 +29,7 @@ struct LaunchOptions {
   std::optional<int> seats;      // seats at that table, 2 to 4
   std::optional<std::string> roomCode;  // a private table to join; absent: create one
   std::optional<std::string> roomsUrl;
+  std::optional<std::string> storeLink;  // the page a private table's invitation links to
   double timeScale = 0;    // headless: virtual seconds per real second; 0 runs as fast as it can
   bool wrongShow = false;  // headless: the local seat's bot shows wrongly at its first turn
 };

@@ -13,6 +13,7 @@
 #include "login/SocialLogin.h"
 #include "online/OnlineSession.h"
 #include "online/RoomsUrl.h"
+#include "online/StoreLink.h"
 #include "platform/core/Engine.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/system/NetworkReachability.h"
@@ -45,6 +46,9 @@ void useServer(const std::string& url) {
   auto login = rummy::login::resolveLoginSettings({}, url, {}, noEnvironment);
   if (login.ok()) rummy::login::SocialLogin::mRunSettings = login.settings;
   rummy::ads::AdHelper::mSettings.serverOrigin = rummy::login::originOf(url);
+  // A private table's invitation links to the game's page on that server.
+  if (auto link = rummy::online::resolveStoreLink(std::nullopt, nullptr, url); link.ok())
+    rummy::table::GameManager::mStoreLink = link.url;
   rummy::ads::AdHelper::mPlayerId = [] {
     auto* signedIn = rummy::login::SocialLogin::myInstance.get();
     return signedIn && signedIn->isLoggedIn() ? signedIn->userId() : std::string();
@@ -72,8 +76,9 @@ void loadFirstScene(rummy::platform::Engine& engine, const rummy::app::PageOptio
   rummy::SceneValues table;
   table.mGameMode = options.gameMode;
   table.mTotalPlayers = table.mStartingLineup = options.seats.value_or(4);
+  // The address starts a table at once: it joins the code it names, or creates one.
   if (options.gameMode == rummy::Constants::PRIVATE_TABLE)
-    rummy::table::GameManager::mPrivateTableCode = options.roomCode.value_or("");
+    table.mPrivateRoomCode = options.roomCode.value_or("");
   engine.scenes().loadScene(std::string(rummy::table::GameScene::NAME), table);
 }
 

@@ -21,6 +21,7 @@
 #include "login/SocialLogin.h"
 #include "online/OnlineSession.h"
 #include "online/RoomsUrl.h"
+#include "online/StoreLink.h"
 #include "platform/core/Engine.h"
 #include "platform/sdl/SdlWindow.h"
 #include "platform/store/ConfigDirectory.h"
@@ -64,6 +65,7 @@ int runHeadless(const LaunchOptions& options) {
   headless.seats = options.seats.value_or(4);
   headless.timeScale = options.timeScale;
   headless.wrongShow = options.wrongShow;
+  headless.roomCode = options.roomCode;
   return rummy::autoplay::runHeadless(headless, std::cout, std::cerr);
 }
 
@@ -83,6 +85,8 @@ int runWindow(const LaunchOptions& options, rummy::platform::RendererChoice rend
     rummy::SceneValues table;
     table.mGameMode = gameMode(options);
     table.mTotalPlayers = table.mStartingLineup = options.seats.value_or(4);
+    // Without a code a private table asks whether to create one or join a friend's.
+    table.mPrivateRoomCode = options.roomCode;
     engine.scenes().loadScene(std::string(rummy::table::GameScene::NAME), table);
   }
   int code = window.run();
@@ -156,7 +160,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   rummy::online::OnlineSession::mRoomsUrl = rooms.url;
-  if (options.mode == "private") rummy::table::GameManager::mPrivateTableCode = options.roomCode.value_or("");
+  auto storeLink = rummy::online::resolveStoreLink(
+      options.storeLink, std::getenv(rummy::online::STORE_LINK_ENVIRONMENT), server.url);
+  if (!storeLink.ok()) {
+    std::cerr << "error: store link: " << storeLink.error << "\n";
+    return 2;
+  }
+  rummy::table::GameManager::mStoreLink = storeLink.url;
   if (roundLog && options.mode != "offline") roundLog->mShared = true;
   const int code = options.headless ? runHeadless(options) : runWindow(options, *renderer);
   rummy::table::TableRound::mLog = nullptr;

@@ -64,6 +64,7 @@ HeadlessResult playHeadless(const HeadlessOptions& options, std::ostream& out, s
   SceneValues table;
   table.mGameMode = options.gameMode;
   if (options.gameMode != Constants::OFFLINE) table.mTotalPlayers = table.mStartingLineup = options.seats;
+  if (options.gameMode == Constants::PRIVATE_TABLE) table.mPrivateRoomCode = options.roomCode.value_or("");
   engine.scenes().loadScene(std::string(table::GameScene::NAME), table);
   LocalSeatBot bot(runner, seed ^ 0x9e3779b97f4a7c15ull);
   bot.mShows = options.localShows;
@@ -108,7 +109,8 @@ HeadlessResult playHeadless(const HeadlessOptions& options, std::ostream& out, s
                                        std::chrono::duration<double>(runner.wallTime() / options.timeScale));
       std::this_thread::sleep_until(due);
     }
-    if (onlineFailure) {
+    // A picture shows the failure's dialog; rounds end at it.
+    if (onlineFailure && !options.screenshotPath) {
       report({"the online table ended: " + *onlineFailure});
       break;
     }

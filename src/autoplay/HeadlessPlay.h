@@ -21,8 +21,10 @@ struct HeadlessOptions {
   bool localShows = true;         // off: the local seat never shows, so rounds run long (deck refills)
   int gameMode = 0;               // Constants::OFFLINE, MULTIPLAYER or PRIVATE_TABLE
   int seats = 4;                  // at an online table
-  double timeScale = 0;           // virtual seconds per real second; 0: as fast as the CPU allows
-  bool wrongShow = false;         // the local seat shows wrongly at its first turn
+  // A private table: the code to join, or empty to create one (no dialog asks headless).
+  std::optional<std::string> roomCode;
+  double timeScale = 0;    // virtual seconds per real second; 0: as fast as the CPU allows
+  bool wrongShow = false;  // the local seat shows wrongly at its first turn
 };
 
 struct HeadlessResult {

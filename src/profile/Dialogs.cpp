@@ -5,6 +5,7 @@
 
 #include "platform/core/Button.h"
 #include "platform/core/Text.h"
+#include "platform/core/TextField.h"
 #include "platform/core/Tween.h"
 
 namespace rummy {
@@ -103,14 +104,25 @@ void PrivateTableDialog::onJoinRoom() {
 
 // ---- room code entry ---------------------------------------------------------------------------------
 
+platform::TextField* JoinRoomDialog::inputField() const {
+  Object* o = mRoomCodeText.get();
+  return o ? o->getComponent<platform::TextField>() : nullptr;
+}
+
 void JoinRoomDialog::show() {
   showBackground(true);
   if (Object* o = mJoinRoomBtn.get())
     if (auto* button = o->getComponent<platform::Button>()) button->setInteractable(false);
+  if (platform::TextField* field = inputField()) {
+    field->setValue("");
+    field->setFocused(true);
+  }
   Dialog::show();
 }
 
 void JoinRoomDialog::hide() {
+  // Keys typed later (at the table) must not land in a field off screen.
+  if (platform::TextField* field = inputField()) field->setFocused(false);
   Dialog::hide();
   showBackground(false);
 }
@@ -123,8 +135,13 @@ void JoinRoomDialog::onInputValueChanged(std::string_view value) {
 
 void JoinRoomDialog::onOk() {
   std::string code;
-  if (Object* o = mRoomCodeText.get())
+  // The field's value, not its label: a focused field shows a caret after the text.
+  if (platform::TextField* field = inputField())
+    code = field->value();
+  else if (Object* o = mRoomCodeText.get())
     if (auto* t = o->getComponent<platform::Text>()) code = t->text;
+  // A second tap during the slide out, or the enter key on a short code.
+  if (!isShowing || code.size() < CODE_LENGTH) return;
   mRoomCode = code;
   if (RoomDialogHost* host = roomHost()) {
     host->joinRoom(code);
@@ -138,6 +155,7 @@ void JoinRoomDialog::onOk() {
 
 void ShareRoomCodeDialog::show(std::string_view, std::string_view roomCode) {
   setLabel(mMessage, "ROOM CODE: " + std::string(roomCode));
+  showStatus("");
   Dialog::show();
 }
 

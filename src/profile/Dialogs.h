@@ -21,6 +21,10 @@
 #include "platform/core/Ref.h"
 #include "platform/core/Tween.h"
 
+namespace rummy::platform {
+class TextField;
+}
+
 namespace rummy {
 
 // What the table controller offers its dialogs. `GameManager` implements it; a dialog finds it on its own
@@ -113,21 +117,31 @@ class JoinRoomDialog : public Dialog {
   static inline std::string mRoomCode;  // the last code entered
   static constexpr std::size_t CODE_LENGTH = 5;
 
-  // The input's displayed text (an object with a `Text`) and the join button (an object with a `Button`).
+  // The input (an object with a `Text`, and a `TextField` where the user types) and the join button (an
+  // object with a `Button`).
   platform::Ref<platform::Object> mRoomCodeText;
   platform::Ref<platform::Object> mJoinRoomBtn;
 
+  // Shows the entry empty and focused, the join button disabled.
   void show();
   void hide();
   void onInputValueChanged(std::string_view value);
+  // Joins with the typed code; nothing while hidden or with fewer than five characters (the enter key).
   void onOk();
   void close() { hide(); }
+
+ private:
+  platform::TextField* inputField() const;
 };
 
 class ShareRoomCodeDialog : public Dialog {
  public:
+  // A line under the code: what became of the last share (cleared when the dialog shows).
+  platform::Ref<platform::Object> mStatus;
+
   using Dialog::show;
   void show(std::string_view title, std::string_view roomCode);
+  void showStatus(std::string_view text) { setLabel(mStatus, text); }
   void onShare();
   void onJoinRoom();
   void close() { hide(); }

@@ -4,6 +4,8 @@
 
 #include <any>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "platform/core/SceneManager.h"
 #include "platform/core/Texture.h"
@@ -20,6 +22,9 @@ struct SceneValues {
   std::int64_t mUserChips = 0;  // the balance the table saved last; 0: none yet
   int mRoundWinner = 0;         // seat id of the last round's winner
   int mRoundWinnings = 0;       // sum of the losers' points of that round
+  // A private table started from the command line: the code to join, or empty to create a table at once.
+  // Unset, the table asks (create or join); the table clears it once used, so a later private table asks.
+  std::optional<std::string> mPrivateRoomCode;
 
   // The values handed to the scene loaded last; the defaults when it was given none.
   static SceneValues handed(const platform::SceneManager& scenes) {

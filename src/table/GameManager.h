@@ -17,6 +17,8 @@
 //   GameManagerPause.cpp        background, back key, quitting
 //   GameManagerPreferences.cpp  stored preferences, chips and sound
 //   GameManagerProfile.cpp      the logged-in user's profile, seat pictures, uploads, the interstitial
+//   GameManagerOnline.cpp       an online table: the session, seating, the peers' moves, its failures
+//   GameManagerRoomDialogs.cpp  a private table's dialogs: create or join, the seat count, the code
 
 #include <cstdint>
 #include <functional>
@@ -56,8 +58,12 @@ class OnlineSession;
 }
 
 namespace rummy {
+class ChoosePlayersDialog;
+class JoinRoomDialog;
+class PrivateTableDialog;
 class QuitDialog;
 class ResultDialog;
+class ShareRoomCodeDialog;
 }  // namespace rummy
 
 namespace rummy::table {
@@ -65,7 +71,7 @@ namespace rummy::table {
 class ResultScreen;
 class Timer;
 
-class GameManager : public platform::Component, public hand::HandTable, public DialogHost {
+class GameManager : public platform::Component, public hand::HandTable, public RoomDialogHost {
  public:
   using Sequence = platform::Sequence;
   using Object = platform::Object;
@@ -135,6 +141,10 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   ResultScreen* mResultScreen = nullptr;
   QuitDialog* mQuitDialog = nullptr;
   ResultDialog* mInfoDialog = nullptr;
+  PrivateTableDialog* mPrivateTableDialog = nullptr;
+  ChoosePlayersDialog* mChoosePlayerDialog = nullptr;
+  JoinRoomDialog* mJoinRoomDialog = nullptr;
+  ShareRoomCodeDialog* mShareDialog = nullptr;
 
   ObjectRef mDealButton, mShowBtn, mDeclareBtn, mGroupBtn, mSortBtn, mSoundToggle;
   ObjectRef mPlayerTarget, mLeftPlayerTarget, mTopPlayerTarget, mRightPlayerTarget;
@@ -190,11 +200,11 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   void quitRoom() { createNewGame(); }
   void resetAndDestroyAll();
   void resetTable();
-  void hidePlayers();
+  void hidePlayers() override;
   void removePlayer(int playerID);
   void showHint(const std::string& text, double duration);
   void hideHint();
-  void showProgress(const std::string& text);
+  void showProgress(const std::string& text) override;
   void hideProgress();
   void loadTitleScene();
   void createColor();
@@ -348,10 +358,6 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   void saveSoundPreferences();
 
   // ---- online play (GameManagerOnline.cpp) -------------------------------------------------------------
-  // A private table started from the command line or the page's address: the code to join, or empty to
-  // create one; used by the next private table only. Unset, a private table creates one too (the room
-  // dialogs are not on this scene).
-  static inline std::optional<std::string> mPrivateTableCode;
   // The session of an online table, on this object; null offline.
   online::OnlineSession* mSession = nullptr;
   TableOnlineLink mOnlineLink{*this};
@@ -377,7 +383,6 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   void onPrivateJoinRoomFailed(bool joinee);
   void onConnectionFailed();
   void onDisconnectedFromServer(int players);
-  void showPrivateRoomCode(const std::string& roomCode);
   void opponentLeftTable(int playerID);
   void onBecameMaster();
   // A user put out for a wrong show sent its melds: the seat's show card goes face down, and the melds
@@ -397,6 +402,32 @@ class GameManager : public platform::Component, public hand::HandTable, public D
 
   // DialogHost: the dimmed background behind the dialogs.
   Object* dialogBackground() override { return mDialogBG.get(); }
+
+  // ---- a private table's dialogs (GameManagerRoomDialogs.cpp) ------------------------------------------
+  // The user chose to create a table (else to join one by its code).
+  bool mCreateRoom = false;
+  // The code of the table this user created, as the share dialog shows it.
+  std::string mJoinRoomCode;
+  // A private table started without a code: the dimmed background and the create-or-join dialog.
+  void showPrivateTableDialog();
+  void setCreateRoom(bool create) override { mCreateRoom = create; }
+  // Create: the seat count chooser, then the table.
+  void onChooseCreate() override;
+  void onPlayersChosen(int players);
+  void onCreateRoom();
+  // Join: the code entry, then the table of that code.
+  void onJoinRoom() override;
+  void joinRoom(const std::string& code) override;
+  // The seat chooser's or the code entry's CANCEL: back to the choice of create or join.
+  void onRoomChoiceCancelled();
+  void showPrivateRoomCode(const std::string& roomCode);
+  // The invitation with the code, through the platform's share sheet; the dialog says what became of it.
+  void shareRoomCode() override;
+  void closeShareDialog();
+  // Hides every room dialog that is showing (the table failed, or it starts).
+  void hideRoomDialogs();
+  // The shop page (or any page) that the invitation links to; a setting of the run.
+  static inline std::string mStoreLink;
 
   // ---- what the headless runner and the tests observe --------------------------------------------------
   // Raised when the result screen has been filled (after the local chips were settled).
@@ -421,6 +452,8 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   static platform::Sprite stockPicture(int profileIndex);
   void layGroupMarkers(const std::vector<std::vector<rummy::Card>>& groups, int handSize);
   int localSeatID() const;
+  // The online session on this object, made the first time it is needed.
+  online::OnlineSession& session();
 
   // The card views of the round, by card code.
   std::unordered_map<std::string, CardRef> mCardViews;

@@ -35,22 +35,18 @@ void GameManager::startOnline() {
   createPlayers();
   hidePlayers();
   if (mLocalPlayerProfile) mLocalPlayerProfile->setActive(false);
-  if (!mSession) {
-    mSession = &object().addComponent<online::OnlineSession>();
-    mSession->mTable = &mOnlineLink;
-  }
-  if (mValues.mGameMode == Constants::MULTIPLAYER) fetchFakePlayers();
   if (mValues.mGameMode == Constants::PRIVATE_TABLE) {
     mOnlineLink.mRematch = false;
-    // The code the table was started with serves this table only: a private table chosen later on the
-    // title screen starts afresh.
-    mSession->mRoomCode = std::exchange(mPrivateTableCode, std::nullopt).value_or("");
-    showProgress(
-        std::string(mSession->mRoomCode.empty() ? online::CREATING_PRIVATE_TABLE : online::JOINING_ROOM));
+    // Only the table the command line or the page address started uses its code; any later one asks.
+    const std::optional<std::string> code = std::exchange(mValues.mPrivateRoomCode, std::nullopt);
+    if (!code) return showPrivateTableDialog();
+    session().mRoomCode = *code;
+    showProgress(std::string(code->empty() ? online::CREATING_PRIVATE_TABLE : online::JOINING_ROOM));
   } else {
+    fetchFakePlayers();
     showProgress(std::string(online::WAITING_FOR_PLAYERS));
   }
-  mSession->initPhoton();
+  session().initPhoton();
 }
 
 void GameManager::createRoom() {
@@ -59,13 +55,17 @@ void GameManager::createRoom() {
     fetchFakePlayers();
   }
   mValues.mTotalPlayers = mValues.mStartingLineup;
+  session().initPhoton();
+  hidePlayers();
+  showProgress(std::string(online::WAITING_FOR_PLAYERS_NEXT_ROUND));
+}
+
+online::OnlineSession& GameManager::session() {
   if (!mSession) {
     mSession = &object().addComponent<online::OnlineSession>();
     mSession->mTable = &mOnlineLink;
   }
-  mSession->initPhoton();
-  hidePlayers();
-  showProgress(std::string(online::WAITING_FOR_PLAYERS_NEXT_ROUND));
+  return *mSession;
 }
 
 void GameManager::updateJoinedPlayers(const std::vector<online::OnlineSeat>& seats) {
@@ -201,6 +201,7 @@ void GameManager::onFetchFakePlayers(const std::string& result) {
 
 void GameManager::onPrivateJoinRoomFailed(bool joinee) {
   hideProgress();
+  hideRoomDialogs();
   const std::string text(joinee ? online::WRONG_ROOM_CODE : online::OPPONENTS_DID_NOT_JOIN);
   if (mDialogBG) mDialogBG->setActive(true);
   if (mInfoDialog) mInfoDialog->show(std::string(online::ERROR_TITLE), text);
@@ -211,6 +212,7 @@ void GameManager::onConnectionFailed() {
   const round::Round* model = roundModel();
   if ((model && model->declarations() > 1) || mGameFinished) return;
   hideProgress();
+  hideRoomDialogs();
   stopAllTimers();
   const std::string text(online::CONNECTION_LOST_NOT_STARTED);
   if (mInfoDialog) mInfoDialog->show(std::string(online::NO_NETWORK_TITLE), text);
@@ -225,12 +227,6 @@ void GameManager::onDisconnectedFromServer(int) {
   const std::string text(online::CONNECTION_LOST);
   if (mInfoDialog) mInfoDialog->show(std::string(online::NO_NETWORK_TITLE), text);
   mOnlineNotice.raise(this, text);
-}
-
-void GameManager::showPrivateRoomCode(const std::string& roomCode) {
-  showProgress(std::string(online::ROOM_CODE_LABEL) + roomCode);
-  platform::logInfo("private table: room code " + roomCode);
-  mOnlineNotice.raise(this, std::string(online::ROOM_CODE_LABEL) + roomCode);
 }
 
 void GameManager::opponentLeftTable(int playerID) {

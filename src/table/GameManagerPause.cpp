@@ -1,5 +1,7 @@
 // Going to the background and back, the back key and leaving the table.
 
+#include <initializer_list>
+
 #include "online/OnlineSession.h"
 #include "online/OnlineTexts.h"
 #include "platform/core/Engine.h"
@@ -34,7 +36,12 @@ void GameManager::onBack() {
     dialog->hide();
     quitApp();
   };
-  if (mInfoDialog && mInfoDialog->isShowing) return closeAndQuit(mInfoDialog);
+  // The topmost dialog first; each of these leaves the table.
+  for (Dialog* dialog :
+       std::initializer_list<Dialog*>{mInfoDialog, mPrivateTableDialog, mShareDialog, mJoinRoomDialog})
+    if (dialog && dialog->isShowing) return closeAndQuit(dialog);
+  // The seat chooser goes back to the choice of create or join, as its CANCEL does.
+  if (mChoosePlayerDialog && mChoosePlayerDialog->isShowing) return onRoomChoiceCancelled();
   if (!mQuitDialog) return;
   if (mQuitDialog->isShowing) {
     if (mDialogBG) mDialogBG->setActive(false);

@@ -18,6 +18,7 @@
 #include "table/DeckView.h"
 #include "table/GameManager.h"
 #include "table/ResultScreen.h"
+#include "table/TableDialogs.h"
 #include "table/Timer.h"
 
 namespace rummy::table {
@@ -31,8 +32,6 @@ using platform::Vec3;
 
 namespace {
 
-constexpr Color CREAM = Color::rgba8(255, 244, 214);
-constexpr Color GOLD = Color::rgba8(255, 211, 92);
 constexpr Color DIM = Color{0, 0, 0, 0.55f};
 
 // Positions on the 1920 x 1080 canvas (origin at the centre, y up).
@@ -110,17 +109,6 @@ Object& buildToast(Object& parent, std::string name, Vec3 position) {
   hint.addComponent<platform::FadeGroup>().setAlpha(0);
   hint.setActive(false);
   return hint;
-}
-
-Object& buildDialogPanel(Object& parent, std::string name, Vec2 size, float hiddenY,
-                         const std::string& title) {
-  Object& panel = parent.addChild(std::move(name));
-  panel.setLocalPosition({0, hiddenY, 0});
-  panel.setSize(size);
-  Widgets::picture(panel, "bg", TablePictures::DIALOG_PANEL, size);
-  Widgets::label(panel, "title", title, 46, platform::colors::WHITE, {size.x - 80, 80},
-                 {0, size.y / 2 - 70, 0});
-  return panel;
 }
 
 // One result row: seat picture and name, seat number, chips won or lost, and the declared cards.
@@ -296,11 +284,15 @@ void GameScene::build(platform::Engine& engine) {
   game.mDialogBG = &dim;
 
   Object& progress = root.addChild("mProgressDlg");
-  Widgets::picture(progress, "bg", TablePictures::HINT_BUBBLE, {620, 140});
-  game.mProgressBar = &Widgets::picture(progress, "spinner", TablePictures::SPINNER, {80, 80}, {-230, 0, 0});
-  Widgets::label(progress, "msg", "Please wait...", 36, platform::colors::WHITE, {440, 60}, {40, 0, 0});
+  // Wide enough for the longest message ("Joining room. Please wait...") beside the spinner.
+  Widgets::picture(progress, "bg", TablePictures::HINT_BUBBLE, {760, 140});
+  game.mProgressBar = &Widgets::picture(progress, "spinner", TablePictures::SPINNER, {80, 80}, {-300, 0, 0});
+  Widgets::label(progress, "msg", "Please wait...", 36, platform::colors::WHITE, {580, 60}, {50, 0, 0});
   progress.setActive(false);
   game.mProgressDlg = &progress;
+
+  // Under the information and quit dialogs, which may open over them.
+  buildRoomDialogs(root, controller, game);
 
   auto& info = controller.addComponent<ResultDialog>();
   Object& infoPanel = buildDialogPanel(root, "InfoDialog", {900, 520}, Dialog::HIDDEN_Y, "");

@@ -43,6 +43,9 @@ void TableOnlineLink::onDisconnectedFromServer(int players) {
 void TableOnlineLink::showPrivateRoomCode(const std::string& roomCode) {
   mGame.showPrivateRoomCode(roomCode);
 }
+void TableOnlineLink::closeShareDialog() {
+  mGame.closeShareDialog();
+}
 void TableOnlineLink::updateJoinedPlayers(const std::vector<online::OnlineSeat>& seats) {
   mGame.updateJoinedPlayers(seats);
 }

@@ -24,7 +24,7 @@ class TableOnlineLink : public online::OnlineTable {
   void onConnectionFailed() override;
   void onDisconnectedFromServer(int players) override;
   void showPrivateRoomCode(const std::string& roomCode) override;
-  void closeShareDialog() override {}
+  void closeShareDialog() override;
   void updateJoinedPlayers(const std::vector<online::OnlineSeat>& seats) override;
   std::vector<int> getShuffledCardIndices() override;
   int deckSize() const override;

@@ -67,6 +67,7 @@ TEST(CommandLine, BadInputIsRefusedWithAReason) {
       {"--server-url ftp://127.0.0.1/api", "--server-url"},            // http or https only
       {"--server-url http://127.0.0.1:8080/api?x=1", "--server-url"},  // the commands add the query
       {"--wrong-show", "--headless"},                                  // the bot's, only headless
+      {"--store-link ftp://127.0.0.1/app", "--store-link"},            // the invitation's link: a page
   };
   for (const Case& c : cases) {
     Outcome outcome = runRummy(c.arguments);

@@ -97,13 +97,13 @@ TEST_F(TableTest, TheBackKeyOverTheInformationDialogLeavesForTheTitle) {
 
 TEST_F(TableTest, ARoomCodeGivenAtStartServesTheFirstPrivateTableOnly) {
   online::OnlineSession::mRoomsUrl.clear();  // no room service: the table goes no further
-  GameManager::mPrivateTableCode = "12345";
+  mHanded.mPrivateRoomCode = "12345";
   mHanded.mGameMode = Constants::PRIVATE_TABLE;
   mHanded.mTotalPlayers = mHanded.mStartingLineup = 2;
   startTable();
   ASSERT_NE(game().mSession, nullptr);
   EXPECT_EQ(game().mSession->mRoomCode, "12345");
-  EXPECT_FALSE(GameManager::mPrivateTableCode) << "a later private table would join the old code";
+  EXPECT_FALSE(game().mValues.mPrivateRoomCode) << "a later private table would join the old code";
 }
 
 TEST_F(TableTest, APauseOfflineChangesNothing) {

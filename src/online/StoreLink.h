@@ -1,0 +1,25 @@
+#pragma once
+// The page a private table's invitation links to ("You can download the app from here:"): the
+// `--store-link` flag, else RUMMY_STORE_LINK, else the game server's own page of the game in the browser
+// (its origin with "/play/"), which a friend without the app can play on. A value must be an http or
+// https address.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace rummy::online {
+
+inline constexpr const char* STORE_LINK_ENVIRONMENT = "RUMMY_STORE_LINK";
+
+struct StoreLinkSetting {
+  std::string url;
+  std::string error;  // why the chosen value is refused
+  bool ok() const { return error.empty(); }
+};
+
+// `environmentValue` is RUMMY_STORE_LINK's value or null; `serverUrl` the game server's API address.
+StoreLinkSetting resolveStoreLink(std::optional<std::string_view> flagValue, const char* environmentValue,
+                                  std::string_view serverUrl);
+
+}  // namespace rummy::online
