@@ -5,7 +5,9 @@
 //   rummy --headless --screenshot t.png --at 12.5 [--seed 7]   a picture of the table at that time
 //   rummy --headless --screenshot t.png --at 2 --scene title    a picture of the title screen
 //   rummy --round-log rounds.jsonl ...      also writes every round's commands and events
+//   rummy --pause-at 40 --pause-for 60 ...  goes to the background at virtual second 40 for 60 s
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -63,13 +65,22 @@ int runHeadless(const LaunchOptions& options) {
   headless.gameMode = gameMode(options);
   headless.seats = options.seats.value_or(4);
   headless.timeScale = options.timeScale;
+  headless.absence.at = options.pauseAt;
+  headless.absence.seconds = options.pauseFor;
+  headless.absence.moment = options.pauseOn == "turn"   ? rummy::autoplay::AbsenceMoment::TurnBegins
+                            : options.pauseOn == "draw" ? rummy::autoplay::AbsenceMoment::CardDrawn
+                                                        : rummy::autoplay::AbsenceMoment::Time;
+  if (options.timeScale > 0) rummy::online::OnlineSession::mTimeScale = options.timeScale;
   return rummy::autoplay::runHeadless(headless, std::cout, std::cerr);
 }
 
 int runWindow(const LaunchOptions& options) {
   rummy::platform::Engine engine;
   rummy::app::registerScenes(engine);
-  rummy::platform::SdlWindow window(engine);
+  rummy::platform::SdlWindowOptions windowOptions;
+  windowOptions.absenceAt = options.pauseAt;
+  windowOptions.absenceSeconds = options.pauseFor;
+  rummy::platform::SdlWindow window(engine, windowOptions);
   if (!window.isOpen()) return 1;
   rummy::SaveFailureNotice::install(engine);
   rummy::TitleSceneScript::mQuitApplication = [&window] { window.requestQuit(); };
@@ -133,6 +144,11 @@ int main(int argc, char** argv) {
       return 2;
     }
     roundLog.emplace(roundLogFile);
+    if (options.roundLogClock)
+      roundLog->mClock = [] {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+      };
     rummy::table::TableRound::mLog = &*roundLog;
   }
   rummy::Preferences::open(*folder);

@@ -8,6 +8,8 @@
 #include <ostream>
 #include <string>
 
+#include "autoplay/ScheduledAbsence.h"
+
 namespace rummy::autoplay {
 
 struct HeadlessOptions {
@@ -22,6 +24,7 @@ struct HeadlessOptions {
   int gameMode = 0;               // Constants::OFFLINE, MULTIPLAYER or PRIVATE_TABLE
   int seats = 4;                  // at an online table
   double timeScale = 0;           // virtual seconds per real second; 0: as fast as the CPU allows
+  AbsencePlan absence;            // when the application goes to the background, and for how long
 };
 
 struct HeadlessResult {

@@ -2,14 +2,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <utility>
 
 #include "online/OnlineTexts.h"
 #include "online/PeerMessageChecks.h"
 #include "online/RoomNames.h"
 #include "platform/core/Engine.h"
-#include "platform/rooms/RoomLink.h"
 #include "platform/core/Log.h"
+#include "platform/rooms/RoomLink.h"
 #include "profile/Constants.h"
 
 namespace rummy::online {
@@ -436,6 +437,10 @@ void OnlineSession::processTurn(int playerId) {
   if (next != 0) announceTurn(next);
 }
 
+void OnlineSession::giveFirstTurn() {
+  if (mClient->isMasterClient()) send(SetFirstTurn{seatOfActor(mClient->localActor())});
+}
+
 void OnlineSession::announceTurn(int playerID) {
   if (!mClient->isMasterClient()) return;
   send(SetPlayerTurn{playerID});
@@ -444,6 +449,7 @@ void OnlineSession::announceTurn(int playerID) {
 
 void OnlineSession::onMasterChanged(int newMasterActor, int) {
   if (!tableStarted() || newMasterActor != mClient->localActor()) return;
+  platform::logInfo("online: this peer is the master now");
   // What the old master had counted went with it.
   mCardAddedAck = 0;
   mCardDiscarded = 0;
@@ -469,6 +475,26 @@ void OnlineSession::kickPlayerOutOfRoom(int playerID, const std::vector<Meld>& m
   if (heir && mClient->isMasterClient()) mClient->setMasterClient(heir->actorNumber);
 }
 
+// ---- the application in the background ----------------------------------------------------------------
+
+void OnlineSession::goToBackground(std::optional<double> keepAliveSeconds) {
+  if (!mClient) return;
+  if (keepAliveSeconds && mClient->isConnected()) {
+    // Rounded up: the service never lets go of a user before its time.
+    mClient->setKeepAliveSeconds(
+        static_cast<int>(std::ceil(std::max(*keepAliveSeconds, 0.0) / std::max(mTimeScale, 1e-3))));
+  }
+  mClient->sendOutgoingNow();
+  mClient->setSuspended(true);
+}
+
+void OnlineSession::returnFromBackground(bool told) {
+  if (!mClient) return;
+  if (told) mErrorShown = true;
+  mClient->setSuspended(false);
+  if (mClient->isConnected() && tableStarted()) mClient->setKeepAliveSeconds(BACKGROUND_TIME_OUT_SECONDS);
+}
+
 // ---- receiving -----------------------------------------------------------------------------------------
 
 void OnlineSession::onUserLeft(const platform::RoomUser& user, platform::LeaveCause) {
@@ -478,12 +504,16 @@ void OnlineSession::onUserLeft(const platform::RoomUser& user, platform::LeaveCa
   --mNumOfActivePlayers;
   for (OnlineSeat& s : mSeats)
     if (s.mID == playerID) s.mIsAI = true;
+  // Leaving during the deal: every acknowledgement still to come may be in already.
+  if (mClient->isMasterClient() && mDealAck > 0 && mDealAck == mNumOfActivePlayers) giveFirstTurn();
   const auto reason = user.property(std::string(REASON_PROPERTY));
   if (!reason && mNumOfActivePlayers <= 0) {
     disconnect("", false);
     return;
   }
   const std::string why = reason.value_or("");
+  platform::logInfo("online: the user of seat " + std::to_string(playerID) + " left" +
+                    (why.empty() ? std::string() : " (" + why + ")"));
   if (why.find("wrong") != std::string::npos) {
     mTable->removePlayer(playerID);
     processTurn(playerID);
@@ -524,8 +554,7 @@ void OnlineSession::handle(const PeerMessage& message, int) {
         } else if constexpr (std::is_same_v<T, SendPlayerInfo>) {
           mTable->updatePlayerInfo(m.playerId, m.name, m.picID, m.avatarUrl, true);
         } else if constexpr (std::is_same_v<T, DealAck>) {
-          if (master && ++mDealAck == mNumOfActivePlayers)
-            send(SetFirstTurn{seatOfActor(mClient->localActor())});
+          if (master && ++mDealAck == mNumOfActivePlayers) giveFirstTurn();
         } else if constexpr (std::is_same_v<T, SetFirstTurn>) {
           mTable->setFirstTurn(m.playerID);
         } else if constexpr (std::is_same_v<T, SetPlayerTurn>) {

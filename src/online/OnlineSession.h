@@ -13,6 +13,7 @@
 // and only then handed to the table; anything else is logged and changes nothing.
 
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -30,6 +31,8 @@ class OnlineSession : public platform::Component, private platform::RoomClientLi
  public:
   // The room service's address ("ws://host:port/rooms"); set from the command line.
   static inline std::string mRoomsUrl;
+  // Virtual seconds per real second (headless runs): the service counts its keep-alive in real time.
+  static inline double mTimeScale = 1.0;
 
   static constexpr int MIN_PLAYERS = 2;
   static constexpr int RANDOM_WAIT_SECONDS = 20;
@@ -96,6 +99,8 @@ class OnlineSession : public platform::Component, private platform::RoomClientLi
   void announceAllDeclarations();
   void setPlayerInfo(int playerId, int picID, const std::string& name, const std::string& avatarUrl);
   void processTurn(int playerId);
+  // Master: the dealt table's first turn goes to the master's own seat.
+  void giveFirstTurn();
   // Master: the turn is `playerID`'s; a computer seat's turn is played here.
   void announceTurn(int playerID);
   // Sets the local user's shared "reason", read by the others when it leaves.
@@ -103,6 +108,15 @@ class OnlineSession : public platform::Component, private platform::RoomClientLi
   // The local user goes away: hands the master role to the first other user still playing.
   void setPlayerAsAi(int playerId, bool pause);
   void kickPlayerOutOfRoom(int playerID, const std::vector<Meld>& melds);
+
+  // ---- the application in the background -------------------------------------------------------------
+  // Going away: what is queued leaves now, and the service keeps the silent connection for
+  // `keepAliveSeconds` of virtual time when given (the seats exist), its current time otherwise. Nothing
+  // that arrives meanwhile is handled until the return.
+  void goToBackground(std::optional<double> keepAliveSeconds);
+  // Back: `told` when the table has already shown the user why it ended (nothing later is shown); what
+  // arrived while away is handled now, in order.
+  void returnFromBackground(bool told);
 
  private:
   void onConnected() override;

@@ -262,6 +262,7 @@ void RoomClient::disconnect() {
       break;
   }
   mState = RoomClientState::Disconnecting;
+  mHeld.clear();
   mConnectTimer->cancel();
   mPingTimer->cancel();
   mLink->post([this, life = std::weak_ptr<LifeToken>(mLife), session = mSession] {
@@ -273,6 +274,7 @@ void RoomClient::disconnect() {
 
 void RoomClient::resetSession() {
   mState = RoomClientState::Disconnected;
+  mHeld.clear();
   mRoom.reset();
   mRedirectTicket.reset();
   mConnectTimer->cancel();
@@ -316,6 +318,10 @@ void RoomClient::onTransportOpened() {
 }
 
 void RoomClient::onTransportEnded(const TransportEnd& end) {
+  if (mSuspended) {
+    mHeld.emplace_back(end);
+    return;
+  }
   if (mState == RoomClientState::Connecting) {
     finishSession(connectErrorOf(end),
                   DisconnectInfo{DisconnectCause::ConnectFailed, end.closeCode, end.closeReason}, false);
@@ -375,6 +381,10 @@ bool RoomClient::sendFrame(const ClientFrame& frame) {
 
 void RoomClient::onTransportMessage(std::span<const std::uint8_t> message, bool binary) {
   if (!binary) return failProtocol("text message");
+  if (mSuspended) {
+    mHeld.emplace_back(std::vector<std::uint8_t>(message.begin(), message.end()));
+    return;
+  }
   std::string error;
   auto frame = decodeServerFrame(message, error);
   if (!frame) return failProtocol(error);
@@ -404,6 +414,8 @@ void RoomClient::schedulePing() {
 
 void RoomClient::onPingTimer() {
   if (!isConnected()) return;
+  // Away, the application says nothing, and the server's silence is not counted either.
+  if (mSuspended) return schedulePing();
   if (!mHeardSinceLastPing && ++mUnansweredPings >= mMaxUnansweredPings) {
     if (mTransport) mTransport->abort();
     finishSession(std::nullopt,
@@ -426,6 +438,31 @@ void RoomClient::setKeepAliveSeconds(int seconds) {
   if (isConnected()) {
     sendFrame(SetKeepAliveFrame{static_cast<std::uint16_t>(seconds)});
     schedulePing();
+  }
+}
+
+void RoomClient::setSuspended(bool suspended) {
+  if (suspended == mSuspended) return;
+  mSuspended = suspended;
+  if (suspended) return;
+  mHeardSinceLastPing = true;
+  mUnansweredPings = 0;
+  // A handler may disconnect (the held items then belong to an ended session), suspend again or destroy
+  // the client.
+  std::weak_ptr<LifeToken> life = mLife;
+  const std::uint64_t session = mSession;
+  while (!mHeld.empty() && !mSuspended) {
+    auto item = std::move(mHeld.front());
+    mHeld.pop_front();
+    if (auto* message = std::get_if<std::vector<std::uint8_t>>(&item))
+      onTransportMessage(*message, true);
+    else
+      onTransportEnded(std::get<TransportEnd>(item));
+    if (life.expired()) return;
+    if (session != mSession) {
+      mHeld.clear();
+      return;
+    }
   }
 }
 
