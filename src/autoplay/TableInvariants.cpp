@@ -4,6 +4,7 @@
 #include "platform/core/Object.h"
 
 #include "hand/Draggable.h"
+#include "online/OnlineSession.h"
 #include "table/DeckView.h"
 #include "table/ResultScreen.h"
 
@@ -19,6 +20,9 @@ namespace {
 // an online table also the other peers' acknowledgements, which travel in real time.
 constexpr double LONGEST_TURN_GAP = 1.0;
 constexpr double LONGEST_ONLINE_TURN_GAP = 10.0;
+// While another user's app is away, until it returns or the service lets it go (the time its ring had
+// left and some seconds, rounded up to whole seconds of real time).
+constexpr double LONGEST_AWAY_TURN_GAP = 120.0;
 
 bool lifted(const CardView& card) {
   const auto* drag = card.object().getComponent<hand::Draggable>();
@@ -82,7 +86,9 @@ std::vector<std::string> TableInvariants::check(GameManager& game, double now) {
     if (turns > 1) broken.push_back(std::to_string(turns) + " seats have the turn");
     if (turns == 0) {
       if (mNoTurnSince < 0) mNoTurnSince = now;
-      const double longest = game.isOnlineMode() ? LONGEST_ONLINE_TURN_GAP : LONGEST_TURN_GAP;
+      const double longest = !game.isOnlineMode()                         ? LONGEST_TURN_GAP
+                             : game.mSession && game.mSession->userAway() ? LONGEST_AWAY_TURN_GAP
+                                                                          : LONGEST_ONLINE_TURN_GAP;
       if (now - mNoTurnSince > longest)
         broken.push_back("no seat has had the turn for over " + std::to_string(static_cast<int>(longest)) +
                          (longest == 1 ? " second" : " seconds"));

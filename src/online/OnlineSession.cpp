@@ -126,6 +126,8 @@ void OnlineSession::onDisconnected(const platform::DisconnectInfo&) {
   else if (mode == Constants::MULTIPLAYER || mode == Constants::PRIVATE_TABLE)
     report = mReasonToDisconnect.empty();
   if (!report) return;
+  platform::logInfo(std::string("online: disconnected from the room service (") +
+                    (mIsNewGame ? "between rounds, the wait ran out" : "during the table") + ")");
   mErrorShown = true;
   mTable->onDisconnectedFromServer(users);
 }
@@ -317,6 +319,7 @@ void OnlineSession::startTable(int users) {
   ++mWaitGeneration;
   mClient->setKeepAliveSeconds(BACKGROUND_TIME_OUT_SECONDS);
   mNumOfActivePlayers = users;
+  mFirstTurnGiven = false;
   mSeats = seatUsers(mClient->users(), mTable->totalPlayers(), mTable->fakePlayers(), mRandomGen);
   mTable->updateJoinedPlayers(mSeats);
 }
@@ -347,6 +350,14 @@ bool OnlineSession::isComputerSeat(int playerID) const {
 int OnlineSession::ackReqdCount() const {
   return static_cast<int>(
       std::count_if(mSeats.begin(), mSeats.end(), [](const OnlineSeat& s) { return !s.mIsAI; }));
+}
+
+bool OnlineSession::userAway() const {
+  for (const OnlineSeat& s : mSeats) {
+    const platform::RoomUser* user = s.mIsAI || s.isLocal ? nullptr : mClient->user(s.actorNumber);
+    if (user && user->property(std::string(REASON_PROPERTY)) == REASON_SWITCH_TO_AI) return true;
+  }
+  return false;
 }
 
 const OnlineSeat* OnlineSession::firstOtherUserSeat() const {
@@ -437,8 +448,28 @@ void OnlineSession::processTurn(int playerId) {
   if (next != 0) announceTurn(next);
 }
 
+void OnlineSession::countAck(int& count, int& seat, int playerID) {
+  // The acknowledgements of another seat's move: whatever was counted before belongs to an older move.
+  if (seat != playerID) count = 0;
+  seat = playerID;
+  ++count;
+}
+
+void OnlineSession::cardAddedEverywhere() {
+  mCardAddedAck = 0;
+  if (isComputerSeat(mCardAddedSeat)) mTable->discardAICard(mCardAddedSeat);
+}
+
+void OnlineSession::cardDiscardedEverywhere() {
+  mCardDiscarded = 0;
+  processTurn(mCardDiscardedSeat);
+}
+
 void OnlineSession::giveFirstTurn() {
-  if (mClient->isMasterClient()) send(SetFirstTurn{seatOfActor(mClient->localActor())});
+  // Once per table: a new master may count the deal's acknowledgements after its predecessor gave it.
+  if (!mClient->isMasterClient() || mFirstTurnGiven) return;
+  mFirstTurnGiven = true;
+  send(SetFirstTurn{seatOfActor(mClient->localActor())});
 }
 
 void OnlineSession::announceTurn(int playerID) {
@@ -504,8 +535,14 @@ void OnlineSession::onUserLeft(const platform::RoomUser& user, platform::LeaveCa
   --mNumOfActivePlayers;
   for (OnlineSeat& s : mSeats)
     if (s.mID == playerID) s.mIsAI = true;
-  // Leaving during the deal: every acknowledgement still to come may be in already.
-  if (mClient->isMasterClient() && mDealAck > 0 && mDealAck == mNumOfActivePlayers) giveFirstTurn();
+  // The departed user's acknowledgements will never come: those still to come may all be in already.
+  if (mClient->isMasterClient()) {
+    if (mDealAck > 0 && mDealAck == mNumOfActivePlayers) giveFirstTurn();
+    // A take of the departed seat itself is finished by the takeover.
+    if (mCardAddedAck > 0 && mCardAddedSeat != playerID && mCardAddedAck >= ackReqdCount())
+      cardAddedEverywhere();
+    if (mCardDiscarded > 0 && mCardDiscarded + 1 >= ackReqdCount()) cardDiscardedEverywhere();
+  }
   const auto reason = user.property(std::string(REASON_PROPERTY));
   if (!reason && mNumOfActivePlayers <= 0) {
     disconnect("", false);
@@ -556,6 +593,7 @@ void OnlineSession::handle(const PeerMessage& message, int) {
         } else if constexpr (std::is_same_v<T, DealAck>) {
           if (master && ++mDealAck == mNumOfActivePlayers) giveFirstTurn();
         } else if constexpr (std::is_same_v<T, SetFirstTurn>) {
+          mFirstTurnGiven = true;
           mTable->setFirstTurn(m.playerID);
         } else if constexpr (std::is_same_v<T, SetPlayerTurn>) {
           mTable->setPlayerTurn(m.playerID);
@@ -566,17 +604,17 @@ void OnlineSession::handle(const PeerMessage& message, int) {
           mTable->addDiscardCardToPlayer(m.playerID);
           send(CardAddedAck{m.playerID});
         } else if constexpr (std::is_same_v<T, CardAddedAck>) {
-          if (!master || ++mCardAddedAck < ackReqdCount()) return;
-          mCardAddedAck = 0;
-          if (isComputerSeat(m.playerID)) mTable->discardAICard(m.playerID);
+          if (!master) return;
+          countAck(mCardAddedAck, mCardAddedSeat, m.playerID);
+          if (mCardAddedAck >= ackReqdCount()) cardAddedEverywhere();
         } else if constexpr (std::is_same_v<T, OnCardDroppedByOtherPlayer>) {
           if (!master || !isComputerSeat(m.playerId))
             mTable->dropACard(m.playerId, *cardFromWire(m.faceValue, m.symbol, m.deckNumber));
           send(CardDiscardedAck{m.playerId});
         } else if constexpr (std::is_same_v<T, CardDiscardedAck>) {
-          if (!master || ++mCardDiscarded + 1 < ackReqdCount()) return;
-          mCardDiscarded = 0;
-          processTurn(m.playerID);
+          if (!master) return;
+          countAck(mCardDiscarded, mCardDiscardedSeat, m.playerID);
+          if (mCardDiscarded + 1 >= ackReqdCount()) cardDiscardedEverywhere();
         } else if constexpr (std::is_same_v<T, DeclarePlayer>) {
           const std::vector<Meld> melds = *rebuildMelds(m.melds);
           mNumOfPlayersDeclared = m.playersDeclared;

@@ -62,6 +62,10 @@ class OnlineSession : public platform::Component, private platform::RoomClientLi
   int mCardAddedAck = 0;
   int mCardDiscarded = 0;
   int mNumOfPlayersDeclared = 0;
+  // The seats whose take and discard the two counts above are for.
+  int mCardAddedSeat = 0;
+  int mCardDiscardedSeat = 0;
+  bool mFirstTurnGiven = false;
 
   // ---- connection and matchmaking ----------------------------------------------------------------------
   void initPhoton();
@@ -83,6 +87,9 @@ class OnlineSession : public platform::Component, private platform::RoomClientLi
   const OnlineSeat* seat(int playerID) const;
   // The local user's seat number; 0 before the table is seated.
   int localSeat() const;
+  // Another user of the table said its app went to the background and has not left (yet): its
+  // acknowledgements wait for its return or its departure.
+  bool userAway() const;
   // Seats not played by the computer: acknowledgements the master waits for.
   int ackReqdCount() const;
 
@@ -143,6 +150,11 @@ class OnlineSession : public platform::Component, private platform::RoomClientLi
   void closeRoom();
   void send(const PeerMessage& message);
   void handle(const PeerMessage& message, int sender);
+  // Master: counts an acknowledgement of `playerID`'s move in `count`, kept for the seat in `seat`.
+  void countAck(int& count, int& seat, int playerID);
+  // Master: every peer applied the take, or the discard, of the seat counted.
+  void cardAddedEverywhere();
+  void cardDiscardedEverywhere();
   // The first seat played by a user other than the master; null when none.
   const OnlineSeat* firstOtherUserSeat() const;
   int seatOfActor(int actorNumber) const;

@@ -117,6 +117,7 @@ void GameManager::quitApp() {
 platform::Sequence GameManager::quit() {
   mIsLaunchGame = 0;
   resetAndDestroyAll();
+  mGameBegun = false;
   co_await platform::wait(0.25);
   loadTitleScene();
 }
