@@ -91,6 +91,10 @@ std::variant<LaunchOptions, int> parseLaunchOptions(int argc, const char* const*
       ->type_name("time|turn|draw")
       ->needs(pauseAt)
       ->needs(headless);
+  cli.add_flag(
+         "--wrong-show", options.wrongShow,
+         "Headless: at its first turn the local seat shows and declares its hand as it lies (a wrong show)")
+      ->needs(headless);
 
   try {
     cli.parse(argc, argv);

@@ -29,7 +29,8 @@ struct LaunchOptions {
   std::optional<int> seats;      // seats at that table, 2 to 4
   std::optional<std::string> roomCode;  // a private table to join; absent: create one
   std::optional<std::string> roomsUrl;
-  double timeScale = 0;  // headless: virtual seconds per real second; 0 runs as fast as it can
+  double timeScale = 0;    // headless: virtual seconds per real second; 0 runs as fast as it can
+  bool wrongShow = false;  // headless: the local seat's bot shows wrongly at its first turn
   // The application goes to the background at this virtual second for `pauseFor` seconds, then comes
   // back; headless, "turn" or "draw" in `pauseOn` waits from then for the local seat's turn to begin or
   // for its card to be drawn.

@@ -65,6 +65,7 @@ int runHeadless(const LaunchOptions& options) {
   headless.gameMode = gameMode(options);
   headless.seats = options.seats.value_or(4);
   headless.timeScale = options.timeScale;
+  headless.wrongShow = options.wrongShow;
   headless.absence.at = options.pauseAt;
   headless.absence.seconds = options.pauseFor;
   headless.absence.moment = options.pauseOn == "turn"   ? rummy::autoplay::AbsenceMoment::TurnBegins

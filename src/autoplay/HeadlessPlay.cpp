@@ -67,6 +67,7 @@ HeadlessResult playHeadless(const HeadlessOptions& options, std::ostream& out, s
   engine.scenes().loadScene(std::string(table::GameScene::NAME), table);
   LocalSeatBot bot(runner, seed ^ 0x9e3779b97f4a7c15ull);
   bot.mShows = options.localShows;
+  bot.mWrongShow = options.wrongShow;
   TableInvariants invariants;
 
   bool resultsPending = false;
@@ -106,15 +107,17 @@ HeadlessResult playHeadless(const HeadlessOptions& options, std::ostream& out, s
   };
 
   double roundStart = engine.time().now();
-  // A round that ended in an information dialog: its OK leaves for the title screen.
-  const auto endAtDialog = [&](const std::string& what) {
+  // A round that ended in an information dialog: its OK, `beforeOk` seconds later, leaves for the title
+  // screen; the table is cleared at once and the title screen loads a moment later.
+  const auto endAtDialog = [&](const std::string& what, double beforeOk) {
     ++result.completed;
     if (!options.quiet) out << "round " << result.completed << "  " << what << "\n";
     bot.reset();
     invariants.reset();
     roundStart = engine.time().now();
-    runner.runFor(0.5);
+    runner.runFor(beforeOk);
     if (GameManager::mInstance) GameManager::mInstance->onHideInfoDialog();
+    runner.runFor(0.5);
   };
   while (true) {
     const double now = engine.time().now();
@@ -155,8 +158,10 @@ HeadlessResult playHeadless(const HeadlessOptions& options, std::ostream& out, s
     if (stoppedPending) {
       stoppedPending = false;
       report(invariants.checkWrongShow(*game));
+      // Online the room is left a second after the wrong show.
       endAtDialog("wrong show by You  chips: " +
-                  std::to_string(game->localPlayer() ? game->localPlayer()->mChips : 0));
+                      std::to_string(game->localPlayer() ? game->localPlayer()->mChips : 0),
+                  1.5);
       continue;
     }
     if (absence.due(game, engine.time().now())) {
@@ -171,7 +176,7 @@ HeadlessResult playHeadless(const HeadlessOptions& options, std::ostream& out, s
       out << "foreground\n" << std::flush;
     }
     if (endedByAbsence) {
-      endAtDialog("left the table: " + *std::exchange(endedByAbsence, std::nullopt));
+      endAtDialog("left the table: " + *std::exchange(endedByAbsence, std::nullopt), 0.5);
       continue;
     }
     if (engine.time().now() - roundStart > ROUND_LIMIT_SECONDS) {

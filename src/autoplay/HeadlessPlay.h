@@ -24,6 +24,7 @@ struct HeadlessOptions {
   int gameMode = 0;               // Constants::OFFLINE, MULTIPLAYER or PRIVATE_TABLE
   int seats = 4;                  // at an online table
   double timeScale = 0;           // virtual seconds per real second; 0: as fast as the CPU allows
+  bool wrongShow = false;         // the local seat shows wrongly at its first turn
   AbsencePlan absence;            // when the application goes to the background, and for how long
 };
 

@@ -77,7 +77,7 @@ bool LocalSeatBot::act(GameManager& game, double now) {
   if (now < mReadyAt) return false;
 
   const round::SeatState* state = game.seatState(local->mID);
-  if (!state) return false;
+  if (!state || state->dropped) return false;
   if (game.mShowMode && !state->declared) {
     return groupAndDeclare(game);
   }
@@ -88,7 +88,8 @@ bool LocalSeatBot::act(GameManager& game, double now) {
     mReadyAt = now + SETTLE_AFTER_TAKE;
     return acted;
   }
-  if (state->drawnThisTurn && held == 14) return finishTurn(game);
+  if (state->drawnThisTurn && held == 14)
+    return mWrongShow && !mShowedWrongly ? showWrongly(game) : finishTurn(game);
   return false;
 }
 
@@ -166,6 +167,35 @@ bool LocalSeatBot::finishTurn(GameManager& game) {
   if (card->mSelected) tapCard(card);
   mRunner.drag(grabPoint(card), PILE_POINT);
   mReadyAt = now + SETTLE_AFTER_TAP;
+  return true;
+}
+
+bool LocalSeatBot::showWrongly(GameManager& game) {
+  const std::vector<CardRef> views = game.handViews(game.localPlayer()->mID);
+  CardRef showCard = views.back();
+  if (!showCard) return false;
+  if (!showCard->mSelected) tapCard(showCard);
+  if (!tapButton(game.mShowBtn)) return true;
+  mShowedWrongly = true;
+  std::vector<rummy::Card> hand = game.roundModel()->hand(game.localPlayer()->mID);
+  // Slices of the hand as it lies, 3 + 3 + 4 grouped (enough for Declare) and 3 left: turned until they
+  // are not a valid declaration, which by chance they might be.
+  for (std::size_t turn = 0; turn < hand.size(); ++turn) {
+    mGroupsToMake.clear();
+    for (std::size_t from : {0, 3, 6}) {
+      const std::size_t to = from == 6 ? 10 : from + 3;
+      mGroupsToMake.emplace_back(hand.begin() + static_cast<std::ptrdiff_t>(from),
+                                 hand.begin() + static_cast<std::ptrdiff_t>(to));
+    }
+    std::vector<Meld> declared;
+    for (auto group = mGroupsToMake.rbegin(); group != mGroupsToMake.rend(); ++group)
+      declared.emplace_back(*group);
+    declared.emplace_back(std::vector<rummy::Card>(hand.begin() + 10, hand.end()));
+    if (!PlayerRules::isShow(declared, game.mCutJoker)) break;
+    std::rotate(hand.begin(), hand.begin() + 1, hand.end());
+  }
+  mGroupsPlanned = true;
+  mReadyAt = game.engine().time().now() + SETTLE_AFTER_SORT;
   return true;
 }
 

@@ -19,6 +19,8 @@ class LocalSeatBot {
 
   // Shows when the hand allows it; off, it only draws and discards (and declares when another seat shows).
   bool mShows = true;
+  // At its first turn it shows and declares its hand as it lies, in slices of three: a wrong show.
+  bool mWrongShow = false;
 
   // Looks at the table and, when it is the local user's move and the table has settled, makes one move
   // (which steps the frames its pointer input takes). Returns true when it acted.
@@ -31,6 +33,7 @@ class LocalSeatBot {
   bool takeCard(table::GameManager& game);
   bool finishTurn(table::GameManager& game);
   bool groupAndDeclare(table::GameManager& game);
+  bool showWrongly(table::GameManager& game);
   bool tapCard(const table::CardRef& card);
   bool tapButton(const platform::Ref<platform::Object>& button);
   platform::Vec2 grabPoint(const table::CardRef& card) const;
@@ -47,6 +50,7 @@ class LocalSeatBot {
   bool mReorderedThisTurn = false;
   int mTurnsSeen = 0;
   bool mWasTurn = false;
+  bool mShowedWrongly = false;
 };
 
 }  // namespace rummy::autoplay

@@ -47,6 +47,8 @@ void OnlineSession::initPhoton() {
   mNumOfActivePlayers = 0;
   mNumOfPlayersDeclared = 0;
   mDealAck = 0;
+  mDealtActors.clear();
+  mFirstTurnSent = false;
   mIsNewGame = true;
   mIsTimeout = false;
   mErrorShown = false;
@@ -319,7 +321,6 @@ void OnlineSession::startTable(int users) {
   ++mWaitGeneration;
   mClient->setKeepAliveSeconds(BACKGROUND_TIME_OUT_SECONDS);
   mNumOfActivePlayers = users;
-  mFirstTurnGiven = false;
   mSeats = seatUsers(mClient->users(), mTable->totalPlayers(), mTable->fakePlayers(), mRandomGen);
   mTable->updateJoinedPlayers(mSeats);
 }
@@ -466,9 +467,9 @@ void OnlineSession::cardDiscardedEverywhere() {
 }
 
 void OnlineSession::giveFirstTurn() {
-  // Once per table: a new master may count the deal's acknowledgements after its predecessor gave it.
-  if (!mClient->isMasterClient() || mFirstTurnGiven) return;
-  mFirstTurnGiven = true;
+  // Once per table: a new master may hear of the deal after its predecessor gave the first turn.
+  if (!mClient->isMasterClient() || mFirstTurnSent) return;
+  mFirstTurnSent = true;
   send(SetFirstTurn{seatOfActor(mClient->localActor())});
 }
 
@@ -506,6 +507,15 @@ void OnlineSession::kickPlayerOutOfRoom(int playerID, const std::vector<Meld>& m
   if (heir && mClient->isMasterClient()) mClient->setMasterClient(heir->actorNumber);
 }
 
+void OnlineSession::startFirstTurnWhenDealt() {
+  if (!mClient->isMasterClient() || !tableStarted() || mFirstTurnSent) return;
+  mDealAck = static_cast<int>(std::count_if(mSeats.begin(), mSeats.end(), [this](const OnlineSeat& s) {
+    return !s.mIsAI &&
+           std::find(mDealtActors.begin(), mDealtActors.end(), s.actorNumber) != mDealtActors.end();
+  }));
+  if (mDealAck >= ackReqdCount()) giveFirstTurn();
+}
+
 // ---- the application in the background ----------------------------------------------------------------
 
 void OnlineSession::goToBackground(std::optional<double> keepAliveSeconds) {
@@ -537,7 +547,6 @@ void OnlineSession::onUserLeft(const platform::RoomUser& user, platform::LeaveCa
     if (s.mID == playerID) s.mIsAI = true;
   // The departed user's acknowledgements will never come: those still to come may all be in already.
   if (mClient->isMasterClient()) {
-    if (mDealAck > 0 && mDealAck == mNumOfActivePlayers) giveFirstTurn();
     // A take of the departed seat itself is finished by the takeover.
     if (mCardAddedAck > 0 && mCardAddedSeat != playerID && mCardAddedAck >= ackReqdCount())
       cardAddedEverywhere();
@@ -555,9 +564,11 @@ void OnlineSession::onUserLeft(const platform::RoomUser& user, platform::LeaveCa
     mTable->removePlayer(playerID);
     processTurn(playerID);
   } else if (why.find(REASON_GAME_OVER) != std::string::npos) {
+    platform::logInfo("online: user " + std::to_string(user.actorNumber) + " left after the results");
     disconnect(why, false);
   } else {
     mTable->opponentLeftTable(playerID);
+    startFirstTurnWhenDealt();
   }
 }
 
@@ -591,9 +602,12 @@ void OnlineSession::handle(const PeerMessage& message, int) {
         } else if constexpr (std::is_same_v<T, SendPlayerInfo>) {
           mTable->updatePlayerInfo(m.playerId, m.name, m.picID, m.avatarUrl, true);
         } else if constexpr (std::is_same_v<T, DealAck>) {
-          if (master && ++mDealAck == mNumOfActivePlayers) giveFirstTurn();
+          if (!master) return;
+          if (std::find(mDealtActors.begin(), mDealtActors.end(), m.actorNumber) == mDealtActors.end())
+            mDealtActors.push_back(m.actorNumber);
+          startFirstTurnWhenDealt();
         } else if constexpr (std::is_same_v<T, SetFirstTurn>) {
-          mFirstTurnGiven = true;
+          mFirstTurnSent = true;
           mTable->setFirstTurn(m.playerID);
         } else if constexpr (std::is_same_v<T, SetPlayerTurn>) {
           mTable->setPlayerTurn(m.playerID);

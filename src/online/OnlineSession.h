@@ -58,6 +58,7 @@ class OnlineSession : public platform::Component, private platform::RoomClientLi
   int mNumOfActivePlayers = 0;
   std::string mRoomCode;
   std::mt19937 mRandomGen;
+  // Deal acknowledgements of the users still in the room.
   int mDealAck = 0;
   int mCardAddedAck = 0;
   int mCardDiscarded = 0;
@@ -65,7 +66,6 @@ class OnlineSession : public platform::Component, private platform::RoomClientLi
   // The seats whose take and discard the two counts above are for.
   int mCardAddedSeat = 0;
   int mCardDiscardedSeat = 0;
-  bool mFirstTurnGiven = false;
 
   // ---- connection and matchmaking ----------------------------------------------------------------------
   void initPhoton();
@@ -160,12 +160,17 @@ class OnlineSession : public platform::Component, private platform::RoomClientLi
   int seatOfActor(int actorNumber) const;
   bool isComputerSeat(int playerID) const;
   bool tableStarted() const { return !mSeats.empty(); }
+  // Master: once every user still in the room has dealt, its own seat plays first.
+  void startFirstTurnWhenDealt();
 
   std::unique_ptr<platform::RoomClient> mClient;
   std::vector<OnlineSeat> mSeats;
   // Counts the waits started, so that a wait of an earlier room stops at its next tick.
   int mWaitGeneration = 0;
   int mPrivateCodeAttempts = 0;
+  // The users whose deal is done, by room number: a user who leaves during the deal is no longer awaited.
+  std::vector<int> mDealtActors;
+  bool mFirstTurnSent = false;
   // An older random room found while alone in a new one: joined once this one is left.
   std::string mMoveToRoom;
 };

@@ -59,7 +59,7 @@ class OnlineTable {
   virtual void discardAICard(int playerID) = 0;
   // Master: the computer seat plays its turn.
   virtual void playAiTurn(int playerID) = 0;
-  // The seat after `playerID` still in the round.
+  // The seat after `playerID` still in the round; 0 when no turn follows.
   virtual int getNextPlayer(int playerID) = 0;
   virtual void onPlayerDeclare(int playerID, const std::vector<Meld>& melds) = 0;
   virtual void declareFakePlayerMelds() = 0;

@@ -56,7 +56,7 @@ struct Show {
 // one more meld; given melds must hold exactly the seat's hand.
 struct Declare {
   int seat = 0;
-  std::optional<std::vector<Meld>> melds;
+  std::optional<std::vector<Meld>> melds = std::nullopt;
 };
 
 // The seat's turn ran out: it takes the closed deck's top card (the open card when the deck is gone) unless
@@ -65,9 +65,11 @@ struct TimeOut {
   int seat = 0;
 };
 
-// The seat is out of the round (it left, or made a wrong show): it is skipped and loses 80.
+// The seat is out of the round (it left, or made a wrong show): it is skipped and loses 80. A wrong show
+// names the melds it declared, which must hold exactly the seat's hand; they are kept for the results.
 struct DropSeat {
   int seat = 0;
+  std::optional<std::vector<Meld>> melds = std::nullopt;
 };
 
 // The computer plays the seat from now on.

@@ -365,6 +365,13 @@ Outcome Round::handle(const Show& c, double) {
   return outcome;
 }
 
+bool Round::holdsHand(const std::vector<Meld>& melds, int seat) const {
+  std::vector<Card> cards;
+  for (const Meld& meld : melds)
+    cards.insert(cards.end(), meld.getAllCards().begin(), meld.getAllCards().end());
+  return sameCards(cards, hand(seat)) && !hasDuplicates(cards);
+}
+
 Outcome Round::handle(const Declare& c, double) {
   if (!hasSeat(c.seat)) return refuse(Refusal::UnknownSeat, "no seat " + std::to_string(c.seat));
   const SeatState& state = seat(c.seat);
@@ -385,10 +392,7 @@ Outcome Round::handle(const Declare& c, double) {
       return refuse(Refusal::WrongPhase, "there is nothing to declare");
   }
   std::vector<Meld> melds = c.melds ? *c.melds : groupedMelds(c.seat);
-  std::vector<Card> declared;
-  for (const Meld& meld : melds)
-    declared.insert(declared.end(), meld.getAllCards().begin(), meld.getAllCards().end());
-  if (!sameCards(declared, hand(c.seat)) || hasDuplicates(declared))
+  if (!holdsHand(melds, c.seat))
     return refuse(Refusal::MeldsNotTheHand, "the declared melds must hold exactly the seat's hand");
 
   Outcome outcome;
@@ -446,10 +450,13 @@ Outcome Round::handle(const DropSeat& c, double now) {
   if (mPhase == Phase::Settled) return refuse(Refusal::WrongPhase, "the round is over");
   if (!hasSeat(c.seat)) return refuse(Refusal::UnknownSeat, "no seat " + std::to_string(c.seat));
   if (seat(c.seat).dropped) return refuse(Refusal::SeatOut, "the seat is out of the round already");
+  if (c.melds && !holdsHand(*c.melds, c.seat))
+    return refuse(Refusal::MeldsNotTheHand, "the melds of a wrong show must hold exactly the seat's hand");
   Outcome outcome;
   SeatState& state = seatRef(c.seat);
   state.dropped = true;
   state.roundPoints = FULL_COUNT;
+  if (c.melds) state.melds = *c.melds;
   outcome.events.emplace_back(SeatDropped{c.seat});
   if (seatsIn() == 1) {
     // The seat left alone wins by default; its hand is its one meld unless it declared.

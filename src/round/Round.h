@@ -128,6 +128,8 @@ class Round {
   int refills() const { return mRefills; }
   // The seat that follows `seat`, skipping dropped seats; 0 when no other seat is in.
   int nextSeat(int seat) const;
+  // The melds a seat declares when it names none: its groups, then the cards in no group.
+  std::vector<Meld> groupedMelds(int seat) const;
 
   // ---- where the cards are ------------------------------------------------------------------------------
   const CardPlaces& places() const { return mPlaces; }
@@ -176,8 +178,8 @@ class Round {
   void refillIfEmpty(Outcome& outcome);
   void giveTurn(int seat, double now, Outcome& outcome);
   void endTurns();
-  // The melds a seat declares when it names none: its groups, then the cards in no group.
-  std::vector<Meld> groupedMelds(int seat) const;
+  // Whether the melds hold exactly the seat's hand, each card once.
+  bool holdsHand(const std::vector<Meld>& melds, int seat) const;
   int seatsIn() const;
   void settleIfComplete(Outcome& outcome);
   void settle(int winner, int wrongShowSeat, Outcome& outcome);

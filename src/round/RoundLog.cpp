@@ -151,7 +151,9 @@ json RoundLog::toJson(const Command& command) {
         } else if constexpr (std::is_same_v<T, TimeOut>) {
           return {{"command", "timeOut"}, {"seat", c.seat}};
         } else if constexpr (std::is_same_v<T, DropSeat>) {
-          return {{"command", "dropSeat"}, {"seat", c.seat}};
+          json line = {{"command", "dropSeat"}, {"seat", c.seat}};
+          if (c.melds) line["melds"] = meldsJson(*c.melds);
+          return line;
         } else if constexpr (std::is_same_v<T, HandToComputer>) {
           return {{"command", "handToComputer"}, {"seat", c.seat}};
         } else {
@@ -232,7 +234,6 @@ std::optional<Command> RoundLog::commandFromJson(const json& line) {
   if (command == "beginTurns") return BeginTurns{*seat};
   if (command == "takeDeckTop") return TakeDeckTop{*seat};
   if (command == "timeOut") return TimeOut{*seat};
-  if (command == "dropSeat") return DropSeat{*seat};
   if (command == "handToComputer") return HandToComputer{*seat};
   if (command == "takeOpenCard") {
     const std::optional<int> slot = intFrom(line, "slot");
@@ -252,19 +253,19 @@ std::optional<Command> RoundLog::commandFromJson(const json& line) {
     if (command == "reorder") return Reorder{*seat, std::move(*cards)};
     return Group{*seat, std::move(*cards)};
   }
-  if (command == "declare") {
-    Declare declare{*seat, std::nullopt};
+  if (command == "declare" || command == "dropSeat") {
+    std::optional<std::vector<Meld>> list;
     if (auto melds = line.find("melds"); melds != line.end()) {
       if (!melds->is_array()) return std::nullopt;
-      std::vector<Meld> list;
+      list.emplace();
       for (const json& meld : *melds) {
         std::optional<std::vector<Card>> cards = cardsFrom(meld);
         if (!cards) return std::nullopt;
-        list.emplace_back(std::move(*cards));
+        list->emplace_back(std::move(*cards));
       }
-      declare.melds = std::move(list);
     }
-    return declare;
+    if (command == "declare") return Declare{*seat, std::move(list)};
+    return DropSeat{*seat, std::move(list)};
   }
   return std::nullopt;
 }

@@ -297,6 +297,8 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   void setShowModeForPlayer();
   void verifyShow();
   void handleLocalPlayerDeclaration(const round::SeatDeclared& declared);
+  // Online, the local user's first show was wrong: the user is put out of the room and loses 80.
+  void handleCurrentPlayerWrongShow(const std::vector<Meld>& melds);
   void declarePlayerCards(int playerId);
   void declareFakePlayerMelds();
   // Shows what a seat's declaration did; true when it was the round's first (the seat won and calls on
@@ -316,6 +318,12 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   // Seconds between an interstitial's close and the next game.
   static constexpr double INTERSTITIAL_PAUSE = 0.5;
   std::string mPlayerName;  // the logged-in user's first name
+  // The logged-in user as the game server knows it (from "getPlayer"): every round's local seat is built
+  // with these, so that the others see the user and its balance reaches the server round after round.
+  std::string mFacebookID;
+  std::string mAvatarUrl;
+  // Gives the local seat the logged-in user's server identity, when it is known.
+  void applyServerProfile(SeatView& local) const;
   void getFBUserInfo();
   void FBUserInfoAPIcallback(const login::GraphResult& result);
   void onPlayerInfoRecvd(const std::string& text);
@@ -378,7 +386,14 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   void showPrivateRoomCode(const std::string& roomCode);
   void opponentLeftTable(int playerID);
   void onBecameMaster();
+  // A user put out for a wrong show sent its melds: the seat's show card goes face down, and the melds
+  // wait for the user's departure (`removePlayer`).
   void setPlayerMelds(int playerID, const std::vector<Meld>& melds);
+  // Another peer's seat showed: the card its melds leave out goes face down. False when the round refused.
+  bool dropShowCard(int playerID, const std::vector<Meld>& melds);
+  // Leaves the room one second from now, telling the others why.
+  Sequence disconnectPhoton(std::string reason);
+  std::unordered_map<int, std::vector<Meld>> mWrongShowMelds;
   void updatePlayerInfo(int playerId, const std::string& name, int picID, const std::string& avatarUrl,
                         bool fromPhoton);
   // The local seat's profile (and, on the master, the computer seats') to the other peers.

@@ -90,6 +90,7 @@ void GameManager::updateJoinedPlayers(const std::vector<online::OnlineSeat>& sea
       seat.mProfPicId = mProfileIndex;
       seat.mPicSprite =
           mValues.mLocalPlayerSprite.valid() ? mValues.mLocalPlayerSprite : stockPicture(mProfileIndex);
+      applyServerProfile(seat);
     } else {
       seat.mName = from.mName;
       seat.mAvatarUrl = from.mAvatarUrl;
@@ -107,26 +108,33 @@ void GameManager::setFirstTurn(int playerID) {
   if (roundAccepts(round::BeginTurns{playerID})) setPlayerTurn(playerID);
 }
 
+bool GameManager::dropShowCard(int playerID, const std::vector<Meld>& melds) {
+  const round::Round* model = roundModel();
+  if (!model || model->phase() != round::Phase::Turns ||
+      model->hand(playerID).size() <= static_cast<std::size_t>(NUM_OF_CARDS))
+    return true;
+  // A seat that showed put its fourteenth card face down: the one its melds leave out.
+  std::vector<rummy::Card> melded;
+  for (const Meld& meld : melds)
+    melded.insert(melded.end(), meld.getAllCards().begin(), meld.getAllCards().end());
+  const std::vector<rummy::Card> hand = model->hand(playerID);
+  for (const rummy::Card& card : hand) {
+    if (std::find(melded.begin(), melded.end(), card) != melded.end()) continue;
+    if (!roundAccepts(round::Show{playerID, card})) return false;
+    if (CardRef shown = cardView(card)) {
+      closeCard(shown);
+      DeckView::turnFaceDown(*shown);
+    }
+    stopTimer(playerID);
+    return true;
+  }
+  return true;
+}
+
 void GameManager::onPlayerDeclare(int playerID, const std::vector<Meld>& melds) {
   const round::Round* model = roundModel();
   if (!findPlayer(playerID) || !model || model->seat(playerID).declared) return;
-  // A seat that showed put its fourteenth card face down: the one its melds leave out.
-  if (model->phase() == round::Phase::Turns &&
-      model->hand(playerID).size() > static_cast<std::size_t>(NUM_OF_CARDS)) {
-    std::vector<rummy::Card> melded;
-    for (const Meld& meld : melds)
-      melded.insert(melded.end(), meld.getAllCards().begin(), meld.getAllCards().end());
-    const std::vector<rummy::Card> hand = model->hand(playerID);
-    for (const rummy::Card& card : hand) {
-      if (std::find(melded.begin(), melded.end(), card) != melded.end()) continue;
-      if (!roundAccepts(round::Show{playerID, card})) return;
-      if (CardRef shown = cardView(card)) {
-        closeCard(shown);
-        DeckView::turnFaceDown(*shown);
-      }
-      break;
-    }
-  }
+  if (!dropShowCard(playerID, melds)) return;
   const round::Outcome outcome = roundSend(round::Declare{playerID, melds});
   if (!outcome.accepted()) return;
   stopTimer(playerID);
@@ -272,9 +280,17 @@ void GameManager::onBecameMaster() {
 }
 
 void GameManager::setPlayerMelds(int playerID, const std::vector<Meld>& melds) {
-  // The round keeps every seat's melds; a seat put out for a wrong show is settled by its departure.
-  platform::logInfo("seat " + std::to_string(playerID) + " put out for a wrong show with " +
-                    std::to_string(melds.size()) + " melds");
+  const round::Round* model = roundModel();
+  if (!findPlayer(playerID) || !model || model->seat(playerID).dropped) return;
+  // The seat showed and its user leaves: its card goes face down now, its melds go with its departure
+  // into the round, for the results.
+  if (!dropShowCard(playerID, melds)) return;
+  mWrongShowMelds[playerID] = melds;
+}
+
+platform::Sequence GameManager::disconnectPhoton(std::string reason) {
+  co_await platform::wait(1.0);
+  if (mSession) mSession->disconnect(reason, false);
 }
 
 void GameManager::updatePlayerInfo(int playerId, const std::string& name, int picID,

@@ -5,6 +5,7 @@
 
 #include "ads/AdHelper.h"
 #include "login/SocialLogin.h"
+#include "online/OnlineSession.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Image.h"
 #include "platform/core/SoundSource.h"
@@ -52,11 +53,20 @@ void GameManager::onPlayerInfoRecvd(const std::string& text) {
   SocialLogin* login = SocialLogin::myInstance.get();
   if (!profiles || !login || !login->isLoggedIn()) return;
   // The balance the table plays with is the stored one; the server's copy only names the user here.
+  mFacebookID = profiles->empty() || profiles->front().id.empty() ? login->userId() : profiles->front().id;
+  mAvatarUrl = login->pictureUrl(TABLE_PROFILE_QUERY);
   SeatView* local = localPlayer();
   if (!local) return;
-  local->mFacebookID =
-      profiles->empty() || profiles->front().id.empty() ? login->userId() : profiles->front().id;
-  local->mAvatarUrl = login->pictureUrl(TABLE_PROFILE_QUERY);
+  applyServerProfile(*local);
+  if (!mValues.mLocalPlayerSprite.valid()) startSequence(loadSeatImage(local->mID, mAvatarUrl));
+  // A table already under way learns who this user is.
+  if (playsOnline() && mSession->mNumOfActivePlayers > 1) sendPlayerProfile();
+}
+
+void GameManager::applyServerProfile(SeatView& local) const {
+  if (mFacebookID.empty() || !isLoggedIn()) return;
+  local.mFacebookID = mFacebookID;
+  local.mAvatarUrl = mAvatarUrl;
 }
 
 void GameManager::uploadUserInfoToServer() {
@@ -83,6 +93,8 @@ platform::Sequence GameManager::loadSeatImage(int seatID, std::string url) {
     image->getComponent<platform::Image>()->setSprite(**picture);
     seat->mPicSprite = **picture;
   }
+  // The user's own picture stays for the next rounds and goes back to the title screen.
+  if (seat->isLocal()) mValues.mLocalPlayerSprite = **picture;
   seat->mProfile->setActive(true);
 }
 

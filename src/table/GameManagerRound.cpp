@@ -126,6 +126,7 @@ void GameManager::createPlayers() {
       seat.mPicSprite =
           mValues.mLocalPlayerSprite.valid() ? mValues.mLocalPlayerSprite : stockPicture(mProfileIndex);
       seat.mName = "You";
+      applyServerProfile(seat);
     } else if (mValues.mGameMode != Constants::FAKE_MULTIPLAYER || mFakePlayers.size() <= 2) {
       const std::string& name = playerNames[static_cast<std::size_t>(i)];
       seat.mNetPlayer = {false, i + 1, name};
@@ -317,7 +318,13 @@ void GameManager::hidePlayers() {
 
 void GameManager::removePlayer(int playerID) {
   SeatView* seat = findPlayer(playerID);
-  if (!seat || !roundAccepts(round::DropSeat{playerID})) return;
+  if (!seat) return;
+  // The wrong show's melds came before the departure; without them (or if they no longer fit the hand)
+  // the seat is dropped all the same.
+  auto melds = mWrongShowMelds.extract(playerID);
+  const bool dropped = (!melds.empty() && roundAccepts(round::DropSeat{playerID, melds.mapped()})) ||
+                       roundAccepts(round::DropSeat{playerID});
+  if (!dropped) return;
   mValues.mTotalPlayers -= 1;
   if (seat->leftTexture) seat->leftTexture->setActive(true);
   if (mValues.mTotalPlayers > 1) {

@@ -9,6 +9,7 @@ namespace rummy::table {
 
 round::Outcome GameManager::beginRound() {
   endRound();
+  mWrongShowMelds.clear();
   Object& holder = object().addChild("round");
   TableRound& round = holder.addComponent<TableRound>();
   mRound = &round;

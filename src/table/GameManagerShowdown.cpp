@@ -81,8 +81,15 @@ void GameManager::onDeclare() {
 }
 
 void GameManager::verifyShow() {
-  // The round declares the groups, newest first, and the cards in no group as one more meld.
-  const round::Outcome outcome = roundSend(round::Declare{localSeatID(), std::nullopt});
+  const round::Round* model = roundModel();
+  if (!model || !model->hasSeat(localSeatID())) return;
+  // The groups, newest first, and the cards in no group as one more meld.
+  const std::vector<Meld> melds = model->groupedMelds(localSeatID());
+  if (playsOnline() && model->declarations() == 0 && !PlayerRules::isShow(melds, mCutJoker)) {
+    handleCurrentPlayerWrongShow(melds);
+    return;
+  }
+  const round::Outcome outcome = roundSend(round::Declare{localSeatID(), melds});
   for (const round::Event& event : outcome.events)
     if (const auto* declared = std::get_if<round::SeatDeclared>(&event))
       handleLocalPlayerDeclaration(*declared);
@@ -119,6 +126,24 @@ void GameManager::handleLocalPlayerDeclaration(const round::SeatDeclared& declar
   } else {
     declareFakePlayerMelds();
   }
+}
+
+void GameManager::handleCurrentPlayerWrongShow(const std::vector<Meld>& melds) {
+  SeatView* local = localPlayer();
+  // Online a wrong first show puts the user out: the others drop the seat and play on without it.
+  if (!local || !roundAccepts(round::DropSeat{local->mID, melds})) return;
+  local->mChips = Chips::add(local->mChips, -WRONG_SHOW_LOSS);
+  setChips();
+  mSession->kickPlayerOutOfRoom(local->mID, melds);
+  showHint("Oops! Wrong show, you lose $" + std::to_string(WRONG_SHOW_LOSS), 2);
+  if (mValues.mTotalPlayers > 2) {
+    if (mInfoDialog) mInfoDialog->show("Wrong Show", "You declared a wrong show, you lose $80");
+    mRoundStopped.raise(this);
+  } else if (const round::Round* model = roundModel()) {
+    // The other seat wins by default.
+    startRoundSequence(declareWinner(model->winner()));
+  }
+  startSequence(disconnectPhoton(std::string(online::REASON_WRONG_SHOW)));
 }
 
 void GameManager::declareFakePlayerMelds() {

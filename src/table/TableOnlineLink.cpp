@@ -82,7 +82,8 @@ void TableOnlineLink::playAiTurn(int playerID) {
 }
 int TableOnlineLink::getNextPlayer(int playerID) {
   const round::Round* model = mGame.roundModel();
-  return model ? model->nextSeat(playerID) : 0;
+  // A round settled (the last seat left in won by default) gives no further turn.
+  return model && model->phase() != round::Phase::Settled ? model->nextSeat(playerID) : 0;
 }
 void TableOnlineLink::onPlayerDeclare(int playerID, const std::vector<Meld>& melds) {
   mGame.onPlayerDeclare(playerID, melds);

@@ -66,6 +66,7 @@ TEST(CommandLine, BadInputIsRefusedWithAReason) {
       {"--headless --screenshot \"\"", "--screenshot"},
       {"--server-url ftp://127.0.0.1/api", "--server-url"},            // http or https only
       {"--server-url http://127.0.0.1:8080/api?x=1", "--server-url"},  // the commands add the query
+      {"--wrong-show", "--headless"},                                  // the bot's, only headless
   };
   for (const Case& c : cases) {
     Outcome outcome = runRummy(c.arguments);
@@ -73,6 +74,16 @@ TEST(CommandLine, BadInputIsRefusedWithAReason) {
     EXPECT_NE(outcome.output.find("error"), std::string::npos) << c.arguments;
     EXPECT_NE(outcome.output.find(c.mentions), std::string::npos) << c.arguments << "\n" << outcome.output;
   }
+}
+
+TEST(CommandLine, AWrongShowStopsTheFirstRoundAtItsLossAndTheNextRoundIsPlayed) {
+  auto config = scratch("wrongshow");
+  Outcome run = runRummy("--headless --rounds 2 --seed 4 --wrong-show --config-dir " + config.string());
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("round 1  wrong show by You  chips: 4920"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("round 2  winner: "), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("rounds: 2  completed: 2  violations: 0"), std::string::npos) << run.output;
+  std::filesystem::remove_all(config);
 }
 
 TEST(CommandLine, HeadlessScreenshotIsAPngAndAnUnwritablePathFails) {

@@ -24,6 +24,8 @@
 #include "profile/TitleSceneScript.h"
 #include "support/Screenshots.h"
 #include "support/ServerProcess.h"
+#include "table/GameManager.h"
+#include "table/GameScene.h"
 #include "webclient/FrameLoop.h"
 #include "webclient/ProfileList.h"
 #include "webclient/ServerCommands.h"
@@ -147,6 +149,35 @@ TEST_F(TitleLoginTest, LoginBringsTheUsersNamePictureAndUploadsLogoutBringsTheGu
   EXPECT_EQ(picture(), stock);
   EXPECT_TRUE(script().mFacebookID.empty());
   EXPECT_FALSE(login::SocialLogin::myInstance->isLoggedIn());
+}
+
+TEST_F(TitleLoginTest, AtTheTableTheLoggedInUserKeepsItsServerProfileFromRoundToRound) {
+  table::GameScene::registerWith(engine);
+  start("1234", 2);
+  logInAs("Ada");
+  ASSERT_TRUE(runFramesUntil(engine, [&] { return !script().mFacebookID.empty(); }));
+  const std::string id = login::SocialLogin::myInstance->userId();
+  // The title screen hands over no picture: the table downloads the user's own.
+  SceneValues values;
+  values.mGameMode = Constants::OFFLINE;
+  engine.scenes().loadScene(std::string(table::GameScene::NAME), values);
+  run->stepFrames(2);
+  table::GameManager* game = table::GameManager::mInstance;
+  ASSERT_TRUE(game && game->localPlayer());
+  const platform::Texture stock = game->localPlayer()->mPicSprite.texture;
+  ASSERT_TRUE(runFramesUntil(engine, [&] {
+    const table::SeatView* local = game->localPlayer();
+    return local && local->mFacebookID == id && !(local->mPicSprite.texture == stock);
+  }));
+  const std::string avatar = login::SocialLogin::myInstance->pictureUrl("?width=350&height=350");
+  EXPECT_EQ(game->localPlayer()->mAvatarUrl, avatar);
+  // Every round builds its seats anew: the user stays itself, picture included.
+  game->createPlayers();
+  const table::SeatView& local = *game->localPlayer();
+  EXPECT_EQ(local.mFacebookID, id);
+  EXPECT_EQ(local.mAvatarUrl, avatar);
+  EXPECT_FALSE(local.mPicSprite.texture == stock);
+  EXPECT_EQ(game->mValues.mLocalPlayerSprite.texture, local.mPicSprite.texture);
 }
 
 TEST_F(TitleLoginTest, CancelAndErrorsLeaveTheGuestAsTheyWere) {

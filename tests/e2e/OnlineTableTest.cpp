@@ -51,6 +51,19 @@ int countOf(const std::vector<std::string>& lines, const std::string& part) {
 
 class OnlineTable : public ::testing::Test {
  protected:
+  // The code a private table's creator tells (its output's "ROOM CODE: " line); empty after 10 s.
+  std::string roomCodeOf(const std::string& creator) {
+    std::smatch code;
+    const std::regex codeLine("ROOM CODE: ([0-9]{5})");
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      const std::string output = readFile(mFolder.path() / (creator + ".out"));
+      if (std::regex_search(output, code, codeLine)) return code[1].str();
+      std::this_thread::sleep_for(20ms);
+    }
+    return {};
+  }
+
   void SetUp() override {
     mServer = std::make_unique<ServerProcess>(
         SERVER_BINARY, std::vector<std::string>{"--data", (mFolder.path() / "data").string()},
@@ -153,22 +166,56 @@ TEST_F(OnlineTable, FourUsersFillAFourSeatTableAndEveryPeerLogsTheSameTable) {
   EXPECT_EQ(countOf(sharedLines(logOf("kim")), "\"seatDeclared\""), 4);
 }
 
-TEST_F(OnlineTable, APrivateTableIsCreatedAndJoinedByItsCode) {
+TEST_F(OnlineTable, APrivateTableIsCreatedAndJoinedByItsCodeAndMeetsAgainUnderItForTheRematch) {
   std::vector<std::future<std::pair<int, std::string>>> runs;
-  runs.push_back(startPeer("eve", {"--rounds", "1", "--mode", "private", "--seats", "2"}));
+  runs.push_back(startPeer("eve", {"--rounds", "2", "--mode", "private", "--seats", "2"}, PEER_LIMIT, "10"));
   // The creator tells its code; the friend joins with it.
-  std::smatch code;
-  const std::regex codeLine("ROOM CODE: ([0-9]{5})");
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  std::string output;
-  while (std::chrono::steady_clock::now() < deadline) {
-    output = readFile(mFolder.path() / "eve.out");
-    if (std::regex_search(output, code, codeLine)) break;
-    std::this_thread::sleep_for(20ms);
+  const std::string code = roomCodeOf("eve");
+  ASSERT_EQ(code.size(), 5u) << readFile(mFolder.path() / "eve.out");
+  runs.push_back(
+      startPeer("fay", {"--rounds", "2", "--mode", "private", "--room-code", code}, PEER_LIMIT, "10"));
+  // The second round is dealt from the same master's deck on both: they met again, and under the first
+  // code, since the creator drew no other.
+  expectSameTable({"eve", "fay"}, runs, 2);
+  const std::string output = readFile(mFolder.path() / "eve.out");
+  EXPECT_EQ(output.find("ROOM CODE: "), output.rfind("ROOM CODE: ")) << output;
+}
+
+// A private table cannot go on without a user: when one is killed, the other is told so and the table
+// ends (at a random table the computer takes the seat over silently, below).
+TEST_F(OnlineTable, APrivateTableEndsWithOpponentLeftWhenAUserIsKilled) {
+  // Slower virtual time: the kill comes in the middle of the turns, before anybody could show.
+  auto creator = startPeer("gil", {"--rounds", "1", "--mode", "private", "--seats", "2"}, PEER_LIMIT, "5");
+  const std::string code = roomCodeOf("gil");
+  ASSERT_EQ(code.size(), 5u) << readFile(mFolder.path() / "gil.out");
+  auto joiner = startPeer("hex", {"--rounds", "1", "--mode", "private", "--room-code", code}, 2500ms, "5");
+  const auto [killed, joinerOutput] = joiner.get();
+  EXPECT_EQ(killed, 128 + SIGKILL) << "the round ended before the kill:\n" << joinerOutput;
+  const auto [status, output] = creator.get();
+  EXPECT_NE(output.find("notice: Grace left table. Game won't be continued further."), std::string::npos)
+      << output;
+  // The run ends at the dialog, its round unfinished.
+  EXPECT_NE(output.find("rounds: 1  completed: 0"), std::string::npos) << output;
+  EXPECT_NE(status, 0);
+}
+
+// After the results every user marks its departure "gameover": whoever leaves first is followed out of the
+// room by the others, silently, and every one of them searches again for the next round.
+TEST_F(OnlineTable, ThreeUsersFollowEachOtherOutAfterTheResultsAndMeetAgain) {
+  const std::vector<std::string> peers{"ida", "jay", "kit"};
+  std::vector<std::future<std::pair<int, std::string>>> runs;
+  for (const std::string& name : peers) {
+    runs.push_back(startPeer(name, {"--rounds", "2", "--mode", "online", "--seats", "3"}, PEER_LIMIT, "8"));
+    std::this_thread::sleep_for(150ms);
   }
-  ASSERT_EQ(code.size(), 2u) << output;
-  runs.push_back(startPeer("fay", {"--rounds", "1", "--mode", "private", "--room-code", code[1].str()}));
-  expectSameTable({"eve", "fay"}, runs, 1);
+  expectSameTable(peers, runs, 2);
+  int followed = 0;
+  for (const std::string& name : peers) {
+    const std::string output = readFile(mFolder.path() / (name + ".out"));
+    EXPECT_EQ(output.find("notice:"), std::string::npos) << name << ":\n" << output;
+    if (output.find("left after the results") != std::string::npos) ++followed;
+  }
+  EXPECT_GE(followed, 1);
 }
 
 TEST_F(OnlineTable, ALonelySearchTurnsIntoAFilledTableDressedInTheServersProfiles) {
@@ -187,6 +234,47 @@ TEST_F(OnlineTable, ALonelySearchTurnsIntoAFilledTableDressedInTheServersProfile
     EXPECT_NE(std::find(stored.begin(), stored.end(), seats[k].str()), stored.end()) << seats[k].str();
 }
 
+// A wrong first show by the master: its user loses 80, hands the master role on and leaves the room; the
+// others drop the seat and play on without it (at two seats the other wins by default). Every peer logs
+// the same table up to the user's departure.
+TEST_F(OnlineTable, AWrongShowPutsTheUserOutAndTheOthersPlayOnWithoutIt) {
+  for (const int users : {3, 2}) {
+    SCOPED_TRACE(std::to_string(users) + " users");
+    std::vector<std::string> peers;
+    std::vector<std::future<std::pair<int, std::string>>> runs;
+    for (int k = 0; k < users; ++k) {
+      peers.push_back("wrong" + std::to_string(users) + static_cast<char>('a' + k));
+      std::vector<std::string> args{"--rounds", "1", "--mode", "online", "--seats", std::to_string(users)};
+      if (k == 0) args.push_back("--wrong-show");
+      runs.push_back(startPeer(peers.back(), args, PEER_LIMIT, "8"));
+      std::this_thread::sleep_for(150ms);
+    }
+    const std::string dropped = "{\"event\":\"seatDropped\",\"seat\":1,\"shared\":true}";
+    if (users == 2) {
+      expectSameTable(peers, runs, 1);
+      const auto lines = sharedLines(logOf(peers[0]));
+      EXPECT_EQ(countOf(lines, dropped), 1);
+      EXPECT_EQ(countOf(lines, "\"winner\":2,"), 1);
+      continue;
+    }
+    const auto [status, output] = runs[0].get();
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("wrong show by You"), std::string::npos) << output;
+    EXPECT_NE(output.find("rounds: 1  completed: 1  violations: 0"), std::string::npos) << output;
+    runs.erase(runs.begin());
+    const std::vector<std::string> others(peers.begin() + 1, peers.end());
+    expectSameTable(others, runs, 1);
+    const auto shower = sharedLines(logOf(peers[0]));
+    const auto table = sharedLines(logOf(others[0]));
+    ASSERT_LT(shower.size(), table.size());
+    EXPECT_TRUE(std::equal(shower.begin(), shower.end(), table.begin()));
+    EXPECT_EQ(countOf(table, dropped), 1);
+    EXPECT_EQ(countOf(table, "\"seatDeclared\""), 2) << "the two users left declare";
+    // The seat put out counts 80 on the results of the others.
+    EXPECT_EQ(countOf(table, "\"points\":[80,"), 1);
+  }
+}
+
 // A peer killed in the middle of the round: the one left plays on, the computer taking over the seat.
 TEST_F(OnlineTable, APeerKilledMidRoundIsTakenOverAndTheRoundEnds) {
   for (const bool masterKilled : {false, true}) {
@@ -203,6 +291,7 @@ TEST_F(OnlineTable, APeerKilledMidRoundIsTakenOverAndTheRoundEnds) {
     const auto [status, output] = survivor.get();
     EXPECT_EQ(status, 0) << output;
     EXPECT_NE(output.find("rounds: 1  completed: 1  violations: 0"), std::string::npos) << output;
+    EXPECT_EQ(output.find("notice:"), std::string::npos) << "the takeover is silent:\n" << output;
   }
 }
 

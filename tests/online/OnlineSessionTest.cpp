@@ -174,6 +174,24 @@ TEST_F(OnlineSessionTest, TurnsTravelAndAreAcknowledgedUntilEveryPeerHoldsTheSam
   EXPECT_EQ(joinerTurns, masterTurns);
 }
 
+TEST_F(OnlineSessionTest, AUserWhoLeavesDuringTheDealIsNoLongerAwaitedForTheFirstTurn) {
+  Peer& master = searcher(3);
+  Peer& dealt = searcher(3);
+  Peer& leaver = addPeer(Constants::MULTIPLAYER, 3);
+  leaver.table.acksDeal = false;
+  leaver.session->initPhoton();  // the third fills the room: the table starts at once
+  ASSERT_TRUE(pumpUntil(
+      [&] { return master.table.saw("dealt") && dealt.table.saw("dealt") && leaver.table.saw("dealt"); }));
+  advance(5);
+  EXPECT_FALSE(master.table.saw("first 1")) << "the master waits for every user's deal";
+  EXPECT_EQ(master.session->mDealAck, 2);
+  leaver.session->disconnect("", false);
+  ASSERT_TRUE(pumpUntil([&] { return master.table.saw("first 1") && dealt.table.saw("first 1"); }));
+  EXPECT_TRUE(master.table.saw("left 3"));
+  EXPECT_EQ(master.session->mNumOfActivePlayers, 2);
+  EXPECT_EQ(master.session->mDealAck, 2);
+}
+
 TEST_F(OnlineSessionTest, AForgedMoveFromAnotherUsersPeerChangesNothing) {
   Peer& master = searcher(2);
   Peer& joiner = addPeer(Constants::MULTIPLAYER, 2);

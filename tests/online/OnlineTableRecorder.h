@@ -32,6 +32,7 @@ class OnlineTableRecorder : public OnlineTable {
   double now = 0;
   bool playsOwnSeat = true;
   bool startsTurns = true;  // off: a turn under way is finished, no new one begun
+  bool acksDeal = true;     // off: the deal never ends here, so the master waits for this peer
   // Told of each discard this table sends and of each it applies for another peer.
   std::function<void(bool sent, int seat)> onDiscard;
 
@@ -106,7 +107,7 @@ class OnlineTableRecorder : public OnlineTable {
     round.emplace(setup);
     apply(round::Deal{});
     calls.push_back("dealt");
-    session->onDealComplete();
+    if (acksDeal) session->onDealComplete();
   }
   void updatePlayerInfo(int playerId, const std::string& who, int, const std::string&, bool) override {
     calls.push_back("profile " + std::to_string(playerId) + " " + who);

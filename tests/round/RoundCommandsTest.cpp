@@ -390,6 +390,31 @@ TEST_F(RoundTest, ADroppedSeatIsSkippedAndTheLastSeatInWinsByDefault) {
   EXPECT_EQ(eventsOf<RoundSettled>(last)[0].winnings, 3 * Round::FULL_COUNT);
 }
 
+TEST_F(RoundTest, ASeatPutOutForAWrongShowKeepsItsMeldsAndTheOthersPlayOn) {
+  startTurns();
+  ASSERT_TRUE(send(TakeDeckTop{1}).accepted());
+  const Card shown = round->hand(1).back();
+  ASSERT_TRUE(send(Show{1, shown}).accepted());
+  std::vector<Card> hand = round->hand(1);
+  const std::vector<Meld> melds{Meld(std::vector<Card>(hand.begin(), hand.begin() + 3)),
+                                Meld(std::vector<Card>(hand.begin() + 3, hand.end()))};
+  // Melds that are not the hand are refused: a card short, or the show card among them.
+  expectRefused(DropSeat{1, std::vector<Meld>{melds[1]}}, Refusal::MeldsNotTheHand);
+  std::vector<Card> withShown = hand;
+  withShown.back() = shown;
+  expectRefused(DropSeat{1, std::vector<Meld>{Meld(withShown)}}, Refusal::MeldsNotTheHand);
+  Outcome drop = send(DropSeat{1, melds});
+  ASSERT_EQ(eventsOf<SeatDropped>(drop).size(), 1u);
+  ASSERT_EQ(eventsOf<TurnChanged>(drop).size(), 1u);
+  EXPECT_EQ(eventsOf<TurnChanged>(drop)[0].seat, 2);
+  EXPECT_EQ(round->phase(), Phase::Turns);
+  EXPECT_EQ(round->seat(1).roundPoints, Round::FULL_COUNT);
+  ASSERT_EQ(round->seat(1).melds.size(), 2u);
+  EXPECT_EQ(round->seat(1).melds[1].getAllCards(), melds[1].getAllCards());
+  EXPECT_FALSE(round->seat(1).declared);
+  EXPECT_EQ(round->declarations(), 0);
+}
+
 TEST_F(RoundTest, ASeatHandedToTheComputerHasNoDeadline) {
   startTurns();
   Outcome handed = send(HandToComputer{1});

@@ -99,6 +99,7 @@ TEST(RoundLog, EveryCommandReadsBackAsItWasWritten) {
       Declare{3, std::vector<Meld>{meldOf("H5 H6 H7"), meldOf("S1")}},
       TimeOut{1},
       DropSeat{2},
+      DropSeat{4, std::vector<Meld>{meldOf("C2 C3 C4")}},
       HandToComputer{1},
   };
   for (const Command& command : commands) {
