@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "ChaosRoundLogs.h"
+#include "UnlimitedServer.h"
 #include "server-api/LoopbackClient.h"
 #include "support/ChildProcess.h"
 #include "support/ServerProcess.h"
@@ -238,17 +239,13 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(folder);
   int code = 0;
   {
-    // The peers play far faster than people: the server's rate limits are off.
-    rummy::testing::ServerProcess server(SERVER_BINARY,
-                                         {"--data", (folder / "data").string(), "--rate-limit", "0",
-                                          "--sender-bytes-per-second", "0", "--room-bytes-per-second", "0"},
-                                         folder / "server.log");
-    if (!server.error().empty()) {
-      std::fprintf(stderr, "error: %s\n", server.error().c_str());
+    const auto server = rummy::bench::startUnlimitedServer(folder);
+    if (!server->error().empty()) {
+      std::fprintf(stderr, "error: %s\n", server->error().c_str());
       return 1;
     }
     const bool wrongShows = gameHasOption(folder, "--wrong-show");
-    Chaos chaos(settings, folder, server.url("/"), wrongShows);
+    Chaos chaos(settings, folder, server->url("/"), wrongShows);
     const auto start = Clock::now();
     const auto budget = std::chrono::duration<double, std::ratio<60>>(settings.minutes);
     rummy::bench::ChaosFigures figures;
@@ -260,7 +257,7 @@ int main(int argc, char** argv) {
       if (figures.onlineRounds >= settings.rounds || Clock::now() - start > budget) break;
     }
     const Totals& totals = chaos.totals();
-    rummy::api::testing::LoopbackClient http(server.port());
+    rummy::api::testing::LoopbackClient http(server->port());
     const auto answer = http.get("/metrics");
     const std::string metrics = answer ? answer->body() : std::string();
     const double rounds = std::max(1, figures.onlineRounds);
