@@ -123,14 +123,11 @@ void compareTable(const std::vector<const PeerRound*>& table, ChaosFigures& figu
   ++figures.onlineRounds;
   if (std::any_of(table.begin(), table.end(), [](const PeerRound* r) { return r->settled; }))
     ++figures.settledOnline;
-  // The reference: the longest list of a peer that was not killed (a killed peer's tail may be unsent).
-  const PeerRound* reference = table.front();
-  for (const PeerRound* round : table) {
-    const bool better =
-        (reference->peer->killed && !round->peer->killed) ||
-        (reference->peer->killed == round->peer->killed && round->shared.size() > reference->shared.size());
-    if (better) reference = round;
-  }
+  // The reference: the longest list; every other list is the first part of it (a killed peer's last
+  // lines may be moves it never got to send).
+  const PeerRound* reference = *std::max_element(
+      table.begin(), table.end(),
+      [](const PeerRound* a, const PeerRound* b) { return a->shared.size() < b->shared.size(); });
   const std::vector<std::string> expected = inOrder(reference->shared);
   for (const PeerRound* round : table) {
     if (round == reference) continue;

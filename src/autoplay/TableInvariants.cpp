@@ -20,9 +20,6 @@ namespace {
 // an online table also the other peers' acknowledgements, which travel in real time.
 constexpr double LONGEST_TURN_GAP = 1.0;
 constexpr double LONGEST_ONLINE_TURN_GAP = 10.0;
-// While another user's app is away, until it returns or the service lets it go (the time its ring had
-// left and some seconds, rounded up to whole seconds of real time).
-constexpr double LONGEST_AWAY_TURN_GAP = 120.0;
 
 bool lifted(const CardView& card) {
   const auto* drag = card.object().getComponent<hand::Draggable>();
@@ -85,10 +82,10 @@ std::vector<std::string> TableInvariants::check(GameManager& game, double now) {
     for (const table::SeatView& seat : game.mPlayers) turns += seat.mIsTurn ? 1 : 0;
     if (turns > 1) broken.push_back(std::to_string(turns) + " seats have the turn");
     if (turns == 0) {
-      if (mNoTurnSince < 0) mNoTurnSince = now;
-      const double longest = !game.isOnlineMode()                         ? LONGEST_TURN_GAP
-                             : game.mSession && game.mSession->userAway() ? LONGEST_AWAY_TURN_GAP
-                                                                          : LONGEST_ONLINE_TURN_GAP;
+      // While another user's app is away the table waits for it (its return, or the service letting it
+      // go); the gap counts from then.
+      if (mNoTurnSince < 0 || (game.mSession && game.mSession->userAway())) mNoTurnSince = now;
+      const double longest = game.isOnlineMode() ? LONGEST_ONLINE_TURN_GAP : LONGEST_TURN_GAP;
       if (now - mNoTurnSince > longest)
         broken.push_back("no seat has had the turn for over " + std::to_string(static_cast<int>(longest)) +
                          (longest == 1 ? " second" : " seconds"));

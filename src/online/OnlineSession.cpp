@@ -321,6 +321,8 @@ void OnlineSession::startTable(int users) {
   ++mWaitGeneration;
   mClient->setKeepAliveSeconds(BACKGROUND_TIME_OUT_SECONDS);
   mNumOfActivePlayers = users;
+  // The wait is over and a table came of it: the planned disconnect after its round tells nothing.
+  mIsTimeout = false;
   mSeats = seatUsers(mClient->users(), mTable->totalPlayers(), mTable->fakePlayers(), mRandomGen);
   mTable->updateJoinedPlayers(mSeats);
 }

@@ -78,6 +78,8 @@ class GameManager : public platform::Component, public hand::HandTable, public D
   // A fixed seed for the shuffles and the computer seats' think times (headless runs); the clock when
   // unset.
   static inline std::optional<std::uint64_t> mSeed;
+  // Tables started in this process.
+  static inline std::uint64_t mTablesStarted = 0;
 
   // ---- constants ---------------------------------------------------------------------------------------
   static constexpr int NUM_OF_CARDS = 13;
