@@ -12,9 +12,9 @@
 #include <map>
 #include <memory>
 
+#include "UnlimitedServer.h"
 #include "online/OnlineTableRecorder.h"
 #include "platform/core/Engine.h"
-#include "support/ServerProcess.h"
 
 namespace {
 
@@ -89,16 +89,12 @@ int main() {
   const auto folder = std::filesystem::temp_directory_path() / ("online-relay-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   {
-    // The peers play as fast as they can, far past a person's rate: the server's rate limits are off.
-    rummy::testing::ServerProcess server(SERVER_BINARY,
-                                         {"--data", (folder / "data").string(), "--rate-limit", "0",
-                                          "--sender-bytes-per-second", "0", "--room-bytes-per-second", "0"},
-                                         folder / "server.log");
-    if (!server.error().empty()) {
-      std::fprintf(stderr, "error: %s\n", server.error().c_str());
+    const auto server = rummy::bench::startUnlimitedServer(folder);
+    if (!server->error().empty()) {
+      std::fprintf(stderr, "error: %s\n", server->error().c_str());
       return 1;
     }
-    OnlineSession::mRoomsUrl = server.url("/rooms", "ws");
+    OnlineSession::mRoomsUrl = server->url("/rooms", "ws");
     for (int users : {2, 3, 4}) measure(users, 300);
   }
   std::filesystem::remove_all(folder);

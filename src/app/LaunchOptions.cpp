@@ -30,9 +30,14 @@ std::variant<LaunchOptions, int> parseLaunchOptions(int argc, const char* const*
       ->type_name("SECONDS")
       ->needs(screenshot);
   cli.add_option("--config-dir", options.configDir, "Folder of the stored preferences")->type_name("DIR");
-  cli.add_option("--round-log", options.roundLogPath,
-                 "Write every round's commands and events as JSON lines, a log that replays exactly")
-      ->type_name("PATH");
+  auto* roundLog =
+      cli.add_option("--round-log", options.roundLogPath,
+                     "Write every round's commands and events as JSON lines, a log that replays exactly")
+          ->type_name("PATH");
+  cli.add_flag("--round-log-clock", options.roundLogClock,
+               "Stamp the round log's lines with the machine's monotonic clock (ms), to time moves across "
+               "processes")
+      ->needs(roundLog);
   cli.add_flag("--offline", options.offline, "Treat the network as unreachable");
   cli.add_option("--server-url", options.serverUrl,
                  "Game server address (default: RUMMY_SERVER_URL, else the local rummy-server)")
@@ -80,6 +85,22 @@ std::variant<LaunchOptions, int> parseLaunchOptions(int argc, const char* const*
          "Headless: virtual time runs K times real time (online peers need one); 0: as fast as it can")
       ->check(CLI::Range(0.0, 1000.0))
       ->type_name("K")
+      ->needs(headless);
+  auto* pauseAt = cli.add_option("--pause-at", options.pauseAt,
+                                 "Go to the background at this virtual second (as a minimised window)")
+                      ->check(CLI::Range(0.0, 86400.0))
+                      ->type_name("T");
+  auto* pauseFor = cli.add_option("--pause-for", options.pauseFor, "Seconds away before coming back")
+                       ->check(CLI::Range(0.0, 86400.0))
+                       ->type_name("S")
+                       ->needs(pauseAt);
+  pauseAt->needs(pauseFor);
+  cli.add_option("--pause-on", options.pauseOn,
+                 "Headless: from --pause-at on, wait for the local seat's turn to begin (turn) or for its "
+                 "card to be drawn (draw)")
+      ->check(CLI::IsMember({"time", "turn", "draw"}))
+      ->type_name("time|turn|draw")
+      ->needs(pauseAt)
       ->needs(headless);
   cli.add_flag(
          "--wrong-show", options.wrongShow,

@@ -5,7 +5,9 @@
 //   rummy --headless --screenshot t.png --at 12.5 [--seed 7]   a picture of the table at that time
 //   rummy --headless --screenshot t.png --at 2 --scene title    a picture of the title screen
 //   rummy --round-log rounds.jsonl ...      also writes every round's commands and events
+//   rummy --pause-at 40 --pause-for 60 ...  goes to the background at virtual second 40 for 60 s
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -66,6 +68,12 @@ int runHeadless(const LaunchOptions& options) {
   headless.timeScale = options.timeScale;
   headless.wrongShow = options.wrongShow;
   headless.roomCode = options.roomCode;
+  headless.absence.at = options.pauseAt;
+  headless.absence.seconds = options.pauseFor;
+  headless.absence.moment = options.pauseOn == "turn"   ? rummy::autoplay::AbsenceMoment::TurnBegins
+                            : options.pauseOn == "draw" ? rummy::autoplay::AbsenceMoment::CardDrawn
+                                                        : rummy::autoplay::AbsenceMoment::Time;
+  if (options.timeScale > 0) rummy::online::OnlineSession::mTimeScale = options.timeScale;
   return rummy::autoplay::runHeadless(headless, std::cout, std::cerr);
 }
 
@@ -74,6 +82,8 @@ int runWindow(const LaunchOptions& options, rummy::platform::RendererChoice rend
   rummy::app::registerScenes(engine);
   rummy::platform::SdlWindowOptions windowOptions;
   windowOptions.renderer = renderer;
+  windowOptions.absenceAt = options.pauseAt;
+  windowOptions.absenceSeconds = options.pauseFor;
   rummy::platform::SdlWindow window(engine, windowOptions);
   if (!window.isOpen()) return 1;
   rummy::SaveFailureNotice::install(engine);
@@ -147,6 +157,11 @@ int main(int argc, char** argv) {
       return 2;
     }
     roundLog.emplace(roundLogFile);
+    if (options.roundLogClock)
+      roundLog->mClock = [] {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+      };
     rummy::table::TableRound::mLog = &*roundLog;
   }
   rummy::Preferences::open(*folder);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "autoplay/LocalSeatBot.h"
 #include "autoplay/TableInvariants.h"
@@ -75,14 +76,29 @@ HeadlessResult playHeadless(const HeadlessOptions& options, std::ostream& out, s
   bool stoppedPending = false;
   auto results = GameManager::mResultsDeclared.subscribe([&](GameManager*) { resultsPending = true; });
   auto stopped = GameManager::mRoundStopped.subscribe([&](GameManager*) { stoppedPending = true; });
-  // What an online table tells its user: the room code is news, anything else ends the run.
+  // What an online table tells its user: the room code is news; what the return from the background
+  // shows ends that table as the user's absence asked; anything else ends the run.
   std::optional<std::string> onlineFailure;
+  std::optional<std::string> endedByAbsence;
+  bool returning = false;
   auto notices = GameManager::mOnlineNotice.subscribe([&](GameManager*, const std::string& text) {
     out << "notice: " << text << "\n" << std::flush;
-    if (!text.starts_with(online::ROOM_CODE_LABEL)) onlineFailure = text;
+    if (returning)
+      endedByAbsence = text;
+    else if (!text.starts_with(online::ROOM_CODE_LABEL))
+      onlineFailure = text;
   });
+  ScheduledAbsence absence(options.absence);
   // Online peers keep to the wall clock, scaled alike on every peer, so that their waits agree.
   const auto realStart = std::chrono::steady_clock::now();
+  const auto step = [&] {
+    runner.stepFrames(1);
+    if (options.timeScale > 0) {
+      const auto due = realStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                       std::chrono::duration<double>(runner.wallTime() / options.timeScale));
+      std::this_thread::sleep_until(due);
+    }
+  };
 
   auto report = [&](const std::vector<std::string>& broken) {
     for (const std::string& text : broken) {
@@ -93,6 +109,18 @@ HeadlessResult playHeadless(const HeadlessOptions& options, std::ostream& out, s
   };
 
   double roundStart = engine.time().now();
+  // A round that ended in an information dialog: its OK, `beforeOk` seconds later, leaves for the title
+  // screen; the table is cleared at once and the title screen loads a moment later.
+  const auto endAtDialog = [&](const std::string& what, double beforeOk) {
+    ++result.completed;
+    if (!options.quiet) out << "round " << result.completed << "  " << what << "\n";
+    bot.reset();
+    invariants.reset();
+    roundStart = engine.time().now();
+    runner.runFor(beforeOk);
+    if (GameManager::mInstance) GameManager::mInstance->onHideInfoDialog();
+    runner.runFor(0.5);
+  };
   while (true) {
     const double now = engine.time().now();
     if (options.screenshotPath) {
@@ -103,12 +131,7 @@ HeadlessResult playHeadless(const HeadlessOptions& options, std::ostream& out, s
     } else if (result.completed >= options.rounds) {
       break;
     }
-    runner.stepFrames(1);
-    if (options.timeScale > 0) {
-      const auto due = realStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                       std::chrono::duration<double>(runner.wallTime() / options.timeScale));
-      std::this_thread::sleep_until(due);
-    }
+    step();
     // A picture shows the failure's dialog; rounds end at it.
     if (onlineFailure && !options.screenshotPath) {
       report({"the online table ended: " + *onlineFailure});
@@ -138,19 +161,25 @@ HeadlessResult playHeadless(const HeadlessOptions& options, std::ostream& out, s
     if (stoppedPending) {
       stoppedPending = false;
       report(invariants.checkWrongShow(*game));
-      ++result.completed;
-      if (!options.quiet)
-        out << "round " << result.completed
-            << "  wrong show by You  chips: " << (game->localPlayer() ? game->localPlayer()->mChips : 0)
-            << "\n";
-      bot.reset();
-      invariants.reset();
-      roundStart = engine.time().now();
-      // The information dialog's OK leaves for the title screen (online, once the room is left).
-      runner.runFor(1.5);
-      if (GameManager::mInstance) GameManager::mInstance->onHideInfoDialog();
-      // The table is cleared at once and the title screen loads a moment later.
-      runner.runFor(0.5);
+      // Online the room is left a second after the wrong show.
+      endAtDialog("wrong show by You  chips: " +
+                      std::to_string(game->localPlayer() ? game->localPlayer()->mChips : 0),
+                  1.5);
+      continue;
+    }
+    if (absence.due(game, engine.time().now())) {
+      out << "background at " << engine.time().now() << " s for " << options.absence.seconds << " s\n"
+          << std::flush;
+      runner.goToBackground();
+      const double back = runner.wallTime() + options.absence.seconds;
+      while (runner.wallTime() < back - 1e-9) step();
+      returning = true;
+      runner.returnFromBackground();
+      returning = false;
+      out << "foreground\n" << std::flush;
+    }
+    if (endedByAbsence) {
+      endAtDialog("left the table: " + *std::exchange(endedByAbsence, std::nullopt), 0.5);
       continue;
     }
     if (engine.time().now() - roundStart > ROUND_LIMIT_SECONDS) {

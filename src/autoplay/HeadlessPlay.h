@@ -8,6 +8,8 @@
 #include <ostream>
 #include <string>
 
+#include "autoplay/ScheduledAbsence.h"
+
 namespace rummy::autoplay {
 
 struct HeadlessOptions {
@@ -25,6 +27,7 @@ struct HeadlessOptions {
   std::optional<std::string> roomCode;
   double timeScale = 0;    // virtual seconds per real second; 0: as fast as the CPU allows
   bool wrongShow = false;  // the local seat shows wrongly at its first turn
+  AbsencePlan absence;     // when the application goes to the background, and for how long
 };
 
 struct HeadlessResult {

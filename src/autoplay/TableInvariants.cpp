@@ -4,6 +4,7 @@
 #include "platform/core/Object.h"
 
 #include "hand/Draggable.h"
+#include "online/OnlineSession.h"
 #include "table/DeckView.h"
 #include "table/ResultScreen.h"
 
@@ -81,7 +82,9 @@ std::vector<std::string> TableInvariants::check(GameManager& game, double now) {
     for (const table::SeatView& seat : game.mPlayers) turns += seat.mIsTurn ? 1 : 0;
     if (turns > 1) broken.push_back(std::to_string(turns) + " seats have the turn");
     if (turns == 0) {
-      if (mNoTurnSince < 0) mNoTurnSince = now;
+      // While another user's app is away the table waits for it (its return, or the service letting it
+      // go); the gap counts from then.
+      if (mNoTurnSince < 0 || (game.mSession && game.mSession->userAway())) mNoTurnSince = now;
       const double longest = game.isOnlineMode() ? LONGEST_ONLINE_TURN_GAP : LONGEST_TURN_GAP;
       if (now - mNoTurnSince > longest)
         broken.push_back("no seat has had the turn for over " + std::to_string(static_cast<int>(longest)) +

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <utility>
 
 #include "online/OnlineTexts.h"
@@ -127,6 +128,8 @@ void OnlineSession::onDisconnected(const platform::DisconnectInfo&) {
   else if (mode == Constants::MULTIPLAYER || mode == Constants::PRIVATE_TABLE)
     report = mReasonToDisconnect.empty();
   if (!report) return;
+  platform::logInfo(std::string("online: disconnected from the room service (") +
+                    (mIsNewGame ? "between rounds, the wait ran out" : "during the table") + ")");
   mErrorShown = true;
   mTable->onDisconnectedFromServer(users);
 }
@@ -318,6 +321,8 @@ void OnlineSession::startTable(int users) {
   ++mWaitGeneration;
   mClient->setKeepAliveSeconds(BACKGROUND_TIME_OUT_SECONDS);
   mNumOfActivePlayers = users;
+  // The wait is over and a table came of it: the planned disconnect after its round tells nothing.
+  mIsTimeout = false;
   mSeats = seatUsers(mClient->users(), mTable->totalPlayers(), mTable->fakePlayers(), mRandomGen);
   mTable->updateJoinedPlayers(mSeats);
 }
@@ -348,6 +353,14 @@ bool OnlineSession::isComputerSeat(int playerID) const {
 int OnlineSession::ackReqdCount() const {
   return static_cast<int>(
       std::count_if(mSeats.begin(), mSeats.end(), [](const OnlineSeat& s) { return !s.mIsAI; }));
+}
+
+bool OnlineSession::userAway() const {
+  for (const OnlineSeat& s : mSeats) {
+    const platform::RoomUser* user = s.mIsAI || s.isLocal ? nullptr : mClient->user(s.actorNumber);
+    if (user && user->property(std::string(REASON_PROPERTY)) == REASON_SWITCH_TO_AI) return true;
+  }
+  return false;
 }
 
 const OnlineSeat* OnlineSession::firstOtherUserSeat() const {
@@ -438,6 +451,30 @@ void OnlineSession::processTurn(int playerId) {
   if (next != 0) announceTurn(next);
 }
 
+void OnlineSession::countAck(int& count, int& seat, int playerID) {
+  // The acknowledgements of another seat's move: whatever was counted before belongs to an older move.
+  if (seat != playerID) count = 0;
+  seat = playerID;
+  ++count;
+}
+
+void OnlineSession::cardAddedEverywhere() {
+  mCardAddedAck = 0;
+  if (isComputerSeat(mCardAddedSeat)) mTable->discardAICard(mCardAddedSeat);
+}
+
+void OnlineSession::cardDiscardedEverywhere() {
+  mCardDiscarded = 0;
+  processTurn(mCardDiscardedSeat);
+}
+
+void OnlineSession::giveFirstTurn() {
+  // Once per table: a new master may hear of the deal after its predecessor gave the first turn.
+  if (!mClient->isMasterClient() || mFirstTurnSent) return;
+  mFirstTurnSent = true;
+  send(SetFirstTurn{seatOfActor(mClient->localActor())});
+}
+
 void OnlineSession::announceTurn(int playerID) {
   if (!mClient->isMasterClient()) return;
   send(SetPlayerTurn{playerID});
@@ -446,6 +483,7 @@ void OnlineSession::announceTurn(int playerID) {
 
 void OnlineSession::onMasterChanged(int newMasterActor, int) {
   if (!tableStarted() || newMasterActor != mClient->localActor()) return;
+  platform::logInfo("online: this peer is the master now");
   // What the old master had counted went with it.
   mCardAddedAck = 0;
   mCardDiscarded = 0;
@@ -477,9 +515,27 @@ void OnlineSession::startFirstTurnWhenDealt() {
     return !s.mIsAI &&
            std::find(mDealtActors.begin(), mDealtActors.end(), s.actorNumber) != mDealtActors.end();
   }));
-  if (mDealAck < ackReqdCount()) return;
-  mFirstTurnSent = true;
-  send(SetFirstTurn{seatOfActor(mClient->localActor())});
+  if (mDealAck >= ackReqdCount()) giveFirstTurn();
+}
+
+// ---- the application in the background ----------------------------------------------------------------
+
+void OnlineSession::goToBackground(std::optional<double> keepAliveSeconds) {
+  if (!mClient) return;
+  if (keepAliveSeconds && mClient->isConnected()) {
+    // Rounded up: the service never lets go of a user before its time.
+    mClient->setKeepAliveSeconds(
+        static_cast<int>(std::ceil(std::max(*keepAliveSeconds, 0.0) / std::max(mTimeScale, 1e-3))));
+  }
+  mClient->sendOutgoingNow();
+  mClient->setSuspended(true);
+}
+
+void OnlineSession::returnFromBackground(bool told) {
+  if (!mClient) return;
+  if (told) mErrorShown = true;
+  mClient->setSuspended(false);
+  if (mClient->isConnected() && tableStarted()) mClient->setKeepAliveSeconds(BACKGROUND_TIME_OUT_SECONDS);
 }
 
 // ---- receiving -----------------------------------------------------------------------------------------
@@ -491,12 +547,21 @@ void OnlineSession::onUserLeft(const platform::RoomUser& user, platform::LeaveCa
   --mNumOfActivePlayers;
   for (OnlineSeat& s : mSeats)
     if (s.mID == playerID) s.mIsAI = true;
+  // The departed user's acknowledgements will never come: those still to come may all be in already.
+  if (mClient->isMasterClient()) {
+    // A take of the departed seat itself is finished by the takeover.
+    if (mCardAddedAck > 0 && mCardAddedSeat != playerID && mCardAddedAck >= ackReqdCount())
+      cardAddedEverywhere();
+    if (mCardDiscarded > 0 && mCardDiscarded + 1 >= ackReqdCount()) cardDiscardedEverywhere();
+  }
   const auto reason = user.property(std::string(REASON_PROPERTY));
   if (!reason && mNumOfActivePlayers <= 0) {
     disconnect("", false);
     return;
   }
   const std::string why = reason.value_or("");
+  platform::logInfo("online: the user of seat " + std::to_string(playerID) + " left" +
+                    (why.empty() ? std::string() : " (" + why + ")"));
   if (why.find("wrong") != std::string::npos) {
     mTable->removePlayer(playerID);
     processTurn(playerID);
@@ -544,6 +609,7 @@ void OnlineSession::handle(const PeerMessage& message, int) {
             mDealtActors.push_back(m.actorNumber);
           startFirstTurnWhenDealt();
         } else if constexpr (std::is_same_v<T, SetFirstTurn>) {
+          mFirstTurnSent = true;
           mTable->setFirstTurn(m.playerID);
         } else if constexpr (std::is_same_v<T, SetPlayerTurn>) {
           mTable->setPlayerTurn(m.playerID);
@@ -554,17 +620,17 @@ void OnlineSession::handle(const PeerMessage& message, int) {
           mTable->addDiscardCardToPlayer(m.playerID);
           send(CardAddedAck{m.playerID});
         } else if constexpr (std::is_same_v<T, CardAddedAck>) {
-          if (!master || ++mCardAddedAck < ackReqdCount()) return;
-          mCardAddedAck = 0;
-          if (isComputerSeat(m.playerID)) mTable->discardAICard(m.playerID);
+          if (!master) return;
+          countAck(mCardAddedAck, mCardAddedSeat, m.playerID);
+          if (mCardAddedAck >= ackReqdCount()) cardAddedEverywhere();
         } else if constexpr (std::is_same_v<T, OnCardDroppedByOtherPlayer>) {
           if (!master || !isComputerSeat(m.playerId))
             mTable->dropACard(m.playerId, *cardFromWire(m.faceValue, m.symbol, m.deckNumber));
           send(CardDiscardedAck{m.playerId});
         } else if constexpr (std::is_same_v<T, CardDiscardedAck>) {
-          if (!master || ++mCardDiscarded + 1 < ackReqdCount()) return;
-          mCardDiscarded = 0;
-          processTurn(m.playerID);
+          if (!master) return;
+          countAck(mCardDiscarded, mCardDiscardedSeat, m.playerID);
+          if (mCardDiscarded + 1 >= ackReqdCount()) cardDiscardedEverywhere();
         } else if constexpr (std::is_same_v<T, DeclarePlayer>) {
           const std::vector<Meld> melds = *rebuildMelds(m.melds);
           mNumOfPlayersDeclared = m.playersDeclared;

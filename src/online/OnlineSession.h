@@ -13,6 +13,7 @@
 // and only then handed to the table; anything else is logged and changes nothing.
 
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -30,6 +31,8 @@ class OnlineSession : public platform::Component, private platform::RoomClientLi
  public:
   // The room service's address ("ws://host:port/rooms"); set from the command line.
   static inline std::string mRoomsUrl;
+  // Virtual seconds per real second (headless runs): the service counts its keep-alive in real time.
+  static inline double mTimeScale = 1.0;
 
   static constexpr int MIN_PLAYERS = 2;
   static constexpr int RANDOM_WAIT_SECONDS = 20;
@@ -60,6 +63,9 @@ class OnlineSession : public platform::Component, private platform::RoomClientLi
   int mCardAddedAck = 0;
   int mCardDiscarded = 0;
   int mNumOfPlayersDeclared = 0;
+  // The seats whose take and discard the two counts above are for.
+  int mCardAddedSeat = 0;
+  int mCardDiscardedSeat = 0;
 
   // ---- connection and matchmaking ----------------------------------------------------------------------
   void initPhoton();
@@ -81,6 +87,9 @@ class OnlineSession : public platform::Component, private platform::RoomClientLi
   const OnlineSeat* seat(int playerID) const;
   // The local user's seat number; 0 before the table is seated.
   int localSeat() const;
+  // Another user of the table said its app went to the background and has not left (yet): its
+  // acknowledgements wait for its return or its departure.
+  bool userAway() const;
   // Seats not played by the computer: acknowledgements the master waits for.
   int ackReqdCount() const;
 
@@ -97,6 +106,8 @@ class OnlineSession : public platform::Component, private platform::RoomClientLi
   void announceAllDeclarations();
   void setPlayerInfo(int playerId, int picID, const std::string& name, const std::string& avatarUrl);
   void processTurn(int playerId);
+  // Master: the dealt table's first turn goes to the master's own seat.
+  void giveFirstTurn();
   // Master: the turn is `playerID`'s; a computer seat's turn is played here.
   void announceTurn(int playerID);
   // Sets the local user's shared "reason", read by the others when it leaves.
@@ -104,6 +115,15 @@ class OnlineSession : public platform::Component, private platform::RoomClientLi
   // The local user goes away: hands the master role to the first other user still playing.
   void setPlayerAsAi(int playerId, bool pause);
   void kickPlayerOutOfRoom(int playerID, const std::vector<Meld>& melds);
+
+  // ---- the application in the background -------------------------------------------------------------
+  // Going away: what is queued leaves now, and the service keeps the silent connection for
+  // `keepAliveSeconds` of virtual time when given (the seats exist), its current time otherwise. Nothing
+  // that arrives meanwhile is handled until the return.
+  void goToBackground(std::optional<double> keepAliveSeconds);
+  // Back: `told` when the table has already shown the user why it ended (nothing later is shown); what
+  // arrived while away is handled now, in order.
+  void returnFromBackground(bool told);
 
  private:
   void onConnected() override;
@@ -130,6 +150,11 @@ class OnlineSession : public platform::Component, private platform::RoomClientLi
   void closeRoom();
   void send(const PeerMessage& message);
   void handle(const PeerMessage& message, int sender);
+  // Master: counts an acknowledgement of `playerID`'s move in `count`, kept for the seat in `seat`.
+  void countAck(int& count, int& seat, int playerID);
+  // Master: every peer applied the take, or the discard, of the seat counted.
+  void cardAddedEverywhere();
+  void cardDiscardedEverywhere();
   // The first seat played by a user other than the master; null when none.
   const OnlineSeat* firstOtherUserSeat() const;
   int seatOfActor(int actorNumber) const;

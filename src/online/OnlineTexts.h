@@ -21,6 +21,13 @@ inline constexpr std::string_view CONNECTION_LOST_NOT_STARTED =
     "Connection lost. Multiplayer game cannot be started/continued";
 inline constexpr std::string_view CONNECTION_LOST = "Connection lost. Game cannot be continued";
 inline constexpr std::string_view OPPONENT_LEFT_TITLE = "Opponent Left";
+// Back from the background after too long an absence.
+inline constexpr std::string_view LEFT_TABLE_TITLE = "Left Table";
+inline constexpr std::string_view YOU_LEFT_TABLE = "You left table";
+inline constexpr std::string_view HAND_DROPPED = "Your hand was dropped because you left table";
+inline constexpr std::string_view CANNOT_CONNECT_TITLE = "Cannot Connect";
+inline constexpr std::string_view CANNOT_CONNECT_PRIVATE = "Cannot connect to private table. Try again.";
+inline constexpr std::string_view CONNECTION_LOST_TITLE = "Connection lost";
 // "<name> left table. Game won't be continued further."
 std::string opponentLeftMessage(std::string_view seatName);
 

@@ -61,6 +61,12 @@ std::optional<int> intFrom(const json& line, const char* key) {
 }  // namespace
 
 void RoundLog::write(const json& line) {
+  if (mClock && !line.contains("shared")) {
+    json stamped = line;
+    stamped["clock"] = mClock();
+    mOut << stamped.dump() << '\n';
+    return;
+  }
   mOut << line.dump() << '\n';
 }
 

@@ -12,6 +12,7 @@
 // Cards are in the short notation ("H12", "D1:1", "N-5"); places are a zone's name, with ":seat" for a
 // hand or a show card.
 
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
@@ -32,6 +33,10 @@ class RoundLog {
   // "shared": true, naming seats by their number, with no time and no hand slot. The peers' shared lines
   // form the same list. Replaying skips them.
   bool mShared = false;
+  // When set, every line but the shared ones also carries "clock": this clock's reading (the machine's
+  // monotonic clock in milliseconds, say), so that the logs of processes on one machine can be laid side by
+  // side in time. Replaying ignores it.
+  std::function<double()> mClock;
 
   void beginRound(const RoundSetup& setup, double now);
   void record(double now, const Command& command, const Outcome& outcome);

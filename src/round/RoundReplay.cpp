@@ -36,6 +36,7 @@ ReplayReport RoundReplay::replay(std::istream& log) {
     json line = json::parse(text, nullptr, false);
     if (line.is_discarded() || !line.is_object()) return fail(report, lineNumber, "not a JSON object");
     if (line.contains("shared")) continue;
+    line.erase("clock");
     const bool isOutcome = line.contains("event") || line.contains("refused");
     if (isOutcome) {
       if (nextExpected >= expected.size())

@@ -84,6 +84,8 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   // A fixed seed for the shuffles and the computer seats' think times (headless runs); the clock when
   // unset.
   static inline std::optional<std::uint64_t> mSeed;
+  // Tables started in this process.
+  static inline std::uint64_t mTablesStarted = 0;
 
   // ---- constants ---------------------------------------------------------------------------------------
   static constexpr int NUM_OF_CARDS = 13;
@@ -345,7 +347,14 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   void onInterstitialClosed();
 
   // ---- pause and quitting (GameManagerPause.cpp) -------------------------------------------------------
+  // The service keeps a silent connection this much longer than the absence the local seat survives.
+  static constexpr double BACKGROUND_KEEP_ALIVE_GRACE = 5.0;
   void handlePause(bool isPaused);
+  // Online, while a round runs: going away hands the local seat to the computer (the others see
+  // "switchtoai", the master role passes on); coming back changes nothing the others see.
+  void setPlayerState(bool isPaused);
+  // Back after `away` seconds: too long an absence ends the table for this device with its dialog (true).
+  bool endTableAfterAbsence(double away);
   void onBack();
   void quitApp() override;
   Sequence quit();

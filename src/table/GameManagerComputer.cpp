@@ -17,7 +17,8 @@ platform::Sequence GameManager::playAiTurn(int id) {
   // Decided on the open card of this moment, before the wait.
   const round::Command take = round::ComputerSeat::chooseTake(*model, id);
   co_await platform::wait(think);
-  if (!findPlayer(id)) co_return;
+  // Online a departure and the turn passing to the seat may both start its turn: the first one plays.
+  if (!findPlayer(id) || !roundAllows(take)) co_return;
   const round::Outcome outcome = roundSend(take);
   if (!outcome.accepted()) co_return;
   presentComputerTake(id, outcome);
@@ -78,7 +79,7 @@ platform::Sequence GameManager::discardAI(int id) {
   const round::Command finish = round::ComputerSeat::chooseFinish(*model, id);
   if (const auto* discard = std::get_if<round::Discard>(&finish)) {
     CardRef card = cardView(discard->card);
-    if (card && roundAccepts(finish)) discardAICard(*seat, card);
+    if (card && roundAllows(finish) && roundAccepts(finish)) discardAICard(*seat, card);
   }
   co_await platform::wait(0.65);
 }

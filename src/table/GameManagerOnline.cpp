@@ -257,6 +257,11 @@ void GameManager::opponentLeftTable(int playerID) {
 
 void GameManager::onBecameMaster() {
   const round::Round* model = roundModel();
+  // The old master counted the deal's acknowledgements and took them along: the turns begin now.
+  if (model && model->phase() == round::Phase::Dealing) {
+    mSession->giveFirstTurn();
+    return;
+  }
   if (!model || model->phase() != round::Phase::Turns || mShowMode) return;
   const int turn = model->turnSeat();
   SeatView* seat = findPlayer(turn);

@@ -8,26 +8,80 @@
 #include "profile/Constants.h"
 #include "profile/Dialogs.h"
 #include "table/GameManager.h"
+#include "table/ResultScreen.h"
 #include "table/Timer.h"
 
 namespace rummy::table {
 
 void GameManager::handlePause(bool isPaused) {
+  if (mGameBegun && !mGameFinished) setPlayerState(isPaused);
   if (isPaused) {
-    // The longest absence that would keep the local seat at an online table.
-    if (SeatView* local = localPlayer(); local && local->mTimer)
+    // The longest absence that keeps the local seat at an online table; the service keeps the silent
+    // connection a little longer, so that the return finds it still there.
+    std::optional<double> keepAlive;
+    if (SeatView* local = localPlayer(); local && local->mTimer) {
       mBgTimeOut = Timer::NOMINAL_TURN_SECONDS - local->mTimer->totalSecs();
-    // Online the others are told first, and the master role passes on before this peer falls silent.
-    if (SeatView* local = localPlayer();
-        local && playsOnline() && mPlayers.size() > 1 && mGameBegun && !mGameFinished) {
-      mSession->setLocalReason(std::string(online::REASON_SWITCH_TO_AI));
-      mSession->setPlayerAsAi(local->mID, true);
-      mSession->client().sendOutgoingNow();
+      keepAlive = mBgTimeOut + BACKGROUND_KEEP_ALIVE_GRACE;
     }
+    if (mSession) mSession->goToBackground(keepAlive);
     return;
   }
-  // Offline and at filled tables an absence changes nothing.
-  if (mGameFinished) mBgTimeOut = 30.0;
+  const double away = engine().secondsAway();
+  if (mGameFinished) mBgTimeOut = Timer::NOMINAL_TURN_SECONDS;
+  const bool told = endTableAfterAbsence(away);
+  if (mSession) mSession->returnFromBackground(told);
+}
+
+void GameManager::setPlayerState(bool isPaused) {
+  SeatView* local = localPlayer();
+  if (!local || !playsOnline() || mPlayers.size() <= 1) return;
+  if (isPaused) {
+    // The others are told first, and the master role passes on before this peer falls silent.
+    mSession->setLocalReason(std::string(online::REASON_SWITCH_TO_AI));
+    mSession->setPlayerAsAi(local->mID, true);
+  } else {
+    // Only this peer forgets it: the others keep seeing the reason.
+    mSession->client().forgetKnownProperty(mSession->client().localActor(),
+                                           std::string(online::REASON_PROPERTY));
+  }
+}
+
+bool GameManager::endTableAfterAbsence(double away) {
+  const int mode = mValues.mGameMode;
+  std::string_view title, text;
+  if (mode == Constants::PRIVATE_TABLE && !mGameFinished) {
+    if (mGameBegun && away >= mBgTimeOut) {
+      title = online::LEFT_TABLE_TITLE;
+      text = online::HAND_DROPPED;
+    } else if (!mGameBegun && away > online::OnlineSession::PRIVATE_WAIT_SECONDS) {
+      hideProgress();
+      title = online::CANNOT_CONNECT_TITLE;
+      text = online::CANNOT_CONNECT_PRIVATE;
+    }
+  } else if (mode == Constants::MULTIPLAYER && !(mResultScreen && mResultScreen->isShowing) &&
+             away >= mBgTimeOut) {
+    if (mGameFinished) {
+      hideProgress();
+      title = online::CONNECTION_LOST_TITLE;
+      text = online::CONNECTION_LOST;
+    } else {
+      title = online::LEFT_TABLE_TITLE;
+      text = online::YOU_LEFT_TABLE;
+    }
+  }
+  if (text.empty()) return false;
+  if (mDialogBG) mDialogBG->setActive(true);
+  if (mInfoDialog) mInfoDialog->show(std::string(title), std::string(text));
+  stopAllTimers();
+  setChips();
+  if (mSession) {
+    if (mode == Constants::PRIVATE_TABLE)
+      mSession->leaveRoom();
+    else
+      mSession->disconnect("", false);
+  }
+  mOnlineNotice.raise(this, std::string(text));
+  return true;
 }
 
 void GameManager::onBack() {
@@ -55,12 +109,22 @@ void GameManager::onBack() {
 void GameManager::quitApp() {
   if (!mValues.mIsGuest && Constants::isNetworkReachable() && isLoggedIn()) uploadUserInfoToServer();
   savePlayerPreferences();
+  if (mSession) {
+    // At a random table of more than two seats the others play on, the computer taking the seat.
+    if (mValues.mGameMode == Constants::MULTIPLAYER && mValues.mTotalPlayers > 2) {
+      mSession->setLocalReason(std::string(online::REASON_SWITCH_TO_AI));
+      mSession->leaveRoom();
+    } else {
+      mSession->disconnect("", true);
+    }
+  }
   startSequence(quit());
 }
 
 platform::Sequence GameManager::quit() {
   mIsLaunchGame = 0;
   resetAndDestroyAll();
+  mGameBegun = false;
   co_await platform::wait(0.25);
   loadTitleScene();
 }

@@ -38,9 +38,11 @@ void GameManager::awake() {
   }
   mInstance = this;
   mValues = SceneValues::handed(engine().scenes());
+  // A fixed seed still shuffles anew at each table of the run (after a title screen), the same every run.
   const std::uint64_t seed =
-      mSeed ? *mSeed
-            : static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+      (mSeed ? *mSeed
+             : static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())) +
+      0x9e3779b97f4a7c15ull * mTablesStarted++;
   mRandomGen.seed(static_cast<std::mt19937::result_type>(seed ^ (seed >> 32)));
 }
 

@@ -296,3 +296,104 @@ TEST_F(OnlineTable, APeerKilledMidRoundIsTakenOverAndTheRoundEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The shared lines of `shorter` are the first lines of `longer`'s.
+void expectPrefix(const std::vector<std::string>& shorter, const std::vector<std::string>& longer) {
+  ASSERT_LE(shorter.size(), longer.size());
+  EXPECT_TRUE(std::equal(shorter.begin(), shorter.end(), longer.begin()));
+}
+
+int localSeatOf(const std::filesystem::path& log) {
+  std::smatch local;
+  const std::string text = readFile(log);
+  return std::regex_search(text, local, std::regex("\"local\":([0-9])")) ? std::stoi(local[1]) : 0;
+}
+
+// Goes to the background from virtual second 1 at its first turn (`moment` "turn"), or once it has drawn
+// in it ("draw"), for `seconds`.
+std::vector<std::string> awayArguments(const std::string& moment, int seconds) {
+  return {"--pause-at", "1", "--pause-for", std::to_string(seconds), "--pause-on", moment};
+}
+
+const std::string ONE_ROUND = "rounds: 1  completed: 1  violations: 0";
+
+// A user whose app goes away in its own turn for longer than it may: once the service lets its connection
+// go, the master plays the rest of the turn (only the discard, when the card was drawn already), and back,
+// the user is told that it left the table.
+class AwayInItsTurn : public OnlineTable, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(AwayInItsTurn, AUserAwayInItsOwnTurnIsPlayedByTheMasterOnceItsConnectionEnds) {
+  const std::string moment = GetParam();
+  const std::string master = "kay", away = "lou";
+  const std::vector<std::string> table{"--rounds", "1", "--mode", "online", "--seats", "2"};
+  auto a = startPeer(master, table);
+  std::this_thread::sleep_for(200ms);
+  std::vector<std::string> awayTable = table;
+  for (const std::string& argument : awayArguments(moment, 80)) awayTable.push_back(argument);
+  auto b = startPeer(away, awayTable);
+  const auto [status, output] = a.get();
+  const auto [awayStatus, awayOutput] = b.get();
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_NE(output.find(ONE_ROUND), std::string::npos) << output;
+  EXPECT_EQ(awayStatus, 0) << awayOutput;
+  EXPECT_NE(awayOutput.find("notice: You left table"), std::string::npos) << awayOutput;
+  EXPECT_NE(awayOutput.find("round 1  left the table: You left table"), std::string::npos) << awayOutput;
+  EXPECT_NE(awayOutput.find(ONE_ROUND), std::string::npos) << awayOutput;
+
+  // Where the user fell silent, the master goes on with the seat's turn.
+  const int seat = localSeatOf(logOf(away));
+  const std::vector<std::string> awayLines = sharedLines(logOf(away));
+  const std::vector<std::string> masterLines = sharedLines(logOf(master));
+  expectPrefix(awayLines, masterLines);
+  ASSERT_LT(awayLines.size(), masterLines.size());
+  const std::string hand = "hand:" + std::to_string(seat);
+  const std::string& next = masterLines[awayLines.size()];
+  if (moment == "turn")
+    EXPECT_NE(next.find("\"to\":\"" + hand + "\""), std::string::npos) << next;
+  else
+    EXPECT_NE(next.find("\"from\":\"" + hand + "\",\"shared\":true,\"to\":\"openPile\""), std::string::npos)
+        << next;
+}
+
+INSTANTIATE_TEST_SUITE_P(E2e, AwayInItsTurn, ::testing::Values("turn", "draw"));
+
+// The master's app goes away in its turn: the master role passes to the other user before the master falls
+// silent. Back soon, the old master plays on as a user; away too long, its seat is played by the new master.
+class MasterAway : public OnlineTable, public ::testing::WithParamInterface<int> {};
+
+TEST_P(MasterAway, TheMasterGoingAwayHandsTheRoleOnFirst) {
+  const int seconds = GetParam();
+  const std::string master = "mia", heir = "ned", third = "oli";
+  const std::vector<std::string> table{"--rounds", "1", "--mode", "online", "--seats", "3"};
+  std::vector<std::string> masterTable = table;
+  for (const std::string& argument : awayArguments("turn", seconds)) masterTable.push_back(argument);
+  std::vector<std::future<std::pair<int, std::string>>> runs;
+  runs.push_back(startPeer(master, masterTable, PEER_LIMIT, "20"));
+  std::this_thread::sleep_for(200ms);
+  runs.push_back(startPeer(heir, table, PEER_LIMIT, "20"));
+  std::this_thread::sleep_for(200ms);
+  runs.push_back(startPeer(third, table, PEER_LIMIT, "20"));
+  if (seconds < 30) {
+    expectSameTable({master, heir, third}, runs, 1);
+  } else {
+    const auto [status, output] = runs[0].get();
+    EXPECT_NE(output.find("round 1  left the table: You left table"), std::string::npos) << output;
+    runs.erase(runs.begin());
+    expectSameTable({heir, third}, runs, 1);
+    expectPrefix(sharedLines(logOf(master)), sharedLines(logOf(heir)));
+  }
+  // The heir took the role while the master was still there: before, not after, its departure.
+  const std::string heirOutput = readFile(mFolder.path() / (heir + ".out"));
+  const auto tookOver = heirOutput.find("this peer is the master now");
+  ASSERT_NE(tookOver, std::string::npos) << heirOutput;
+  EXPECT_LT(tookOver, heirOutput.find("left (switchtoai)")) << heirOutput;
+}
+
+// Back within the time the local ring had left, and back after it.
+INSTANTIATE_TEST_SUITE_P(E2e, MasterAway, ::testing::Values(8, 80));
+
+}  // namespace

@@ -192,6 +192,26 @@ TEST_F(OnlineSessionTest, AUserWhoLeavesDuringTheDealIsNoLongerAwaitedForTheFirs
   EXPECT_EQ(master.session->mDealAck, 2);
 }
 
+// The master waits for every other user's acknowledgement of a discard before it passes the turn; a user
+// whose app went away holds it, and once that user is gone the turn passes at once.
+TEST_F(OnlineSessionTest, ADepartureEndsTheWaitForAcknowledgementsThatWillNeverCome) {
+  Peer& master = searcher(3);
+  Peer& other = searcher(3);
+  Peer& away = addPeer(Constants::MULTIPLAYER, 3);
+  master.table.playsOwnSeat = other.table.playsOwnSeat = away.table.playsOwnSeat = false;
+  away.session->initPhoton();  // the third fills the room: the table starts at once
+  ASSERT_TRUE(pumpUntil([&] { return master.table.saw("first 1") && away.table.saw("first 1"); }));
+  away.session->client().setSuspended(true);
+  master.table.playsOwnSeat = true;
+  ASSERT_TRUE(pumpUntil([&] { return other.table.round->turnSeat() == 2; }));
+  advance(5);
+  EXPECT_FALSE(master.table.saw("turn 2")) << "the turn waits for the away user's acknowledgement";
+  away.session->disconnect("", false);
+  ASSERT_TRUE(pumpUntil([&] { return master.table.saw("turn 2") && other.table.saw("turn 2"); }));
+  EXPECT_TRUE(master.table.saw("left 3"));
+  EXPECT_EQ(master.table.refused, 0);
+}
+
 TEST_F(OnlineSessionTest, AForgedMoveFromAnotherUsersPeerChangesNothing) {
   Peer& master = searcher(2);
   Peer& joiner = addPeer(Constants::MULTIPLAYER, 2);

@@ -489,6 +489,38 @@ TEST_F(RoomClientIntegration, AnAwayUserExpiresAfterItsKeepAliveAndHandsTheMaste
   EXPECT_EQ(away.client->state(), RoomClientState::Disconnected);
 }
 
+// A suspended client (the app in the background, still polled as a desktop window is) says nothing and
+// handles nothing: what arrives waits for the return and is then handled in the order it came.
+TEST_F(RoomClientIntegration, ASuspendedClientHoldsWhatArrivesAndFallsSilentUntilItsKeepAliveEnds) {
+  Peer& away = createRoom("Away", "Suspended", privateRoomOptions(2));
+  Peer& bob = joinRoom("Bob", "Suspended");
+  barrier({&away, &bob});
+  const std::size_t before = away.seen.events.size();
+
+  // A short absence: nothing is lost and nothing comes early.
+  away.client->setSuspended(true);
+  for (const char* name : {"first", "second"}) ASSERT_TRUE(bob.client->sendRpc(RpcTarget::Others, name));
+  EXPECT_FALSE(pumpUntil([&] { return away.seen.events.size() > before; }, 300ms));
+  away.client->setSuspended(false);
+  EXPECT_EQ(withoutBarriers(away.seen.callNames()), (std::vector<std::string>{"first", "second"}));
+  EXPECT_TRUE(away.client->inRoom());
+
+  // A long one: the away client sends no pings, so the server lets it go after its keep-alive time; the
+  // call sent before that and the connection's end wait for the return, in that order.
+  away.client->setKeepAliveSeconds(1);
+  ASSERT_TRUE(pumpUntil([&] { return away.client->keepAliveSeconds() == 1; }));
+  away.client->setSuspended(true);
+  ASSERT_TRUE(bob.client->sendRpc(RpcTarget::Others, "third"));
+  ASSERT_TRUE(pumpUntil([&] { return bob.seen.saw("userLeft:1:KeepAliveExpired"); }, 8s)) << mServer->log();
+  EXPECT_EQ(withoutBarriers(away.seen.callNames()).size(), 2u);
+  EXPECT_TRUE(away.client->inRoom()) << "nothing of the end is known before the return";
+  away.client->setSuspended(false);
+  EXPECT_EQ(withoutBarriers(away.seen.callNames()), (std::vector<std::string>{"first", "second", "third"}));
+  EXPECT_TRUE(away.seen.saw("lost:keep-alive expired"));
+  EXPECT_TRUE(away.seen.saw("disconnected:keep-alive expired"));
+  EXPECT_EQ(away.client->state(), RoomClientState::Disconnected);
+}
+
 TEST_F(RoomClientIntegration, OnlyTheMasterClosesAnotherUsersConnection) {
   Peer& alice = createRoom("Alice", "Close", privateRoomOptions(3));
   Peer& bob = joinRoom("Bob", "Close");

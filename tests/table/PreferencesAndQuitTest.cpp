@@ -1,5 +1,5 @@
-// Stored preferences read and written by the table, the back key, quitting and pausing offline, and the
-// room code a table is started with.
+// Stored preferences read and written by the table, the back key, quitting, pausing offline, the absences
+// that end an online table on return, and the room code a table is started with.
 
 #include "TableFixture.h"
 #include "online/OnlineSession.h"
@@ -160,6 +160,60 @@ TEST_F(TableTest, MinimisedTheRoundStandsStillAndContinuesOnReturn) {
   drawFromDeck();
   EXPECT_EQ(localHand().size(), 14u) << "play goes on";
 }
+
+}  // namespace
+}  // namespace rummy::table
+
+namespace rummy::table {
+namespace {
+
+struct AbsenceCase {
+  int mode;
+  bool declared;     // the local user has declared (the round is finished for this device)
+  double ringSecs;   // how long the local ring ran before the app went away
+  double away;       // seconds away
+  const char* told;  // what the return shows; null: nothing
+};
+
+class OnlineAbsenceTest : public TableTest, public ::testing::WithParamInterface<AbsenceCase> {};
+
+// The table is played here; only its mode says online, which is what decides on return.
+TEST_P(OnlineAbsenceTest, TheReturnEndsTheTableOnlyAfterTheAbsenceItsStateAllows) {
+  const AbsenceCase& c = GetParam();
+  std::vector<std::string> notices;
+  auto subscription = GameManager::mOnlineNotice.subscribe(
+      [&](GameManager*, const std::string& text) { notices.push_back(text); });
+  startTable();
+  runUntilFirstTurn();
+  game().mValues.mGameMode = c.mode;
+  mRunner->runFor(c.ringSecs);
+  game().mGameFinished = c.declared;
+  mRunner->stayInBackground(c.away);
+  if (!c.told) {
+    EXPECT_TRUE(notices.empty()) << notices.front();
+    EXPECT_FALSE(game().mInfoDialog->isShowing);
+    return;
+  }
+  ASSERT_EQ(notices, std::vector<std::string>{c.told});
+  EXPECT_TRUE(game().mInfoDialog->isShowing);
+  EXPECT_EQ(game().mInfoDialog->mMessage->getComponent<platform::Text>()->text, c.told);
+  EXPECT_TRUE(game().mDialogBG->activeSelf());
+  const float fill = local().mTimer->timerImage->fillAmount();
+  mRunner->runFor(5);
+  EXPECT_EQ(local().mTimer->timerImage->fillAmount(), fill) << "the turn timers stopped";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OnlineAbsenceTest,
+    ::testing::Values(AbsenceCase{Constants::MULTIPLAYER, false, 25, 4.9, nullptr},
+                      AbsenceCase{Constants::MULTIPLAYER, false, 25, 5.05, "You left table"},
+                      AbsenceCase{Constants::MULTIPLAYER, true, 25, 29.9, nullptr},
+                      AbsenceCase{Constants::MULTIPLAYER, true, 25, 30.05,
+                                  "Connection lost. Game cannot be continued"},
+                      AbsenceCase{Constants::PRIVATE_TABLE, false, 25, 5.05,
+                                  "Your hand was dropped because you left table"},
+                      AbsenceCase{Constants::PRIVATE_TABLE, true, 25, 100, nullptr},
+                      AbsenceCase{Constants::FAKE_MULTIPLAYER, false, 25, 100, nullptr}));
 
 }  // namespace
 }  // namespace rummy::table

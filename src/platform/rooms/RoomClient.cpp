@@ -267,6 +267,7 @@ void RoomClient::disconnect() {
       break;
   }
   mState = RoomClientState::Disconnecting;
+  mHeld.clear();
   mConnectTimer->cancel();
   mPingTimer->cancel();
   mLink->post([this, life = std::weak_ptr<LifeToken>(mLife), session = mSession] {
@@ -278,6 +279,7 @@ void RoomClient::disconnect() {
 
 void RoomClient::resetSession() {
   mState = RoomClientState::Disconnected;
+  mHeld.clear();
   mRoom.reset();
   mRedirectTicket.reset();
   mConnectTimer->cancel();
@@ -339,6 +341,10 @@ void RoomClient::onTransportOpened() {
 }
 
 void RoomClient::onTransportEnded(const TransportEnd& end) {
+  if (mSuspended) {
+    mHeld.emplace_back(end);
+    return;
+  }
   if (mRedirectTicket) {
     if (retryRedirect()) return;
     finishSession(std::nullopt,
@@ -407,6 +413,10 @@ bool RoomClient::sendFrame(const ClientFrame& frame) {
 
 void RoomClient::onTransportMessage(std::span<const std::uint8_t> message, bool binary) {
   if (!binary) return failProtocol("text message");
+  if (mSuspended) {
+    mHeld.emplace_back(std::vector<std::uint8_t>(message.begin(), message.end()));
+    return;
+  }
   std::string error;
   auto frame = decodeServerFrame(message, error);
   if (!frame) return failProtocol(error);
@@ -436,6 +446,8 @@ void RoomClient::schedulePing() {
 
 void RoomClient::onPingTimer() {
   if (!isConnected()) return;
+  // Away, the application says nothing, and the server's silence is not counted either.
+  if (mSuspended) return schedulePing();
   if (!mHeardSinceLastPing && ++mUnansweredPings >= mMaxUnansweredPings) {
     if (mTransport) mTransport->abort();
     finishSession(std::nullopt,
@@ -458,6 +470,31 @@ void RoomClient::setKeepAliveSeconds(int seconds) {
   if (isConnected()) {
     sendFrame(SetKeepAliveFrame{static_cast<std::uint16_t>(seconds)});
     schedulePing();
+  }
+}
+
+void RoomClient::setSuspended(bool suspended) {
+  if (suspended == mSuspended) return;
+  mSuspended = suspended;
+  if (suspended) return;
+  mHeardSinceLastPing = true;
+  mUnansweredPings = 0;
+  // A handler may disconnect (the held items then belong to an ended session), suspend again or destroy
+  // the client.
+  std::weak_ptr<LifeToken> life = mLife;
+  const std::uint64_t session = mSession;
+  while (!mHeld.empty() && !mSuspended) {
+    auto item = std::move(mHeld.front());
+    mHeld.pop_front();
+    if (auto* message = std::get_if<std::vector<std::uint8_t>>(&item))
+      onTransportMessage(*message, true);
+    else
+      onTransportEnded(std::get<TransportEnd>(item));
+    if (life.expired()) return;
+    if (session != mSession) {
+      mHeld.clear();
+      return;
+    }
   }
 }
 

@@ -12,15 +12,18 @@
 
 #include "platform/rooms/RoomClientListener.h"
 #include "platform/rooms/RoomLink.h"
+#include "platform/rooms/RoomTransport.h"
 #include "platform/rooms/RoomTypes.h"
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace boost::asio {
@@ -70,6 +73,12 @@ class RoomClient {
   // The client pings every third of the keep-alive time; after this many pings without a word from the
   // server it counts the connection as lost (DisconnectCause::ServerSilent). At least 1; default 10.
   void setMaxUnansweredPings(int count);
+
+  // The application is away (a phone suspends it): no pings go out, so the server counts the user gone
+  // once its keep-alive time has passed in silence, and whatever arrives meanwhile (the connection's end
+  // included) is held. Resuming handles what was held, in order, before anything newer.
+  void setSuspended(bool suspended);
+  bool suspended() const { return mSuspended; }
 
   // Drives the queued frames onto the socket now, before returning (used when the app is about to stop
   // polling). Natively it polls the io_context, so other ready handlers run too; bounded by `limit`.
@@ -189,6 +198,9 @@ class RoomClient {
   bool mHeardSinceLastPing = false;
   std::uint32_t mPingToken = 0;
   int mNotifyDepth = 0;
+  bool mSuspended = false;
+  // What arrived while suspended: a message, or the transport's end.
+  std::deque<std::variant<std::vector<std::uint8_t>, TransportEnd>> mHeld;
 
   std::optional<RoomInfo> mRoom;
   // The join on its way, whose refusal names it; and the ticket of a redirect being followed, sent as

@@ -193,8 +193,22 @@ void SdlWindow::comeBack() {
                                static_cast<double>(SDL_GetPerformanceFrequency()));
 }
 
+void SdlWindow::followAbsencePlan() {
+  if (!mOptions.absenceAt) return;
+  if (!mPlannedAbsenceTaken && mEngine.time().now() >= *mOptions.absenceAt && !mEngine.inBackground()) {
+    mPlannedAbsenceTaken = mInPlannedAbsence = true;
+    goToBackground();
+  } else if (mInPlannedAbsence &&
+             static_cast<double>(SDL_GetPerformanceCounter() - mAwaySince) >=
+                 mOptions.absenceSeconds * static_cast<double>(SDL_GetPerformanceFrequency())) {
+    mInPlannedAbsence = false;
+    comeBack();
+  }
+}
+
 bool SdlWindow::runOnce(double maxWait) {
   if (!mWindow) return false;
+  followAbsencePlan();
   double idle = mEngine.idleTimeout(MAX_IDLE_WAIT);
   if (idle == 0) {
     // Animation frames come at most 60 times a second (a renderer may claim vsync and not wait for it).

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/core/Engine.h"
@@ -25,6 +26,9 @@ struct SdlWindowOptions {
   RendererChoice renderer = RendererChoice::Automatic;
   bool audio = true;
   double maxFrameTime = 0.25;  // a longer pause (a dragged window) counts as this much
+  // The window acts as minimised from this second of the game's clock for `absenceSeconds` real seconds.
+  std::optional<double> absenceAt;
+  double absenceSeconds = 0;
 };
 
 class SdlWindow {
@@ -51,6 +55,8 @@ class SdlWindow {
   void updateScreenSize();
   void goToBackground();
   void comeBack();
+  // Goes away or comes back as `SdlWindowOptions::absenceAt` asks.
+  void followAbsencePlan();
   Vec2 toCanvas(float windowX, float windowY) const;
 
   Engine& mEngine;
@@ -66,6 +72,8 @@ class SdlWindow {
   PrimaryTouch mTouch;
   Uint64 mLastTick = 0;
   Uint64 mAwaySince = 0;
+  bool mPlannedAbsenceTaken = false;
+  bool mInPlannedAbsence = false;
 };
 
 }  // namespace rummy::platform
