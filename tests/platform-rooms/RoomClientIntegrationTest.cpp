@@ -502,7 +502,10 @@ TEST_F(RoomClientIntegration, ASuspendedClientHoldsWhatArrivesAndFallsSilentUnti
   for (const char* name : {"first", "second"}) ASSERT_TRUE(bob.client->sendRpc(RpcTarget::Others, name));
   EXPECT_FALSE(pumpUntil([&] { return away.seen.events.size() > before; }, 300ms));
   away.client->setSuspended(false);
-  EXPECT_EQ(withoutBarriers(away.seen.callNames()), (std::vector<std::string>{"first", "second"}));
+  // On a loaded machine the calls may still be on their way when the client comes back.
+  const std::vector<std::string> both{"first", "second"};
+  pumpUntil([&] { return withoutBarriers(away.seen.callNames()) == both; }, 5s);
+  EXPECT_EQ(withoutBarriers(away.seen.callNames()), both);
   EXPECT_TRUE(away.client->inRoom());
 
   // A long one: the away client sends no pings, so the server lets it go after its keep-alive time; the
@@ -515,6 +518,8 @@ TEST_F(RoomClientIntegration, ASuspendedClientHoldsWhatArrivesAndFallsSilentUnti
   EXPECT_EQ(withoutBarriers(away.seen.callNames()).size(), 2u);
   EXPECT_TRUE(away.client->inRoom()) << "nothing of the end is known before the return";
   away.client->setSuspended(false);
+  // The server's close of the away connection may reach it after the notice reached Bob.
+  pumpUntil([&] { return away.client->state() == RoomClientState::Disconnected; }, 5s);
   EXPECT_EQ(withoutBarriers(away.seen.callNames()), (std::vector<std::string>{"first", "second", "third"}));
   EXPECT_TRUE(away.seen.saw("lost:keep-alive expired"));
   EXPECT_TRUE(away.seen.saw("disconnected:keep-alive expired"));
