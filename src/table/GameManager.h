@@ -380,6 +380,7 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   void updateJoinedPlayers(const std::vector<online::OnlineSeat>& seats);
   void setFirstTurn(int playerID);
   void onPlayerDeclare(int playerID, const std::vector<Meld>& melds);
+  void announceIfSettled();
   // Another peer's moves for a seat, sent to the round like local ones; refused, they change nothing.
   void addDeckCard(int seatID);
   void addDiscardCardToPlayer(int seatID);

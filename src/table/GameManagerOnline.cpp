@@ -145,8 +145,15 @@ void GameManager::onPlayerDeclare(int playerID, const std::vector<Meld>& melds) 
     const SeatView* seat = findPlayer(playerID);
     showHint(DisplayName::cut(seat ? seat->mName : "") + " declared. Group your cards and hit declare", 3);
   }
-  // The round is settled once every seat's declaration is in, in whatever order they came.
-  if (mSession && model->phase() == round::Phase::Settled) mSession->announceAllDeclarations();
+  announceIfSettled();
+}
+
+void GameManager::announceIfSettled() {
+  // The round is settled once every seat's declaration is in, in whatever order they came: the peer
+  // whose declaration settled it (its own, a computer seat's or a remote one) announces, whatever its
+  // declaration counter says. A second announcement changes nothing.
+  const round::Round* model = roundModel();
+  if (mSession && model && model->phase() == round::Phase::Settled) mSession->announceAllDeclarations();
 }
 
 void GameManager::addDeckCard(int seatID) {

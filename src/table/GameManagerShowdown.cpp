@@ -121,6 +121,7 @@ void GameManager::handleLocalPlayerDeclaration(const round::SeatDeclared& declar
   if (playsOnline()) {
     mSession->declareShow(local->mID, model ? model->seat(local->mID).melds : std::vector<Meld>{},
                           model ? model->declarations() : 0);
+    announceIfSettled();
   } else if (model && model->phase() == round::Phase::Settled) {
     announceResults();
   } else {
@@ -161,10 +162,12 @@ void GameManager::declarePlayerCards(int playerId) {
   const round::Outcome outcome = roundSend(round::ComputerSeat::declaration(*model, playerId));
   presentDeclaration(playerId, outcome);
   if (!outcome.accepted()) return;
-  if (playsOnline())
+  if (playsOnline()) {
     mSession->declareShow(playerId, model->seat(playerId).melds, model->declarations());
-  else if (model->phase() == round::Phase::Settled)
+    announceIfSettled();
+  } else if (model->phase() == round::Phase::Settled) {
     announceResults();
+  }
 }
 
 bool GameManager::presentDeclaration(int seatID, const round::Outcome& outcome) {
