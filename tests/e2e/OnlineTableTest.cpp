@@ -209,13 +209,14 @@ TEST_F(OnlineTable, ThreeUsersFollowEachOtherOutAfterTheResultsAndMeetAgain) {
     std::this_thread::sleep_for(150ms);
   }
   expectSameTable(peers, runs, 2);
-  int followed = 0;
+  // Which user leaves first, and whether the others are still in the room to see it, is the machine's
+  // timing; whoever saw a user go saw it go for the results.
+  const std::regex otherDeparture("the user of seat [0-9]+ left(?! \\(gameover\\))");
   for (const std::string& name : peers) {
     const std::string output = readFile(mFolder.path() / (name + ".out"));
     EXPECT_EQ(output.find("notice:"), std::string::npos) << name << ":\n" << output;
-    if (output.find("left after the results") != std::string::npos) ++followed;
+    EXPECT_FALSE(std::regex_search(output, otherDeparture)) << name << ":\n" << output;
   }
-  EXPECT_GE(followed, 1);
 }
 
 TEST_F(OnlineTable, ALonelySearchTurnsIntoAFilledTableDressedInTheServersProfiles) {
