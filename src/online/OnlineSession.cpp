@@ -436,6 +436,12 @@ void OnlineSession::declareShow(int playerID, const std::vector<Meld>& melds, in
 }
 
 void OnlineSession::announceAllDeclarations() {
+  // A table that plays on without the room (filled after its wait, or every other user gone) has nobody to
+  // tell but itself.
+  if (!mClient || !mClient->inRoom()) {
+    mTable->announceResults();
+    return;
+  }
   send(AnnounceResults{});
 }
 

@@ -110,6 +110,9 @@ TEST_F(OnlineSessionTest, AloneAfterTwentySecondsTheTableIsFilledAndTheRoomLeftS
   advance(1);
   ASSERT_TRUE(pumpUntil([&] { return !alone.session->isConnected(); }));
   EXPECT_EQ(alone.table.calls, (std::vector<std::string>{"fake"}));
+  // Out of the room, the filled table's results are announced to itself.
+  alone.session->announceAllDeclarations();
+  EXPECT_EQ(alone.table.calls, (std::vector<std::string>{"fake", "results"}));
 }
 
 TEST_F(OnlineSessionTest, TwoUsersAtAFourSeatTableStartAfterTheWaitWithComputerSeatsThreeAndFour) {
