@@ -280,6 +280,12 @@ void OnlineSession::onUserJoined(const platform::RoomUser&) {
   }
 }
 
+void OnlineSession::reopenRoom() {
+  if (!mClient || !mClient->inRoom() || !mClient->isMasterClient()) return;
+  mClient->setRoomOpen(true);
+  mClient->setRoomVisible(true);
+}
+
 void OnlineSession::closeRoom() {
   mClient->setRoomOpen(false);
   mClient->setRoomVisible(false);

@@ -104,6 +104,9 @@ class OnlineSession : public platform::Component, private platform::RoomClientLi
   // that declare at the same moment on different peers would each count one on from the same number.
   void declareShow(int playerID, const std::vector<Meld>& melds, int declarations);
   void announceAllDeclarations();
+  // At the results the master opens the room and lists it again (our service takes the change from the
+  // master only), so a rematch under the same code finds it joinable while users are still in it.
+  void reopenRoom();
   void setPlayerInfo(int playerId, int picID, const std::string& name, const std::string& avatarUrl);
   void processTurn(int playerId);
   // Master: the dealt table's first turn goes to the master's own seat.

@@ -241,6 +241,7 @@ void GameManager::declareResults() {
   for (const SeatView& seat : mPlayers)
     if (seat.mID != mValues.mRoundWinner) mValues.mRoundWinnings += roundPoints(seat.mID);
   if (mResultScreen) mResultScreen->setPlayers(mPlayers);
+  if (playsOnline()) mSession->reopenRoom();
   mResultsDeclared.raise(this);
   startCountdown();
 }

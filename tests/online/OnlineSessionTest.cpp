@@ -257,6 +257,16 @@ TEST_F(OnlineSessionTest, APrivateTableIsCreatedUnderAFiveDigitCodeAndJoinedByIt
   EXPECT_EQ(joiner.table.total, 2);
   EXPECT_TRUE(creator.table.saw("closeShare"));
   EXPECT_EQ(creator.table.indices, joiner.table.indices);
+
+  // Closed for the table; at the results the master (only) opens and lists it again for the rematch.
+  ASSERT_TRUE(creator.session->client().room());
+  EXPECT_FALSE(creator.session->client().room()->isOpen);
+  joiner.session->reopenRoom();
+  creator.session->reopenRoom();
+  EXPECT_TRUE(pumpUntil([&] {
+    const auto* room = joiner.session->client().room();
+    return room && room->isOpen && room->isVisible;
+  }));
 }
 
 TEST_F(OnlineSessionTest, AnUnknownCodeIsReportedAsAWrongCode) {
