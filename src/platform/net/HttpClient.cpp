@@ -51,16 +51,8 @@ HttpClient::~HttpClient() {
   }
 }
 
-void HttpClient::get(std::string_view url, HttpCallback callback) {
-  start(false, url, {}, {}, std::move(callback));
-}
-
 void HttpClient::get(std::string_view url, const HttpHeaders& headers, HttpCallback callback) {
   start(false, url, {}, headers, std::move(callback));
-}
-
-void HttpClient::post(std::string_view url, const FormFields& form, HttpCallback callback) {
-  start(true, url, encodeForm(form), {}, std::move(callback));
 }
 
 void HttpClient::post(std::string_view url, const FormFields& form, const HttpHeaders& headers,

@@ -50,10 +50,9 @@ class HttpClient : public HttpService {
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
 
-  void get(std::string_view url, HttpCallback callback) override;
+  using HttpService::get;
+  using HttpService::post;
   void get(std::string_view url, const HttpHeaders& headers, HttpCallback callback) override;
-  // Sends `form` as application/x-www-form-urlencoded, fields in the given order.
-  void post(std::string_view url, const FormFields& form, HttpCallback callback) override;
   void post(std::string_view url, const FormFields& form, const HttpHeaders& headers,
             HttpCallback callback) override;
 

@@ -35,10 +35,12 @@ using HttpCallback = std::function<void(HttpResult)>;
 class HttpService {
  public:
   virtual ~HttpService() = default;
-  virtual void get(std::string_view url, HttpCallback callback) = 0;
+  void get(std::string_view url, HttpCallback callback) { get(url, HttpHeaders{}, std::move(callback)); }
   virtual void get(std::string_view url, const HttpHeaders& headers, HttpCallback callback) = 0;
   // Sends `form` as application/x-www-form-urlencoded, fields in the given order.
-  virtual void post(std::string_view url, const FormFields& form, HttpCallback callback) = 0;
+  void post(std::string_view url, const FormFields& form, HttpCallback callback) {
+    post(url, form, HttpHeaders{}, std::move(callback));
+  }
   virtual void post(std::string_view url, const FormFields& form, const HttpHeaders& headers,
                     HttpCallback callback) = 0;
   // Requests started and not yet finished.

@@ -55,16 +55,8 @@ FetchHttpClient::~FetchHttpClient() {
     it = it->second.client == this ? pending.erase(it) : ++it;
 }
 
-void FetchHttpClient::get(std::string_view url, HttpCallback callback) {
-  start("GET", url, {}, {}, std::move(callback));
-}
-
 void FetchHttpClient::get(std::string_view url, const HttpHeaders& headers, HttpCallback callback) {
   start("GET", url, {}, headers, std::move(callback));
-}
-
-void FetchHttpClient::post(std::string_view url, const FormFields& form, HttpCallback callback) {
-  start("POST", url, encodeForm(form), {}, std::move(callback));
 }
 
 void FetchHttpClient::post(std::string_view url, const FormFields& form, const HttpHeaders& headers,

@@ -22,9 +22,9 @@ class FetchHttpClient : public HttpService {
   // Requests in flight are abandoned: their callbacks never run.
   ~FetchHttpClient() override;
 
-  void get(std::string_view url, HttpCallback callback) override;
+  using HttpService::get;
+  using HttpService::post;
   void get(std::string_view url, const HttpHeaders& headers, HttpCallback callback) override;
-  void post(std::string_view url, const FormFields& form, HttpCallback callback) override;
   void post(std::string_view url, const FormFields& form, const HttpHeaders& headers,
             HttpCallback callback) override;
   std::size_t inFlight() const override;
