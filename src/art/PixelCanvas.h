@@ -51,6 +51,9 @@ class PixelCanvas {
   PixelCanvas rotated180() const;
 
  private:
+  template <class MakeRun>
+  void scan(const Shape& shape, MakeRun makeRun);
+
   int mWidth = 0;
   int mHeight = 0;
   std::vector<std::uint8_t> mPixels;

@@ -18,7 +18,8 @@ Bounds merge(Bounds a, Bounds b) {
 
 Shape circle(float cx, float cy, float radius) {
   return {[=](float x, float y) { return length(x - cx, y - cy) - radius; },
-          {cx - radius, cy - radius, cx + radius, cy + radius}};
+          {cx - radius, cy - radius, cx + radius, cy + radius},
+          true};
 }
 
 Shape ellipse(float cx, float cy, float rx, float ry) {
@@ -40,7 +41,8 @@ Shape roundedRect(float x0, float y0, float x1, float y1, float radius) {
             float qx = std::abs(x - cx) - hx, qy = std::abs(y - cy) - hy;
             return length(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - radius;
           },
-          {x0, y0, x1, y1}};
+          {x0, y0, x1, y1},
+          true};
 }
 
 Shape capsule(Point a, Point b, float radius) {
@@ -51,7 +53,8 @@ Shape capsule(Point a, Point b, float radius) {
             return length(px - ex * h, py - ey * h) - radius;
           },
           {std::min(a.x, b.x) - radius, std::min(a.y, b.y) - radius, std::max(a.x, b.x) + radius,
-           std::max(a.y, b.y) + radius}};
+           std::max(a.y, b.y) + radius},
+          true};
 }
 
 Shape polygon(std::vector<Point> v) {
@@ -71,42 +74,47 @@ Shape polygon(std::vector<Point> v) {
             }
             return s * std::sqrt(d);
           },
-          box};
+          box, true};
 }
 
 Shape ring(float cx, float cy, float radius, float width) {
   return {[=](float x, float y) { return std::abs(length(x - cx, y - cy) - radius) - width / 2; },
-          {cx - radius - width, cy - radius - width, cx + radius + width, cy + radius + width}};
+          {cx - radius - width, cy - radius - width, cx + radius + width, cy + radius + width},
+          true};
 }
 
 Shape unite(Shape a, Shape b) {
   Bounds box = merge(a.bounds, b.bounds);
+  bool bound = a.distanceIsBound && b.distanceIsBound;
   return {[a = std::move(a.distance), b = std::move(b.distance)](float x, float y) {
             return std::min(a(x, y), b(x, y));
           },
-          box};
+          box, bound};
 }
 
 Shape intersect(Shape a, Shape b) {
   Bounds box{std::max(a.bounds.x0, b.bounds.x0), std::max(a.bounds.y0, b.bounds.y0),
              std::min(a.bounds.x1, b.bounds.x1), std::min(a.bounds.y1, b.bounds.y1)};
+  bool bound = a.distanceIsBound && b.distanceIsBound;
   return {[a = std::move(a.distance), b = std::move(b.distance)](float x, float y) {
             return std::max(a(x, y), b(x, y));
           },
-          box};
+          box, bound};
 }
 
 Shape subtract(Shape a, Shape b) {
   Bounds box = a.bounds;
+  bool bound = a.distanceIsBound && b.distanceIsBound;
   return {[a = std::move(a.distance), b = std::move(b.distance)](float x, float y) {
             return std::max(a(x, y), -b(x, y));
           },
-          box};
+          box, bound};
 }
 
 Shape inflate(Shape a, float amount) {
   Bounds box{a.bounds.x0 - amount, a.bounds.y0 - amount, a.bounds.x1 + amount, a.bounds.y1 + amount};
-  return {[d = std::move(a.distance), amount](float x, float y) { return d(x, y) - amount; }, box};
+  return {[d = std::move(a.distance), amount](float x, float y) { return d(x, y) - amount; }, box,
+          a.distanceIsBound};
 }
 
 Shape place(Shape unit, float cx, float cy, float scale, bool upsideDown) {
@@ -118,12 +126,13 @@ Shape place(Shape unit, float cx, float cy, float scale, bool upsideDown) {
   return {[d = std::move(unit.distance), cx, cy, scale, sign](float x, float y) {
             return d(sign * (x - cx) / scale, sign * (y - cy) / scale) * scale;
           },
-          box};
+          box, unit.distanceIsBound};
 }
 
 Shape mirrored(Shape a, float axis) {
   Bounds box{2 * axis - a.bounds.x1, a.bounds.y0, 2 * axis - a.bounds.x0, a.bounds.y1};
-  return {[d = std::move(a.distance), axis](float x, float y) { return d(2 * axis - x, y); }, box};
+  return {[d = std::move(a.distance), axis](float x, float y) { return d(2 * axis - x, y); }, box,
+          a.distanceIsBound};
 }
 
 }  // namespace rummy::art
