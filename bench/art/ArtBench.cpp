@@ -1,9 +1,9 @@
 // Painting the pictures: the median time to paint the set the title screen needs for its first frame
 // at a first start (nothing kept in the cache folder yet), and the whole catalogue, on one thread.
-// `--checksums` prints each picture's hash instead, to confirm that a change to the painting leaves every
-// picture as it was.
+// `--each` adds every picture's own median; `--checksums` prints each picture's hash instead, to confirm
+// that a change to the painting leaves every picture as it was.
 //
-//   art_bench [--runs N] [--checksums]
+//   art_bench [--runs N] [--each] [--checksums]
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -32,11 +32,11 @@ double paintAllMs(const std::vector<std::string>& names) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-void report(const char* label, const std::vector<std::string>& names, int runs) {
+void report(const std::string& label, const std::vector<std::string>& names, int runs) {
   std::vector<double> times;
   for (int i = 0; i < runs; ++i) times.push_back(paintAllMs(names));
   std::sort(times.begin(), times.end());
-  std::printf("%-28s %3zu pictures: median %7.1f ms  min %7.1f ms  max %7.1f ms  (%d runs)\n", label,
+  std::printf("%-28s %3zu pictures: median %7.1f ms  min %7.1f ms  max %7.1f ms  (%d runs)\n", label.c_str(),
               names.size(), times[times.size() / 2], times.front(), times.back(), runs);
 }
 
@@ -52,7 +52,9 @@ int main(int argc, char** argv) {
   CLI::App app{"Time to paint the title's pictures and the whole catalogue"};
   int runs = 9;
   bool checksums = false;
+  bool each = false;
   app.add_option("--runs", runs, "times each set is painted")->check(CLI::PositiveNumber);
+  app.add_flag("--each", each, "also time every catalogued picture on its own");
   app.add_flag("--checksums", checksums, "print every catalogued picture's hash and stop");
   CLI11_PARSE(app, argc, argv);
 
@@ -66,5 +68,7 @@ int main(int argc, char** argv) {
   }
   report("title's first-start set", TITLE_PICTURES, runs);
   report("whole catalogue", rummy::art::allPictureNames(), runs);
+  if (each)
+    for (const std::string& name : rummy::art::allPictureNames()) report("  " + name, {name}, runs);
   return 0;
 }

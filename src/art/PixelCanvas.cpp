@@ -54,7 +54,12 @@ struct LinearGradient {
 struct RadialGradient {
   float cx, cy, radius;
   Rgba inner, outer;
-  Rgba operator()(float x, float y) const { return mix(inner, outer, std::hypot(x - cx, y - cy) / radius); }
+  Rgba operator()(float x, float y) const {
+    // hypotf's own result (it sums the squares in double) without the call, which a full-picture gradient
+    // makes half a million times.
+    const double dx = x - cx, dy = y - cy;
+    return mix(inner, outer, static_cast<float>(std::sqrt(dx * dx + dy * dy)) / radius);
+  }
 };
 
 // One colour over whole covered runs. Onto opaque pixels the result depends on the old channel value only,
@@ -75,14 +80,24 @@ class SolidRun {
     }
     if (mColor.a == 0) return;
     for (int i = 0; i < count; ++i, p += 4) {
-      if (p[3] != 255) {
-        blendPixel(p, mColor, mAlpha);
+      // Grounds come in runs of one colour: the last pixel's answer often serves again.
+      std::uint32_t ground;
+      std::memcpy(&ground, p, 4);
+      if (mHasLast && ground == mLastGround) {
+        std::memcpy(p, &mLastResult, 4);
         continue;
       }
-      const auto& table = overOpaque();
-      p[0] = table[0][p[0]];
-      p[1] = table[1][p[1]];
-      p[2] = table[2][p[2]];
+      if (p[3] == 255) {
+        const auto& table = overOpaque();
+        p[0] = table[0][p[0]];
+        p[1] = table[1][p[1]];
+        p[2] = table[2][p[2]];
+      } else {
+        blendPixel(p, mColor, mAlpha);
+      }
+      mHasLast = true;
+      mLastGround = ground;
+      std::memcpy(&mLastResult, p, 4);
     }
   }
 
@@ -105,6 +120,8 @@ class SolidRun {
   Rgba mColor;
   float mAlpha;
   std::optional<Table> mOverOpaque;
+  bool mHasLast = false;
+  std::uint32_t mLastGround = 0, mLastResult = 0;
 };
 
 // A paint evaluated at every pixel it reaches.

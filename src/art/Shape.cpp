@@ -60,16 +60,29 @@ Shape capsule(Point a, Point b, float radius) {
 Shape polygon(std::vector<Point> v) {
   Bounds box{v[0].x, v[0].y, v[0].x, v[0].y};
   for (const Point& p : v) box = merge(box, {p.x, p.y, p.x, p.y});
-  return {[v = std::move(v)](float x, float y) {
-            float d = (x - v[0].x) * (x - v[0].x) + (y - v[0].y) * (y - v[0].y);
+  // Each edge from a vertex to the one before it, with its squared length worked out once.
+  struct Edge {
+    float x, y, ex, ey, length2, endY;
+  };
+  std::vector<Edge> edges;
+  for (size_t i = 0, j = v.size() - 1; i < v.size(); j = i, ++i) {
+    float ex = v[j].x - v[i].x, ey = v[j].y - v[i].y;
+    edges.push_back({v[i].x, v[i].y, ex, ey, ex * ex + ey * ey, v[j].y});
+  }
+  return {[edges = std::move(edges)](float x, float y) {
+            float d = (x - edges[0].x) * (x - edges[0].x) + (y - edges[0].y) * (y - edges[0].y);
             float s = 1.0f;
-            for (size_t i = 0, j = v.size() - 1; i < v.size(); j = i, ++i) {
-              float ex = v[j].x - v[i].x, ey = v[j].y - v[i].y;
-              float wx = x - v[i].x, wy = y - v[i].y;
-              float h = std::clamp((wx * ex + wy * ey) / (ex * ex + ey * ey), 0.0f, 1.0f);
-              float bx = wx - ex * h, by = wy - ey * h;
+            for (const Edge& e : edges) {
+              float wx = x - e.x, wy = y - e.y;
+              // The nearest point of the edge, dividing only when it lies between the ends.
+              float along = wx * e.ex + wy * e.ey;
+              float h = e.length2 <= 0       ? std::clamp(along / e.length2, 0.0f, 1.0f)
+                        : along <= 0         ? 0.0f
+                        : along >= e.length2 ? 1.0f
+                                             : along / e.length2;
+              float bx = wx - e.ex * h, by = wy - e.ey * h;
               d = std::min(d, bx * bx + by * by);
-              bool c1 = y >= v[i].y, c2 = y<v[j].y, c3 = ex * wy> ey * wx;
+              bool c1 = y >= e.y, c2 = y<e.endY, c3 = e.ex * wy> e.ey * wx;
               if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
             }
             return s * std::sqrt(d);

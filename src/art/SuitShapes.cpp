@@ -6,7 +6,9 @@
 namespace rummy::art {
 namespace {
 
-// The classic heart curve: tip at the origin, lobes above, in y-up units (height about 1.1).
+// The classic heart curve: tip at the origin, lobes above, in y-up units (height about 1.1). Above the line
+// x + y = 1 it is a circle's exact field, below it the distance to a segment and a point, negative only
+// across that segment; the two agree on the line, so the whole changes by at most the distance moved.
 float heartUp(float x, float y) {
   x = std::abs(x);
   if (y + x > 1.0f) return std::hypot(x - 0.25f, y - 0.75f) - std::sqrt(2.0f) / 4.0f;
@@ -33,13 +35,15 @@ Shape stem(float top) {
 
 Shape unitHeart() {
   constexpr float k = 0.552f;
-  return {[](float x, float y) { return heartUp(x * k, k * (1.0f - y)) / k; }, {-1.1f, -1.0f, 1.1f, 1.0f}};
+  return {
+      [](float x, float y) { return heartUp(x * k, k * (1.0f - y)) / k; }, {-1.1f, -1.0f, 1.1f, 1.0f}, true};
 }
 
 Shape unitSpade() {
   constexpr float k = 0.736f;
   Shape body{[](float x, float y) { return heartUp(x * k, k * (y + 1.0f)) / k; },
-             {-0.85f, -1.0f, 0.85f, 0.55f}};
+             {-0.85f, -1.0f, 0.85f, 0.55f},
+             true};
   return unite(std::move(body), stem(0.15f));
 }
 
