@@ -65,6 +65,8 @@ struct PictureRecipe {
 };
 
 // The recipe of the picture of that name; nothing for a name the catalogue does not know.
+// Recipes may run on several threads at once, each painting its own canvas: the painters and the shapes
+// and fills they use keep no state between calls beyond constants, and draw with no font.
 std::optional<PictureRecipe> findPicture(std::string_view name);
 // Paints the picture of that name; nothing for a name the catalogue does not know.
 std::optional<PixelCanvas> paintPicture(std::string_view name);
