@@ -13,6 +13,24 @@ std::uint8_t toByte(float v) {
   return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 255.0f) + 0.5f);
 }
 
+// `mix` from one colour towards another, with the channels held as floats so that a gradient's loop does
+// not convert them at every pixel (the sums are the same as `mix`'s).
+struct ColourRamp {
+  float base[4], delta[4];
+
+  ColourRamp(Rgba a, Rgba b)
+      : base{static_cast<float>(a.r), static_cast<float>(a.g), static_cast<float>(a.b),
+             static_cast<float>(a.a)},
+        delta{static_cast<float>(b.r - a.r), static_cast<float>(b.g - a.g), static_cast<float>(b.b - a.b),
+              static_cast<float>(b.a - a.a)} {}
+
+  Rgba at(float t) const {
+    t = std::clamp(t, 0.0f, 1.0f);
+    return {toByte(base[0] + delta[0] * t), toByte(base[1] + delta[1] * t), toByte(base[2] + delta[2] * t),
+            toByte(base[3] + delta[3] * t)};
+  }
+};
+
 // How far a distance may be off by its float rounding. Runs decided by one distance stop this much short of
 // where the per-pixel rule would change its answer, so each of their pixels comes out as it would alone.
 constexpr float RUN_MARGIN = 1.0f / 64;
@@ -47,18 +65,18 @@ void put(std::uint8_t* p, Rgba c) {
 // The gradients are named types, so a fill can call them inline rather than through `Paint`.
 struct LinearGradient {
   float x0, y0, dx, dy, len2;
-  Rgba c0, c1;
-  Rgba operator()(float x, float y) const { return mix(c0, c1, ((x - x0) * dx + (y - y0) * dy) / len2); }
+  ColourRamp ramp;
+  Rgba operator()(float x, float y) const { return ramp.at(((x - x0) * dx + (y - y0) * dy) / len2); }
 };
 
 struct RadialGradient {
   float cx, cy, radius;
-  Rgba inner, outer;
+  ColourRamp ramp;
   Rgba operator()(float x, float y) const {
     // hypotf's own result (it sums the squares in double) without the call, which a full-picture gradient
     // makes half a million times.
     const double dx = x - cx, dy = y - cy;
-    return mix(inner, outer, static_cast<float>(std::sqrt(dx * dx + dy * dy)) / radius);
+    return ramp.at(static_cast<float>(std::sqrt(dx * dx + dy * dy)) / radius);
   }
 };
 
@@ -124,11 +142,12 @@ class SolidRun {
   std::uint32_t mLastGround = 0, mLastResult = 0;
 };
 
-// A paint evaluated at every pixel it reaches.
+// A paint evaluated at every pixel it reaches. It is held by value, so that the pixel writes are not taken
+// to change it.
 template <class PaintAt>
 class PaintedRun {
  public:
-  PaintedRun(const PaintAt& paint, float y) : mPaint(paint), mY(y) {}
+  PaintedRun(PaintAt paint, float y) : mPaint(paint), mY(y) {}
 
   void edge(std::uint8_t* p, float coverage, int x) const {
     const Rgba c = mPaint(x + 0.5f, mY);
@@ -147,16 +166,14 @@ class PaintedRun {
   }
 
  private:
-  const PaintAt& mPaint;
+  PaintAt mPaint;
   float mY;
 };
 
 }  // namespace
 
 Rgba mix(Rgba a, Rgba b, float t) {
-  t = std::clamp(t, 0.0f, 1.0f);
-  return {toByte(a.r + (b.r - a.r) * t), toByte(a.g + (b.g - a.g) * t), toByte(a.b + (b.b - a.b) * t),
-          toByte(a.a + (b.a - a.a) * t)};
+  return ColourRamp(a, b).at(t);
 }
 
 Rgba shade(Rgba c, float factor) {
@@ -170,11 +187,11 @@ Rgba withAlpha(Rgba c, std::uint8_t alpha) {
 Paint linearGradient(float x0, float y0, Rgba c0, float x1, float y1, Rgba c1) {
   float dx = x1 - x0, dy = y1 - y0;
   float len2 = std::max(dx * dx + dy * dy, 1e-6f);
-  return LinearGradient{x0, y0, dx, dy, len2, c0, c1};
+  return LinearGradient{x0, y0, dx, dy, len2, ColourRamp(c0, c1)};
 }
 
 Paint radialGradient(float cx, float cy, float radius, Rgba inner, Rgba outer) {
-  return RadialGradient{cx, cy, radius, inner, outer};
+  return RadialGradient{cx, cy, radius, ColourRamp(inner, outer)};
 }
 
 PixelCanvas::PixelCanvas(int width, int height, Rgba background)
@@ -264,7 +281,8 @@ void PixelCanvas::fill(const Shape& shape, const Paint& paint) {
     scan(shape, [&](int y) { return PaintedRun<RadialGradient>(*gradient, y + 0.5f); });
     return;
   }
-  scan(shape, [&](int y) { return PaintedRun<Paint>(paint, y + 0.5f); });
+  auto call = [&paint](float x, float y) { return paint(x, y); };
+  scan(shape, [&](int y) { return PaintedRun<decltype(call)>(call, y + 0.5f); });
 }
 
 void PixelCanvas::stroke(const Shape& shape, float width, Rgba color) {
