@@ -18,8 +18,7 @@ int px(float units) {
 }
 
 void outlined(PixelCanvas& c, const Shape& s, Rgba fill, float line = 2.0f, Rgba ink = INK) {
-  c.fill(s, fill);
-  c.stroke(s, line, ink);
+  c.fillAndStroke(s, fill, line, ink);
 }
 
 Shape star(float cx, float cy, float outer, float inner, int points = 5) {
@@ -94,8 +93,7 @@ PixelCanvas paintCourtHalf(Court court, const CourtColors& col, int w, int h) {
   c.stroke(robe, 2, INK);
   // A front panel in the second colour edged with gold, patterned with small gold dots.
   Shape panel = intersect(roundedRect(cx - w * 0.12f, h * 0.74f, cx + w * 0.12f, h * 1.2f, 4), robe);
-  c.fill(panel, col.second);
-  c.stroke(panel, 3, GOLD);
+  c.fillAndStroke(panel, col.second, 3, GOLD);
   for (int row = 0; row < 3; ++row)
     for (int i = -1; i <= 1; ++i)
       c.fill(circle(cx + i * w * 0.06f, h * (0.82f + row * 0.07f), w * 0.014f), GOLD);

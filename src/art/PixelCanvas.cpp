@@ -223,12 +223,16 @@ void PixelCanvas::blend(int x, int y, Rgba c, float coverage) {
 // `makeRun(y)` gives the row's painter, told of each partly covered pixel (`edge`) and of each run of wholly
 // covered ones (`covered`). With a bounding distance one value settles a run of pixels either side of the
 // edge; otherwise every pixel's distance is asked.
+PixelCanvas::PixelBox PixelCanvas::boxOf(Bounds b) const {
+  return {std::max(0, static_cast<int>(std::floor(b.x0)) - 1),
+          std::max(0, static_cast<int>(std::floor(b.y0)) - 1),
+          std::min(mWidth - 1, static_cast<int>(std::ceil(b.x1)) + 1),
+          std::min(mHeight - 1, static_cast<int>(std::ceil(b.y1)) + 1)};
+}
+
 template <class MakeRun>
 void PixelCanvas::scan(const Shape& shape, MakeRun makeRun) {
-  const int x0 = std::max(0, static_cast<int>(std::floor(shape.bounds.x0)) - 1);
-  const int y0 = std::max(0, static_cast<int>(std::floor(shape.bounds.y0)) - 1);
-  const int x1 = std::min(mWidth - 1, static_cast<int>(std::ceil(shape.bounds.x1)) + 1);
-  const int y1 = std::min(mHeight - 1, static_cast<int>(std::ceil(shape.bounds.y1)) + 1);
+  const auto [x0, y0, x1, y1] = boxOf(shape.bounds);
   for (int y = y0; y <= y1; ++y) {
     const float cy = y + 0.5f;
     auto run = makeRun(y);
@@ -285,13 +289,49 @@ void PixelCanvas::fill(const Shape& shape, const Paint& paint) {
   scan(shape, [&](int y) { return PaintedRun<decltype(call)>(call, y + 0.5f); });
 }
 
+Bounds PixelCanvas::strokeBounds(const Shape& shape, float width) {
+  const Bounds b = shape.bounds;
+  return {b.x0 - width, b.y0 - width, b.x1 + width, b.y1 + width};
+}
+
 void PixelCanvas::stroke(const Shape& shape, float width, Rgba color) {
-  Bounds b = shape.bounds;
   float half = width / 2;
   fill(Shape{[d = shape.distance, half](float x, float y) { return std::abs(d(x, y)) - half; },
-             {b.x0 - width, b.y0 - width, b.x1 + width, b.y1 + width},
-             shape.distanceIsBound},
+             strokeBounds(shape, width), shape.distanceIsBound},
        color);
+}
+
+void PixelCanvas::fillAndStroke(const Shape& shape, Rgba color, float width, Rgba line) {
+  // Each pixel gets the fill's blend and then the stroke's, as the two passes would give it, from one
+  // distance. Runs are settled by the stroke's distance, |d| - width / 2: where that is out of reach the
+  // fill is too, wholly in or out.
+  const float half = width / 2;
+  const PixelBox inner = boxOf(shape.bounds);
+  const auto [x0, y0, x1, y1] = boxOf(strokeBounds(shape, width));
+  SolidRun body(color), edge(line);
+  for (int y = y0; y <= y1; ++y) {
+    const float cy = y + 0.5f;
+    const bool bodyRow = y >= inner.y0 && y <= inner.y1;
+    std::uint8_t* row = &mPixels[static_cast<size_t>(y) * mWidth * 4];
+    for (int x = x0; x <= x1;) {
+      const float d = shape.distance(x + 0.5f, cy);
+      const float lineDistance = std::abs(d) - half;
+      if (shape.distanceIsBound) {
+        const float spare = lineDistance - 0.5f - RUN_MARGIN;
+        if (spare >= 0) {
+          const int count = 1 + static_cast<int>(std::min(spare, static_cast<float>(x1 - x)));
+          const int from = std::max(x, inner.x0), to = std::min(x + count - 1, inner.x1);
+          if (d < 0 && bodyRow && from <= to) body.covered(row + 4 * from, to - from + 1);
+          x += count;
+          continue;
+        }
+      }
+      std::uint8_t* p = row + 4 * x;
+      if (bodyRow && x >= inner.x0 && x <= inner.x1 && 0.5f - d > 0) body.edge(p, 0.5f - d);
+      if (0.5f - lineDistance > 0) edge.edge(p, 0.5f - lineDistance);
+      ++x;
+    }
+  }
 }
 
 void PixelCanvas::draw(const PixelCanvas& src, int x, int y) {

@@ -45,12 +45,20 @@ class PixelCanvas {
   void fill(const Shape& shape, const Paint& paint);
   // An outline of `width` pixels centred on the shape's edge.
   void stroke(const Shape& shape, float width, Rgba color);
+  // `fill` and then `stroke` of the same shape, asking each pixel's distance once.
+  void fillAndStroke(const Shape& shape, Rgba color, float width, Rgba line);
   // Composites `src` with its top-left corner at (x, y).
   void draw(const PixelCanvas& src, int x, int y);
 
   PixelCanvas rotated180() const;
 
  private:
+  // The pixels a fill of a shape with those bounds visits, inclusive.
+  struct PixelBox {
+    int x0, y0, x1, y1;
+  };
+  PixelBox boxOf(Bounds bounds) const;
+  static Bounds strokeBounds(const Shape& shape, float width);
   template <class MakeRun>
   void scan(const Shape& shape, MakeRun makeRun);
 

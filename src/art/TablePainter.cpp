@@ -176,8 +176,7 @@ PixelCanvas TablePainter::paintCoin(int diameter) {
 PixelCanvas TablePainter::paintCardSlot(int width, int height) {
   PixelCanvas c(width, height);
   Shape slot = roundedRect(3, 3, width - 3.0f, height - 3.0f, 20);
-  c.fill(slot, Rgba{0, 0, 0, 40});
-  c.stroke(slot, 3, Rgba{200, 240, 200, 110});
+  c.fillAndStroke(slot, Rgba{0, 0, 0, 40}, 3, Rgba{200, 240, 200, 110});
   return c;
 }
 

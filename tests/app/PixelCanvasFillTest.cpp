@@ -1,7 +1,8 @@
-// The canvas's fast fills against a plain per-pixel fill written here: every shape kind, stroke, solid
-// colours and paints, onto transparent, opaque and mixed grounds, partly off the canvas, give the same bytes.
-// Also the shapes that claim a bounding distance keep it, compositing and turning match their per-pixel
-// forms, and pictures painted on several threads at once are the ones painted alone.
+// The canvas's fast fills against a plain per-pixel fill written here: every shape kind, stroke, fill and
+// stroke in one pass, solid colours and paints, onto transparent, opaque and mixed grounds, partly off the
+// canvas, give the same bytes. Also the shapes that claim a bounding distance keep it, compositing and
+// turning match their per-pixel forms, and pictures painted on several threads at once are the ones painted
+// alone.
 
 #include <gtest/gtest.h>
 
@@ -227,6 +228,13 @@ TEST(PixelCanvasFill, FastFillsGiveThePerPixelBytes) {
           referenceFill(expected, referenceStroke(shape.make(), width),
                         [color](float, float) { return color; });
           ASSERT_EQ(fast.pixels(), expected.pixels()) << "stroke " << width << " alpha " << int(color.a);
+          // Both in one pass, with an ink of another alpha.
+          const Rgba ink{20, 30, 40, 200};
+          fast.fillAndStroke(shape.make(), color, width, ink);
+          referenceFill(expected, shape.make(), [color](float, float) { return color; });
+          referenceFill(expected, referenceStroke(shape.make(), width), [ink](float, float) { return ink; });
+          ASSERT_EQ(fast.pixels(), expected.pixels())
+              << "fill and stroke " << width << " alpha " << int(color.a);
         }
       }
     }
