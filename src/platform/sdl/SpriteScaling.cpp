@@ -2,24 +2,36 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 namespace rummy::platform {
 
 namespace {
 
 constexpr int WEIGHT_BITS = 8;  // bilinear weights in 1/256
-constexpr int ONE = 1 << WEIGHT_BITS;
+constexpr std::uint32_t ONE = 1 << WEIGHT_BITS;
 
 // Colour from sums of colour x alpha x weight and alpha x weight, rounded; alpha from its sum and the
-// total weight.
-void store(std::uint8_t* out, std::uint64_t r, std::uint64_t g, std::uint64_t b, std::uint64_t a,
-           std::uint64_t weight) {
-  if (a > 0) {
-    out[0] = static_cast<std::uint8_t>((r + a / 2) / a);
-    out[1] = static_cast<std::uint8_t>((g + a / 2) / a);
-    out[2] = static_cast<std::uint8_t>((b + a / 2) / a);
+// total weight. Sums that fit in 32 bits (nearly all) are divided in 32 bits, which is quicker and the
+// same.
+std::uint32_t average(std::uint64_t r, std::uint64_t g, std::uint64_t b, std::uint64_t a,
+                      std::uint64_t weight) {
+  constexpr std::uint64_t NARROW = std::uint64_t{1} << 31;
+  std::uint32_t red = 0, green = 0, blue = 0, alpha = 0;
+  if ((r | g | b | a | weight) < NARROW) {
+    const auto ra = static_cast<std::uint32_t>(r), ga = static_cast<std::uint32_t>(g),
+               ba = static_cast<std::uint32_t>(b), aa = static_cast<std::uint32_t>(a),
+               w = static_cast<std::uint32_t>(weight);
+    if (aa > 0) red = (ra + aa / 2) / aa, green = (ga + aa / 2) / aa, blue = (ba + aa / 2) / aa;
+    alpha = (aa + w / 2) / w;
+  } else {
+    if (a > 0)
+      red = static_cast<std::uint32_t>((r + a / 2) / a), green = static_cast<std::uint32_t>((g + a / 2) / a),
+      blue = static_cast<std::uint32_t>((b + a / 2) / a);
+    alpha = static_cast<std::uint32_t>(std::min<std::uint64_t>(255, (a + weight / 2) / weight));
   }
-  out[3] = static_cast<std::uint8_t>(std::min<std::uint64_t>(255, (a + weight / 2) / weight));
+  return packArgb(red, green, blue, std::min<std::uint32_t>(255, alpha));
 }
 
 // For each output index in [from, from + count) along one axis the source span [first, last) that it
@@ -42,7 +54,8 @@ std::vector<Span> spans(int origin, int sourceLength, int length, int from, int 
 // For each output index in [from, from + count) the two source indices that it blends and the second
 // one's weight.
 struct Taps {
-  int first, second, weight;
+  int first, second;
+  std::uint32_t weight;
 };
 std::vector<Taps> taps(int origin, int sourceLength, int length, int from, int count) {
   std::vector<Taps> out(static_cast<std::size_t>(count));
@@ -50,77 +63,149 @@ std::vector<Taps> taps(int origin, int sourceLength, int length, int from, int c
   for (int i = from; i < from + count; ++i) {
     float u = (static_cast<float>(i) + 0.5f) * factor - 0.5f;
     int whole = static_cast<int>(std::floor(u));
-    int weight = static_cast<int>(std::lround((u - static_cast<float>(whole)) * ONE));
+    auto weight = static_cast<std::uint32_t>(std::lround((u - static_cast<float>(whole)) * ONE));
     out[static_cast<std::size_t>(i - from)] = {origin + std::clamp(whole, 0, sourceLength - 1),
                                                origin + std::clamp(whole + 1, 0, sourceLength - 1), weight};
   }
   return out;
 }
 
-}  // namespace
+class Scaler {
+ public:
+  Scaler(const std::vector<std::uint8_t>& source, int sourceWidth)
+      : mSource(source), mSourceWidth(sourceWidth) {}
 
-std::vector<std::uint8_t> scaleSprite(const std::vector<std::uint8_t>& source, int sourceWidth,
-                                      PixelRegion region, int width, int height, PixelRegion visible) {
-  const bool shrinking = region.width > width || region.height > height;
-  const int outWidth = visible.width, outHeight = visible.height;
-  std::vector<std::uint8_t> out(static_cast<std::size_t>(outWidth) * outHeight * 4);
-  auto pixel = [&](int x, int y) { return &source[(static_cast<std::size_t>(y) * sourceWidth + x) * 4]; };
-  if (shrinking) {
-    // Shrinking (along either axis): the mean of the pixels under each output pixel.
-    const std::vector<Span> columns = spans(region.x, region.width, width, visible.x, outWidth);
-    const std::vector<Span> rows = spans(region.y, region.height, height, visible.y, outHeight);
-    for (int y = 0; y < outHeight; ++y) {
+  // Shrinking (along either axis): the mean of the pixels under each output pixel. Each output row first
+  // sums its source rows column by column, then each output pixel sums its columns of that.
+  OpaqueRows shrink(PixelRegion region, int width, int height, PixelRegion visible, ArgbTarget out) const {
+    const std::vector<Span> columns = spans(region.x, region.width, width, visible.x, visible.width);
+    const std::vector<Span> rows = spans(region.y, region.height, height, visible.y, visible.height);
+    int firstColumn = columns.front().first, lastColumn = columns.front().last;
+    for (const Span& c : columns)
+      firstColumn = std::min(firstColumn, c.first), lastColumn = std::max(lastColumn, c.last);
+    const auto across = static_cast<std::size_t>(lastColumn - firstColumn);
+    std::vector<std::uint64_t> sums(across * 4);
+    OpaqueRowFinder opaque;
+    for (int y = 0; y < visible.height; ++y) {
       const Span row = rows[static_cast<std::size_t>(y)];
-      for (int x = 0; x < outWidth; ++x) {
+      std::fill(sums.begin(), sums.end(), 0);
+      for (int yy = row.first; yy < row.last; ++yy) {
+        const std::uint8_t* p = pixel(firstColumn, yy);
+        for (std::size_t k = 0; k < across; ++k, p += 4) {
+          const std::uint32_t alpha = p[3];
+          sums[k * 4] += p[0] * alpha, sums[k * 4 + 1] += p[1] * alpha, sums[k * 4 + 2] += p[2] * alpha;
+          sums[k * 4 + 3] += alpha;
+        }
+      }
+      std::uint32_t* o = out.row(y);
+      std::uint32_t alphas = 0xFF000000;
+      for (int x = 0; x < visible.width; ++x) {
         const Span column = columns[static_cast<std::size_t>(x)];
         std::uint64_t r = 0, g = 0, b = 0, a = 0;
-        for (int yy = row.first; yy < row.last; ++yy) {
-          const std::uint8_t* p = pixel(column.first, yy);
-          for (int xx = column.first; xx < column.last; ++xx, p += 4) {
-            const std::uint32_t alpha = p[3];
-            r += p[0] * alpha, g += p[1] * alpha, b += p[2] * alpha, a += alpha;
-          }
+        for (int k = column.first - firstColumn; k < column.last - firstColumn; ++k) {
+          const std::uint64_t* s = &sums[static_cast<std::size_t>(k) * 4];
+          r += s[0], g += s[1], b += s[2], a += s[3];
         }
         const auto count = static_cast<std::uint64_t>(row.last - row.first) * (column.last - column.first);
-        store(&out[(static_cast<std::size_t>(y) * outWidth + x) * 4], r, g, b, a, count);
+        o[x] = average(r, g, b, a, count);
+        alphas &= o[x];
       }
+      opaque.add(alphas == 0xFF000000);
     }
-    return out;
+    return opaque.best();
   }
-  // Growing: bilinear between the four nearest source pixels.
-  const std::vector<Taps> columns = taps(region.x, region.width, width, visible.x, outWidth);
-  const std::vector<Taps> rows = taps(region.y, region.height, height, visible.y, outHeight);
-  for (int y = 0; y < outHeight; ++y) {
-    const Taps row = rows[static_cast<std::size_t>(y)];
-    for (int x = 0; x < outWidth; ++x) {
-      const Taps column = columns[static_cast<std::size_t>(x)];
-      const std::uint8_t* corners[4] = {pixel(column.first, row.first), pixel(column.second, row.first),
-                                        pixel(column.first, row.second), pixel(column.second, row.second)};
-      const std::uint32_t weights[4] = {
-          static_cast<std::uint32_t>((ONE - column.weight) * (ONE - row.weight)),
-          static_cast<std::uint32_t>(column.weight * (ONE - row.weight)),
-          static_cast<std::uint32_t>((ONE - column.weight) * row.weight),
-          static_cast<std::uint32_t>(column.weight * row.weight)};
-      std::uint8_t* o = &out[(static_cast<std::size_t>(y) * outWidth + x) * 4];
-      if ((corners[0][3] & corners[1][3] & corners[2][3] & corners[3][3]) == 255) {
-        // Opaque all round (most of a picture): the weights alone, which sum to ONE * ONE.
-        for (int channel = 0; channel < 3; ++channel) {
-          std::uint32_t sum = (ONE * ONE) / 2;
-          for (int k = 0; k < 4; ++k) sum += corners[k][channel] * weights[k];
-          o[channel] = static_cast<std::uint8_t>(sum >> (2 * WEIGHT_BITS));
+
+  // Growing: bilinear between the four nearest source pixels. Each source row is first blended across
+  // (kept while output rows still use it), then output rows blend two of those down; a pixel with any
+  // transparency among its four goes the alpha-weighted way.
+  OpaqueRows grow(PixelRegion region, int width, int height, PixelRegion visible, ArgbTarget out) const {
+    const std::vector<Taps> columns = taps(region.x, region.width, width, visible.x, visible.width);
+    const std::vector<Taps> rows = taps(region.y, region.height, height, visible.y, visible.height);
+    BlendedRow top(visible.width), bottom(visible.width);
+    OpaqueRowFinder opaque;
+    for (int y = 0; y < visible.height; ++y) {
+      const Taps row = rows[static_cast<std::size_t>(y)];
+      if (top.sourceRow != row.first) {
+        if (bottom.sourceRow == row.first)
+          std::swap(top, bottom);
+        else
+          blendAcross(row.first, columns, top);
+      }
+      if (bottom.sourceRow != row.second) blendAcross(row.second, columns, bottom);
+      const std::uint32_t down = row.weight, up = ONE - down;
+      std::uint32_t* o = out.row(y);
+      bool rowOpaque = true;
+      for (int x = 0; x < visible.width; ++x) {
+        const auto i = static_cast<std::size_t>(x);
+        if (top.opaque[i] & bottom.opaque[i]) {
+          // Opaque all round (most of a picture): the weights alone, which sum to ONE * ONE.
+          auto channel = [&](std::size_t c) {
+            return (top.colour[i * 3 + c] * up + bottom.colour[i * 3 + c] * down + ONE * ONE / 2) >>
+                   (2 * WEIGHT_BITS);
+          };
+          o[x] = packArgb(channel(0), channel(1), channel(2), 255);
+        } else {
+          o[x] = blendWeighted(columns[i], row);
+          rowOpaque = rowOpaque && (o[x] >> 24) == 255;
         }
-        o[3] = 255;
-        continue;
       }
-      std::uint64_t r = 0, g = 0, b = 0, a = 0;
-      for (int k = 0; k < 4; ++k) {
-        const std::uint64_t alpha = static_cast<std::uint64_t>(corners[k][3]) * weights[k];
-        r += corners[k][0] * alpha, g += corners[k][1] * alpha, b += corners[k][2] * alpha, a += alpha;
-      }
-      store(o, r, g, b, a, std::uint64_t{ONE} * ONE);
+      opaque.add(rowOpaque);
+    }
+    return opaque.best();
+  }
+
+ private:
+  // A source row blended across to the output's columns: colour x weight sums where both pixels are opaque.
+  struct BlendedRow {
+    explicit BlendedRow(int width)
+        : colour(static_cast<std::size_t>(width) * 3), opaque(static_cast<std::size_t>(width)) {}
+    int sourceRow = -1;
+    std::vector<std::uint32_t> colour;
+    std::vector<std::uint8_t> opaque;
+  };
+
+  const std::uint8_t* pixel(int x, int y) const {
+    return &mSource[(static_cast<std::size_t>(y) * mSourceWidth + x) * 4];
+  }
+
+  void blendAcross(int sourceRow, const std::vector<Taps>& columns, BlendedRow& into) const {
+    into.sourceRow = sourceRow;
+    const std::uint8_t* line = pixel(0, sourceRow);
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      const std::uint8_t *left = line + columns[i].first * 4, *right = line + columns[i].second * 4;
+      const std::uint32_t w = columns[i].weight, v = ONE - w;
+      into.opaque[i] = (left[3] & right[3]) == 255;
+      for (std::size_t c = 0; c < 3; ++c) into.colour[i * 3 + c] = left[c] * v + right[c] * w;
     }
   }
-  return out;
+
+  std::uint32_t blendWeighted(Taps column, Taps row) const {
+    const std::uint8_t* corners[4] = {pixel(column.first, row.first), pixel(column.second, row.first),
+                                      pixel(column.first, row.second), pixel(column.second, row.second)};
+    const std::uint32_t weights[4] = {(ONE - column.weight) * (ONE - row.weight),
+                                      column.weight * (ONE - row.weight), (ONE - column.weight) * row.weight,
+                                      column.weight * row.weight};
+    std::uint64_t r = 0, g = 0, b = 0, a = 0;
+    for (int k = 0; k < 4; ++k) {
+      const std::uint64_t alpha = static_cast<std::uint64_t>(corners[k][3]) * weights[k];
+      r += corners[k][0] * alpha, g += corners[k][1] * alpha, b += corners[k][2] * alpha, a += alpha;
+    }
+    return average(r, g, b, a, std::uint64_t{ONE} * ONE);
+  }
+
+  const std::vector<std::uint8_t>& mSource;
+  int mSourceWidth;
+};
+
+}  // namespace
+
+OpaqueRows scaleSprite(const std::vector<std::uint8_t>& source, int sourceWidth, PixelRegion region,
+                       int width, int height, PixelRegion visible, ArgbTarget out) {
+  if (visible.width <= 0 || visible.height <= 0) return {};
+  const Scaler scaler(source, sourceWidth);
+  if (region.width > width || region.height > height)
+    return scaler.shrink(region, width, height, visible, out);
+  return scaler.grow(region, width, height, visible, out);
 }
 
 }  // namespace rummy::platform
