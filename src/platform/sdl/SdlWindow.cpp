@@ -77,10 +77,6 @@ SdlWindow::SdlWindow(Engine& engine, SdlWindowOptions options)
   mPresenter = std::make_unique<PresentingRendererHolder>();
   mPresenter->renderer = std::make_unique<PresentingRenderer>(*mDrawing, mRenderer);
   mEngine.setRenderer(mPresenter->renderer.get());
-  if (mOptions.audio) {
-    mAudio = std::make_unique<SdlAudioSink>();
-    if (mAudio->isOpen()) mEngine.audio().setSink(mAudio.get());
-  }
   updateScreenSize();
   // Typed text reaches whichever text field has the focus; without one it is dropped.
   SDL_StartTextInput();
@@ -178,6 +174,16 @@ void SdlWindow::handle(const SDL_Event& e) {
   }
 }
 
+void SdlWindow::openAudio() {
+  if (!mOptions.audio || mAudioTried) return;
+  mAudioTried = true;
+  mAudio = std::make_unique<SdlAudioSink>();
+  if (mAudio->isOpen())
+    mEngine.audio().setSink(mAudio.get());
+  else
+    mAudio.reset();
+}
+
 void SdlWindow::goToBackground() {
   if (mEngine.inBackground()) return;
   mAwaySince = SDL_GetPerformanceCounter();
@@ -234,6 +240,7 @@ bool SdlWindow::runOnce(double maxWait) {
   double dt = static_cast<double>(now - mLastTick) / static_cast<double>(SDL_GetPerformanceFrequency());
   mLastTick = now;
   mEngine.step(std::min(dt, mOptions.maxFrameTime));
+  if (mEngine.framesDrawn() > 0) openAudio();
   return !mQuit;
 }
 
