@@ -111,6 +111,8 @@ TEST_F(SdlWindowTest, TheAudioDeviceOpensOnceTheFirstFrameIsShownAndASoundBefore
   EXPECT_EQ(engine.audio().sink(), nullptr);
   window.runOnce(0);
   ASSERT_GE(engine.framesDrawn(), 1u);
+  EXPECT_EQ(engine.audio().sink(), nullptr);  // the frame is shown first
+  window.runOnce(0);
   ASSERT_NE(engine.audio().sink(), nullptr);
   engine.audio().play(engine.audio().newVoice(), click, 1);
   window.runOnce(0);

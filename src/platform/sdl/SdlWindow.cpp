@@ -214,6 +214,8 @@ void SdlWindow::followAbsencePlan() {
 
 bool SdlWindow::runOnce(double maxWait) {
   if (!mWindow) return false;
+  // From the frame after the first one shown.
+  if (mEngine.framesDrawn() > 0) openAudio();
   followAbsencePlan();
   double idle = mEngine.idleTimeout(MAX_IDLE_WAIT);
   if (idle == 0) {
@@ -240,7 +242,6 @@ bool SdlWindow::runOnce(double maxWait) {
   double dt = static_cast<double>(now - mLastTick) / static_cast<double>(SDL_GetPerformanceFrequency());
   mLastTick = now;
   mEngine.step(std::min(dt, mOptions.maxFrameTime));
-  if (mEngine.framesDrawn() > 0) openAudio();
   return !mQuit;
 }
 
