@@ -57,11 +57,13 @@ int child(int fd, long long startedNs, const std::string& folder, const std::str
   rummy::platform::Engine engine;
   engine.scenes().registerScene(std::string(rummy::TitleScene::NAME), rummy::TitleScene::build);
   rummy::table::GameScene::registerWith(engine);
-  rummy::platform::SdlWindow window(engine);
-  if (!window.isOpen()) return 1;
-  const double windowOpen = since(startedNs);
   engine.scenes().loadScene(rummy::TitleScene::NAME);
   const double sceneBuilt = since(startedNs);
+  const rummy::platform::SdlWindowOptions options;
+  engine.prepareTextures({static_cast<float>(options.width), static_cast<float>(options.height)});
+  rummy::platform::SdlWindow window(engine, options);
+  if (!window.isOpen()) return 1;
+  const double windowOpen = since(startedNs);
   while (engine.framesDrawn() == 0)
     if (!window.runOnce(0)) return 1;
   const std::string report = std::to_string(residentKiB()) + " " + std::to_string(windowOpen) + " " +
@@ -125,8 +127,8 @@ bool measure(const char* self, const std::string& scratch, int runs, bool coldCa
   std::printf("%s (%zu runs)\n", label, results.size());
   std::printf("  start to first title frame: min %.1f ms  median %.1f ms  max %.1f ms  (goal <= 150 ms)\n",
               results.front().milliseconds, median.milliseconds, results.back().milliseconds);
-  std::printf("    of which (that run): window open at %.1f ms, title scene built at %.1f ms\n",
-              median.windowOpen, median.sceneBuilt);
+  std::printf("    of which (that run): title scene built at %.1f ms, window open at %.1f ms\n",
+              median.sceneBuilt, median.windowOpen);
   std::printf("  resident memory at that frame: median %.1f MB  max %.1f MB  (goal <= 60 MB)\n",
               static_cast<double>(median.residentKiB) / 1024.0, static_cast<double>(maxResident) / 1024.0);
   return true;

@@ -80,14 +80,7 @@ int runHeadless(const LaunchOptions& options) {
 int runWindow(const LaunchOptions& options, rummy::platform::RendererChoice renderer) {
   rummy::platform::Engine engine;
   rummy::app::registerScenes(engine);
-  rummy::platform::SdlWindowOptions windowOptions;
-  windowOptions.renderer = renderer;
-  windowOptions.absenceAt = options.pauseAt;
-  windowOptions.absenceSeconds = options.pauseFor;
-  rummy::platform::SdlWindow window(engine, windowOptions);
-  if (!window.isOpen()) return 1;
   rummy::SaveFailureNotice::install(engine);
-  rummy::TitleSceneScript::mQuitApplication = [&window] { window.requestQuit(); };
   rummy::platform::UrlOpener::setSystemOpener(rummy::platform::openUrlThroughSdl);  // advert links
   if (options.mode == "offline" && !options.seats) {
     engine.scenes().loadScene(rummy::TitleScene::NAME);
@@ -99,6 +92,15 @@ int runWindow(const LaunchOptions& options, rummy::platform::RendererChoice rend
     table.mPrivateRoomCode = options.roomCode;
     engine.scenes().loadScene(std::string(rummy::table::GameScene::NAME), table);
   }
+  // The first scene is built before the window: its pictures are made while the window opens.
+  rummy::platform::SdlWindowOptions windowOptions;
+  windowOptions.renderer = renderer;
+  windowOptions.absenceAt = options.pauseAt;
+  windowOptions.absenceSeconds = options.pauseFor;
+  engine.prepareTextures({static_cast<float>(windowOptions.width), static_cast<float>(windowOptions.height)});
+  rummy::platform::SdlWindow window(engine, windowOptions);
+  if (!window.isOpen()) return 1;
+  rummy::TitleSceneScript::mQuitApplication = [&window] { window.requestQuit(); };
   int code = window.run();
   rummy::TitleSceneScript::mQuitApplication = nullptr;
   return code;

@@ -203,12 +203,20 @@ bool Engine::drawIfChanged() {
     mDrewLastFrame = false;
     return false;
   }
+  mPreparer.prepare(mScratch);
+  mPreparer.wait();
   mRenderer->render(mScratch);
   std::swap(mScratch, mLastDrawn);
   mRedrawRequested = false;
   mDrewLastFrame = true;
   ++mFramesDrawn;
   return true;
+}
+
+void Engine::prepareTextures(Vec2 screenPixels) {
+  mCanvas.setScreenSize(screenPixels);
+  buildDrawList(mScratch);
+  mPreparer.prepare(mScratch);
 }
 
 }  // namespace rummy::platform

@@ -46,6 +46,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Scheduler.h"
+#include "platform/core/TexturePreparer.h"
 #include "platform/core/Time.h"
 #include "platform/core/Tween.h"
 
@@ -129,8 +130,12 @@ class Engine {
   }
   // The current scene as a draw list for the canvas's screen size.
   void buildDrawList(DrawList& out);
-  // Draws when the list differs from the last drawn one; true when it drew.
+  // Draws when the list differs from the last drawn one; true when it drew. The pictures it needs are
+  // made first, side by side.
   bool drawIfChanged();
+  // Sets the canvas's screen size and starts making, on other threads, the pictures the current scene
+  // would draw there: a start calls it before opening its window, so the pictures are made meanwhile.
+  void prepareTextures(Vec2 screenPixels);
   std::uint64_t framesDrawn() const {
     return mFramesDrawn;
   }
@@ -179,6 +184,8 @@ class Engine {
   DrawList mLastDrawn;
   DrawList mScratch;
   std::uint64_t mFramesDrawn = 0;
+  // Last, so it finishes its work before the rest goes.
+  TexturePreparer mPreparer;
 };
 
 }  // namespace rummy::platform

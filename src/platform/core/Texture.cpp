@@ -21,6 +21,7 @@ bool sizesAgree(int width, int height, const std::vector<std::uint8_t>& rgba) {
 }  // namespace
 
 const std::vector<std::uint8_t>& TextureData::pixels() const {
+  std::lock_guard hold(making);
   if (rgba.empty() && source) {
     rgba = source();
     if (rgba.size() != byteCount(width, height)) {
@@ -31,7 +32,13 @@ const std::vector<std::uint8_t>& TextureData::pixels() const {
   return rgba;
 }
 
+bool TextureData::awaitsPreparation() const {
+  std::unique_lock hold(making, std::try_to_lock);
+  return hold.owns_lock() && sourceRunsAnywhere && source && rgba.empty();
+}
+
 void TextureData::releasePixels() const {
+  std::lock_guard hold(making);
   if (source) std::vector<std::uint8_t>().swap(rgba);
 }
 
@@ -51,16 +58,18 @@ Texture Texture::fromRgba(int width, int height, std::vector<std::uint8_t> rgba)
   return t;
 }
 
-Texture Texture::fromSource(int width, int height, PixelSource source) {
+Texture Texture::fromSource(int width, int height, PixelSource source, bool runsAnywhere) {
   Texture t;
   if (width <= 0 || height <= 0 || !source) return t;
   t.mData = newData(width, height);
   t.mData->source = std::move(source);
+  t.mData->sourceRunsAnywhere = runsAnywhere;
   return t;
 }
 
 bool Texture::replacePixels(int width, int height, std::vector<std::uint8_t> rgba) {
   if (!mData || !sizesAgree(width, height, rgba)) return false;
+  std::lock_guard hold(mData->making);
   mData->width = width;
   mData->height = height;
   mData->rgba = std::move(rgba);
@@ -70,7 +79,9 @@ bool Texture::replacePixels(int width, int height, std::vector<std::uint8_t> rgb
 }
 
 bool Texture::sourceChanged(int width, int height) {
-  if (!mData || !mData->source || width <= 0 || height <= 0) return false;
+  if (!mData || width <= 0 || height <= 0) return false;
+  std::lock_guard hold(mData->making);
+  if (!mData->source) return false;
   mData->width = width;
   mData->height = height;
   std::vector<std::uint8_t>().swap(mData->rgba);

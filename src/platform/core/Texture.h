@@ -5,11 +5,13 @@
 //
 // A texture may instead be made from a source that produces its pixels when a renderer first asks for
 // them: a picture that is never drawn is never made, and once a renderer holds its own copy the pixels can
-// be given back and made again if they are needed later.
+// be given back and made again if they are needed later. A source that reads nothing the frame loop
+// changes may say so, and is then run ahead of the frame that draws it on another thread (TexturePreparer).
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -18,7 +20,7 @@ namespace rummy::platform {
 
 using PixelSource = std::function<std::vector<std::uint8_t>()>;
 
-struct TextureData {
+struct TextureData : std::enable_shared_from_this<TextureData> {
   std::uint64_t id = 0;  // unique for the process, never reused
   std::uint32_t version = 0;
   int width = 0;
@@ -26,10 +28,18 @@ struct TextureData {
   // Empty while a texture with a source has not been asked for its pixels, or has given them back.
   mutable std::vector<std::uint8_t> rgba;
   PixelSource source;
+  // The source may run on any thread: it touches only what it captured and thread-safe services.
+  bool sourceRunsAnywhere = false;
+  // Held while the pixels are made, dropped or replaced, so a frame that needs them waits for a preparer
+  // that is making them.
+  mutable std::mutex making;
 
   // The pixels, made by the source when they are not held; a source that gives the wrong number of
   // bytes gives a transparent picture of the texture's size.
   const std::vector<std::uint8_t>& pixels() const;
+  // True when `pixels()` would run a source that may run on any thread; false while another thread is
+  // making them.
+  bool awaitsPreparation() const;
   // Drops the pixels when the source can make them again (once a renderer keeps its own copy).
   void releasePixels() const;
 };
@@ -39,8 +49,9 @@ class Texture {
   Texture() = default;
   // Null (an invalid texture) when the sizes and the pixel count disagree.
   static Texture fromRgba(int width, int height, std::vector<std::uint8_t> rgba);
-  // Null when the size is empty or there is no source.
-  static Texture fromSource(int width, int height, PixelSource source);
+  // Null when the size is empty or there is no source. `runsAnywhere`: the source touches only what it
+  // captured and thread-safe services, so it may run on another thread ahead of the frame.
+  static Texture fromSource(int width, int height, PixelSource source, bool runsAnywhere = false);
 
   bool valid() const { return mData != nullptr; }
   int width() const { return mData ? mData->width : 0; }
