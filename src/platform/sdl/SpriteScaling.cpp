@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <utility>
 
 namespace rummy::platform {
@@ -13,25 +12,15 @@ constexpr int WEIGHT_BITS = 8;  // bilinear weights in 1/256
 constexpr std::uint32_t ONE = 1 << WEIGHT_BITS;
 
 // Colour from sums of colour x alpha x weight and alpha x weight, rounded; alpha from its sum and the
-// total weight. Sums that fit in 32 bits (nearly all) are divided in 32 bits, which is quicker and the
-// same.
+// total weight.
 std::uint32_t average(std::uint64_t r, std::uint64_t g, std::uint64_t b, std::uint64_t a,
                       std::uint64_t weight) {
-  constexpr std::uint64_t NARROW = std::uint64_t{1} << 31;
-  std::uint32_t red = 0, green = 0, blue = 0, alpha = 0;
-  if ((r | g | b | a | weight) < NARROW) {
-    const auto ra = static_cast<std::uint32_t>(r), ga = static_cast<std::uint32_t>(g),
-               ba = static_cast<std::uint32_t>(b), aa = static_cast<std::uint32_t>(a),
-               w = static_cast<std::uint32_t>(weight);
-    if (aa > 0) red = (ra + aa / 2) / aa, green = (ga + aa / 2) / aa, blue = (ba + aa / 2) / aa;
-    alpha = (aa + w / 2) / w;
-  } else {
-    if (a > 0)
-      red = static_cast<std::uint32_t>((r + a / 2) / a), green = static_cast<std::uint32_t>((g + a / 2) / a),
-      blue = static_cast<std::uint32_t>((b + a / 2) / a);
-    alpha = static_cast<std::uint32_t>(std::min<std::uint64_t>(255, (a + weight / 2) / weight));
-  }
-  return packArgb(red, green, blue, std::min<std::uint32_t>(255, alpha));
+  std::uint32_t red = 0, green = 0, blue = 0;
+  if (a > 0)
+    red = static_cast<std::uint32_t>((r + a / 2) / a), green = static_cast<std::uint32_t>((g + a / 2) / a),
+    blue = static_cast<std::uint32_t>((b + a / 2) / a);
+  return packArgb(red, green, blue,
+                  static_cast<std::uint32_t>(std::min<std::uint64_t>(255, (a + weight / 2) / weight)));
 }
 
 // For each output index in [from, from + count) along one axis the source span [first, last) that it
@@ -75,36 +64,24 @@ class Scaler {
   Scaler(const std::vector<std::uint8_t>& source, int sourceWidth)
       : mSource(source), mSourceWidth(sourceWidth) {}
 
-  // Shrinking (along either axis): the mean of the pixels under each output pixel. Each output row first
-  // sums its source rows column by column, then each output pixel sums its columns of that.
+  // Shrinking (along either axis): the mean of the pixels under each output pixel.
   OpaqueRows shrink(PixelRegion region, int width, int height, PixelRegion visible, ArgbTarget out) const {
     const std::vector<Span> columns = spans(region.x, region.width, width, visible.x, visible.width);
     const std::vector<Span> rows = spans(region.y, region.height, height, visible.y, visible.height);
-    int firstColumn = columns.front().first, lastColumn = columns.front().last;
-    for (const Span& c : columns)
-      firstColumn = std::min(firstColumn, c.first), lastColumn = std::max(lastColumn, c.last);
-    const auto across = static_cast<std::size_t>(lastColumn - firstColumn);
-    std::vector<std::uint64_t> sums(across * 4);
     OpaqueRowFinder opaque;
     for (int y = 0; y < visible.height; ++y) {
       const Span row = rows[static_cast<std::size_t>(y)];
-      std::fill(sums.begin(), sums.end(), 0);
-      for (int yy = row.first; yy < row.last; ++yy) {
-        const std::uint8_t* p = pixel(firstColumn, yy);
-        for (std::size_t k = 0; k < across; ++k, p += 4) {
-          const std::uint32_t alpha = p[3];
-          sums[k * 4] += p[0] * alpha, sums[k * 4 + 1] += p[1] * alpha, sums[k * 4 + 2] += p[2] * alpha;
-          sums[k * 4 + 3] += alpha;
-        }
-      }
       std::uint32_t* o = out.row(y);
       std::uint32_t alphas = 0xFF000000;
       for (int x = 0; x < visible.width; ++x) {
         const Span column = columns[static_cast<std::size_t>(x)];
         std::uint64_t r = 0, g = 0, b = 0, a = 0;
-        for (int k = column.first - firstColumn; k < column.last - firstColumn; ++k) {
-          const std::uint64_t* s = &sums[static_cast<std::size_t>(k) * 4];
-          r += s[0], g += s[1], b += s[2], a += s[3];
+        for (int yy = row.first; yy < row.last; ++yy) {
+          const std::uint8_t* p = pixel(column.first, yy);
+          for (int xx = column.first; xx < column.last; ++xx, p += 4) {
+            const std::uint32_t alpha = p[3];
+            r += p[0] * alpha, g += p[1] * alpha, b += p[2] * alpha, a += alpha;
+          }
         }
         const auto count = static_cast<std::uint64_t>(row.last - row.first) * (column.last - column.first);
         o[x] = average(r, g, b, a, count);

@@ -2,9 +2,9 @@
 // Resamples a region of an RGBA picture to another pixel size, once, for the software renderer (which
 // would otherwise stretch it again every frame). Shrinking averages the source pixels under each output
 // pixel; growing is bilinear. Colours are weighted by alpha, so transparent pixels lend no colour to
-// their neighbours. Integer arithmetic throughout, one axis at a time (the sums are the same as pixel by
-// pixel, so is the result): the title's full-screen background is scaled before the first frame can be
-// shown.
+// their neighbours. Integer arithmetic throughout, and growing goes one axis at a time (the sums are the
+// same as pixel by pixel, so is the result): the title's full-screen background is scaled before the first
+// frame can be shown.
 
 #include <cstdint>
 #include <vector>
