@@ -111,11 +111,21 @@ class Scaler {
       if (bottom.sourceRow != row.second) blendAcross(row.second, columns, bottom);
       const std::uint32_t down = row.weight, up = ONE - down;
       std::uint32_t* o = out.row(y);
+      if (top.allOpaque && bottom.allOpaque) {
+        // Opaque all along (the backdrop): the weights alone, which sum to ONE * ONE.
+        const std::uint32_t *t = top.colour.data(), *u = bottom.colour.data();
+        for (int x = 0; x < visible.width; ++x, t += 3, u += 3)
+          o[x] = packArgb((t[0] * up + u[0] * down + ONE * ONE / 2) >> (2 * WEIGHT_BITS),
+                          (t[1] * up + u[1] * down + ONE * ONE / 2) >> (2 * WEIGHT_BITS),
+                          (t[2] * up + u[2] * down + ONE * ONE / 2) >> (2 * WEIGHT_BITS), 255);
+        opaque.add(true);
+        continue;
+      }
       bool rowOpaque = true;
       for (int x = 0; x < visible.width; ++x) {
         const auto i = static_cast<std::size_t>(x);
         if (top.opaque[i] & bottom.opaque[i]) {
-          // Opaque all round (most of a picture): the weights alone, which sum to ONE * ONE.
+          // Opaque all round: as above.
           auto channel = [&](std::size_t c) {
             return (top.colour[i * 3 + c] * up + bottom.colour[i * 3 + c] * down + ONE * ONE / 2) >>
                    (2 * WEIGHT_BITS);
@@ -139,6 +149,7 @@ class Scaler {
     int sourceRow = -1;
     std::vector<std::uint32_t> colour;
     std::vector<std::uint8_t> opaque;
+    bool allOpaque = false;
   };
 
   const std::uint8_t* pixel(int x, int y) const {
@@ -148,12 +159,16 @@ class Scaler {
   void blendAcross(int sourceRow, const std::vector<Taps>& columns, BlendedRow& into) const {
     into.sourceRow = sourceRow;
     const std::uint8_t* line = pixel(0, sourceRow);
+    std::uint8_t alphas = 255;
     for (std::size_t i = 0; i < columns.size(); ++i) {
       const std::uint8_t *left = line + columns[i].first * 4, *right = line + columns[i].second * 4;
       const std::uint32_t w = columns[i].weight, v = ONE - w;
-      into.opaque[i] = (left[3] & right[3]) == 255;
+      const std::uint8_t both = left[3] & right[3];
+      into.opaque[i] = both == 255;
+      alphas &= both;
       for (std::size_t c = 0; c < 3; ++c) into.colour[i * 3 + c] = left[c] * v + right[c] * w;
     }
+    into.allOpaque = alphas == 255;
   }
 
   std::uint32_t blendWeighted(Taps column, Taps row) const {
