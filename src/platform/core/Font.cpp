@@ -66,6 +66,9 @@ struct Font::Info {
 struct Font::Coverage {
   std::mutex lock;
   std::vector<std::uint8_t> alpha;
+  // The atlas's texture, whose source this feeds: the source runs inside the texture's own lock, under
+  // which its size is the one last announced (the coverage may already be taller).
+  const TextureData* texture = nullptr;
 };
 
 // Glyph pictures on shelves: rows of the atlas's width, filled left to right, each as tall as its tallest
@@ -276,24 +279,30 @@ Font::Atlas& Font::atlasFor(int pixelSize) {
   auto atlas = std::make_unique<Atlas>();
   atlas->lastUsed = ++mUseClock;
   atlas->scale = emScale(static_cast<float>(pixelSize));
-  // About sixteen glyphs a row; a row as tall as the font's line, to begin with.
-  atlas->width = 64;
-  while (atlas->width < pixelSize * 16 && atlas->width < MAX_ATLAS_SIDE) atlas->width *= 2;
-  atlas->height = 16;
-  while (atlas->height < pixelSize + GLYPH_PADDING * 2) atlas->height *= 2;
+  // About sixteen glyphs a row; one row as tall as the font's line, to begin with.
+  atlas->width = std::clamp((pixelSize * 10 + 63) / 64 * 64, 64, MAX_ATLAS_SIDE);
+  atlas->height =
+      std::min(static_cast<int>(std::ceil((mAscent - mDescent) * atlas->scale)) + GLYPH_PADDING * 2 + 1,
+               MAX_ATLAS_SIDE);
   atlas->coverage = std::make_shared<Coverage>();
   atlas->coverage->alpha.resize(static_cast<std::size_t>(atlas->width) *
                                 static_cast<std::size_t>(atlas->height));
-  atlas->texture = Texture::fromSource(atlas->width, atlas->height, [coverage = atlas->coverage] {
-    std::lock_guard hold(coverage->lock);
-    const std::vector<std::uint8_t>& alpha = coverage->alpha;
-    std::vector<std::uint8_t> rgba(alpha.size() * 4);
-    for (std::size_t p = 0; p < alpha.size(); ++p) {
-      rgba[p * 4] = rgba[p * 4 + 1] = rgba[p * 4 + 2] = 255;
-      rgba[p * 4 + 3] = alpha[p];
-    }
-    return rgba;
-  });
+  // Only the coverage is read, under its lock: the texture may be made on any thread.
+  atlas->texture = Texture::fromSource(
+      atlas->width, atlas->height,
+      [coverage = atlas->coverage] {
+        std::lock_guard hold(coverage->lock);
+        const std::size_t size = static_cast<std::size_t>(coverage->texture->width) *
+                                 static_cast<std::size_t>(coverage->texture->height);
+        std::vector<std::uint8_t> rgba(size * 4);
+        for (std::size_t p = 0; p < size; ++p) {
+          rgba[p * 4] = rgba[p * 4 + 1] = rgba[p * 4 + 2] = 255;
+          rgba[p * 4 + 3] = coverage->alpha[p];
+        }
+        return rgba;
+      },
+      /*runsAnywhere=*/true);
+  atlas->coverage->texture = atlas->texture.data();
   Atlas& ref = *atlas;
   mAtlases[pixelSize] = std::move(atlas);
   addGlyphs(ref, "?");  // what a character the atlas lacks shows as

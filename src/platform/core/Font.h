@@ -6,8 +6,8 @@
 // executable, or through RUMMY_ASSET_DIR).
 //
 // A font may be used from several threads at once (the painters lay out text on worker threads): its
-// atlases are guarded by a mutex of the font, each atlas's pixels by one of their own. An atlas texture's
-// source runs on the frame loop's thread only, since the atlas may grow meanwhile.
+// atlases are guarded by a mutex of the font, each atlas's pixels by one of their own, which the atlas
+// texture's source takes as well, so that texture may be made on any thread.
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,7 @@
 #include "platform/sdl/SpriteScaling.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <utility>
 
@@ -59,6 +60,19 @@ std::vector<Taps> taps(int origin, int sourceLength, int length, int from, int c
   return out;
 }
 
+// A blended row keeps four lanes a pixel in the byte order of an ARGB8888 word in memory, so blending two
+// rows down writes the output's bytes in one plain loop (which compilers turn into vector code).
+constexpr bool LITTLE = std::endian::native == std::endian::little;
+constexpr std::size_t LANE_B = LITTLE ? 0 : 3, LANE_G = LITTLE ? 1 : 2, LANE_R = LITTLE ? 2 : 1,
+                      LANE_A = LITTLE ? 3 : 0;
+
+// out[i] = top[i] x up + bottom[i] x down, rounded, in 1/(ONE x ONE); up + down = ONE.
+void blendDown(const std::uint16_t* __restrict top, const std::uint16_t* __restrict bottom,
+               std::uint8_t* __restrict out, std::size_t count, std::uint32_t up, std::uint32_t down) {
+  for (std::size_t i = 0; i < count; ++i)
+    out[i] = static_cast<std::uint8_t>((top[i] * up + bottom[i] * down + ONE * ONE / 2) >> (2 * WEIGHT_BITS));
+}
+
 class Scaler {
  public:
   Scaler(const std::vector<std::uint8_t>& source, int sourceWidth)
@@ -112,12 +126,10 @@ class Scaler {
       const std::uint32_t down = row.weight, up = ONE - down;
       std::uint32_t* o = out.row(y);
       if (top.allOpaque && bottom.allOpaque) {
-        // Opaque all along (the backdrop): the weights alone, which sum to ONE * ONE.
-        const std::uint32_t *t = top.colour.data(), *u = bottom.colour.data();
-        for (int x = 0; x < visible.width; ++x, t += 3, u += 3)
-          o[x] = packArgb((t[0] * up + u[0] * down + ONE * ONE / 2) >> (2 * WEIGHT_BITS),
-                          (t[1] * up + u[1] * down + ONE * ONE / 2) >> (2 * WEIGHT_BITS),
-                          (t[2] * up + u[2] * down + ONE * ONE / 2) >> (2 * WEIGHT_BITS), 255);
+        // Opaque all along (the backdrop): the weights alone, which sum to ONE * ONE; the alpha lanes
+        // come out 255.
+        blendDown(top.lanes.data(), bottom.lanes.data(), reinterpret_cast<std::uint8_t*>(o), top.lanes.size(),
+                  up, down);
         opaque.add(true);
         continue;
       }
@@ -126,11 +138,11 @@ class Scaler {
         const auto i = static_cast<std::size_t>(x);
         if (top.opaque[i] & bottom.opaque[i]) {
           // Opaque all round: as above.
-          auto channel = [&](std::size_t c) {
-            return (top.colour[i * 3 + c] * up + bottom.colour[i * 3 + c] * down + ONE * ONE / 2) >>
+          auto channel = [&](std::size_t lane) {
+            return (top.lanes[i * 4 + lane] * up + bottom.lanes[i * 4 + lane] * down + ONE * ONE / 2) >>
                    (2 * WEIGHT_BITS);
           };
-          o[x] = packArgb(channel(0), channel(1), channel(2), 255);
+          o[x] = packArgb(channel(LANE_R), channel(LANE_G), channel(LANE_B), 255);
         } else {
           o[x] = blendWeighted(columns[i], row);
           rowOpaque = rowOpaque && (o[x] >> 24) == 255;
@@ -145,9 +157,9 @@ class Scaler {
   // A source row blended across to the output's columns: colour x weight sums where both pixels are opaque.
   struct BlendedRow {
     explicit BlendedRow(int width)
-        : colour(static_cast<std::size_t>(width) * 3), opaque(static_cast<std::size_t>(width)) {}
+        : lanes(static_cast<std::size_t>(width) * 4), opaque(static_cast<std::size_t>(width)) {}
     int sourceRow = -1;
-    std::vector<std::uint32_t> colour;
+    std::vector<std::uint16_t> lanes;
     std::vector<std::uint8_t> opaque;
     bool allOpaque = false;
   };
@@ -166,7 +178,11 @@ class Scaler {
       const std::uint8_t both = left[3] & right[3];
       into.opaque[i] = both == 255;
       alphas &= both;
-      for (std::size_t c = 0; c < 3; ++c) into.colour[i * 3 + c] = left[c] * v + right[c] * w;
+      std::uint16_t* lane = &into.lanes[i * 4];
+      lane[LANE_R] = static_cast<std::uint16_t>(left[0] * v + right[0] * w);
+      lane[LANE_G] = static_cast<std::uint16_t>(left[1] * v + right[1] * w);
+      lane[LANE_B] = static_cast<std::uint16_t>(left[2] * v + right[2] * w);
+      lane[LANE_A] = 255 * ONE;
     }
     into.allOpaque = alphas == 255;
   }
