@@ -4,7 +4,8 @@
 // sources and the fonts), so a build whose art differs never reads another's pictures; folders of other
 // versions are removed when the cache opens. A file carries its size and a checksum of its pixels: a
 // damaged, cut or foreign file is not used (the picture is painted again and the file rewritten). Files are
-// written beside their place and renamed into it, so a reader never sees half of one.
+// written beside their place and renamed into it, so a reader never sees half of one. `load` and `store`
+// may run on several threads at once (the pictures of a frame are made side by side).
 
 #include <cstdint>
 #include <filesystem>

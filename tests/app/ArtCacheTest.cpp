@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
+#include <string>
+#include <thread>
 
 #include "../platform-services/TempFolder.h"
 #include "art/ArtCatalogue.h"
@@ -67,6 +70,29 @@ TEST(ArtCache, KeptPixelsComeBackAndADamagedCutOrResizedFileIsNotUsed) {
   ArtCache::close();
   EXPECT_FALSE(ArtCache::load("coin", 5, 3).has_value()) << "a closed cache reads nothing";
   EXPECT_FALSE(ArtCache::open("/proc/no-such-place"));
+}
+
+TEST(ArtCache, PicturesKeptAndReadOnSeveralThreadsAtOnceAllComeBackWhole) {
+  rummy::platform::testing::TempFolder temp;
+  ASSERT_TRUE(ArtCache::open(temp.path()));
+  constexpr int PICTURES = 8;
+  auto pictureOf = [](int i) { return pattern(40 + i, 30 + 2 * i); };
+  std::vector<std::thread> threads;
+  std::atomic<int> wrong{0};
+  for (int i = 0; i < PICTURES; ++i)
+    threads.emplace_back([&, i] {
+      const std::string name = "picture_" + std::to_string(i);
+      const auto pixels = pictureOf(i);
+      for (int round = 0; round < 10; ++round) {
+        ArtCache::store(name, 40 + i, 30 + 2 * i, pixels);
+        if (ArtCache::load(name, 40 + i, 30 + 2 * i) != pixels) ++wrong;
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(wrong.load(), 0);
+  for (int i = 0; i < PICTURES; ++i)
+    EXPECT_EQ(ArtCache::load("picture_" + std::to_string(i), 40 + i, 30 + 2 * i), pictureOf(i)) << i;
+  ArtCache::close();
 }
 
 TEST(ArtCache, ATexturePaintsOnceKeepsThePictureAndPaintsAgainOverADamagedFile) {

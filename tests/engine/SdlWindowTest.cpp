@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -97,4 +98,23 @@ TEST_F(SdlWindowTest, MouseAndOneFingerDriveThePointerAndEscapeIsTheBackKey) {
   quit.type = SDL_QUIT;
   push(quit);
   EXPECT_FALSE(window.runOnce(0));
+}
+
+TEST_F(SdlWindowTest, TheAudioDeviceOpensOnceTheFirstFrameIsShownAndASoundBeforeThatIsNotHeard) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  Engine engine;
+  SdlWindow window(engine);
+  ASSERT_TRUE(window.isOpen());
+  auto click = std::make_shared<AudioClip>();
+  click->samples.assign(441, 1000);
+  engine.audio().play(engine.audio().newVoice(), click, 1);  // before any frame: dropped
+  EXPECT_EQ(engine.audio().sink(), nullptr);
+  window.runOnce(0);
+  ASSERT_GE(engine.framesDrawn(), 1u);
+  EXPECT_EQ(engine.audio().sink(), nullptr);  // the frame is shown first
+  window.runOnce(0);
+  ASSERT_NE(engine.audio().sink(), nullptr);
+  engine.audio().play(engine.audio().newVoice(), click, 1);
+  window.runOnce(0);
+  unsetenv("SDL_AUDIODRIVER");
 }

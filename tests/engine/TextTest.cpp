@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../platform-services/TempFolder.h"
 
 #include "platform/core/Engine.h"
 #include "platform/core/Font.h"
@@ -88,6 +95,72 @@ TEST(Text, AnAtlasHoldsOnlyTheGlyphsLaidOutAndGrowsWithoutMovingThem) {
   TextLayout question = shared->layout("?", pixelSize, 0, pixelSize, TextAlign::Left);
   ASSERT_EQ(unknown.glyphs.size(), 1u);
   EXPECT_EQ(unknown.glyphs[0].atlasRegion, question.glyphs[0].atlasRegion);
+}
+
+TEST(Text, AFontIsReadWholeAndAMissingEmptyCutOrForeignFileGivesNone) {
+  rummy::platform::testing::TempFolder temp;
+  const std::string real = Font::assetDirectory() + "/DejaVuSans.ttf";
+  std::string bytes;
+  {
+    std::ifstream in(real, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  ASSERT_GT(bytes.size(), 1000u);
+  auto write = [&](const char* name, std::string_view content) {
+    const std::string path = (temp.path() / name).string();
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+  };
+  auto copy = Font::load(write("copy.ttf", bytes));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->measure("Rummy", 40), Font::defaultFont()->measure("Rummy", 40));
+  EXPECT_EQ(Font::load((temp.path() / "missing.ttf").string()), nullptr);
+  EXPECT_EQ(Font::load(write("empty.ttf", "")), nullptr);
+  for (std::size_t keep : {std::size_t{8}, std::size_t{200}, bytes.size() / 2})
+    EXPECT_EQ(Font::load(write("cut.ttf", std::string_view(bytes).substr(0, keep))), nullptr) << keep;
+  EXPECT_EQ(Font::load(write("text.ttf", "not a font at all, just words")), nullptr);
+}
+
+TEST(Text, LayoutsOnSeveralThreadsAtOnceShareAnAtlasAndEveryGlyphStaysWhereItWasDrawn) {
+  auto font = Font::load(Font::assetDirectory() + "/DejaVuSans.ttf");  // its own atlases
+  ASSERT_NE(font, nullptr);
+  const int pixelSize = 33;
+  const std::string texts[] = {"ABCDEFGHIJKLM", "NOPQRSTUVWXYZ", "abcdefghijklm", "nopqrstuvwxyz0123456789"};
+  struct Seen {
+    TextLayout layout;
+    std::vector<std::vector<std::uint8_t>> glyphs;  // each glyph's coverage when it was laid out
+  };
+  std::vector<Seen> seen(std::size(texts));
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < std::size(texts); ++t)
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 20; ++round)
+        font->layoutOnAtlas(
+            texts[t], pixelSize, 0, pixelSize, TextAlign::Left,
+            [&](const TextLayout& layout, const std::uint8_t* coverage, int width) {
+              seen[t].layout = layout;
+              seen[t].glyphs.clear();
+              for (const PlacedGlyph& g : layout.glyphs) {
+                std::vector<std::uint8_t> alpha;
+                for (int y = 0; y < static_cast<int>(g.atlasRegion.height); ++y)
+                  for (int x = 0; x < static_cast<int>(g.atlasRegion.width); ++x)
+                    alpha.push_back(coverage[(static_cast<std::size_t>(g.atlasRegion.y) + y) * width +
+                                             static_cast<std::size_t>(g.atlasRegion.x) + x]);
+                seen[t].glyphs.push_back(std::move(alpha));
+              }
+            });
+    });
+  for (std::thread& t : threads) t.join();
+  const Texture atlas = font->atlas(pixelSize);
+  for (std::size_t t = 0; t < std::size(texts); ++t) {
+    ASSERT_EQ(seen[t].layout.glyphs.size(), texts[t].size()) << texts[t];
+    for (std::size_t g = 0; g < seen[t].glyphs.size(); ++g) {
+      EXPECT_NE(std::count(seen[t].glyphs[g].begin(), seen[t].glyphs[g].end(), 0),
+                static_cast<long>(seen[t].glyphs[g].size()))
+          << texts[t][g] << " is drawn";
+      EXPECT_EQ(regionAlpha(atlas, seen[t].layout.glyphs[g].atlasRegion), seen[t].glyphs[g]) << texts[t][g];
+    }
+  }
 }
 
 TEST(Text, AToastBubbleFitsItsLabelUnlessResizingIsOff) {

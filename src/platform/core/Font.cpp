@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include "platform/core/Log.h"
 
@@ -61,6 +62,15 @@ struct Font::Info {
   stbtt_fontinfo font;
 };
 
+// An atlas's pixels, one byte a pixel, shared with its texture's source.
+struct Font::Coverage {
+  std::mutex lock;
+  std::vector<std::uint8_t> alpha;
+  // The atlas's texture, whose source this feeds: the source runs inside the texture's own lock, under
+  // which its size is the one last announced (the coverage may already be taller).
+  const TextureData* texture = nullptr;
+};
+
 // Glyph pictures on shelves: rows of the atlas's width, filled left to right, each as tall as its tallest
 // glyph. The atlas grows downwards, so a glyph keeps its place and earlier layouts stay valid.
 struct Font::Atlas {
@@ -69,7 +79,7 @@ struct Font::Atlas {
     float offsetX = 0, offsetY = 0;           // of the picture from the pen, pixels (y down)
   };
   Texture texture;
-  std::shared_ptr<std::vector<std::uint8_t>> alpha;  // one byte a pixel; the texture is made from it
+  std::shared_ptr<Coverage> coverage;  // the texture is made from it
   int width = 0, height = 0;
   int shelfX = 0, shelfY = 0, shelfHeight = 0;
   std::map<std::uint32_t, Glyph> glyphs;
@@ -77,12 +87,36 @@ struct Font::Atlas {
   std::uint64_t lastUsed = 0;
 };
 
+namespace {
+
+// stb_truetype trusts the bytes it is given: a cut file would be read past its end. The table directory
+// and every table it lists must lie inside the file.
+bool tablesInside(const std::vector<unsigned char>& bytes, int offset) {
+  auto read = [&](std::size_t at, int size) {
+    std::uint32_t v = 0;
+    for (int k = 0; k < size; ++k) v = v << 8 | bytes[at + static_cast<std::size_t>(k)];
+    return v;
+  };
+  if (offset < 0 || static_cast<std::size_t>(offset) + 12 > bytes.size()) return false;
+  const auto start = static_cast<std::size_t>(offset);
+  const std::size_t tables = read(start + 4, 2);
+  if (start + 12 + tables * 16 > bytes.size()) return false;
+  for (std::size_t t = 0; t < tables; ++t) {
+    const std::size_t record = start + 12 + t * 16;
+    if (std::uint64_t{read(record + 8, 4)} + read(record + 12, 4) > bytes.size()) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::shared_ptr<Font> Font::fromBytes(std::vector<unsigned char> bytes) {
   std::shared_ptr<Font> font(new Font());
   font->mBytes = std::move(bytes);
   font->mInfo = std::make_unique<Info>();
-  if (font->mBytes.empty() || !stbtt_InitFont(&font->mInfo->font, font->mBytes.data(),
-                                              stbtt_GetFontOffsetForIndex(font->mBytes.data(), 0)))
+  if (font->mBytes.size() < 16) return nullptr;
+  const int offset = stbtt_GetFontOffsetForIndex(font->mBytes.data(), 0);
+  if (!tablesInside(font->mBytes, offset) || !stbtt_InitFont(&font->mInfo->font, font->mBytes.data(), offset))
     return nullptr;
   int ascent, descent, lineGap;
   stbtt_GetFontVMetrics(&font->mInfo->font, &ascent, &descent, &lineGap);
@@ -93,9 +127,13 @@ std::shared_ptr<Font> Font::fromBytes(std::vector<unsigned char> bytes) {
 }
 
 std::shared_ptr<Font> Font::load(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return nullptr;
-  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::streamoff size = in.tellg();
+  if (size <= 0) return nullptr;
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return nullptr;
   return fromBytes(std::move(bytes));
 }
 
@@ -227,10 +265,9 @@ constexpr int MAX_ATLAS_SIDE = 4096;
 }  // namespace
 
 Font::Atlas& Font::atlasFor(int pixelSize) {
-  static std::uint64_t useClock = 0;
   auto found = mAtlases.find(pixelSize);
   if (found != mAtlases.end()) {
-    found->second->lastUsed = ++useClock;
+    found->second->lastUsed = ++mUseClock;
     return *found->second;
   }
   if (mAtlases.size() >= MAX_ATLASES) {
@@ -240,20 +277,32 @@ Font::Atlas& Font::atlasFor(int pixelSize) {
     mAtlases.erase(oldest);
   }
   auto atlas = std::make_unique<Atlas>();
-  atlas->lastUsed = ++useClock;
+  atlas->lastUsed = ++mUseClock;
   atlas->scale = emScale(static_cast<float>(pixelSize));
-  // About sixteen glyphs a row; a row as tall as the font's line, to begin with.
-  atlas->width = 64;
-  while (atlas->width < pixelSize * 16 && atlas->width < MAX_ATLAS_SIDE) atlas->width *= 2;
-  atlas->height = 16;
-  while (atlas->height < pixelSize + GLYPH_PADDING * 2) atlas->height *= 2;
-  atlas->alpha = std::make_shared<std::vector<std::uint8_t>>(
-      static_cast<std::size_t>(atlas->width) * static_cast<std::size_t>(atlas->height), 0);
-  atlas->texture = Texture::fromSource(atlas->width, atlas->height, [alpha = atlas->alpha] {
-    std::vector<std::uint8_t> rgba(alpha->size() * 4, 255);
-    for (std::size_t p = 0; p < alpha->size(); ++p) rgba[p * 4 + 3] = (*alpha)[p];
-    return rgba;
-  });
+  // About sixteen glyphs a row; one row as tall as the font's line, to begin with.
+  atlas->width = std::clamp((pixelSize * 10 + 63) / 64 * 64, 64, MAX_ATLAS_SIDE);
+  atlas->height =
+      std::min(static_cast<int>(std::ceil((mAscent - mDescent) * atlas->scale)) + GLYPH_PADDING * 2 + 1,
+               MAX_ATLAS_SIDE);
+  atlas->coverage = std::make_shared<Coverage>();
+  atlas->coverage->alpha.resize(static_cast<std::size_t>(atlas->width) *
+                                static_cast<std::size_t>(atlas->height));
+  // Only the coverage is read, under its lock: the texture may be made on any thread.
+  atlas->texture = Texture::fromSource(
+      atlas->width, atlas->height,
+      [coverage = atlas->coverage] {
+        std::lock_guard hold(coverage->lock);
+        const std::size_t size = static_cast<std::size_t>(coverage->texture->width) *
+                                 static_cast<std::size_t>(coverage->texture->height);
+        std::vector<std::uint8_t> rgba(size * 4);
+        for (std::size_t p = 0; p < size; ++p) {
+          rgba[p * 4] = rgba[p * 4 + 1] = rgba[p * 4 + 2] = 255;
+          rgba[p * 4 + 3] = coverage->alpha[p];
+        }
+        return rgba;
+      },
+      /*runsAnywhere=*/true);
+  atlas->coverage->texture = atlas->texture.data();
   Atlas& ref = *atlas;
   mAtlases[pixelSize] = std::move(atlas);
   addGlyphs(ref, "?");  // what a character the atlas lacks shows as
@@ -262,6 +311,7 @@ Font::Atlas& Font::atlasFor(int pixelSize) {
 
 void Font::addGlyphs(Atlas& atlas, std::string_view text) {
   bool added = false;
+  std::unique_lock drawing(atlas.coverage->lock);
   for (std::size_t i = 0; i < text.size();) {
     std::uint32_t cp = decodeUtf8(text, i);
     if (!bakeable(cp) || atlas.glyphs.count(cp)) continue;
@@ -287,33 +337,58 @@ void Font::addGlyphs(Atlas& atlas, std::string_view text) {
       if (needed > atlas.height) {
         while (atlas.height < needed) atlas.height *= 2;
         atlas.height = std::min(atlas.height, MAX_ATLAS_SIDE);
-        atlas.alpha->resize(static_cast<std::size_t>(atlas.width) * static_cast<std::size_t>(atlas.height),
-                            0);
+        atlas.coverage->alpha.resize(
+            static_cast<std::size_t>(atlas.width) * static_cast<std::size_t>(atlas.height), 0);
       }
       placed.x = atlas.shelfX + GLYPH_PADDING;
       placed.y = atlas.shelfY + GLYPH_PADDING;
-      stbtt_MakeGlyphBitmap(&mInfo->font,
-                            atlas.alpha->data() + static_cast<std::size_t>(placed.y) * atlas.width + placed.x,
-                            placed.width, placed.height, atlas.width, atlas.scale, atlas.scale, glyph);
+      stbtt_MakeGlyphBitmap(
+          &mInfo->font,
+          atlas.coverage->alpha.data() + static_cast<std::size_t>(placed.y) * atlas.width + placed.x,
+          placed.width, placed.height, atlas.width, atlas.scale, atlas.scale, glyph);
       atlas.shelfX += boxW;
       atlas.shelfHeight = std::max(atlas.shelfHeight, boxH);
     }
     atlas.glyphs[cp] = placed;
     added = true;
   }
+  // The texture's source takes the coverage's lock under the texture's own: that one is taken after this.
+  drawing.unlock();
   if (added) atlas.texture.sourceChanged(atlas.width, atlas.height);
 }
 
-const Texture& Font::atlas(int pixelSize) {
+Texture Font::atlas(int pixelSize) {
+  std::lock_guard hold(mLock);
   return atlasFor(pixelSize).texture;
 }
 
 TextLayout Font::layout(std::string_view text, float fontSize, float wrapWidth, int pixelSize,
                         TextAlign align) {
-  TextLayout out;
-  if (text.empty() || fontSize <= 0 || pixelSize <= 0) return out;
+  if (text.empty() || fontSize <= 0 || pixelSize <= 0) return {};
+  std::lock_guard hold(mLock);
   Atlas& atlas = atlasFor(pixelSize);
   addGlyphs(atlas, text);
+  return layoutOn(atlas, text, fontSize, wrapWidth, pixelSize, align);
+}
+
+void Font::layoutOnAtlas(std::string_view text, float fontSize, float wrapWidth, int pixelSize,
+                         TextAlign align, const CoverageUse& use) {
+  if (text.empty() || fontSize <= 0 || pixelSize <= 0) return;
+  std::unique_lock hold(mLock);
+  Atlas& atlas = atlasFor(pixelSize);
+  addGlyphs(atlas, text);
+  const TextLayout out = layoutOn(atlas, text, fontSize, wrapWidth, pixelSize, align);
+  // Kept even if the atlas is dropped meanwhile; glyphs never move in it.
+  const std::shared_ptr<Coverage> coverage = atlas.coverage;
+  const int width = atlas.width;
+  hold.unlock();
+  std::lock_guard reading(coverage->lock);
+  use(out, coverage->alpha.data(), width);
+}
+
+TextLayout Font::layoutOn(const Atlas& atlas, std::string_view text, float fontSize, float wrapWidth,
+                          int pixelSize, TextAlign align) const {
+  TextLayout out;
   auto lines = breakLines(text, fontSize, wrapWidth);
   float unitsPerPixel = fontSize / static_cast<float>(pixelSize);
   float blockWidth = 0;

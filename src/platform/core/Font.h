@@ -4,10 +4,16 @@
 // is added where it never moves from, so layouts made earlier stay right as the atlas grows. The engine's
 // font is DejaVu Sans, copied next to the build at build time (`Font::defaultFont()` finds it relative to the
 // executable, or through RUMMY_ASSET_DIR).
+//
+// A font may be used from several threads at once (the painters lay out text on worker threads): its
+// atlases are guarded by a mutex of the font, each atlas's pixels by one of their own, which the atlas
+// texture's source takes as well, so that texture may be made on any thread.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,18 +60,28 @@ class Font {
   // (pixel size / font size pixels per unit).
   TextLayout layout(std::string_view text, float fontSize, float wrapWidth, int pixelSize, TextAlign align);
   // The glyph atlas for a pixel size. Glyphs are Latin-1 and a few symbols; other characters show as '?'.
-  const Texture& atlas(int pixelSize);
+  Texture atlas(int pixelSize);
+  // Lays `text` out as `layout` does and calls `use` with that and its atlas's coverage (one byte a pixel,
+  // `atlasWidth` a row), during which no glyph is added to that atlas: a painter on any thread reads the
+  // glyphs from there.
+  using CoverageUse = std::function<void(const TextLayout&, const std::uint8_t* coverage, int atlasWidth)>;
+  void layoutOnAtlas(std::string_view text, float fontSize, float wrapWidth, int pixelSize, TextAlign align,
+                     const CoverageUse& use);
 
  private:
   struct Atlas;
+  struct Coverage;
   struct Line {
     std::size_t begin, end;  // byte range
     float width;
   };
   Font() = default;
+  // These three with mLock held.
   Atlas& atlasFor(int pixelSize);
   // Adds to the atlas the glyphs of `text` it does not hold yet.
   void addGlyphs(Atlas& atlas, std::string_view text);
+  TextLayout layoutOn(const Atlas& atlas, std::string_view text, float fontSize, float wrapWidth,
+                      int pixelSize, TextAlign align) const;
   std::vector<Line> breakLines(std::string_view text, float fontSize, float wrapWidth) const;
   float emScale(float fontSize) const;
   float advance(std::uint32_t codepoint, std::uint32_t next, float scale) const;
@@ -75,7 +91,9 @@ class Font {
   struct Info;
   std::unique_ptr<Info> mInfo;
   float mAscent = 0, mDescent = 0, mLineGap = 0;  // font units
+  std::mutex mLock;
   std::map<int, std::unique_ptr<Atlas>> mAtlases;
+  std::uint64_t mUseClock = 0;
 };
 
 // Decodes one UTF-8 code point at `i` and advances it; malformed bytes give U+FFFD.

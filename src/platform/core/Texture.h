@@ -35,7 +35,8 @@ struct TextureData : std::enable_shared_from_this<TextureData> {
   mutable std::mutex making;
 
   // The pixels, made by the source when they are not held; a source that gives the wrong number of
-  // bytes gives a transparent picture of the texture's size.
+  // bytes gives a transparent picture of the texture's size. Only the frame loop drops or replaces them,
+  // so the reference holds on any thread until the frame loop does.
   const std::vector<std::uint8_t>& pixels() const;
   // True when `pixels()` would run a source that may run on any thread; false while another thread is
   // making them.

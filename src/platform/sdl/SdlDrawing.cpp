@@ -73,27 +73,39 @@ SdlDrawing::~SdlDrawing() {
 
 SDL_Texture* SdlDrawing::upload(const std::uint8_t* rgba, int width, int height, int pitch,
                                 CachedTexture& into) {
-  auto rowOpaque = [&](int y) {
-    const std::uint8_t* row = rgba + static_cast<std::ptrdiff_t>(y) * pitch;
-    for (int x = 0; x < width; ++x)
-      if (row[x * 4 + 3] != 255) return false;
-    return true;
-  };
-  into.opaqueBegin = 0;
-  while (into.opaqueBegin < height && !rowOpaque(into.opaqueBegin)) ++into.opaqueBegin;
-  into.opaqueEnd = height;
-  while (into.opaqueEnd > into.opaqueBegin && !rowOpaque(into.opaqueEnd - 1)) --into.opaqueEnd;
-  // A GPU renderer takes the bytes as they are; SDL's software blitters are fastest with ARGB8888.
-  const Uint32 format = mSoftware ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32;
-  SDL_Texture* texture = SDL_CreateTexture(mRenderer, format, SDL_TEXTUREACCESS_STATIC, width, height);
+  if (mSoftware)
+    return fill(width, height, into,
+                [&](ArgbTarget target) { return copyRgbaToArgb(rgba, width, height, pitch, target); });
+  // A GPU renderer takes the bytes as they are.
+  SDL_Texture* texture =
+      SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
   if (!texture) return nullptr;
-  if (format == SDL_PIXELFORMAT_RGBA32) {
-    SDL_UpdateTexture(texture, nullptr, rgba, pitch);
-  } else {
-    mScratch.resize(static_cast<std::size_t>(width) * height * 4);
-    SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba, pitch, format, mScratch.data(), width * 4);
-    SDL_UpdateTexture(texture, nullptr, mScratch.data(), width * 4);
+  SDL_UpdateTexture(texture, nullptr, rgba, pitch);
+  into.opaqueBegin = into.opaqueEnd = 0;
+  return finish(texture);
+}
+
+SDL_Texture* SdlDrawing::fill(int width, int height, CachedTexture& into,
+                              const std::function<OpaqueRows(ArgbTarget)>& write) {
+  // A streaming texture of the software renderer is a surface of its own that locking hands out: the
+  // pixels are written once, where they stay.
+  SDL_Texture* texture =
+      SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+  if (!texture) return nullptr;
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) {
+    SDL_DestroyTexture(texture);
+    return nullptr;
   }
+  const OpaqueRows opaque = write({static_cast<std::uint8_t*>(pixels), pitch});
+  SDL_UnlockTexture(texture);
+  into.opaqueBegin = opaque.begin;
+  into.opaqueEnd = opaque.end;
+  return finish(texture);
+}
+
+SDL_Texture* SdlDrawing::finish(SDL_Texture* texture) {
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
   return texture;
@@ -132,9 +144,9 @@ SdlDrawing::CachedTexture* SdlDrawing::scaledFor(const DrawCommand& c, int width
   const TextureData& data = *c.texture;
   int sx0 = std::clamp(key.x, 0, data.width - 1), sy0 = std::clamp(key.y, 0, data.height - 1);
   int sw = std::clamp(key.w, 1, data.width - sx0), sh = std::clamp(key.h, 1, data.height - sy0);
-  const std::vector<std::uint8_t> out =
-      scaleSprite(data.pixels(), data.width, {sx0, sy0, sw, sh}, width, height, visible);
-  cached.texture = upload(out.data(), visible.width, visible.height, visible.width * 4, cached);
+  cached.texture = fill(visible.width, visible.height, cached, [&](ArgbTarget target) {
+    return scaleSprite(data.pixels(), data.width, {sx0, sy0, sw, sh}, width, height, visible, target);
+  });
   return cached.texture ? &cached : nullptr;
 }
 
@@ -379,8 +391,6 @@ void SdlDrawing::render(const DrawList& list) {
     drawQuad(exact, mask, nullptr, false);  // the colour is in the mask
   }
   SDL_RenderSetClipRect(mRenderer, nullptr);
-  // Uploads are rare after the first frames; the conversion buffer is not worth keeping at its largest.
-  std::vector<std::uint8_t>().swap(mScratch);
   evict();
 }
 

@@ -7,7 +7,8 @@
 // colour at the exact pixel size, so they blit one to one. Radial fills blit the quarters that are full
 // and draw the rest as a fan of textured triangles. Textures are uploaded on first use and again when
 // their version changes: as they are to a GPU (which keeps its own copy, so the texture's pixels are given
-// back), as ARGB8888 in software (the format SDL's blitters have fast paths for). With the software
+// back), in software written straight into the texture as ARGB8888 (the format SDL's blitters have fast
+// paths for). With the software
 // renderer, sprites drawn at another size are scaled once (area averaging) and cached, since stretching
 // every frame would cost more than the whole frame's budget; of a sprite larger than the canvas only the part
 // inside it is scaled. Unused textures are dropped after a while.
@@ -15,6 +16,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -40,7 +42,7 @@ class SdlDrawing : public Renderer {
     std::uint32_t version = 0;
     std::uint64_t lastUsed = 0;
     // Rows [opaqueBegin, opaqueEnd) hold no transparency: drawn upright and unfaded they are copied
-    // without blending (most of a card with round corners).
+    // without blending (most of a card with round corners). Software textures only.
     int opaqueBegin = 0, opaqueEnd = 0;
   };
   // A shape mask: kind, pixel size, corner radius and ring thickness in half pixels, colour.
@@ -66,6 +68,10 @@ class SdlDrawing : public Renderer {
   };
 
   SDL_Texture* upload(const std::uint8_t* rgba, int width, int height, int pitch, CachedTexture& into);
+  // A software texture whose pixels `write` puts in place.
+  SDL_Texture* fill(int width, int height, CachedTexture& into,
+                    const std::function<OpaqueRows(ArgbTarget)>& write);
+  SDL_Texture* finish(SDL_Texture* texture);
   CachedTexture* textureFor(const DrawCommand& c);
   CachedTexture* scaledFor(const DrawCommand& c, int width, int height, PixelRegion visible);
   SDL_Texture* maskFor(const DrawCommand& c, int& width, int& height);
@@ -84,7 +90,6 @@ class SdlDrawing : public Renderer {
   std::unordered_map<std::uint64_t, CachedTexture> mTextures;
   std::unordered_map<MaskKey, CachedTexture, MaskKeyHash> mMasks;
   std::unordered_map<ScaledKey, CachedTexture, ScaledKeyHash> mScaled;
-  std::vector<std::uint8_t> mScratch;
   std::uint64_t mFrame = 0;
 };
 

@@ -77,10 +77,6 @@ SdlWindow::SdlWindow(Engine& engine, SdlWindowOptions options)
   mPresenter = std::make_unique<PresentingRendererHolder>();
   mPresenter->renderer = std::make_unique<PresentingRenderer>(*mDrawing, mRenderer);
   mEngine.setRenderer(mPresenter->renderer.get());
-  if (mOptions.audio) {
-    mAudio = std::make_unique<SdlAudioSink>();
-    if (mAudio->isOpen()) mEngine.audio().setSink(mAudio.get());
-  }
   updateScreenSize();
   // Typed text reaches whichever text field has the focus; without one it is dropped.
   SDL_StartTextInput();
@@ -178,6 +174,16 @@ void SdlWindow::handle(const SDL_Event& e) {
   }
 }
 
+void SdlWindow::openAudio() {
+  if (!mOptions.audio || mAudioTried) return;
+  mAudioTried = true;
+  mAudio = std::make_unique<SdlAudioSink>();
+  if (mAudio->isOpen())
+    mEngine.audio().setSink(mAudio.get());
+  else
+    mAudio.reset();
+}
+
 void SdlWindow::goToBackground() {
   if (mEngine.inBackground()) return;
   mAwaySince = SDL_GetPerformanceCounter();
@@ -208,6 +214,8 @@ void SdlWindow::followAbsencePlan() {
 
 bool SdlWindow::runOnce(double maxWait) {
   if (!mWindow) return false;
+  // From the frame after the first one shown.
+  if (mEngine.framesDrawn() > 0) openAudio();
   followAbsencePlan();
   double idle = mEngine.idleTimeout(MAX_IDLE_WAIT);
   if (idle == 0) {

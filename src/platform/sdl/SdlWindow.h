@@ -1,7 +1,8 @@
 #pragma once
 // The desktop backend: a resizable, high-DPI aware SDL window with a GPU renderer when there is a GPU
 // (SDL's software renderer otherwise, see RendererChoice.h), mouse and touch as one pointer, Escape as the
-// back key, SDL audio, and a frame loop that sleeps while nothing changes or moves.
+// back key, SDL audio, and a frame loop that sleeps while nothing changes or moves. The audio device opens
+// once the first frame is shown (finding it can take a while); sounds asked for before then are not heard.
 
 #include <SDL.h>
 
@@ -53,6 +54,7 @@ class SdlWindow {
  private:
   void handle(const SDL_Event& e);
   void updateScreenSize();
+  void openAudio();
   void goToBackground();
   void comeBack();
   // Goes away or comes back as `SdlWindowOptions::absenceAt` asks.
@@ -68,6 +70,7 @@ class SdlWindow {
   std::unique_ptr<SdlAudioSink> mAudio;
   std::string mRendererName;
   bool mVsync = false;
+  bool mAudioTried = false;
   bool mQuit = false;
   PrimaryTouch mTouch;
   Uint64 mLastTick = 0;
