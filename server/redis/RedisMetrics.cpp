@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "MetricsText.h"
+
 namespace rummy::redis {
 
 void RedisMetrics::recordRoundTrip(std::chrono::steady_clock::duration elapsed) {
@@ -17,41 +19,28 @@ void RedisMetrics::recordRoundTrip(std::chrono::steady_clock::duration elapsed) 
 }
 
 void RedisMetrics::appendTo(std::string& out) const {
-  auto line = [&out](const std::string& name, std::uint64_t value) {
-    out += name;
-    out += ' ';
-    out += std::to_string(value);
-    out += '\n';
-  };
-  out += "# HELP rummy_redis_up Whether the connection to Redis is up.\n# TYPE rummy_redis_up gauge\n";
-  line("rummy_redis_up", static_cast<std::uint64_t>(up.load()));
-  out +=
-      "# HELP rummy_redis_commands_total Commands sent to Redis.\n# TYPE rummy_redis_commands_total "
-      "counter\n";
-  line("rummy_redis_commands_total", commands.load());
-  out +=
-      "# HELP rummy_redis_failures_total Commands without a reply (Redis down, the link dropped or too "
-      "slow).\n# TYPE rummy_redis_failures_total counter\n";
-  line("rummy_redis_failures_total", failures.load());
-  out +=
-      "# HELP rummy_redis_reconnects_total Connections to Redis made.\n"
-      "# TYPE rummy_redis_reconnects_total counter\n";
-  line("rummy_redis_reconnects_total", reconnects.load());
-  out +=
-      "# HELP rummy_redis_rtt_seconds Round-trip time of Redis commands.\n"
-      "# TYPE rummy_redis_rtt_seconds histogram\n";
+  using server::appendMetricHeader, server::appendMetricSample;
+  appendMetricHeader(out, "rummy_redis_up", "gauge", "Whether the connection to Redis is up.");
+  appendMetricSample(out, "rummy_redis_up", "", up.load());
+  appendMetricHeader(out, "rummy_redis_commands_total", "counter", "Commands sent to Redis.");
+  appendMetricSample(out, "rummy_redis_commands_total", "", commands.load());
+  appendMetricHeader(out, "rummy_redis_failures_total", "counter",
+                     "Commands without a reply (Redis down, the link dropped or too slow).");
+  appendMetricSample(out, "rummy_redis_failures_total", "", failures.load());
+  appendMetricHeader(out, "rummy_redis_reconnects_total", "counter", "Connections to Redis made.");
+  appendMetricSample(out, "rummy_redis_reconnects_total", "", reconnects.load());
+  appendMetricHeader(out, "rummy_redis_rtt_seconds", "histogram", "Round-trip time of Redis commands.");
   std::uint64_t cumulative = 0;
   for (std::size_t i = 0; i < BUCKETS.size(); ++i) {
     cumulative += rttBuckets[i].load(std::memory_order_relaxed);
     char bound[32];
     std::snprintf(bound, sizeof bound, "%g", static_cast<double>(BUCKETS[i]) / 1e6);
-    line(std::string("rummy_redis_rtt_seconds_bucket{le=\"") + bound + "\"}", cumulative);
+    appendMetricSample(out, "rummy_redis_rtt_seconds_bucket", std::string("le=\"") + bound + "\"",
+                       cumulative);
   }
-  line("rummy_redis_rtt_seconds_bucket{le=\"+Inf\"}", rttCount.load());
-  char sum[32];
-  std::snprintf(sum, sizeof sum, "%.6f", static_cast<double>(rttSumMicros.load()) / 1e6);
-  out += std::string("rummy_redis_rtt_seconds_sum ") + sum + "\n";
-  line("rummy_redis_rtt_seconds_count", rttCount.load());
+  appendMetricSample(out, "rummy_redis_rtt_seconds_bucket", "le=\"+Inf\"", rttCount.load());
+  appendMetricSample(out, "rummy_redis_rtt_seconds_sum", "", static_cast<double>(rttSumMicros.load()) / 1e6);
+  appendMetricSample(out, "rummy_redis_rtt_seconds_count", "", rttCount.load());
 }
 
 }  // namespace rummy::redis

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "MetricsText.h"
+
 namespace rummy::rooms {
 namespace {
 
@@ -181,10 +183,9 @@ void SharedRoomLobby::restoreRooms() {
 
 void SharedRoomLobby::appendMetrics(std::string& out) const {
   mRedis->metrics().appendTo(out);
-  out +=
-      "# HELP rummy_rooms_redirects_total Joins answered with the address of the room's node.\n"
-      "# TYPE rummy_rooms_redirects_total counter\n";
-  out += "rummy_rooms_redirects_total " + std::to_string(mShared->redirects()) + "\n";
+  server::appendMetricHeader(out, "rummy_rooms_redirects_total", "counter",
+                             "Joins answered with the address of the room's node.");
+  server::appendMetricSample(out, "rummy_rooms_redirects_total", "", mShared->redirects());
 }
 
 }  // namespace rummy::rooms
