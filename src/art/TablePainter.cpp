@@ -143,7 +143,7 @@ PixelCanvas TablePainter::paintDialogPanel(int width, int height) {
   // Dark like the seat panels, so light labels read on it; the header band is a fixed share of the
   // height, so a panel stretched to another height keeps its proportions.
   Shape plate = roundedRect(4, 4, w - 4, h - 4, 28);
-  float header = h * 0.2f;
+  float header = h * DIALOG_HEADER_SHARE;
   c.fill(inflate(plate, 4), Rgba{0, 0, 0, 110});
   c.fill(plate, linearGradient(0, 0, Rgba{28, 52, 40, 250}, 0, h, Rgba{10, 22, 16, 250}));
   Shape band = intersect(inflate(plate, -6), roundedRect(0, 0, w, header, 0));

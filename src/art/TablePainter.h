@@ -23,6 +23,8 @@ class TablePainter {
   // A soft light around the seat whose turn it is.
   static PixelCanvas paintGlow(int diameter);
   static PixelCanvas paintButton(int width, int height, ButtonStyle style);
+  // The share of a dialog panel's height that its header band takes, at the top.
+  static constexpr float DIALOG_HEADER_SHARE = 0.2f;
   static PixelCanvas paintDialogPanel(int width, int height);
   static PixelCanvas paintHintBubble(int width, int height);
   static PixelCanvas paintCoin(int diameter);

@@ -2,6 +2,7 @@
 
 #include "art/ArtFonts.h"
 #include "art/ArtTextures.h"
+#include "art/TablePainter.h"
 #include "platform/core/Button.h"
 #include "platform/core/Image.h"
 #include "platform/core/Text.h"
@@ -43,6 +44,15 @@ Object& Widgets::label(Object& parent, std::string name, std::string text, float
   t.fontSize = fontSize;
   t.color = color;
   return o;
+}
+
+Object& Widgets::dialogPanel(Object& parent, std::string name, platform::Vec2 size,
+                             const std::string& title) {
+  Object& panel = parent.addChild(std::move(name));
+  picture(panel, "bg", TablePictures::DIALOG_PANEL, size);
+  const float bandCentre = size.y / 2 - size.y * TablePainter::DIALOG_HEADER_SHARE / 2;
+  label(panel, "title", title, 46, platform::colors::WHITE, {size.x - 80, 80}, {0, bandCentre, 0});
+  return panel;
 }
 
 Object& Widgets::button(Object& parent, std::string name, std::string text, std::string_view pictureName,

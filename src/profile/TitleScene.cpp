@@ -114,11 +114,8 @@ void buildBalance(Object& parent, TitleSceneScript& script) {
 }
 
 Object& buildDialogPanel(Object& parent, std::string name, Vec2 size, const std::string& title) {
-  Object& panel = parent.addChild(std::move(name));
+  Object& panel = Widgets::dialogPanel(parent, std::move(name), size, title);
   panel.setLocalPosition({0, HIDDEN_Y, 0});
-  Widgets::picture(panel, "bg", TablePictures::DIALOG_PANEL, size);
-  Widgets::label(panel, "title", title, 46, platform::colors::WHITE, {size.x - 80, 80},
-                 {0, size.y / 2 - 50, 0});
   return panel;
 }
 

@@ -122,12 +122,9 @@ void buildShareDialog(Object& parent, Object& controller, GameManager& game) {
 
 Object& buildDialogPanel(Object& parent, std::string name, Vec2 size, float hiddenY,
                          const std::string& title) {
-  Object& panel = parent.addChild(std::move(name));
+  Object& panel = Widgets::dialogPanel(parent, std::move(name), size, title);
   panel.setLocalPosition({0, hiddenY, 0});
   panel.setSize(size);
-  Widgets::picture(panel, "bg", TablePictures::DIALOG_PANEL, size);
-  Widgets::label(panel, "title", title, 46, platform::colors::WHITE, {size.x - 80, 80},
-                 {0, size.y / 2 - 70, 0});
   return panel;
 }
 
