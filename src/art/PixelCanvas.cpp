@@ -219,10 +219,6 @@ void PixelCanvas::blend(int x, int y, Rgba c, float coverage) {
   if (sa > 0) blendPixel(&mPixels[(static_cast<size_t>(y) * mWidth + x) * 4], c, sa);
 }
 
-// Walks the shape's box row by row. A pixel's coverage is 0.5 - distance at its centre, clamped to 0..1;
-// `makeRun(y)` gives the row's painter, told of each partly covered pixel (`edge`) and of each run of wholly
-// covered ones (`covered`). With a bounding distance one value settles a run of pixels either side of the
-// edge; otherwise every pixel's distance is asked.
 PixelCanvas::PixelBox PixelCanvas::boxOf(Bounds b) const {
   return {std::max(0, static_cast<int>(std::floor(b.x0)) - 1),
           std::max(0, static_cast<int>(std::floor(b.y0)) - 1),
@@ -230,6 +226,10 @@ PixelCanvas::PixelBox PixelCanvas::boxOf(Bounds b) const {
           std::min(mHeight - 1, static_cast<int>(std::ceil(b.y1)) + 1)};
 }
 
+// Walks the shape's box row by row. A pixel's coverage is 0.5 - distance at its centre, clamped to 0..1;
+// `makeRun(y)` gives the row's painter, told of each partly covered pixel (`edge`) and of each run of wholly
+// covered ones (`covered`). With a bounding distance one value settles a run of pixels either side of the
+// edge; otherwise every pixel's distance is asked.
 template <class MakeRun>
 void PixelCanvas::scan(const Shape& shape, MakeRun makeRun) {
   const auto [x0, y0, x1, y1] = boxOf(shape.bounds);

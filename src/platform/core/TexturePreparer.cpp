@@ -1,7 +1,6 @@
 #include "platform/core/TexturePreparer.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 namespace rummy::platform {
 
@@ -25,12 +24,20 @@ void TexturePreparer::Batch::work() {
 }
 
 void TexturePreparer::prepare(const DrawList& list) {
+  // Asked at every drawn frame: nothing is allocated unless a picture waits.
+  std::vector<std::shared_ptr<const TextureData>> waiting;
+  const TextureData* previous = nullptr;
+  for (const DrawCommand& c : list.commands) {
+    if (!c.texture || c.texture == previous) continue;
+    previous = c.texture;
+    if (c.texture->awaitsPreparation())
+      if (auto owned = c.texture->weak_from_this().lock()) waiting.push_back(std::move(owned));
+  }
+  if (waiting.empty()) return;
+  std::sort(waiting.begin(), waiting.end());
+  waiting.erase(std::unique(waiting.begin(), waiting.end()), waiting.end());
   auto batch = std::make_shared<Batch>();
-  std::unordered_set<const TextureData*> seen;
-  for (const DrawCommand& c : list.commands)
-    if (c.texture && seen.insert(c.texture).second && c.texture->awaitsPreparation())
-      if (auto owned = c.texture->weak_from_this().lock()) batch->textures.push_back(std::move(owned));
-  if (batch->textures.empty()) return;
+  batch->textures = std::move(waiting);
   const std::size_t threads = std::min<std::size_t>(mWorkers, batch->textures.size());
   for (std::size_t i = 0; i < threads; ++i) mThreads.emplace_back([batch] { batch->work(); });
   mBatches.push_back(std::move(batch));

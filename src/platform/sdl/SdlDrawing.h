@@ -8,10 +8,9 @@
 // and draw the rest as a fan of textured triangles. Textures are uploaded on first use and again when
 // their version changes: as they are to a GPU (which keeps its own copy, so the texture's pixels are given
 // back), in software written straight into the texture as ARGB8888 (the format SDL's blitters have fast
-// paths for). With the software
-// renderer, sprites drawn at another size are scaled once (area averaging) and cached, since stretching
-// every frame would cost more than the whole frame's budget; of a sprite larger than the canvas only the part
-// inside it is scaled. Unused textures are dropped after a while.
+// paths for). With the software renderer, sprites drawn at another size are scaled once (area averaging)
+// and cached, since stretching every frame would cost more than the whole frame's budget; of a sprite
+// larger than the canvas only the part inside it is scaled. Unused textures are dropped after a while.
 
 #include <SDL.h>
 
