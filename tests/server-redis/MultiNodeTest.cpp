@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -263,7 +264,16 @@ TEST_F(MultiNodeTest, WhileRedisIsAwayRunningRoomsCarryOnAndJoinsAreRefusedUntil
     std::this_thread::sleep_for(50ms);
   }
   EXPECT_EQ(frame.op, static_cast<std::uint8_t>(ServerOp::JOINED)) << "accepted once Redis is back";
-  // Redis came back empty: the running room was filed again by its node, with its two seats taken.
+  // Redis came back empty: the running room is filed again by its node, with its two seats taken, once that
+  // node has its own link back (which may be after the newcomer's node has).
+  bool filedAgain = false;
+  for (auto deadline = std::chrono::steady_clock::now() + 5s;
+       !filedAgain && std::chrono::steady_clock::now() < deadline;) {
+    const auto rooms = listed(2);
+    filedAgain = std::find(rooms.begin(), rooms.end(), "running") != rooms.end();
+    if (!filedAgain) std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_TRUE(filedAgain);
   auto late = user(2, "late");
   late->send(JoinRoomFrame{"running"});
   EXPECT_EQ(joined(late, "late").actors, (std::vector<std::uint32_t>{1, 2, 3}));
