@@ -3,21 +3,16 @@
 // port with the path "/rooms" (ws for http, wss for https). A value must be a ws or wss address.
 
 #include <optional>
-#include <string>
 #include <string_view>
+
+#include "online/AddressSetting.h"
 
 namespace rummy::online {
 
 inline constexpr const char* ROOMS_URL_ENVIRONMENT = "RUMMY_ROOMS_URL";
 
-struct RoomsUrlSetting {
-  std::string url;
-  std::string error;  // why the chosen value is refused
-  bool ok() const { return error.empty(); }
-};
-
 // `environmentValue` is RUMMY_ROOMS_URL's value or null; `serverUrl` the game server's API address.
-RoomsUrlSetting resolveRoomsUrl(std::optional<std::string_view> flagValue, const char* environmentValue,
-                                std::string_view serverUrl);
+AddressSetting resolveRoomsUrl(std::optional<std::string_view> flagValue, const char* environmentValue,
+                               std::string_view serverUrl);
 
 }  // namespace rummy::online

@@ -1,25 +1,19 @@
 #include "online/StoreLink.h"
 
-#include "platform/net/Url.h"
-
 namespace rummy::online {
 
-namespace {
-
-StoreLinkSetting checked(std::string_view value, std::string_view source) {
-  if (!platform::parseUrl(value)) return {{}, std::string(source) + " is not an http:// or https:// address"};
-  return {std::string(value), {}};
-}
-
-}  // namespace
-
-StoreLinkSetting resolveStoreLink(std::optional<std::string_view> flagValue, const char* environmentValue,
-                                  std::string_view serverUrl) {
-  if (flagValue && !flagValue->empty()) return checked(*flagValue, "--store-link");
-  if (environmentValue && *environmentValue) return checked(environmentValue, STORE_LINK_ENVIRONMENT);
-  auto server = platform::parseUrl(serverUrl);
-  if (!server) return {{}, "the game server's address gives no page to link to"};
-  return {std::string(server->secure ? "https://" : "http://") + server->hostHeader() + "/play/", {}};
+AddressSetting resolveStoreLink(std::optional<std::string_view> flagValue, const char* environmentValue,
+                                std::string_view serverUrl) {
+  static constexpr AddressChoice STORE_LINK{
+      "--store-link",
+      STORE_LINK_ENVIRONMENT,
+      "an http:// or https:// address",
+      [](std::string_view value) { return platform::parseUrl(value).has_value(); },
+      [](const platform::Url& server) {
+        return std::string(server.secure ? "https://" : "http://") + server.hostHeader() + "/play/";
+      },
+      "the game server's address gives no page to link to"};
+  return chooseAddress(STORE_LINK, flagValue, environmentValue, serverUrl);
 }
 
 }  // namespace rummy::online

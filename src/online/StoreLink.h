@@ -5,21 +5,16 @@
 // https address.
 
 #include <optional>
-#include <string>
 #include <string_view>
+
+#include "online/AddressSetting.h"
 
 namespace rummy::online {
 
 inline constexpr const char* STORE_LINK_ENVIRONMENT = "RUMMY_STORE_LINK";
 
-struct StoreLinkSetting {
-  std::string url;
-  std::string error;  // why the chosen value is refused
-  bool ok() const { return error.empty(); }
-};
-
 // `environmentValue` is RUMMY_STORE_LINK's value or null; `serverUrl` the game server's API address.
-StoreLinkSetting resolveStoreLink(std::optional<std::string_view> flagValue, const char* environmentValue,
-                                  std::string_view serverUrl);
+AddressSetting resolveStoreLink(std::optional<std::string_view> flagValue, const char* environmentValue,
+                                std::string_view serverUrl);
 
 }  // namespace rummy::online
