@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace rummy::art {
 namespace {
@@ -58,6 +59,8 @@ Shape capsule(Point a, Point b, float radius) {
 }
 
 Shape polygon(std::vector<Point> v) {
+  // No points cover nothing.
+  if (v.empty()) return {[](float, float) { return std::numeric_limits<float>::max(); }, {}};
   Bounds box{v[0].x, v[0].y, v[0].x, v[0].y};
   for (const Point& p : v) box = merge(box, {p.x, p.y, p.x, p.y});
   // Each edge from a vertex to the one before it, with its squared length worked out once.

@@ -129,6 +129,7 @@ std::vector<NamedShape> shapes() {
        [] {
          return polygon({{10, 10}, {100, 20}, {100, 20}, {60, 75}});
        }},
+      {"polygon of no points", [] { return polygon({}); }},
       {"ring", [] { return ring(60, 40, 28, 7); }},
       {"unite", [] { return unite(circle(35, 40, 25), roundedRect(50, 10, 110, 60, 6)); }},
       {"intersect", [] { return intersect(circle(60, 40, 38), roundedRect(0, 0, W, 36, 0)); }},
