@@ -88,9 +88,12 @@ class PostgresProfileStoreTest : public ::testing::Test {
     options.healthProbeInterval = probeInterval;
     return std::make_unique<PostgresProfileStore>(std::move(options));
   }
-  // Ends every session the store holds, as a database restart or an operator would.
+  // Ends every session the store holds, as a database restart or an operator would, and waits until each
+  // has ended: one still ending could take the store's next statement.
   void dropStoreConnections() {
-    admin("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = 'rummy-server'");
+    admin(
+        "SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity WHERE application_name = "
+        "'rummy-server'");
   }
 
   std::unique_ptr<PostgresProcess> mPostgres;
