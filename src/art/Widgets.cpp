@@ -49,6 +49,7 @@ Object& Widgets::label(Object& parent, std::string name, std::string text, float
 Object& Widgets::dialogPanel(Object& parent, std::string name, platform::Vec2 size,
                              const std::string& title) {
   Object& panel = parent.addChild(std::move(name));
+  panel.setSize(size);
   picture(panel, "bg", TablePictures::DIALOG_PANEL, size);
   const float bandCentre = size.y / 2 - size.y * TablePainter::DIALOG_HEADER_SHARE / 2;
   label(panel, "title", title, 46, platform::colors::WHITE, {size.x - 80, 80}, {0, bandCentre, 0});

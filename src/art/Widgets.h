@@ -27,7 +27,8 @@ class Widgets {
   static platform::Object& button(platform::Object& parent, std::string name, std::string text,
                                   std::string_view pictureName, platform::Vec2 size, platform::Vec3 position,
                                   std::function<void()> onClick);
-  // A dialog's panel of `size` with `title` centred in its header band; the caller places it.
+  // A dialog's panel of `size` (its own size too) with `title` centred in its header band; the caller
+  // places it.
   static platform::Object& dialogPanel(platform::Object& parent, std::string name, platform::Vec2 size,
                                        const std::string& title);
   // A bold label with a soft drop shadow: a dark copy named `name` + "_shadow" just below and right of it.

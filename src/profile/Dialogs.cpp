@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/core/Button.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Text.h"
 #include "platform/core/TextField.h"
 #include "platform/core/Tween.h"
@@ -12,6 +13,7 @@ namespace rummy {
 
 using platform::Object;
 using platform::Ref;
+using platform::Vec3;
 
 // ---- the family --------------------------------------------------------------------------------------
 
@@ -30,7 +32,23 @@ void Dialog::show() {
 
 void Dialog::hide() {
   isShowing = false;
-  slideTo(hiddenY());
+  slideTo(parkedY());
+}
+
+void Dialog::update() {
+  Object* panel = mDialog.get();
+  if (!panel || isShowing || mSlide.isRunning()) return;
+  Vec3 position = panel->localPosition();
+  // Only a panel that waits at or above its hiding place moves: one placed on screen stays.
+  if (position.y < hiddenY() || position.y == parkedY()) return;
+  position.y = parkedY();
+  panel->setLocalPosition(position);
+}
+
+float Dialog::parkedY() const {
+  const Object* panel = mDialog.get();
+  const float lowerEdge = panel ? panel->size().y * panel->localScale().y / 2 : 0;
+  return std::max(hiddenY(), engine().canvas().referenceResolution().y / 2 + lowerEdge + PARKED_CLEARANCE);
 }
 
 void Dialog::slideTo(float y) {

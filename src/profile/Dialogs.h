@@ -55,6 +55,8 @@ class Dialog : public platform::Component {
  public:
   static constexpr float SLIDE_SECONDS = 0.3f;
   static constexpr float HIDDEN_Y = 1000.0f;
+  // Kept between a parked panel's lower edge and the top of what the canvas shows.
+  static constexpr float PARKED_CLEARANCE = 20.0f;
 
   // Set by the scene builder: the sliding panel and, where the dialog has them, its labels (objects with
   // a `Text`).
@@ -69,12 +71,17 @@ class Dialog : public platform::Component {
 
  protected:
   void start() override;
+  // Keeps a hidden panel parked out of sight when the canvas grows taller (a tablet's shape).
+  void update() override;
   virtual float hiddenY() const { return HIDDEN_Y; }
   void showBackground(bool visible);
   RoomDialogHost* roomHost() const { return dynamic_cast<RoomDialogHost*>(mGameComp); }
   static void setLabel(platform::Ref<platform::Object>& label, std::string_view text);
 
  private:
+  // `hiddenY()`, or higher where the canvas shows more than a phone's 1080 units and the panel's lower edge
+  // would show at the top.
+  float parkedY() const;
   void slideTo(float y);
   platform::TweenHandle mSlide;  // a new show or hide restarts the slide
 };

@@ -124,7 +124,6 @@ Object& buildDialogPanel(Object& parent, std::string name, Vec2 size, float hidd
                          const std::string& title) {
   Object& panel = Widgets::dialogPanel(parent, std::move(name), size, title);
   panel.setLocalPosition({0, hiddenY, 0});
-  panel.setSize(size);
   return panel;
 }
 

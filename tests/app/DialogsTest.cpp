@@ -205,5 +205,32 @@ TEST_F(DialogsTest, PickerMarksExactlyTheChosenPictureAndDialogsWorkWithoutATabl
   EXPECT_FALSE(info.isShowing);
 }
 
+// A tablet's canvas is 1440 units tall: a 600-unit panel parked at 1000 would show its lower 20 units.
+TEST_F(DialogsTest, ATallPanelWaitsOutOfSightOnATabletAndAtTheUsualPlaceOnAPhone) {
+  auto& dialog = makeDialog<ShareRoomCodeDialog>();
+  dialog.mDialog->setSize({1000, 600});
+  const float tabletParked = 720 + 300 + Dialog::PARKED_CLEARANCE;
+  engine.canvas().setReferenceResolution({1920, 1440});
+  run.stepFrames(1);
+  EXPECT_EQ(dialog.mDialog->localPosition(), (platform::Vec3{0, tabletParked, 0})) << "moved up while hidden";
+
+  dialog.show("", "48213");
+  run.runFor(0.35);
+  EXPECT_EQ(dialog.mDialog->localPosition(), (platform::Vec3{0, 0, 0})) << "a shown panel stays";
+  dialog.hide();
+  run.runFor(0.35);
+  EXPECT_EQ(dialog.mDialog->localPosition(), (platform::Vec3{0, tabletParked, 0}));
+
+  // Back to a phone's shape, and a short panel on a tablet: the usual place.
+  engine.canvas().setReferenceResolution({1920, 1080});
+  run.stepFrames(1);
+  EXPECT_EQ(dialog.mDialog->localPosition(), (platform::Vec3{0, Dialog::HIDDEN_Y, 0}));
+  auto& info = makeDialog<ResultDialog>();
+  info.mDialog->setSize({900, 400});
+  engine.canvas().setReferenceResolution({1920, 1440});
+  run.stepFrames(1);
+  EXPECT_EQ(info.mDialog->localPosition(), (platform::Vec3{0, Dialog::HIDDEN_Y, 0}));
+}
+
 }  // namespace
 }  // namespace rummy
