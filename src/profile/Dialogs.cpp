@@ -39,9 +39,10 @@ void Dialog::update() {
   Object* panel = mDialog.get();
   if (!panel || isShowing || mSlide.isRunning()) return;
   Vec3 position = panel->localPosition();
+  const float parked = parkedY();
   // Only a panel that waits at or above its hiding place moves: one placed on screen stays.
-  if (position.y < hiddenY() || position.y == parkedY()) return;
-  position.y = parkedY();
+  if (position.y < hiddenY() || position.y == parked) return;
+  position.y = parked;
   panel->setLocalPosition(position);
 }
 
