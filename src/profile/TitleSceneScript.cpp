@@ -105,7 +105,7 @@ bool TitleSceneScript::isLoggedIn() const {
 void TitleSceneScript::readStoredValues() {
   platform::SettingsStore& store = Preferences::store();
   if (store.hasKey(PREF_CURRENCY)) {
-    std::int64_t chips = ChipBalance::parse(store.getText(PREF_CURRENCY));
+    std::int64_t chips = ChipBalance::readStored(store, PREF_CURRENCY);
     if (chips < ChipBalance::LOW_BALANCE) chips = ChipBalance::BONUS;
     mChips = chips;
     showBalance();
@@ -127,8 +127,7 @@ void TitleSceneScript::readStoredValues() {
 }
 
 std::int64_t TitleSceneScript::getPlayerChips() {
-  std::int64_t chips =
-      ChipBalance::parse(Preferences::store().getText(PREF_CURRENCY, ChipBalance::DEFAULT_TEXT));
+  std::int64_t chips = ChipBalance::readStored(Preferences::store(), PREF_CURRENCY);
   if (chips < ChipBalance::LOW_BALANCE) {
     chips = Chips::add(chips, ChipBalance::BONUS);
     showHint("Congratulations, you got a bonus of " + std::to_string(ChipBalance::BONUS) + " chips", 5);

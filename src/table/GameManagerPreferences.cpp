@@ -11,7 +11,7 @@ namespace rummy::table {
 
 std::int64_t GameManager::getPlayerChips() {
   platform::SettingsStore& store = Preferences::store();
-  std::int64_t chips = ChipBalance::parse(store.getText(PREF_CURRENCY, ChipBalance::DEFAULT_TEXT));
+  std::int64_t chips = ChipBalance::readStored(store, PREF_CURRENCY);
   if (chips < ChipBalance::LOW_BALANCE) {
     chips = Chips::add(chips, ChipBalance::BONUS);
     showHint("Congratulations, you got a bonus of " + std::to_string(ChipBalance::BONUS) + " chips", 5);
