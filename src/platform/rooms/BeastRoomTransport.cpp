@@ -1,8 +1,9 @@
 #include "platform/rooms/BeastRoomTransport.h"
 
-#include "platform/rooms/RoomSocket.h"
+#include "platform/net/ByteStream.h"
 #include "platform/rooms/UpgradeReadLimit.h"
 
+#include <boost/asio/ssl/context.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/websocket.hpp>
 
@@ -19,7 +20,21 @@ using tcp = asio::ip::tcp;
 
 constexpr std::chrono::seconds HANDSHAKE_TIMEOUT{10};  // the upgrade and the closing handshake
 
-// One WebSocket stream type for ws and wss alike: what differs lies in the RoomSocket underneath.
+// Every connection checks the system's certificate store afresh.
+std::shared_ptr<asio::ssl::context> makeTlsContext() {
+  auto tls = std::make_shared<asio::ssl::context>(asio::ssl::context::tls_client);
+  boost::system::error_code ignored;
+  tls->set_default_verify_paths(ignored);
+  tls->set_verify_mode(asio::ssl::verify_peer);
+  return tls;
+}
+
+std::unique_ptr<ByteStream> makeByteStream(asio::io_context& context, const RoomServerAddress& address) {
+  if (address.secure) return makeTlsByteStream(context, makeTlsContext(), address.host);
+  return makePlainByteStream(context);
+}
+
+// One WebSocket stream type for ws and wss alike: what differs lies in the ByteStream underneath.
 class WebSocketTransport final : public RoomTransport,
                                  public std::enable_shared_from_this<WebSocketTransport> {
  public:
@@ -27,8 +42,7 @@ class WebSocketTransport final : public RoomTransport,
       : mAddress(std::move(address)),
         mHandlers(std::move(handlers)),
         mResolver(context),
-        mWs(context.get_executor(),
-            mAddress.secure ? makeTlsRoomSocket(context, mAddress.host) : makePlainRoomSocket(context)) {}
+        mWs(context.get_executor(), makeByteStream(context, mAddress)) {}
 
   void start() override {
     mResolver.async_resolve(
@@ -62,23 +76,26 @@ class WebSocketTransport final : public RoomTransport,
     mEnded = true;
     mHandlers = {};
     mResolver.cancel();
-    socket().close();
+    bytes().close();
   }
 
   bool idle() const override { return !mWriting && mQueue.empty(); }
 
  private:
-  RoomSocket& socket() { return mWs.next_layer().next_layer().socket(); }
+  ByteStream& bytes() { return mWs.next_layer().next_layer().bytes(); }
 
   void onResolved(boost::system::error_code error, tcp::resolver::results_type results) {
     if (mEnded) return;
     if (error) return finish(TransportEnd::Stage::Resolve, error);
-    socket().connect(results,
-                     [self = shared_from_this()](TransportEnd::Stage stage, boost::system::error_code error) {
-                       if (self->mEnded) return;
-                       if (error) return self->finish(stage, error);
-                       self->upgrade();
-                     });
+    bytes().connect({results.begin(), results.end()},
+                    [self = shared_from_this()](ByteStream::Stage stage, boost::system::error_code error) {
+                      if (self->mEnded) return;
+                      if (error)
+                        return self->finish(stage == ByteStream::Stage::Tls ? TransportEnd::Stage::Tls
+                                                                            : TransportEnd::Stage::Connect,
+                                            error);
+                      self->upgrade();
+                    });
   }
 
   void upgrade() {
@@ -169,14 +186,14 @@ class WebSocketTransport final : public RoomTransport,
     }
     auto handlers = std::move(mHandlers);
     mHandlers = {};
-    socket().close();
+    bytes().close();
     if (handlers.ended) handlers.ended(end);
   }
 
   RoomServerAddress mAddress;
   Handlers mHandlers;
   tcp::resolver mResolver;
-  websocket::stream<UpgradeReadLimit<RoomSocketStream>> mWs;
+  websocket::stream<UpgradeReadLimit<AsyncByteStream>> mWs;
   beast::flat_buffer mReadBuffer;
   std::deque<std::vector<std::uint8_t>> mQueue;
   websocket::close_reason mCloseReason;

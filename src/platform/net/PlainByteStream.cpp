@@ -1,4 +1,4 @@
-#include "platform/rooms/RoomSocket.h"
+#include "platform/net/ByteStream.h"
 
 #include <boost/asio/connect.hpp>
 #include <boost/beast/websocket/teardown.hpp>
@@ -9,12 +9,11 @@ namespace {
 namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
 
-class PlainRoomSocket final : public RoomSocket {
+class PlainByteStream final : public ByteStream {
  public:
-  explicit PlainRoomSocket(asio::io_context& context) : mSocket(context) {}
+  explicit PlainByteStream(asio::io_context& io) : mSocket(io) {}
 
-  void connect(const tcp::resolver::results_type& endpoints,
-               std::function<void(TransportEnd::Stage, boost::system::error_code)> done) override {
+  void connect(std::vector<tcp::endpoint> endpoints, Connected done) override {
     asio::async_connect(
         mSocket, endpoints,
         [this, done = std::move(done)](boost::system::error_code error, const tcp::endpoint&) {
@@ -22,7 +21,7 @@ class PlainRoomSocket final : public RoomSocket {
             boost::system::error_code ignored;
             mSocket.set_option(tcp::no_delay(true), ignored);
           }
-          done(TransportEnd::Stage::Connect, error);
+          done(Stage::Connect, error);
         });
   }
 
@@ -49,8 +48,8 @@ class PlainRoomSocket final : public RoomSocket {
 
 }  // namespace
 
-std::unique_ptr<RoomSocket> makePlainRoomSocket(asio::io_context& context) {
-  return std::make_unique<PlainRoomSocket>(context);
+std::unique_ptr<ByteStream> makePlainByteStream(asio::io_context& io) {
+  return std::make_unique<PlainByteStream>(io);
 }
 
 }  // namespace rummy::platform
