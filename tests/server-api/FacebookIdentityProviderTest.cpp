@@ -78,8 +78,8 @@ TEST_F(FacebookIdentityProviderTest, AsksDebugTokenWithTheAppCredentialsAndTrust
     }
   }
   ASSERT_FALSE(mStandIn.requests().empty());
-  std::string target(mStandIn.requests()[0].target());
-  EXPECT_EQ(target, "/v19.0/debug_token?input_token=EAAB%2Btok%2Fen%3D&access_token=1234%7Cs3cret");
+  EXPECT_EQ(mStandIn.requests()[0].target,
+            "/v19.0/debug_token?input_token=EAAB%2Btok%2Fen%3D&access_token=1234%7Cs3cret");
 }
 
 TEST_F(FacebookIdentityProviderTest, UnreachableOrUntrustedServiceIsUnavailable) {
