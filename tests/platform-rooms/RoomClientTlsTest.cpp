@@ -36,14 +36,14 @@ using tcp = asio::ip::tcp;
 using namespace std::chrono_literals;
 using namespace roomprotocol;
 
-struct PeerRecord {
+struct TlsPeerRecord {
   std::optional<HelloFrame> hello;
   int closeCodeFromClient = 0;
   std::string closeReasonFromClient;
   bool done = false;
 };
 
-asio::awaitable<void> greetOnce(tcp::acceptor& acceptor, asio::ssl::context& tls, PeerRecord& record) {
+asio::awaitable<void> greetOnce(tcp::acceptor& acceptor, asio::ssl::context& tls, TlsPeerRecord& record) {
   std::optional<websocket::stream<beast::ssl_stream<tcp::socket>>> socket;
   try {
     socket.emplace(co_await acceptor.async_accept(asio::use_awaitable), tls);
@@ -112,7 +112,7 @@ class RoomClientTls : public ::testing::Test {
   tcp::acceptor mAcceptor{mIo, {asio::ip::make_address("127.0.0.1"), 0}};
   testing::TempFolder mFolder;
   std::optional<std::string> mPreviousCertFile;
-  PeerRecord mRecord;
+  TlsPeerRecord mRecord;
   RoomEventRecorder mSeen;
 };
 
