@@ -1,5 +1,6 @@
 #include "RoomConnection.h"
 
+#include "BeastHttpMessage.h"
 #include "RoomService.h"
 #include "room-protocol/RoomFrameCodec.h"
 
@@ -60,7 +61,7 @@ void RoomConnection::start(server::HttpRequest upgrade) {
         self->mTimerDeadline =
             self->mLastActivity + std::chrono::seconds(self->mService.limits().handshakeTimeoutSeconds);
         self->armTimer();
-        auto request = std::make_shared<server::HttpRequest>(std::move(upgrade));
+        auto request = std::make_shared<server::BeastRequest>(server::toBeast(upgrade));
         self->mSocket.async_accept(*request, [self, request](beast::error_code ec) {
           if (ec) {
             self->terminate();

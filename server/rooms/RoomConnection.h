@@ -4,7 +4,7 @@
 // rooms deliver into from any thread, with the slow-consumer close. What a frame asks for is the
 // RoomRequestHandler's part.
 
-#include "HttpService.h"
+#include "HttpMessage.h"
 #include "Protocol.h"
 #include "RoomRequestHandler.h"
 #include "TokenBucket.h"
