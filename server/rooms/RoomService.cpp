@@ -32,8 +32,7 @@ void RoomService::accept(server::TcpSocket socket, server::HttpRequest upgrade, 
     ++mMetrics.connections;
     ++mMetrics.connectionsTotal;
   }
-  auto session =
-      std::make_shared<RoomConnection>(std::move(socket.socket), *this, std::move(remoteAddress), reject);
+  auto session = std::make_shared<RoomConnection>(std::move(socket), *this, std::move(remoteAddress), reject);
   mSessions.add(session);
   session->start(std::move(upgrade));
 }
