@@ -60,10 +60,6 @@ class HttpHeaders {
     });
     return found == mFields.end() ? std::string_view() : std::string_view(found->value);
   }
-  bool has(std::string_view name) const {
-    return std::any_of(mFields.begin(), mFields.end(),
-                       [name](const HttpField& field) { return equalsIgnoringCase(field.name, name); });
-  }
   // Replaces every field under `name` with one at the end, which is where Beast's `set` puts it too.
   void set(std::string_view name, std::string_view value) {
     std::erase_if(mFields, [name](const HttpField& field) { return equalsIgnoringCase(field.name, name); });
