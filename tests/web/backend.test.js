@@ -285,6 +285,86 @@ test('a frame taller than the table is drawn between the table\'s rows only', ()
   assert.equal(wide.calls.filter((c) => c[0] === 'clip').length, 0, 'a landscape frame needs no clip');
 });
 
+// ---- text entry ---------------------------------------------------------------------------------------
+
+test('a change of the entry is one edit: erase from the end, then add', () => {
+  const cases = [
+    ['', 'Ada', 0, 'Ada'],
+    ['Ada', 'Ad', 1, ''],
+    ['teh', 'the', 2, 'he'],           // autocorrect rewrites a word
+    ['Zoë', 'Zoé', 1, 'é'],
+    ['a\u{1F600}', 'a', 1, ''],         // one code point, two UTF-16 units
+    ['12345', '12345', 0, ''],
+  ];
+  for (const [before, after, erase, text] of cases)
+    assert.deepEqual(RummyWeb.textEdit(before, after), { erase, text }, before + ' -> ' + after);
+});
+
+// An input element as far as the entry uses it.
+function fakeInput() {
+  const listeners = {};
+  const doc = { activeElement: null };
+  const attributes = {};
+  const element = {
+    value: '', inputMode: '', style: {}, ownerDocument: doc, blurs: 0, focuses: 0,
+    addEventListener(name, listener) { listeners[name] = listener; },
+    setAttribute(name, value) { attributes[name] = value; },
+    removeAttribute(name) { delete attributes[name]; },
+    focus() { ++this.focuses; doc.activeElement = this; },
+    blur() { ++this.blurs; doc.activeElement = null; },
+    setSelectionRange() {},
+  };
+  return { element, listeners, attributes };
+}
+
+test('the entry hands on what is typed and follows what the field kept', () => {
+  const { element, listeners, attributes } = fakeInput();
+  const got = [];
+  const entry = new RummyWeb.TextEntry(element, {
+    edit: (erase, text) => got.push(['edit', erase, text]),
+    enter: () => got.push(['enter']),
+  });
+  entry.follow('', true, 10, 20, 200, 40);
+  assert.equal(element.inputMode, 'numeric');
+  assert.equal(attributes.pattern, '[0-9]*');
+  assert.deepEqual([element.style.left, element.style.top, element.style.width, element.style.height],
+                   ['10px', '20px', '200px', '40px']);
+
+  element.value = 'x12';
+  listeners.input();
+  assert.deepEqual(got.pop(), ['edit', 0, 'x12']);
+  // The field kept the digits: the element shows them, and the next change is told against them.
+  entry.follow('12', true, 10, 20, 200, 40);
+  assert.equal(element.value, '12');
+  element.value = '1';
+  listeners.input();
+  assert.deepEqual(got.pop(), ['edit', 1, '']);
+
+  let prevented = false;
+  listeners.keydown({ key: 'Enter', isComposing: false, preventDefault: () => { prevented = true; } });
+  assert.deepEqual(got.pop(), ['enter']);
+  assert.ok(prevented);
+  listeners.keydown({ key: 'Enter', isComposing: true, preventDefault() {} });
+  listeners.keydown({ key: 'a', isComposing: false, preventDefault() {} });
+  assert.equal(got.length, 0, 'a composing Enter and other keys are the element\'s');
+
+  entry.follow('Ada', false, 10, 20, 200, 40);
+  assert.equal(element.inputMode, 'text');
+  assert.equal(attributes.pattern, undefined);
+});
+
+test('the entry takes the focus once, again on a tap (a put-away keyboard comes back), and lets go', () => {
+  const { element } = fakeInput();
+  const entry = new RummyWeb.TextEntry(element, { edit() {}, enter() {} });
+  entry.focus(false);
+  entry.focus(false);
+  assert.deepEqual([element.focuses, element.blurs], [1, 0]);
+  entry.focus(true);
+  assert.deepEqual([element.focuses, element.blurs], [2, 1]);
+  entry.release();
+  assert.equal(element.ownerDocument.activeElement, null);
+});
+
 // ---- room sockets -------------------------------------------------------------------------------------
 
 // A WebSocket stand-in: the test plays the browser's side through `last`.

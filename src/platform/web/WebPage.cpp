@@ -10,6 +10,7 @@
 
 #include "platform/core/Text.h"
 #include "platform/web/CanvasRenderer.h"
+#include "platform/web/PageTextInput.h"
 #include "platform/web/WebAudioSink.h"
 
 namespace rummy::platform {
@@ -43,6 +44,8 @@ WebPage::WebPage(Engine& engine, WebPageOptions options) : mEngine(engine), mOpt
   mEngine.setRenderer(mRenderer.get());
   mAudio = std::make_unique<WebAudioSink>();
   if (mAudio->isAvailable()) mEngine.audio().setSink(mAudio.get());
+  mTextInput = std::make_unique<PageTextInput>(
+      mEngine, [this] { wake(); }, [this](Vec2 pixel) { return screenToCss(pixel); });
 
   const char* canvas = mOptions.canvas.c_str();
   emscripten_set_touchstart_callback(canvas, this, true, onTouch);
@@ -90,6 +93,12 @@ void WebPage::updateScreenSize() {
   mEngine.requestRedraw();
 }
 
+Vec2 WebPage::screenToCss(Vec2 pixel) const {
+  const Vec2 screen = mEngine.canvas().screenSize();
+  return {static_cast<float>(pixel.x * mCssWidth / std::max(screen.x, 1.0f)),
+          static_cast<float>(pixel.y * mCssHeight / std::max(screen.y, 1.0f))};
+}
+
 Vec2 WebPage::toCanvas(double cssX, double cssY) const {
   Vec2 screen = mEngine.canvas().screenSize();
   return mEngine.canvas().screenToCanvas(
@@ -109,6 +118,7 @@ EM_BOOL WebPage::onTouch(int type, const EmscriptenTouchEvent* event, void* self
       if (page.mTouch.moves(touch.identifier)) input.pointerMove(p);
     } else if (page.mTouch.up(touch.identifier)) {
       input.pointerUp(p);
+      if (type == EMSCRIPTEN_EVENT_TOUCHEND) page.mTextInput->tapEnded(p);
     }
   }
   page.wake();
@@ -131,6 +141,7 @@ EM_BOOL WebPage::onMouse(int type, const EmscriptenMouseEvent* event, void* self
   } else if (event->button == 0) {
     page.mMouseDown = false;
     input.pointerUp(p);
+    page.mTextInput->tapEnded(p);
   }
   page.wake();
   return EM_TRUE;
@@ -201,7 +212,9 @@ void WebPage::frame(double nowMs) {
   mLastFrameMs = nowMs;
   const std::uint64_t drawn = mEngine.framesDrawn();
   const double began = emscripten_get_now();
+  mTextInput->flush();
   mEngine.step(std::clamp(dt, 0.0, mOptions.maxFrameTime) * mOptions.timeScale);
+  mTextInput->follow();
   web_frame_done(emscripten_get_now() - began, mEngine.framesDrawn() != drawn);
   schedule();
 }

@@ -512,6 +512,110 @@ var RummyWeb = (function () {
     if (socket) socket.abort();
   }
 
+  // ---- text entry --------------------------------------------------------------------------------------
+
+  // The edit that turns `before` into `after`: code points erased from the end, then the text added (a
+  // phone keyboard rewrites the word it composes, autocorrect a whole word).
+  function textEdit(before, after) {
+    var a = Array.from(before), b = Array.from(after);
+    var same = 0;
+    while (same < a.length && same < b.length && a[same] === b[same]) ++same;
+    return { erase: a.length - same, text: b.slice(same).join('') };
+  }
+
+  // An invisible input element over the engine's focused text field (PageTextInput.cpp): a phone opens its
+  // keyboard only for a focused element, and the browser's typing (composition, autocorrect, paste,
+  // a hardware keyboard) comes through it. The engine draws the field; what the element holds follows the
+  // field's value. handlers.edit(erase, text), handlers.enter().
+  function TextEntry(element, handlers) {
+    this.element = element;
+    this.handlers = handlers;
+    this.shown = '';
+    this.place = '';
+    var self = this;
+    element.addEventListener('input', function () {
+      self.changed();
+    });
+    element.addEventListener('keydown', function (event) {
+      if (event.key !== 'Enter' || event.isComposing) return;
+      event.preventDefault();
+      self.handlers.enter();
+    });
+  }
+
+  TextEntry.prototype.changed = function () {
+    var edit = textEdit(this.shown, this.element.value);
+    this.shown = this.element.value;
+    if (edit.erase > 0 || edit.text !== '') this.handlers.edit(edit.erase, edit.text);
+  };
+
+  // The field's value (what the engine kept of the typing: its length and characters are the field's
+  // to limit), whether it takes digits only, and its rectangle in CSS pixels.
+  TextEntry.prototype.follow = function (value, digits, left, top, width, height) {
+    var e = this.element;
+    if (e.value !== value) e.value = value;
+    this.shown = value;
+    var mode = digits ? 'numeric' : 'text';
+    if (e.inputMode !== mode) {
+      e.inputMode = mode;
+      if (digits) e.setAttribute('pattern', '[0-9]*');
+      else e.removeAttribute('pattern');
+      e.setAttribute('autocapitalize', digits ? 'off' : 'words');
+    }
+    var place = left + ',' + top + ',' + width + ',' + height;
+    if (place !== this.place) {
+      this.place = place;
+      e.style.left = left + 'px';
+      e.style.top = top + 'px';
+      e.style.width = width + 'px';
+      e.style.height = height + 'px';
+    }
+  };
+
+  // `again`: a tap on the field, which also brings back a keyboard the user put away (only a new focus
+  // opens it).
+  TextEntry.prototype.focus = function (again) {
+    var focused = this.element.ownerDocument && this.element.ownerDocument.activeElement === this.element;
+    if (focused && !again) return;
+    if (focused) this.element.blur();
+    this.element.focus();
+    var end = this.element.value.length;
+    if (this.element.setSelectionRange) this.element.setSelectionRange(end, end);
+  };
+
+  TextEntry.prototype.release = function () {
+    this.element.blur();
+  };
+
+  var pageEntry = null;
+
+  // The page's one entry: its element, made at the first use, never takes a pointer (the canvas gets
+  // every touch) and its 16 px text keeps a phone from zooming in on focus.
+  function textEntry() {
+    if (pageEntry) return pageEntry;
+    var element = document.createElement('input');
+    element.type = 'text';
+    element.id = 'text-entry';
+    element.setAttribute('autocomplete', 'off');
+    element.setAttribute('autocorrect', 'off');
+    element.setAttribute('spellcheck', 'false');
+    element.setAttribute('enterkeyhint', 'done');
+    element.setAttribute('aria-label', 'Text field');
+    element.style.cssText = 'position:fixed;left:0;top:0;width:1px;height:1px;margin:0;padding:0;border:0;' +
+                            'opacity:0;font-size:16px;pointer-events:none;background:transparent;color:transparent;' +
+                            'caret-color:transparent;outline:none';
+    document.body.appendChild(element);
+    pageEntry = new TextEntry(element, {
+      edit: function (erase, text) {
+        Module._rummy_web_text_edit(erase, toWasmString(text));
+      },
+      enter: function () {
+        Module._rummy_web_text_enter();
+      },
+    });
+    return pageEntry;
+  }
+
   // ---- wasm --------------------------------------------------------------------------------------------
 
   // Copies a string into malloc'ed memory of the module (the C++ side takes it over and frees it).
@@ -570,6 +674,9 @@ var RummyWeb = (function () {
     roomSocket: roomSocket,
     forgetRoomSocket: forgetRoomSocket,
     toWasmString: toWasmString,
+    textEdit: textEdit,
+    TextEntry: TextEntry,
+    textEntry: textEntry,
     cssColor: cssColor,
     tintKey: tintKey,
     sectorAngles: sectorAngles,
