@@ -6,7 +6,7 @@
 //
 // LOGIN: the first name typed, the user logged in under it. WITH FRIENDS: one phone creates a private table
 // of three and shares it, a second joins by typing the code it was sent, a third follows the invitation's
-// link straight to the table; all three reach the deal.
+// link straight to the table; all three reach the deal and see the others under their own guest names.
 //
 // Needs RUMMY_SERVER_BINARY and RUMMY_WEB_ROOT (ctest sets both); chromium is found on PATH or in
 // RUMMY_CHROMIUM.
@@ -23,6 +23,9 @@ const WEB_ROOT = builtPage('RUMMY_WEB_ROOT', 'rummy.wasm', 'browser build');
 const SHOTS = shotsFolder();
 const { startServer, launchChromium, phone, inspect, waitFor, waitForFirstFrame, shoot, handCount } =
   require('./browser-support');
+
+// The other seats' panels at the table.
+const SEATS = ['mLeftPlayerTarget', 'mTopPlayerTarget', 'mRightPlayerTarget'];
 
 let server = null;
 let browser = null;
@@ -131,8 +134,30 @@ test('friends meet at a private table by a typed code and by the invitation link
   const follower = await phone(browser, 844, 390, 'follower', () => false);
   await follower.page.goto(link);
 
-  for (const { page } of [creator, typist, follower])
+  const friends = [creator, typist, follower];
+  for (const { page } of friends)
     await waitFor(page, 'the deal', async () => (await handCount(page)) === 13, 30000);
+
+  // Each guest has a name of its own, kept on its device, and the others' seats show it.
+  const names = [];
+  for (const { page } of friends) {
+    const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('rummy.settings')));
+    const name = stored && stored.values && stored.values.guestname && stored.values.guestname.text;
+    assert.match(name || '', /^Guest [1-9]\d{3}$/);
+    names.push(name);
+  }
+  assert.equal(new Set(names).size, 3, 'two guests share a name: ' + names.join(', '));
+  for (const [k, { page }] of friends.entries()) {
+    const others = names.filter((n, i) => i !== k).sort();
+    await waitFor(page, 'the other guests\' names', async () => {
+      const shown = [];
+      for (const seat of SEATS) {
+        const label = await inspect(page, 'GameScene4P/mMainPanel/' + seat + '/name');
+        if (label.found && label.active && label.text) shown.push(label.text);
+      }
+      return JSON.stringify(shown.sort()) === JSON.stringify(others);
+    }, 10000);
+  }
   await shoot(follower.page, path.join(SHOTS, 'invitation-table.png'), 0.5);
   for (const { context } of [creator, typist, follower]) await context.close();
 });
