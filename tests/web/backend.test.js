@@ -219,7 +219,7 @@ test('the page query names its values', () => {
 function request(method, url, form, timeoutMs = 2000, maxBytes = 1000, headers = []) {
   return new Promise((resolve) => {
     RummyWeb.httpRequest(fetch, method, url, form, headers, timeoutMs, maxBytes,
-      (status, body, error, failureBody) => resolve({ status, body, error, failureBody }));
+      (status, body, error, failureBody) => resolve({ status, body: Buffer.from(body).toString('latin1'), error, failureBody }));
   });
 }
 
@@ -232,6 +232,7 @@ test('fetch: answers, failures, time-outs and size limits each end in one callba
       seen.push({ method: req.method, type: req.headers['content-type'], auth: req.headers.authorization, body });
       if (req.url === '/ok') return res.end('{"players":[]}');
       if (req.url === '/big') return res.end('x'.repeat(5000));
+      if (req.url === '/picture') return res.end(Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x00, 0xff, 0xc3]));
       if (req.url === '/silent') return;  // never answers
       res.statusCode = 404;
       res.end('missing');
@@ -246,6 +247,11 @@ test('fetch: answers, failures, time-outs and size limits each end in one callba
     assert.equal(posted.error, '');
     assert.deepEqual(seen[1],
       { method: 'POST', type: 'application/x-www-form-urlencoded', auth: 'Bearer t', body: 'id=1&name=a%20b' });
+
+    // A picture's bytes come as they are, none lost to a text decoding.
+    const picture = await request('GET', base + '/picture', '');
+    assert.equal(picture.error, '');
+    assert.equal(picture.body, '\x89PNG\x00\xff\xc3');
 
     const missing = await request('GET', base + '/missing', '');
     assert.equal(missing.status, 404);

@@ -343,11 +343,13 @@ var RummyWeb = (function () {
 
   // ---- HTTP -------------------------------------------------------------------------------------------
 
-  // Calls `done(status, body, error)` once: error '' on a 2xx answer within the limits.
   // One request through `fetchFn` (the page's fetch). `headers` is a list of [name, value] pairs sent
   // besides the form's type; the browser drops an Authorization header on a redirect to another origin.
-  // `done(status, body, error, failureBody)` runs once: a non-2xx answer is an error that keeps its body
-  // apart (an API's error JSON).
+  // `done(status, body, error, failureBody)` runs once: `body` holds the answer's bytes as they came (a
+  // picture is no text), error '' on a 2xx answer within the limits; a non-2xx answer is an error that
+  // keeps its body apart, as text (an API's error JSON).
+  var NO_BYTES = new Uint8Array(0);
+
   function httpRequest(fetchFn, method, url, form, headers, timeoutMs, maxBytes, done) {
     var controller = typeof AbortController !== 'undefined' ? new AbortController() : null;
     var finished = false;
@@ -359,7 +361,7 @@ var RummyWeb = (function () {
     };
     var timer = setTimeout(function () {
       if (controller) controller.abort();
-      finish(0, '', 'timed out after ' + timeoutMs + ' ms: ' + method + ' ' + url);
+      finish(0, NO_BYTES, 'timed out after ' + timeoutMs + ' ms: ' + method + ' ' + url);
     }, timeoutMs);
     var init = { method: method, signal: controller ? controller.signal : undefined, credentials: 'same-origin' };
     var sent = {};
@@ -378,16 +380,17 @@ var RummyWeb = (function () {
       })
       .then(function (response) {
         status = response.status;
-        return response.text();
+        return response.arrayBuffer();
       })
-      .then(function (text) {
-        if (text.length > maxBytes) return finish(status, '', 'answer over ' + maxBytes + ' bytes from ' + url);
+      .then(function (buffer) {
+        var bytes = new Uint8Array(buffer);
+        if (bytes.length > maxBytes) return finish(status, NO_BYTES, 'answer over ' + maxBytes + ' bytes from ' + url);
         if (status < 200 || status > 299)
-          return finish(status, '', 'HTTP ' + status + ' from ' + method + ' ' + url, text);
-        finish(status, text, '');
+          return finish(status, NO_BYTES, 'HTTP ' + status + ' from ' + method + ' ' + url, new TextDecoder().decode(bytes));
+        finish(status, bytes, '');
       })
       .catch(function (e) {
-        finish(status, '', 'cannot reach ' + url + ': ' + (e && e.message ? e.message : String(e)));
+        finish(status, NO_BYTES, 'cannot reach ' + url + ': ' + (e && e.message ? e.message : String(e)));
       });
   }
 
@@ -626,6 +629,13 @@ var RummyWeb = (function () {
     return pointer;
   }
 
+  // Copies bytes into malloc'ed memory of the module (the C++ side takes it over and frees it).
+  function toWasmBytes(bytes) {
+    var pointer = _malloc(Math.max(1, bytes.length));
+    HEAPU8.set(bytes, pointer);
+    return pointer;
+  }
+
   // ---- figures and inspection -------------------------------------------------------------------------
 
   // Frame costs (the engine's step with its drawing) and when the first frame was drawn.
@@ -674,6 +684,7 @@ var RummyWeb = (function () {
     roomSocket: roomSocket,
     forgetRoomSocket: forgetRoomSocket,
     toWasmString: toWasmString,
+    toWasmBytes: toWasmBytes,
     textEdit: textEdit,
     TextEntry: TextEntry,
     textEntry: textEntry,
