@@ -11,6 +11,7 @@
 #include "platform/core/Text.h"
 #include "platform/web/CanvasRenderer.h"
 #include "platform/web/PageTextInput.h"
+#include "platform/web/TouchAim.h"
 #include "platform/web/WebAudioSink.h"
 
 namespace rummy::platform {
@@ -18,6 +19,8 @@ namespace rummy::platform {
 namespace {
 
 constexpr double MAX_IDLE_WAIT = 0.25;
+// Half a fingertip, in CSS pixels: how far a touch that hits nothing looks for a target (TouchAim.h).
+constexpr double FINGER_REACH = 16;
 
 // The browser's back button: one history entry of our own is kept on top, and leaving it is the back
 // key (the entry is put back, so the page itself is never left by it).
@@ -93,6 +96,12 @@ void WebPage::updateScreenSize() {
   mEngine.requestRedraw();
 }
 
+float WebPage::cssToCanvasUnits(double cssPixels) const {
+  const double pixelsPerUnit = mEngine.canvas().scale();
+  if (pixelsPerUnit <= 0) return 0;
+  return static_cast<float>(cssPixels * mEngine.canvas().screenSize().x / mCssWidth / pixelsPerUnit);
+}
+
 Vec2 WebPage::screenToCss(Vec2 pixel) const {
   const Vec2 screen = mEngine.canvas().screenSize();
   return {static_cast<float>(pixel.x * mCssWidth / std::max(screen.x, 1.0f)),
@@ -111,12 +120,17 @@ EM_BOOL WebPage::onTouch(int type, const EmscriptenTouchEvent* event, void* self
   for (int i = 0; i < event->numTouches; ++i) {
     const EmscriptenTouchPoint& touch = event->touches[i];
     if (!touch.isChanged) continue;
-    Vec2 p = page.toCanvas(touch.targetX, touch.targetY);
+    const Vec2 finger = page.toCanvas(touch.targetX, touch.targetY);
     if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
-      if (page.mTouch.down(touch.identifier)) input.pointerDown(p);
+      if (!page.mTouch.down(touch.identifier)) continue;
+      // The whole gesture keeps the aim's offset, so a drag does not jump.
+      const Vec2 aimed = TouchAim::aim(input, finger, page.cssToCanvasUnits(FINGER_REACH));
+      page.mTouchOffset = aimed - finger;
+      input.pointerDown(aimed);
     } else if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
-      if (page.mTouch.moves(touch.identifier)) input.pointerMove(p);
+      if (page.mTouch.moves(touch.identifier)) input.pointerMove(finger + page.mTouchOffset);
     } else if (page.mTouch.up(touch.identifier)) {
+      const Vec2 p = finger + page.mTouchOffset;
       input.pointerUp(p);
       if (type == EMSCRIPTEN_EVENT_TOUCHEND) page.mTextInput->tapEnded(p);
     }
