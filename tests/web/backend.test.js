@@ -291,6 +291,26 @@ test('a frame taller than the table is drawn between the table\'s rows only', ()
   assert.equal(wide.calls.filter((c) => c[0] === 'clip').length, 0, 'a landscape frame needs no clip');
 });
 
+test('a frame with damage paints only its rectangles again, and says how much it painted', () => {
+  const { p, screen } = painter();
+  p.draw(100, 50, [0, 0, 0], command({}), 1);
+  assert.equal(p.painted, 1);
+  screen.calls.length = 0;
+  p.draw(100, 50, [0, 0, 0], command({}), 1, 0, 50, new Float64Array([10, 5, 20, 10, 60, 20, 10, 10]));
+  const clip = screen.calls.findIndex((c) => c[0] === 'clip');
+  const rects = screen.calls.slice(0, clip).filter((c) => c[0] === 'rect');
+  assert.deepEqual(rects, [['rect', 10, 5, 20, 10], ['rect', 60, 20, 10, 10]], 'the clip holds the two rectangles');
+  assert.equal(screen.calls.filter((c) => c[0] === 'clip').length, 1);
+  const fills = screen.calls.filter((c) => c[0] === 'fillRect').map((c) => c.slice(1));
+  assert.deepEqual(fills.slice(0, 2), [[10, 5, 20, 10], [60, 20, 10, 10]], 'the clear colour covers only them');
+  assert.ok(Math.abs(p.painted - 300 / 5000) < 1e-9);
+  // Another size is a new canvas: painted whole whatever the damage says.
+  screen.calls.length = 0;
+  p.draw(120, 50, [0, 0, 0], command({}), 1, 0, 50, new Float64Array([10, 5, 20, 10]));
+  assert.deepEqual(screen.calls.find((c) => c[0] === 'fillRect'), ['fillRect', 0, 0, 120, 50]);
+  assert.equal(p.painted, 1);
+});
+
 // ---- text entry ---------------------------------------------------------------------------------------
 
 test('a change of the entry is one edit: erase from the end, then add', () => {

@@ -92,6 +92,7 @@ void WebPage::updateScreenSize() {
   const int pixelsWide = std::max(1, static_cast<int>(std::lround(mCssWidth * ratio)));
   const int pixelsHigh = std::max(1, static_cast<int>(std::lround(mCssHeight * ratio)));
   emscripten_set_canvas_element_size(mOptions.canvas.c_str(), pixelsWide, pixelsHigh);
+  mRenderer->invalidate();
   mEngine.canvas().setScreenSize({static_cast<float>(pixelsWide), static_cast<float>(pixelsHigh)});
   mEngine.requestRedraw();
 }

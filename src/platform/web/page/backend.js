@@ -56,6 +56,7 @@ var RummyWeb = (function () {
     this.makeCanvas = makeCanvas;
     this.textures = new Map();  // id -> { version, canvas }
     this.tints = new Map();     // tintKey -> { canvas }
+    this.painted = 0;           // the share of the canvas the last frame painted
   }
 
   // Keeps an RGBA8 picture (straight alpha, rows top to bottom) for later draws.
@@ -95,25 +96,40 @@ var RummyWeb = (function () {
   };
 
   // Draws one frame: `commands` is a Float64Array of `count` commands, kept between the rows `top` and
-  // `bottom` when they are given (the rest stays the clear colour).
-  CanvasPainter.prototype.draw = function (width, height, clear, commands, count, top, bottom) {
+  // `bottom` when they are given (the rest stays the clear colour). With `damage` (x, y, width, height of
+  // each rectangle) only those rectangles are painted again, and `commands` holds the ones that touch them;
+  // the rest of the canvas keeps the last frame. `painted` is the share of the canvas painted.
+  CanvasPainter.prototype.draw = function (width, height, clear, commands, count, top, bottom, damage) {
     var ctx = this.ctx;
+    var partial = !!damage && damage.length >= 4 && this.canvas.width === width && this.canvas.height === height;
     if (this.canvas.width !== width) this.canvas.width = width;
     if (this.canvas.height !== height) this.canvas.height = height;
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.globalAlpha = 1;
+    ctx.save();
     ctx.fillStyle = cssColor(clear[0], clear[1], clear[2]);
-    ctx.fillRect(0, 0, width, height);
+    if (partial) {
+      var painted = 0;
+      ctx.beginPath();
+      for (var k = 0; k + 3 < damage.length; k += 4) {
+        ctx.rect(damage[k], damage[k + 1], damage[k + 2], damage[k + 3]);
+        painted += damage[k + 2] * damage[k + 3];
+      }
+      ctx.clip();
+      for (var j = 0; j + 3 < damage.length; j += 4) ctx.fillRect(damage[j], damage[j + 1], damage[j + 2], damage[j + 3]);
+      this.painted = Math.min(1, painted / Math.max(1, width * height));
+    } else {
+      ctx.fillRect(0, 0, width, height);
+      this.painted = 1;
+    }
     ctx.imageSmoothingEnabled = true;
-    var clipped = top !== undefined && (top > 0 || bottom < height);
-    if (clipped) {
-      ctx.save();
+    if (top !== undefined && (top > 0 || bottom < height)) {
       ctx.beginPath();
       ctx.rect(0, Math.max(0, top), width, Math.min(height, bottom) - Math.max(0, top));
       ctx.clip();
     }
     for (var i = 0; i < count; ++i) this.drawCommand(commands, i * COMMAND_FIELDS);
-    if (clipped) ctx.restore();
+    ctx.restore();
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.globalAlpha = 1;
   };
@@ -638,19 +654,23 @@ var RummyWeb = (function () {
 
   // ---- figures and inspection -------------------------------------------------------------------------
 
-  // Frame costs (the engine's step with its drawing) and when the first frame was drawn.
+  // Frame costs (the engine's step with its drawing), the share of the canvas each painted, and when the
+  // first frame was drawn.
   var stats = {
     frames: 0,
     drawn: 0,
     firstDrawAt: null,  // ms since navigation
     recent: [],         // the last RECENT frames that drew, in ms
+    painted: [],        // and the share of the canvas each painted
     frameDone: function (ms, drew) {
       ++this.frames;
       if (!drew) return;
       ++this.drawn;
       if (this.firstDrawAt === null) this.firstDrawAt = performance.now();
       this.recent.push(ms);
+      this.painted.push(RummyWeb.painter ? RummyWeb.painter.painted : 1);
       if (this.recent.length > 600) this.recent.shift();
+      if (this.painted.length > 600) this.painted.shift();
     },
   };
 
