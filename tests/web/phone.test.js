@@ -157,8 +157,9 @@ test('a phone plays its first turn by touch and keeps its chips', { timeout: 120
   assert.equal(coins.text.replace(/[^0-9]/g, ''), stored.values.chips.text);
 
   const deal = summary(dealFrames);
-  console.log('figure: download (gzip, html + js + wasm + assets): ' + (download / 1048576).toFixed(2) + ' MB (' +
-              PAGE_FILES.map((n, i) => n + ' ' + Math.round(sizes[i] / 1024) + ' KB').join(', ') + '; goal <= 3 MB)');
+  console.log('figure: download (gzip, html + js + wasm + assets): ' + Math.round(download / 1000) + ' KB (' +
+              PAGE_FILES.map((n, i) => n + ' ' + Math.round(sizes[i] / 1024) + ' KB').join(', ') +
+              '; goal for the first frame <= 600 KB)');
   console.log('figure: navigation to the title\'s first frame: ' + Math.round(firstFrame) + ' ms (goal <= 1500 ms)');
   console.log('figure: frame time during the deal at 844x390 x3: mean ' + deal.mean.toFixed(1) + ' ms, p95 ' +
               deal.p95.toFixed(1) + ' ms, max ' + deal.max.toFixed(1) + ' ms over ' + deal.frames + ' frames (goal <= 16 ms); ' +
