@@ -6,16 +6,16 @@
 //   GET  /ads/creatives/<creative id>.png                                 the creative's picture
 // Errors are {"error": "..."} with the profile API's limits; answers carry the same CORS headers.
 
+#include <map>
 #include <memory>
 #include <string>
-
-#include <boost/asio/ip/address.hpp>
 
 #include "ads/AdCounters.h"
 #include "ads/AdEventLog.h"
 #include "ads/AdInventory.h"
 #include "ads/AdRotation.h"
 #include "api/RateLimiter.h"
+#include "core/AsioForward.h"
 #include "core/HttpService.h"
 
 namespace rummy::ads {
@@ -56,7 +56,7 @@ class AdsService : public server::HttpService {
   server::HttpResponse serveAdvert(const server::HttpRequest& request, AdKind kind, std::string_view query);
   server::HttpResponse servePicture(const server::HttpRequest& request, std::string_view fileName);
   void recordEvent(const server::HttpRequest& request, server::HttpReply reply);
-  server::HttpResponse error(const server::HttpRequest& request, boost::beast::http::status status,
+  server::HttpResponse error(const server::HttpRequest& request, server::HttpStatus status,
                              std::string_view message, std::string_view allowedMethods = {});
 
   AdsSettings mSettings;

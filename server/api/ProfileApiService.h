@@ -42,7 +42,7 @@ class ProfileApiService : public server::HttpService {
   void setPlayerProfile(server::HttpRequest request, const server::HttpRequestInfo& info,
                         const Fields& fields, server::HttpReply reply);
 
-  server::HttpResponse error(const server::HttpRequest& request, boost::beast::http::status status,
+  server::HttpResponse error(const server::HttpRequest& request, server::HttpStatus status,
                              std::string_view message);
   // The profile list answer; stored server paths become absolute addresses.
   server::HttpResponse profileList(const server::HttpRequest& request, const server::HttpRequestInfo& info,

@@ -2,6 +2,7 @@
 // One HTTP connection: reads requests one after the other, answers /healthz and /metrics itself, hands
 // "/rooms" upgrades to the WebSocket endpoint and everything else to the first service that handles it.
 
+#include "BeastHttpMessage.h"
 #include "HttpRoutes.h"
 #include "SessionSet.h"
 
@@ -31,16 +32,18 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   void onHeader(boost::beast::error_code ec);
   void onRead(boost::beast::error_code ec);
   bool readFailed(boost::beast::error_code ec);
-  void upgrade(HttpRequest request);
+  void upgrade(BeastRequest request);
   void releaseSlot();
-  void dispatch(HttpRequest request);
+  void dispatch(BeastRequest request);
+  HttpResponse ownAnswer(HttpStatus status, std::string body, const char* contentType) const;
+  HttpResponse ownError(HttpStatus status, const std::string& message) const;
   void reply(HttpResponse response);
   void onWritten(bool keepAlive, boost::beast::error_code ec);
 
   boost::beast::tcp_stream mStream;
   boost::beast::flat_buffer mBuffer;
   std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> mParser;
-  HttpResponse mResponse;
+  boost::beast::http::response<boost::beast::http::string_body> mResponse;
   HttpRoutes& mRoutes;
   SessionSet<HttpSession>& mRegistry;
   std::string mRemoteAddress;

@@ -13,6 +13,7 @@
 #include "play/PlayFiles.h"
 
 #include <CLI/CLI.hpp>
+#include <boost/asio/ip/tcp.hpp>
 
 #include <algorithm>
 #include <cstdint>

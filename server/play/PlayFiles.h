@@ -11,13 +11,15 @@
 
 #include "core/HttpService.h"
 
-#include <CLI/CLI.hpp>
-
 #include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+
+namespace CLI {
+class App;
+}
 
 namespace rummy::play {
 

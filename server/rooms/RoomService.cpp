@@ -1,14 +1,15 @@
 #include "RoomService.h"
 
 #include "LocalLobby.h"
+#include "RoomConnection.h"
+#include "TcpSocket.h"
 
 namespace rummy::rooms {
 
 RoomService::RoomService(const RoomLimits& limits)
     : mLimits(limits), mDirectory(mLimits, mMetrics), mLobby(std::make_unique<LocalLobby>(mDirectory)) {}
 
-void RoomService::accept(boost::asio::ip::tcp::socket socket, server::HttpRequest upgrade,
-                         std::string remoteAddress) {
+void RoomService::accept(server::TcpSocket socket, server::HttpRequest upgrade, std::string remoteAddress) {
   std::uint16_t reject = 0;
   if (mShuttingDown) {
     reject = close_code::GOING_AWAY;

@@ -1,15 +1,16 @@
 #pragma once
 // The settings of a node among several (--redis and the rest), and the shared lobby they make.
 
+#include "AsioForward.h"
 #include "InMemoryRoomDirectory.h"
 #include "RoomLobby.h"
 
-#include <boost/asio/io_context.hpp>
-
-#include <CLI/CLI.hpp>
-
 #include <memory>
 #include <string>
+
+namespace CLI {
+class App;
+}
 
 namespace rummy::rooms {
 
