@@ -37,3 +37,5 @@ test-asan:
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+package: build web
+	cmake --build --preset default -j $(JOBS) --target debs
