@@ -1,5 +1,6 @@
 #include "RoomService.h"
 
+#include "ConnectionQuota.h"
 #include "LocalLobby.h"
 #include "RoomConnection.h"
 #include "TcpSocket.h"
@@ -14,8 +15,9 @@ void RoomService::accept(server::TcpSocket socket, server::HttpRequest upgrade, 
   if (mShuttingDown) {
     reject = close_code::GOING_AWAY;
   } else {
+    const std::string key = server::perAddressKey(remoteAddress);
     std::lock_guard lock(mAddressMutex);
-    unsigned& fromAddress = mPerAddress[remoteAddress];
+    unsigned& fromAddress = mPerAddress[key];
     if (mCounted >= mLimits.maxConnections) {
       reject = close_code::SERVER_FULL;
     } else if (fromAddress >= mLimits.maxConnectionsPerAddress) {
@@ -24,7 +26,7 @@ void RoomService::accept(server::TcpSocket socket, server::HttpRequest upgrade, 
       ++fromAddress;
       ++mCounted;
     }
-    if (fromAddress == 0) mPerAddress.erase(remoteAddress);
+    if (fromAddress == 0) mPerAddress.erase(key);
   }
   if (reject == close_code::SERVER_FULL) ++mMetrics.rejectedServerFull;
   if (reject == close_code::TOO_MANY_FROM_ADDRESS) ++mMetrics.rejectedAddressLimit;
@@ -41,9 +43,10 @@ void RoomService::sessionEnded(const RoomConnection& session) {
   mSessions.remove(&session);
   if (!session.counted()) return;
   --mMetrics.connections;
+  const std::string key = server::perAddressKey(session.remoteAddress());
   std::lock_guard lock(mAddressMutex);
   --mCounted;
-  auto found = mPerAddress.find(session.remoteAddress());
+  auto found = mPerAddress.find(key);
   if (found != mPerAddress.end() && --found->second == 0) mPerAddress.erase(found);
 }
 

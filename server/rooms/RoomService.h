@@ -47,7 +47,7 @@ class RoomService : public server::WebSocketEndpoint {
   std::unique_ptr<RoomLobby> mLobby;
   server::SessionSet<RoomConnection> mSessions;
   std::mutex mAddressMutex;
-  std::unordered_map<std::string, unsigned> mPerAddress;
+  std::unordered_map<std::string, unsigned> mPerAddress;  // by server::perAddressKey
   std::size_t mCounted = 0;  // sessions within the limits, guarded by mAddressMutex
   std::atomic<bool> mShuttingDown{false};
 };
