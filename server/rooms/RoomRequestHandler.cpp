@@ -274,7 +274,11 @@ void RoomRequestHandler::ask(ClientOp op, const std::function<void(RoomLobby::Do
 
 void RoomRequestHandler::answered(ClientOp op, LobbyAnswer answer) {
   if (!answer.redirectUrl.empty()) {
-    // The seat waits on the room's node; an unclaimed ticket gives it back there.
+    // The seat waits on the room's node; an unclaimed ticket gives it back there. A connection holds one
+    // such seat: a newer redirect gives up the older one, so joining on and on holds nothing more.
+    if (!mRedirectTicket.empty()) mService.lobby().withdraw(mRedirectNode, mRedirectTicket);
+    mRedirectNode = answer.redirectNode;
+    mRedirectTicket = answer.ticket;
     if (!mConnection.closed()) mConnection.send(RedirectFrame{answer.redirectUrl, answer.ticket});
     return;
   }

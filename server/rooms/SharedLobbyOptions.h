@@ -18,7 +18,7 @@ struct SharedLobbyOptions {
   std::string redisUrl;  // empty: the node works alone
   std::string nodeUrl;   // the WebSocket address other nodes send this node's users to
   unsigned nodeTtlSeconds = 5;
-  unsigned ticketSeconds = 30;
+  unsigned ticketSeconds = 12;
   unsigned redisTimeoutMs = 1000;
 };
 
