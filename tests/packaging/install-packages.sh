@@ -26,6 +26,7 @@ fail() {
 }
 
 [ "$(id -u)" = 0 ] || skip "installing packages needs root"
+[ -d "$PACKAGES" ] || skip "no packages in $PACKAGES (make package)"
 game_deb=$(find "$PACKAGES" -maxdepth 1 -name 'rummy_*.deb' 2>/dev/null | head -1)
 server_deb=$(find "$PACKAGES" -maxdepth 1 -name 'rummy-server_*.deb' 2>/dev/null | head -1)
 if [ -z "$game_deb" ] || [ -z "$server_deb" ]; then skip "no packages in $PACKAGES (make package)"; fi

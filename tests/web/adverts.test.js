@@ -10,7 +10,7 @@
 
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const path = require('node:path');
 const { builtPage, shotsFolder } = require('./built-page');
@@ -18,26 +18,14 @@ const { builtPage, shotsFolder } = require('./built-page');
 const SERVER = process.env.RUMMY_SERVER_BINARY;
 const WEB_ROOT = builtPage('RUMMY_WEB_ROOT', 'rummy.wasm', 'browser build');
 const SHOTS = shotsFolder();
-const { startServer, launchChromium, phone, inspect, waitFor, waitForFirstFrame, shoot, handCount, HAND } =
+const { serveForTheseTests, phone, inspect, waitFor, waitForFirstFrame, shoot, handCount, HAND } =
   require('./browser-support');
 
 // A card object is named by its card: suit letter, face value, pack ("H12, 1").
 const CARD_NAME = /^[A-Z]-?\d+, \d+$/;
 const TABLE = 'GameScene4P/mMainPanel/';
 
-let server = null;
-let browser = null;
-
-before(async () => {
-  assert.ok(SERVER && WEB_ROOT, 'RUMMY_SERVER_BINARY and RUMMY_WEB_ROOT must be set');
-  server = await startServer(SERVER, WEB_ROOT);
-  browser = await launchChromium();
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (server) server.stop();
-});
+const served = serveForTheseTests(SERVER, WEB_ROOT);
 
 function shownObject(page, objectPath) {
   return inspect(page, objectPath).then((o) => (o.found && o.active ? o : null));
@@ -50,7 +38,7 @@ async function tapCard(page, card) {
 }
 
 test('the table shows the banner, and the interstitial comes before the next round', { timeout: 60000 }, async () => {
-  const { context, page } = await phone(browser, 844, 390, 'page', (text) => !text.startsWith('{'));
+  const { context, page } = await phone(served.browser, 844, 390, 'page', (text) => !text.startsWith('{'));
   // The round log: a computer seat's declaration, and each round's deal (its deck order).
   let declared = false;
   let deals = 0;
@@ -63,7 +51,7 @@ test('the table shows the banner, and the interstitial comes before the next rou
     if (new URL(request.url()).pathname === '/ads/event') reports.push(request.postData() || '');
   });
 
-  await page.goto(server.url + '/play/?timescale=100&seed=5&roundlog=1');
+  await page.goto(served.server.url + '/play/?timescale=100&seed=5&roundlog=1');
   await waitForFirstFrame(page);
   const play = await waitFor(page, 'the title', () => shownObject(page, 'Canvas/PlayButton'));
   await page.touchscreen.tap(play.x, play.y);

@@ -163,7 +163,24 @@ function handCount(page) {
   return inspect(page, HAND).then((hand) => (hand.found ? hand.children.length : 0));
 }
 
+// The server and the chromium that the tests of one file share: started before the first test, stopped
+// after the last. The tests read its `server` and `browser`.
+function serveForTheseTests(serverBinary, webRoot) {
+  const { before, after } = require('node:test');
+  const shared = { server: null, browser: null };
+  before(async () => {
+    assert.ok(serverBinary && webRoot, 'RUMMY_SERVER_BINARY and RUMMY_WEB_ROOT must be set');
+    shared.server = await startServer(serverBinary, webRoot);
+    shared.browser = await launchChromium();
+  });
+  after(async () => {
+    if (shared.browser) await shared.browser.close();
+    if (shared.server) shared.server.stop();
+  });
+  return shared;
+}
+
 module.exports = {
-  startServer, launchChromium, phone, installingPhone, inspect, waitFor, waitForFirstFrame, canvasVariety, shoot,
+  serveForTheseTests, startServer, launchChromium, phone, installingPhone, inspect, waitFor, waitForFirstFrame, canvasVariety, shoot,
   touchDrag, handCount, HAND, HAND_ZONE, DECK, DISCARD, LOCAL_GLOW,
 };

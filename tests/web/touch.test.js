@@ -10,14 +10,14 @@
 
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { builtPage } = require('./built-page');
 
 const SERVER = process.env.RUMMY_SERVER_BINARY;
 const WEB_ROOT = builtPage('RUMMY_WEB_ROOT', 'rummy.wasm', 'browser build');
 const {
-  startServer, launchChromium, phone, inspect, waitFor, waitForFirstFrame, touchDrag, handCount, HAND, HAND_ZONE,
+  serveForTheseTests, phone, inspect, waitFor, waitForFirstFrame, touchDrag, handCount, HAND, HAND_ZONE,
   DECK, LOCAL_GLOW,
 } = require('./browser-support');
 
@@ -26,24 +26,12 @@ const TOGGLE = 'GameScene4P/mMainPanel/mSoundToggle';
 const SORT = 'GameScene4P/mMainPanel/mSortBtn';
 const REACH = 16;
 
-let server = null;
-let browser = null;
-
-before(async () => {
-  assert.ok(SERVER && WEB_ROOT, 'RUMMY_SERVER_BINARY and RUMMY_WEB_ROOT must be set');
-  server = await startServer(SERVER, WEB_ROOT);
-  browser = await launchChromium();
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (server) server.stop();
-});
+const served = serveForTheseTests(SERVER, WEB_ROOT);
 
 // A phone at the table at its first turn, without adverts (the banner would cover the hand's lower edge).
 async function atTable(width, height) {
-  const { context, page } = await phone(browser, width, height);
-  await page.goto(server.url + '/play/?ads=off');
+  const { context, page } = await phone(served.browser, width, height);
+  await page.goto(served.server.url + '/play/?ads=off');
   await waitForFirstFrame(page);
   const play = await waitFor(page, 'the title', async () => {
     const button = await inspect(page, 'Canvas/PlayButton');

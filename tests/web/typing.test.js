@@ -13,7 +13,7 @@
 
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const path = require('node:path');
 const { builtPage, shotsFolder } = require('./built-page');
@@ -21,25 +21,13 @@ const { builtPage, shotsFolder } = require('./built-page');
 const SERVER = process.env.RUMMY_SERVER_BINARY;
 const WEB_ROOT = builtPage('RUMMY_WEB_ROOT', 'rummy.wasm', 'browser build');
 const SHOTS = shotsFolder();
-const { startServer, launchChromium, phone, inspect, waitFor, waitForFirstFrame, shoot, handCount } =
+const { serveForTheseTests, phone, inspect, waitFor, waitForFirstFrame, shoot, handCount } =
   require('./browser-support');
 
 // The other seats' panels at the table.
 const SEATS = ['mLeftPlayerTarget', 'mTopPlayerTarget', 'mRightPlayerTarget'];
 
-let server = null;
-let browser = null;
-
-before(async () => {
-  assert.ok(SERVER && WEB_ROOT, 'RUMMY_SERVER_BINARY and RUMMY_WEB_ROOT must be set');
-  server = await startServer(SERVER, WEB_ROOT);
-  browser = await launchChromium();
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (server) server.stop();
-});
+const served = serveForTheseTests(SERVER, WEB_ROOT);
 
 // The object at `objectPath` once it is shown inside the page's height (a dialog has slid in).
 function shown(page, objectPath, height = 390) {
@@ -66,13 +54,13 @@ function focusedElement(page) {
 }
 
 async function titleOf(page, query = '') {
-  await page.goto(server.url + '/play/' + query);
+  await page.goto(served.server.url + '/play/' + query);
   await waitForFirstFrame(page);
   return shown(page, 'Canvas/PlayButton');
 }
 
 test('LOGIN takes the first name typed on a phone', { timeout: 60000 }, async () => {
-  const { context, page } = await phone(browser, 844, 390);
+  const { context, page } = await phone(served.browser, 844, 390);
   await titleOf(page);
   await tapWhenShown(page, 'Canvas/LoginButton');
   const field = 'Canvas/LoginDialog/nameRow/nameField';
@@ -95,7 +83,7 @@ test('LOGIN takes the first name typed on a phone', { timeout: 60000 }, async ()
 });
 
 test('friends meet at a private table by a typed code and by the invitation link', { timeout: 90000 }, async () => {
-  const creator = await phone(browser, 844, 390, 'creator', () => false);
+  const creator = await phone(served.browser, 844, 390, 'creator', () => false);
   // The system's share sheet, as a phone's browser offers it: what is shared is kept.
   await creator.context.addInitScript(() => {
     window.sharedTexts = [];
@@ -105,17 +93,17 @@ test('friends meet at a private table by a typed code and by the invitation link
       return Promise.resolve();
     };
   });
-  await creator.page.goto(server.url + '/play/?mode=private&seats=3');
+  await creator.page.goto(served.server.url + '/play/?mode=private&seats=3');
   await waitForFirstFrame(creator.page);
   await tapWhenShown(creator.page, 'GameScene4P/ShareRoomCodeDialog/share');
   const shared = await waitFor(creator.page, 'the shared invitation', () => creator.page.evaluate(() => window.sharedTexts[0]));
   const code = /use this code (\d{5})/.exec(shared)[1];
   const link = shared.trim().split('\n').pop();
-  assert.equal(link, server.url + '/play/?mode=private&room=' + code);
+  assert.equal(link, served.server.url + '/play/?mode=private&room=' + code);
   await tapWhenShown(creator.page, 'GameScene4P/ShareRoomCodeDialog/ok');
 
   // The friend who types the code: WITH FRIENDS, JOIN TABLE, the code on the number pad, JOIN.
-  const typist = await phone(browser, 844, 390, 'typist', () => false);
+  const typist = await phone(served.browser, 844, 390, 'typist', () => false);
   await titleOf(typist.page);
   await tapWhenShown(typist.page, 'Canvas/PlayWithFriendsButton');
   await tapWhenShown(typist.page, 'GameScene4P/PrivateTableDialog/join');
@@ -131,7 +119,7 @@ test('friends meet at a private table by a typed code and by the invitation link
   await tapWhenShown(typist.page, 'GameScene4P/JoinRoomDialog/join');
 
   // The friend who follows the link: no title, no code.
-  const follower = await phone(browser, 844, 390, 'follower', () => false);
+  const follower = await phone(served.browser, 844, 390, 'follower', () => false);
   await follower.page.goto(link);
 
   const friends = [creator, typist, follower];
