@@ -49,7 +49,7 @@ std::string AdInventory::check(const Creative& creative) {
   if (creative.title.empty()) return "the title is empty";
   if (auto problem = api::ProfileFields::checkName(creative.title); !problem.empty())
     return "the title: " + problem;
-  if (auto problem = api::ProfileFields::checkAvatarUrl(creative.clickUrl); !problem.empty())
+  if (auto problem = api::ProfileFields::checkAddress(creative.clickUrl); !problem.empty())
     return "click_url must be empty or an http(s) address";
   if (creative.png.size() > MAX_PICTURE_BYTES) return "the picture is larger than 8 MiB";
   const auto size = api::PngEncoding::size(creative.png);

@@ -143,7 +143,7 @@ void ProfileApiService::setPlayerProfile(HttpRequest request, const server::Http
   if (auto problem = ProfileFields::checkName(*name); !problem.empty())
     return reply(error(request, HttpStatus::BadRequest, problem));
   if (!avatarUrl) return reply(error(request, HttpStatus::BadRequest, "avatarUrl is missing"));
-  if (auto problem = ProfileFields::checkAvatarUrl(*avatarUrl); !problem.empty())
+  if (auto problem = ProfileFields::checkAvatarUrl(*avatarUrl, publicBase(info)); !problem.empty())
     return reply(error(request, HttpStatus::BadRequest, problem));
   auto score = scoreText ? ProfileFields::parseScore(*scoreText) : std::nullopt;
   if (!score) return reply(error(request, HttpStatus::BadRequest, "score must be a whole number of chips"));
