@@ -14,6 +14,7 @@
 #include "profile/Constants.h"
 #include "profile/Dialogs.h"
 #include "profile/DisplayName.h"
+#include "profile/GuestProfile.h"
 #include "profile/LoginDialog.h"
 #include "profile/Preferences.h"
 #include "profile/ProfilePicture.h"
@@ -104,6 +105,8 @@ bool TitleSceneScript::isLoggedIn() const {
 
 void TitleSceneScript::readStoredValues() {
   platform::SettingsStore& store = Preferences::store();
+  // A new device gets a guest's own name and picture before it shows any.
+  GuestProfile::ensure(store);
   if (store.hasKey(PREF_CURRENCY)) {
     std::int64_t chips = ChipBalance::readStored(store, PREF_CURRENCY);
     if (chips < ChipBalance::LOW_BALANCE) chips = ChipBalance::BONUS;

@@ -4,6 +4,7 @@
 #include "platform/core/SoundSource.h"
 #include "platform/store/SettingsStore.h"
 #include "profile/ChipBalance.h"
+#include "profile/GuestProfile.h"
 #include "profile/Preferences.h"
 #include "table/GameManager.h"
 
@@ -16,6 +17,8 @@ std::int64_t GameManager::getPlayerChips() {
     chips = Chips::add(chips, ChipBalance::BONUS);
     showHint("Congratulations, you got a bonus of " + std::to_string(ChipBalance::BONUS) + " chips", 5);
   }
+  // A table started without the title screen (an invitation's link) still seats the guest's own picture.
+  GuestProfile::ensure(store);
   if (store.hasKey(PROFILE_PIC)) mProfileIndex = store.getInt(PROFILE_PIC, 0);
   return chips;
 }
