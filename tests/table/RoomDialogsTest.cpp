@@ -74,6 +74,10 @@ class RoomDialogsTest : public TableTest {
   std::string progressText() {
     return game().mProgressDlg->activeSelf() ? label(game().mProgressDlg->find("msg")) : "<hidden>";
   }
+  // What the progress dialog was last told to say, shown or not: a loopback server may answer within the
+  // very frame of the tap (a slow frame polls long enough for the whole exchange), and the answer's dialog
+  // then already stands in the progress dialog's place.
+  std::string progressMessage() { return label(game().mProgressDlg->find("msg")); }
   bool joinEnabled() {
     return panelOf(game().mJoinRoomDialog)
         ->findChild("join")
@@ -140,7 +144,7 @@ TEST_F(RoomDialogsTest, CreatingShowsTheCodeToShareAndAFriendWhoJoinsByItStartsT
   tap(panelOf(game().mChoosePlayerDialog), "players2", false);
   EXPECT_TRUE(game().mCreateRoom);
   EXPECT_EQ(game().mValues.mTotalPlayers, 2);
-  EXPECT_EQ(progressText(), online::CREATING_PRIVATE_TABLE);
+  EXPECT_EQ(progressMessage(), online::CREATING_PRIVATE_TABLE);
   ASSERT_TRUE(pumpUntil([&] { return game().mShareDialog->isShowing; })) << progressText();
   mRunner->runFor(0.4);
 
@@ -220,7 +224,7 @@ TEST_F(RoomDialogsTest, JoinNeedsFiveDigitsAndAWrongCodeEndsInItsDialog) {
   tap(panelOf(game().mJoinRoomDialog), "join", false);
   EXPECT_EQ(JoinRoomDialog::mRoomCode, code) << "the field keeps five characters";
   EXPECT_FALSE(game().mJoinRoomDialog->isShowing);
-  EXPECT_EQ(progressText(), online::JOINING_ROOM);
+  EXPECT_EQ(progressMessage(), online::JOINING_ROOM);
   ASSERT_TRUE(pumpUntil([&] { return game().mInfoDialog->isShowing; })) << progressText();
   mRunner->runFor(0.4);
   EXPECT_EQ(label(game().mInfoDialog->mTitle.get()), online::ERROR_TITLE);
