@@ -37,7 +37,8 @@ AdsService::AdsService(AdsSettings settings, const std::string& databasePath)
       mPublicBase(mSettings.publicUrl),
       mInventory(AdInventory::open(databasePath, &HouseCreatives::paint)),
       mEvents(databasePath),
-      mLimiter(mSettings.ratePerSecond, mSettings.rateBurst) {
+      mLimiter(mSettings.ratePerSecond, mSettings.rateBurst),
+      mEventBudget(mSettings.ratePerSecond > 0 ? mSettings.eventsPerSecond : 0, mSettings.eventBurst) {
   for (AdKind kind : ALL_KINDS)
     if (mInventory.ofKind(kind).empty())
       std::fprintf(stderr, "[warn] ads: no %s creative in the inventory; those requests get no advert\n",
@@ -91,7 +92,7 @@ void AdsService::handle(HttpRequest request, const server::HttpRequestInfo& info
   if (isEvent) {
     if (request.method != HttpMethod::Post)
       return reply(error(request, HttpStatus::MethodNotAllowed, "send events with POST", methods));
-    return recordEvent(request, std::move(reply));
+    return recordEvent(request, info.remoteAddress, std::move(reply));
   }
   if (!isRead) return reply(error(request, HttpStatus::MethodNotAllowed, "method not allowed", methods));
   if (path.starts_with(CREATIVES_PATH))
@@ -144,8 +145,9 @@ HttpResponse AdsService::servePicture(const HttpRequest& request, std::string_vi
   return api::JsonResponse::png(request, creative->png, mSettings.corsOrigin);
 }
 
-void AdsService::recordEvent(const HttpRequest& request, server::HttpReply reply) {
-  if (!api::FormFields::isFormContentType(request.headers.get("Content-Type")))
+void AdsService::recordEvent(const HttpRequest& request, std::string_view address, server::HttpReply reply) {
+  const std::string_view contentType = request.headers.get("Content-Type");
+  if (contentType.empty() || !api::FormFields::isFormContentType(contentType))
     return reply(error(request, HttpStatus::UnsupportedMediaType,
                        "send the fields as application/x-www-form-urlencoded"));
   std::string parseError;
@@ -173,6 +175,10 @@ void AdsService::recordEvent(const HttpRequest& request, server::HttpReply reply
   if (auto problem = checkPlayerId(playerId); !problem.empty())
     return reply(error(request, HttpStatus::BadRequest, problem));
 
+  // Checked last, so only events that would be stored spend the address's budget.
+  if (!mEventBudget.allow(address))
+    return reply(error(request, HttpStatus::TooManyRequests, "too many events from this address"));
+
   AdEventRecord record{creative->id, *kind, *event, playerId ? *playerId : std::string()};
   mEvents.record(std::move(record), [this, request, kind = *kind, event = *event,
                                      reply = std::move(reply)](bool durable) {
@@ -183,7 +189,7 @@ void AdsService::recordEvent(const HttpRequest& request, server::HttpReply reply
 }
 
 void AdsService::appendMetrics(std::string& out) const {
-  mCounters.append(out, mLimiter.refusals(), mEvents.failedWrites());
+  mCounters.append(out, mLimiter.refusals() + mEventBudget.refusals(), mEvents.failedWrites());
 }
 
 void AdsService::shutdown() {

@@ -26,6 +26,10 @@ struct AdsSettings {
   std::string corsOrigin = "*";
   double ratePerSecond = 20;
   double rateBurst = 40;
+  // Events one address may have stored, on average and at once; off with the request limit. A player sees
+  // an advert every few seconds at most.
+  double eventsPerSecond = 0.2;
+  double eventBurst = 60;
 };
 
 class AdsService : public server::HttpService {
@@ -48,6 +52,7 @@ class AdsService : public server::HttpService {
   void handle(server::HttpRequest request, const server::HttpRequestInfo& info,
               server::HttpReply reply) override;
   void appendMetrics(std::string& out) const override;
+  std::string healthProblem() const override { return mEvents.writeProblem(); }
   void shutdown() override;
 
  private:
@@ -55,7 +60,7 @@ class AdsService : public server::HttpService {
 
   server::HttpResponse serveAdvert(const server::HttpRequest& request, AdKind kind, std::string_view query);
   server::HttpResponse servePicture(const server::HttpRequest& request, std::string_view fileName);
-  void recordEvent(const server::HttpRequest& request, server::HttpReply reply);
+  void recordEvent(const server::HttpRequest& request, std::string_view address, server::HttpReply reply);
   server::HttpResponse error(const server::HttpRequest& request, server::HttpStatus status,
                              std::string_view message, std::string_view allowedMethods = {});
 
@@ -65,6 +70,7 @@ class AdsService : public server::HttpService {
   AdRotation mRotation;
   AdEventLog mEvents;
   api::RateLimiter mLimiter;
+  api::RateLimiter mEventBudget;
   AdCounters mCounters;
   std::atomic<bool> mClosing{false};
 };

@@ -36,6 +36,18 @@ std::string ProfileApiService::publicBase(const server::HttpRequestInfo& info) c
   return info.localAddress.empty() ? std::string() : "http://" + info.localAddress;
 }
 
+// A page opened at http://localhost:PORT on a loopback address saves its own pictures under that name, as
+// the room service takes that origin for its own.
+std::string ProfileApiService::checkPicture(std::string_view url, const server::HttpRequestInfo& info) const {
+  auto problem = ProfileFields::checkAvatarUrl(url, publicBase(info));
+  const std::string_view local = info.localAddress;
+  if (problem.empty() || !(local.starts_with("127.") || local.starts_with("[::1]"))) return problem;
+  const auto colon = local.rfind(':');
+  if (colon == std::string_view::npos) return problem;
+  const std::string alias = "http://localhost" + std::string(local.substr(colon));
+  return ProfileFields::checkAvatarUrl(url, alias).empty() ? std::string() : problem;
+}
+
 HttpResponse ProfileApiService::profileList(const HttpRequest& request, const server::HttpRequestInfo& info,
                                             const std::vector<store::Profile>& profiles) {
   bool ownPictures = std::any_of(profiles.begin(), profiles.end(), [](const store::Profile& profile) {
@@ -143,7 +155,7 @@ void ProfileApiService::setPlayerProfile(HttpRequest request, const server::Http
   if (auto problem = ProfileFields::checkName(*name); !problem.empty())
     return reply(error(request, HttpStatus::BadRequest, problem));
   if (!avatarUrl) return reply(error(request, HttpStatus::BadRequest, "avatarUrl is missing"));
-  if (auto problem = ProfileFields::checkAvatarUrl(*avatarUrl); !problem.empty())
+  if (auto problem = checkPicture(*avatarUrl, info); !problem.empty())
     return reply(error(request, HttpStatus::BadRequest, problem));
   auto score = scoreText ? ProfileFields::parseScore(*scoreText) : std::nullopt;
   if (!score) return reply(error(request, HttpStatus::BadRequest, "score must be a whole number of chips"));

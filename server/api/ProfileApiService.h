@@ -48,6 +48,8 @@ class ProfileApiService : public server::HttpService {
   server::HttpResponse profileList(const server::HttpRequest& request, const server::HttpRequestInfo& info,
                                    const std::vector<store::Profile>& profiles);
   std::string publicBase(const server::HttpRequestInfo& info) const;
+  // Why `url` is no picture address for other players, empty when it is one.
+  std::string checkPicture(std::string_view url, const server::HttpRequestInfo& info) const;
 
   std::shared_ptr<ApiContext> mContext;  // shared by the API services; the last one alive closes it
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -98,6 +99,11 @@ struct HttpResponse {
   HttpHeaders headers{};
   std::string body{};
   bool keepAlive = true;  // false: the connection closes once this answer is written
+  // When set, the body is these bytes instead of `body`: one immutable copy that every answer sending it
+  // refers to, so a file many slow clients fetch is held once, not once per connection.
+  std::shared_ptr<const std::string> sharedBody{};
+
+  std::string_view bodyBytes() const { return sharedBody ? std::string_view(*sharedBody) : body; }
 };
 
 }  // namespace rummy::server

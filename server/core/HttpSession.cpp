@@ -181,14 +181,17 @@ void HttpSession::reply(HttpResponse response) {
   mResponse.result(static_cast<unsigned>(response.status));
   mResponse.version(mRequestVersion);
   for (const auto& field : response.headers) mResponse.insert(field.name, field.value);
-  mResponse.body() = std::move(response.body);
+  mOwnedBody = std::move(response.body);
+  mSharedBody = std::move(response.sharedBody);
+  const std::string& bytes = mSharedBody ? *mSharedBody : mOwnedBody;
+  mResponse.body() = {bytes.data(), bytes.size()};
   mResponse.keep_alive(mRequestKeepAlive && response.keepAlive);
   if (mResponse.find(http::field::server) == mResponse.end())
     mResponse.set(http::field::server, "rummy-server");
   // The answer to HEAD carries the length of the GET's body and no body: a service that set the length
   // keeps it, any other answer is measured before its body goes.
   if (mResponse.find(http::field::content_length) == mResponse.end()) mResponse.prepare_payload();
-  if (mRequestIsHead) mResponse.body().clear();
+  if (mRequestIsHead) mResponse.body() = {};
   const bool keepAlive = mResponse.keep_alive();
   mStream.expires_after(std::chrono::seconds(mRoutes.requestTimeoutSeconds));
   http::async_write(mStream, mResponse,
@@ -199,6 +202,8 @@ void HttpSession::reply(HttpResponse response) {
 
 void HttpSession::onWritten(bool keepAlive, beast::error_code ec) {
   mResponse = {};
+  mOwnedBody = {};
+  mSharedBody.reset();
   if (ec || !keepAlive) {
     boost::system::error_code ignored;
     mStream.socket().shutdown(boost::asio::ip::tcp::socket::shutdown_send, ignored);

@@ -46,15 +46,6 @@ bool isInside(const fs::path& file, const fs::path& root) {
   return rootEnd == root.end();
 }
 
-std::optional<std::string> readFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream content;
-  content << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return std::move(content).str();
-}
-
 std::string entityTag(const fs::path& file, bool gzip) {
   std::error_code ec;
   auto size = fs::file_size(file, ec);
@@ -75,8 +66,11 @@ server::HttpResponse textAnswer(HttpStatus status, std::string_view text) {
 void finish(const server::HttpRequest& request, server::HttpResponse& response) {
   response.keepAlive = request.keepAlive;
   response.headers.set("X-Content-Type-Options", "nosniff");
-  const auto size = response.body.size();
-  if (request.method == HttpMethod::Head) response.body.clear();
+  const auto size = response.bodyBytes().size();
+  if (request.method == HttpMethod::Head) {
+    response.body.clear();
+    response.sharedBody.reset();
+  }
   response.headers.set("Content-Length", std::to_string(size));
 }
 
@@ -214,9 +208,9 @@ void PlayFiles::handle(server::HttpRequest request, const server::HttpRequestInf
     response.headers.set("X-Content-Type-Options", "nosniff");
     return reply(std::move(response));
   }
-  auto content = readFile(sent);
-  if (!content) return answer(textAnswer(HttpStatus::InternalServerError, "cannot read the file"));
-  response.body = std::move(*content);
+  response.sharedBody = mFiles.read(sent);
+  if (!response.sharedBody)
+    return answer(textAnswer(HttpStatus::InternalServerError, "cannot read the file"));
   answer(std::move(response));
 }
 

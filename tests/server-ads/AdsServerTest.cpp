@@ -11,11 +11,14 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <thread>
 
+#include "ads/AdEventLog.h"
 #include "ads/AdSchema.h"
+#include "ads/AdsService.h"
 #include "api/PngEncoding.h"
 #include "platform-services/TempFolder.h"
 #include "server-api/LoopbackClient.h"
@@ -296,9 +299,16 @@ TEST_F(AdsServerTest, BadRequestsGetAClearErrorAndRecordNothing) {
   EXPECT_NE(
       client.raw("POST /ads/event HTTP/1.1\r\nHost: x\r\nContent-Length: 100000000\r\n\r\n").find(" 413 "),
       std::string::npos);
+  // No Content-Type at all is not a form either.
+  const std::string form = eventForm("banner-online", "banner", "click");
+  EXPECT_NE(client
+                .raw("POST /ads/event HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: " +
+                     std::to_string(form.size()) + "\r\n\r\n" + form)
+                .find(" 415 "),
+            std::string::npos);
 
   const std::string text = metrics(client);
-  EXPECT_EQ(counter(text, "rummy_ads_bad_requests_total"), static_cast<long>(cases.size()));
+  EXPECT_EQ(counter(text, "rummy_ads_bad_requests_total"), static_cast<long>(cases.size()) + 1);
   for (const auto& kind : KINDS)
     for (const auto& event : {"impression", "completion", "click"})
       EXPECT_LE(counter(text, eventSeries(kind, event)), 0) << kind << " " << event;
@@ -371,6 +381,74 @@ TEST_F(AdsServerTest, PicturesAreAddressedAtThePublicUrlAndRequestsAreLimited) {
   EXPECT_EQ(header(limited, "Retry-After"), "1");
   EXPECT_EQ(json(limited)["error"], "too many requests");
   EXPECT_EQ(counter(metrics(client), "rummy_ads_rate_limited_total"), 1);
+}
+
+TEST_F(AdsServerTest, HealthReportsAStoreThatCannotWrite) {
+  auto server = start();
+  LoopbackClient client(server->port());
+  ASSERT_EQ(status(client.get("/healthz")), 200);
+  {
+    // Another writer holds the database past the event writer's patience.
+    store::SqliteDatabase locker(database().string(), false, 1000);
+    locker.execute("BEGIN IMMEDIATE");
+    EXPECT_EQ(status(client.post("/ads/event", eventForm("banner-online", "banner", "click"))), 503);
+    auto health = client.get("/healthz");
+    EXPECT_EQ(status(health), 503);
+    EXPECT_NE(health ? health->body.find("advert store cannot write") : std::string::npos, std::string::npos);
+    locker.execute("ROLLBACK");
+  }
+  EXPECT_EQ(status(client.post("/ads/event", eventForm("banner-online", "banner", "click"))), 200);
+  EXPECT_EQ(status(client.get("/healthz")), 200);
+}
+
+TEST_F(AdsServerTest, AnEmptyAdvertStoreIsRefusedNotSeededAgain) {
+  std::filesystem::create_directories(data());
+  { std::ofstream touch(database()); }
+  auto [code, log] = ServerProcess::runToExit(RUMMY_SERVER_BINARY, {"--data", data().string()},
+                                              mFolder.path() / "empty.log");
+  EXPECT_NE(code, 0) << log;
+  EXPECT_NE(log.find("holds no data"), std::string::npos) << log;
+  EXPECT_EQ(std::filesystem::file_size(database()), 0u);
+}
+
+TEST_F(AdsServerTest, EventsAreBoundedPerAddressAndOldOnesExpire) {
+  start()->stop();
+  const auto old = std::chrono::duration_cast<std::chrono::seconds>(
+                       (std::chrono::system_clock::now() - AdEventLog::RETENTION - std::chrono::hours(1))
+                           .time_since_epoch())
+                       .count();
+  {
+    store::SqliteDatabase db(database().string(), false, 1000);
+    db.execute(
+        "INSERT INTO ad_events(creative_id, kind, event, created_at) VALUES('banner-online', 'banner', "
+        "'click', " +
+        std::to_string(old) + ")");
+  }
+  auto server = start({}, true);
+  LoopbackClient client(server->port());
+  EXPECT_EQ(query(database(), "SELECT count(*) FROM ad_events"), std::vector<std::string>{"0"})
+      << "an event past the retention is swept at start";
+
+  const AdsSettings defaults;
+  const int burst = static_cast<int>(defaults.eventBurst);
+  int accepted = 0;
+  Response refused;
+  for (int i = 0; i < 2 * burst && !refused; ++i) {
+    auto response = client.post("/ads/event", eventForm("banner-online", "banner", "impression"));
+    if (status(response) == 200) {
+      ++accepted;
+    } else {
+      refused = response;
+    }
+  }
+  ASSERT_EQ(status(refused), 429);
+  EXPECT_EQ(json(refused)["error"], "too many events from this address");
+  // The budget refills slowly: a token or two may come back while the burst is sent.
+  EXPECT_GE(accepted, burst);
+  EXPECT_LE(accepted, burst + 2);
+  EXPECT_EQ(query(database(), "SELECT count(*) FROM ad_events"),
+            std::vector<std::string>{std::to_string(accepted)});
+  EXPECT_EQ(status(client.get("/ads/banner")), 200) << "adverts are still served";
 }
 
 }  // namespace

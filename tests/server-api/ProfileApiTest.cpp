@@ -205,6 +205,35 @@ TEST_F(ProfileApiTest, InjectionAttemptsAreRefusedOrStoredAsPlainText) {
   EXPECT_EQ(players(get("/api/rummy_server.php?command=getPlayer&id=" + id))[0]["score"], 1);
 }
 
+TEST_F(ProfileApiTest, ProfileDataOthersReadCannotSpoofANameOrPointInside) {
+  start(true);
+  auto [id, token] = login("Ann");
+  // What the game itself saves: the server's own avatars (the page may be opened as localhost) and
+  // Facebook's pictures.
+  for (const std::string& picture :
+       std::vector<std::string>{"http://127.0.0.1:8080/avatars/F06.png?width=122&height=122",
+                                "http://localhost:8080/avatars/F06.png",
+                                "https://graph.facebook.com/" + id + "/picture?width=400&height=400", ""})
+    EXPECT_EQ(save(id, "Ann", picture, "1", token).status, HttpStatus::Ok) << picture;
+  struct Case {
+    std::string name, avatarUrl;
+  };
+  for (const auto& bad :
+       {Case{"", ""}, Case{"   ", ""}, Case{"\u200b\u200b", ""}, Case{"\u202e\u202dnnA", ""},
+        Case{"Ann\u2067", ""}, Case{"\u3164\u00a0", ""},
+        Case{"Ann", "http://169.254.169.254/latest/meta-data/"}, Case{"Ann", "http://127.0.0.1:22/"},
+        Case{"Ann", "https://127.0.0.1/a.png"}, Case{"Ann", "https://2130706433/a.png"},
+        Case{"Ann", "https://10.1.2.3/a.png"}, Case{"Ann", "https://[::1]/a.png"},
+        Case{"Ann", "https://localhost/a.png"}, Case{"Ann", "https://user:pw@example.com/a.png"},
+        Case{"Ann", "http://example.com/a.png"}, Case{"Ann", "http://127.0.0.1:8080@evil.example/a.png"},
+        Case{"Ann", "http://localhost:22/a.png"}}) {
+    auto response = save(id, bad.name, bad.avatarUrl, "2", token);
+    EXPECT_EQ(response.status, HttpStatus::BadRequest) << bad.name << " " << bad.avatarUrl;
+  }
+  EXPECT_EQ(players(get("/api/rummy_server.php?command=getPlayer&id=" + id))[0]["score"], 1)
+      << "nothing refused was stored";
+}
+
 TEST_F(ProfileApiTest, MalformedOversizedAndWrongMethodRequestsGetClearErrors) {
   start(false);
   auto [id, token] = login("Ann");

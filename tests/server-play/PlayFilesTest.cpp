@@ -83,7 +83,7 @@ TEST_F(PlayFilesTest, ServesTheBuildWithItsTypes) {
     }
     EXPECT_EQ(response.status, HttpStatus::Ok) << c.target;
     EXPECT_EQ(header(response, "Content-Type"), c.type) << c.target;
-    EXPECT_EQ(response.body, c.body) << c.target;
+    EXPECT_EQ(response.bodyBytes(), c.body) << c.target;
     EXPECT_EQ(header(response, "Cache-Control"), "no-cache") << c.target;
     EXPECT_FALSE(header(response, "ETag").empty()) << c.target;
     EXPECT_EQ(header(response, "Content-Encoding"), "") << c.target;
@@ -113,35 +113,35 @@ TEST_F(PlayFilesTest, NothingOutsideTheRootOrHiddenIsServed) {
   for (const auto& target : attempts) {
     auto response = send(HttpMethod::Get, target);
     EXPECT_EQ(response.status, HttpStatus::NotFound) << target;
-    EXPECT_EQ(response.body.find("outside the root"), std::string::npos) << target;
-    EXPECT_EQ(response.body.find("secret"), std::string::npos) << target;
+    EXPECT_EQ(response.bodyBytes().find("outside the root"), std::string::npos) << target;
+    EXPECT_EQ(response.bodyBytes().find("secret"), std::string::npos) << target;
   }
 }
 
 TEST_F(PlayFilesTest, GzipCopyOnlyWhenAcceptedAndCurrent) {
   auto gzipped = send(HttpMethod::Get, "/play/rummy.js", {{"Accept-Encoding", "br, gzip;q=0.8"}});
-  EXPECT_EQ(gzipped.body, "gzipped js");
+  EXPECT_EQ(gzipped.bodyBytes(), "gzipped js");
   EXPECT_EQ(header(gzipped, "Content-Encoding"), "gzip");
   EXPECT_EQ(header(gzipped, "Content-Type"), "text/javascript; charset=utf-8");
   EXPECT_EQ(header(gzipped, "Vary"), "Accept-Encoding");
 
   for (std::string refused : {"", "br", "gzip;q=0", "identity, gzip;q=0.0"}) {
     auto plain = send(HttpMethod::Get, "/play/rummy.js", {{"Accept-Encoding", refused}});
-    EXPECT_EQ(plain.body, "var js;") << refused;
+    EXPECT_EQ(plain.bodyBytes(), "var js;") << refused;
     EXPECT_EQ(header(plain, "Content-Encoding"), "") << refused;
   }
 
   // A gzip copy older than its file belongs to an earlier build.
   writeFile(root / "rummy.data.gz", "old");
   fs::last_write_time(root / "rummy.data.gz", fs::file_time_type::clock::now() - std::chrono::hours(1));
-  EXPECT_EQ(send(HttpMethod::Get, "/play/rummy.data", {{"Accept-Encoding", "gzip"}}).body, "fonts");
+  EXPECT_EQ(send(HttpMethod::Get, "/play/rummy.data", {{"Accept-Encoding", "gzip"}}).bodyBytes(), "fonts");
 }
 
 TEST_F(PlayFilesTest, RevalidationHeadRedirectAndMethods) {
   auto first = send(HttpMethod::Get, "/play/rummy.wasm");
   auto again = send(HttpMethod::Get, "/play/rummy.wasm", {{"If-None-Match", header(first, "ETag")}});
   EXPECT_EQ(again.status, HttpStatus::NotModified);
-  EXPECT_TRUE(again.body.empty());
+  EXPECT_TRUE(again.bodyBytes().empty());
   // The gzip copy is another representation with its own tag.
   auto gzipped = send(HttpMethod::Get, "/play/rummy.js", {{"Accept-Encoding", "gzip"}});
   auto plain = send(HttpMethod::Get, "/play/rummy.js");
@@ -149,7 +149,7 @@ TEST_F(PlayFilesTest, RevalidationHeadRedirectAndMethods) {
 
   auto head = send(HttpMethod::Head, "/play/rummy.data");
   EXPECT_EQ(head.status, HttpStatus::Ok);
-  EXPECT_TRUE(head.body.empty());
+  EXPECT_TRUE(head.bodyBytes().empty());
   EXPECT_EQ(header(head, "Content-Length"), "5");
 
   auto redirect = send(HttpMethod::Get, "/play");
@@ -159,6 +159,31 @@ TEST_F(PlayFilesTest, RevalidationHeadRedirectAndMethods) {
   auto post = send(HttpMethod::Post, "/play/index.html");
   EXPECT_EQ(post.status, HttpStatus::MethodNotAllowed);
   EXPECT_EQ(header(post, "Allow"), "GET, HEAD");
+}
+
+TEST_F(PlayFilesTest, EveryAnswerSharesOneCopyOfAFileUntilItChanges) {
+  PlayFiles files(root);
+  auto get = [&files](const std::string& target) {
+    server::HttpResponse answer;
+    files.handle({.method = HttpMethod::Get, .target = target}, {},
+                 [&](server::HttpResponse response) { answer = std::move(response); });
+    return answer;
+  };
+  const auto first = get("/play/rummy.data");
+  const auto second = get("/play/rummy.data");
+  ASSERT_TRUE(first.sharedBody && second.sharedBody);
+  EXPECT_EQ(first.sharedBody.get(), second.sharedBody.get()) << "a slow reader holds no copy of its own";
+  EXPECT_EQ(second.bodyBytes(), "fonts");
+  EXPECT_EQ(header(second, "Content-Length"), "5");
+
+  // A new build replaces the file: new answers get the new bytes, one under way keeps the old.
+  writeFile(root / "rummy.data", "new fonts");
+  fs::last_write_time(root / "rummy.data", fs::file_time_type::clock::now() + std::chrono::seconds(5));
+  const auto third = get("/play/rummy.data");
+  EXPECT_EQ(third.bodyBytes(), "new fonts");
+  EXPECT_EQ(header(third, "Content-Length"), "9");
+  EXPECT_EQ(first.bodyBytes(), "fonts");
+  EXPECT_NE(get("/play/index.html").sharedBody.get(), third.sharedBody.get());
 }
 
 TEST(PlayFilesRoutes, ClaimsOnlyItsPrefixAndSaysWhenNotInstalled) {
@@ -171,7 +196,7 @@ TEST(PlayFilesRoutes, ClaimsOnlyItsPrefixAndSaysWhenNotInstalled) {
   server::HttpResponse answer;
   files.handle(std::move(request), {}, [&](server::HttpResponse response) { answer = std::move(response); });
   EXPECT_EQ(answer.status, HttpStatus::NotFound);
-  EXPECT_NE(answer.body.find("not installed"), std::string::npos);
+  EXPECT_NE(answer.bodyBytes().find("not installed"), std::string::npos);
 }
 
 }  // namespace
