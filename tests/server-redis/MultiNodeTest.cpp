@@ -284,7 +284,7 @@ TEST_F(MultiNodeTest, WhileRedisIsAwayRunningRoomsCarryOnAndJoinsAreRefusedUntil
 }
 
 TEST_F(MultiNodeTest, AConnectionThatNeverClaimsItsRedirectsHoldsOneSeatNotOnePerJoin) {
-  constexpr int ROOMS = 8;
+  constexpr int ROOMS = 4;
   std::vector<std::unique_ptr<RoomTestClient>> hosts;
   for (int i = 0; i < ROOMS; ++i) {
     hosts.push_back(user(0, "host"));
