@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +34,8 @@ class ServerProcess {
   pid_t pid() const { return mPid; }
   // What the server wrote so far.
   std::string log() const;
+  // A sample of its /metrics page (the "NAME VALUE" line), or nothing when the page or the line is missing.
+  std::optional<double> metric(const std::string& name) const;
 
   // SIGKILL: no shutdown code runs, as in a crash or power cut of the process.
   void kill();
