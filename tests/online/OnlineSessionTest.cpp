@@ -281,10 +281,13 @@ TEST_F(OnlineSessionTest, APrivateWaitIsLoweredToNinetyByTheFirstJoinerAndThenGi
   Peer& creator = addPeer(Constants::PRIVATE_TABLE, 3);
   creator.session->initPhoton();
   ASSERT_TRUE(pumpUntil([&] { return connected(creator); }));
-  advance(30);
+  // Nothing comes over the network while the creator waits: its seconds pass without a pause for it.
+  for (int k = 0; k < 30; ++k)
+    for (auto& peer : mPeers) peer->engine.step(1.0);
   joinByCode(creator, 3);
   ASSERT_TRUE(pumpUntil([&] { return creator.session->TIME_OUT == 90; }));
-  advance(59);
+  for (int k = 0; k < 59; ++k)
+    for (auto& peer : mPeers) peer->engine.step(1.0);
   EXPECT_FALSE(creator.table.saw("nobodyCame"));
   advance(1);
   ASSERT_TRUE(pumpUntil([&] { return creator.table.saw("nobodyCame") && !creator.session->isConnected(); }));
@@ -297,10 +300,14 @@ TEST_F(OnlineSessionTest, AJoinerAfterTheLoweredLimitLeavesItBehindAndOnlyAFullT
   Peer& creator = addPeer(Constants::PRIVATE_TABLE, 3);
   creator.session->initPhoton();
   ASSERT_TRUE(pumpUntil([&] { return connected(creator); }));
-  advance(95);
+  // Nothing comes over the network while the creator waits: its seconds pass without a pause for it.
+  for (int k = 0; k < 95; ++k)
+    for (auto& peer : mPeers) peer->engine.step(1.0);
   Peer& late = joinByCode(creator, 3);
   ASSERT_TRUE(pumpUntil([&] { return creator.session->TIME_OUT == 90 && connected(late); }));
-  advance(40);  // past 120: the count passed 90 before the limit came down, so it never equals it
+  // Past 120: the count passed 90 before the limit came down, so it never equals it.
+  for (int k = 0; k < 40; ++k)
+    for (auto& peer : mPeers) peer->engine.step(1.0);
   EXPECT_TRUE(creator.table.calls.size() == 1) << creator.table.calls.back();
   Peer& third = joinByCode(creator, 3);
   ASSERT_TRUE(pumpUntil(

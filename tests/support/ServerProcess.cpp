@@ -72,9 +72,14 @@ std::string loopbackGet(unsigned short port, const std::string& path) {
 
 ServerProcess::ServerProcess(const std::string& binary, const std::vector<std::string>& arguments,
                              std::filesystem::path logPath, const std::vector<std::string>& environment)
+    : ServerProcess(binary, arguments, std::move(logPath), environment, true) {}
+
+ServerProcess::ServerProcess(const std::string& binary, const std::vector<std::string>& arguments,
+                             std::filesystem::path logPath, const std::vector<std::string>& environment,
+                             bool wait)
     : mLogPath(std::move(logPath)) {
   mPid = spawnProcess(serverArguments(binary, arguments), mLogPath, environment, mError);
-  if (mPid > 0) waitForPort();
+  if (mPid > 0 && wait) waitForPort();
 }
 
 ServerProcess::~ServerProcess() {
@@ -96,6 +101,22 @@ std::optional<double> ServerProcess::metric(const std::string& name) const {
     if (line.size() > name.size() && line.compare(0, name.size(), name) == 0 && line[name.size()] == ' ')
       return std::stod(line.substr(name.size() + 1));
   return std::nullopt;
+}
+
+std::vector<std::unique_ptr<ServerProcess>> ServerProcess::startTogether(
+    const std::string& binary,
+    const std::vector<std::pair<std::vector<std::string>, std::filesystem::path>>& launches) {
+  std::vector<std::unique_ptr<ServerProcess>> servers;
+  for (const auto& [arguments, logPath] : launches)
+    servers.push_back(
+        std::unique_ptr<ServerProcess>(new ServerProcess(binary, arguments, logPath, {}, false)));
+  for (const auto& server : servers)
+    if (server->mPid > 0) server->waitForPort();
+  return servers;
+}
+
+void ServerProcess::requestStop() const {
+  if (mPid > 0) ::kill(mPid, SIGTERM);
 }
 
 void ServerProcess::kill() {
