@@ -134,7 +134,8 @@ TEST_F(OnlineSessionTest, TwoUsersAtAFourSeatTableStartAfterTheWaitWithComputerS
     EXPECT_TRUE(joiner.session->seat(id)->mIsAI);
   }
   EXPECT_EQ(master.table.indices, joiner.table.indices);
-  EXPECT_FALSE(master.session->client().room()->isOpen);
+  // Closed for the table: the service's answer may come after the deal has reached both.
+  EXPECT_TRUE(pumpUntil([&] { return !master.session->client().room()->isOpen; }));
   // The deal acknowledged by both, the master's seat plays first on both.
   ASSERT_TRUE(pumpUntil([&] { return master.table.saw("first 1") && joiner.table.saw("first 1"); }));
 }
@@ -260,7 +261,7 @@ TEST_F(OnlineSessionTest, APrivateTableIsCreatedUnderAFiveDigitCodeAndJoinedByIt
 
   // Closed for the table; at the results the master (only) opens and lists it again for the rematch.
   ASSERT_TRUE(creator.session->client().room());
-  EXPECT_FALSE(creator.session->client().room()->isOpen);
+  EXPECT_TRUE(pumpUntil([&] { return !creator.session->client().room()->isOpen; }));
   joiner.session->reopenRoom();
   creator.session->reopenRoom();
   EXPECT_TRUE(pumpUntil([&] {
