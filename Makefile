@@ -2,14 +2,21 @@
 # in the optimised and the sanitizer builds, the browser build included).
 JOBS ?= $(shell nproc)
 
+# Runs one stage of a command line and prints how long it took, so a slow stage shows in CI's log.
+define timed
+	@start=$$(date +%s); $(2) || exit $$?; echo "== stage $(1): $$(( $$(date +%s) - start )) s"
+endef
+
 .PHONY: deps build run test web test-default test-asan format
 
 deps:
 	./scripts/install-deps
 
+# Only what `run` starts: the game (its assets come with it) and rummy-server; tests and benchmarks wait
+# for `make test`.
 build: deps
 	cmake --preset default
-	cmake --build --preset default -j $(JOBS)
+	cmake --build --preset default -j $(JOBS) --target rummy rummy-server
 
 run: build
 	./scripts/run-game
@@ -18,18 +25,15 @@ test: deps web test-default test-asan
 
 # The browser build (build/web/play), which rummy-server serves at /play/ and the browser test plays.
 web:
-	cmake --preset web
-	cmake --build --preset web -j $(JOBS)
+	$(call timed,web,cmake --preset web && cmake --build --preset web -j $(JOBS))
 
 test-default:
-	cmake --preset default
-	cmake --build --preset default -j $(JOBS)
-	ctest --preset default -j $(JOBS)
+	$(call timed,default build,cmake --preset default && cmake --build --preset default -j $(JOBS))
+	$(call timed,default tests,ctest --preset default -j $(JOBS))
 
 test-asan:
-	cmake --preset asan
-	cmake --build --preset asan -j $(JOBS)
-	ctest --preset asan -j $(JOBS)
+	$(call timed,sanitizer build,cmake --preset asan && cmake --build --preset asan -j $(JOBS))
+	$(call timed,sanitizer tests,ctest --preset asan -j $(JOBS))
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -18,12 +18,12 @@ using namespace rummy::platform;
 
 namespace {
 
-struct Pixel {
+struct RgbPixel {
   int r, g, b;
-  bool operator==(const Pixel&) const = default;
+  bool operator==(const RgbPixel&) const = default;
 };
 
-Pixel pixelAt(const std::vector<std::uint8_t>& rgba, int width, int x, int y) {
+RgbPixel pixelAt(const std::vector<std::uint8_t>& rgba, int width, int x, int y) {
   const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
   return {p[0], p[1], p[2]};
 }
@@ -84,9 +84,9 @@ TEST(Letterbox, BandsShowNothingAndTakeNoTaps) {
     auto pixels = run.renderPixels();
     ASSERT_FALSE(pixels.empty());
     EXPECT_EQ(pixelAt(pixels, c.width, static_cast<int>(c.bandPixel.x), static_cast<int>(c.bandPixel.y)),
-              (Pixel{0, 0, 0}))
+              (RgbPixel{0, 0, 0}))
         << "the band is black, the parked button is not drawn";
-    EXPECT_EQ(pixelAt(pixels, c.width, c.width / 2, c.height / 2), (Pixel{0, 80, 0})) << "the canvas";
+    EXPECT_EQ(pixelAt(pixels, c.width, c.width / 2, c.height / 2), (RgbPixel{0, 80, 0})) << "the canvas";
     run.tap(c.parked);
     EXPECT_EQ(clicks, 0) << "a tap in the band reaches nothing";
 
@@ -95,7 +95,7 @@ TEST(Letterbox, BandsShowNothingAndTakeNoTaps) {
     run.tap({0, 0});
     EXPECT_EQ(clicks, 1);
     pixels = run.renderPixels();
-    EXPECT_EQ(pixelAt(pixels, c.width, c.width / 2, c.height / 2), (Pixel{255, 0, 0}));
+    EXPECT_EQ(pixelAt(pixels, c.width, c.width / 2, c.height / 2), (RgbPixel{255, 0, 0}));
   }
 }
 

@@ -12,13 +12,14 @@
 
 using namespace rummy::platform;
 
-namespace {
-
-// SDL's dummy video driver: a real SdlWindow with a software renderer and no display.
+// SDL's dummy video driver: a real SdlWindow with a software renderer and no display. Outside the anonymous
+// namespace, as the base of the tests' classes, which have external linkage.
 class SdlWindowTest : public ::testing::Test {
  protected:
   void SetUp() override { setenv("SDL_VIDEODRIVER", "dummy", 1); }
 };
+
+namespace {
 
 struct Recorder : Component, PressHandler, TapHandler {
   std::vector<std::string> log;

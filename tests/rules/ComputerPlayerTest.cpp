@@ -6,8 +6,6 @@
 namespace rummy {
 namespace {
 
-const CutJoker CUT_FOUR = CutJoker::fromFaceValue(4);
-
 TEST(ComputerTake, TakesTheOpenCardOnlyWhenItCompletesARunOrSet) {
   struct Case {
     const char* hand;

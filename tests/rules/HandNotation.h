@@ -7,10 +7,14 @@
 #include <vector>
 
 #include "rules/CardNotation.h"
+#include "rules/CutJoker.h"
 #include "rules/Deck.h"
 #include "rules/Meld.h"
 
 namespace rummy {
+
+// A four as the cut joker: in hands that never hold a four only printed jokers are wild.
+inline const CutJoker CUT_FOUR = CutJoker::fromFaceValue(4);
 
 // "H5 H6 S9:1 N-5" as cards; a bad token fails the test that wrote it.
 inline std::vector<Card> cardsOf(const std::string& text) {

@@ -6,9 +6,6 @@
 namespace rummy {
 namespace {
 
-// The cut joker of these hands is a four unless a case says otherwise, so only printed jokers are wild.
-const CutJoker CUT_FOUR = CutJoker::fromFaceValue(4);
-
 TEST(RummyPairs, SequenceAndHalfSequenceReadTheAceBothWays) {
   struct Case {
     const char *a, *b;
