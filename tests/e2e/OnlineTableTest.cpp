@@ -24,12 +24,14 @@
 
 #include "platform-services/TempFolder.h"
 #include "support/ChildProcess.h"
+#include "support/HeldRelay.h"
 #include "support/ServerProcess.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using rummy::testing::ChildProcess;
+using rummy::testing::HeldRelay;
 using rummy::testing::readFile;
 using rummy::testing::ServerProcess;
 using Clock = std::chrono::steady_clock;
@@ -37,14 +39,12 @@ using Clock = std::chrono::steady_clock;
 constexpr auto PEER_LIMIT = 50s;
 // What the test waits for (a user in a room, a code, a turn) comes within a fraction of this.
 constexpr auto EVENT_LIMIT = 10s;
-// Virtual seconds per real second. The rounds and every wait of the game run in virtual time; the network,
-// the start of a process and the service's keep-alive (whole real seconds) do not. At this scale a turn
-// (30 s, 92 s to its deadline) lasts over half a real second, and the master's 20 s wait for the users to
-// come 0.4 s: a peer started once the one before sits in the room sits there some 75 ms later, in the
-// sanitizer build beside another busy test too.
+// Virtual seconds per real second. The rounds and every wait of the game run in virtual time; the network
+// and the service's keep-alive (whole real seconds) do not. At this scale a turn (30 s, 92 s to its
+// deadline) lasts over half a real second, and the master's 20 s wait for the others 0.4 s: started
+// beforehand and let through to the service in its turn, each of them joins within some 25 ms, in the
+// sanitizer build beside two busy cores too.
 constexpr int PLAY_SCALE = 50;
-// Four users meet within the master's wait: 0.8 s of real time for the three that come after it.
-constexpr int MEETING_SCALE = 25;
 
 // Polls `done` until it holds or `limit` passes; whether it held.
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = EVENT_LIMIT) {
@@ -84,9 +84,9 @@ class TableServer {
 
   const std::string& error() const { return mServer.error(); }
 
-  void start(const std::string& name, const std::vector<std::string>& extra, int timeScale = PLAY_SCALE) {
+  void start(const std::string& name, const std::vector<std::string>& extra) {
     std::vector<std::string> argv{GAME_BINARY,    "--headless",
-                                  "--time-scale", std::to_string(timeScale),
+                                  "--time-scale", std::to_string(PLAY_SCALE),
                                   "--ads",        "off",
                                   "--config-dir", (mFolder / name).string(),
                                   "--server-url", mServer.url("/"),
@@ -96,24 +96,52 @@ class TableServer {
     mPeers[name] = {std::make_unique<ChildProcess>(argv, outputOf(name)), Clock::now() + PEER_LIMIT};
   }
 
+  // A peer of a table: its name and its arguments.
+  struct Seat {
+    std::string name;
+    std::vector<std::string> arguments;
+  };
+
+  // Starts the peers of one table together and lets them reach the room service one after the other, each
+  // once the ones before sit in a room: the first makes the room and is its master, the others join it in
+  // their order. Each waits at a relay of its own till its turn, its start-up done, so that the master's
+  // wait for the others holds their joins only. No other user is in a room when it begins.
+  ::testing::AssertionResult meet(const std::vector<Seat>& seats) {
+    std::vector<HeldRelay*> relays;
+    for (const Seat& seat : seats) {
+      HeldRelay& relay = *mRelays.emplace_back(std::make_unique<HeldRelay>(mServer.port()));
+      if (!relay.error().empty()) return ::testing::AssertionFailure() << relay.error();
+      relays.push_back(&relay);
+      std::vector<std::string> arguments = seat.arguments;
+      arguments.insert(arguments.end(),
+                       {"--rooms-url", "ws://127.0.0.1:" + std::to_string(relay.port()) + "/rooms"});
+      start(seat.name, arguments);
+    }
+    for (std::size_t k = 0; k < seats.size(); ++k)
+      if (!waitUntil([&] { return relays[k]->holding(); }))
+        return ::testing::AssertionFailure() << seats[k].name << " did not reach out to the room service";
+    for (std::size_t k = 0; k < seats.size(); ++k) {
+      relays[k]->open();
+      if (auto result = usersInRooms(static_cast<int>(k) + 1); !result)
+        return result << " once " << seats[k].name << " could come";
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  // The same for peers with the same arguments.
+  ::testing::AssertionResult meet(const std::vector<std::string>& names,
+                                  const std::vector<std::string>& arguments) {
+    std::vector<Seat> seats;
+    for (const std::string& name : names) seats.push_back({name, arguments});
+    return meet(seats);
+  }
+
   // Waits until exactly `users` users sit in the server's rooms.
   ::testing::AssertionResult usersInRooms(int users) {
     std::optional<double> count;
     if (waitUntil([&] { return (count = mServer.metric("rummy_rooms_users")) == users; }))
       return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "users in rooms: " << count.value_or(-1) << ", not " << users;
-  }
-
-  // Starts the peers one after the other, each once the ones before sit in a room: the first one makes the
-  // room and is its master, the others join it, in their order.
-  ::testing::AssertionResult startInOrder(const std::vector<std::string>& names,
-                                          const std::vector<std::string>& extra, int timeScale = PLAY_SCALE) {
-    int seated = 0;
-    for (const std::string& name : names) {
-      start(name, extra, timeScale);
-      if (auto result = usersInRooms(++seated); !result) return result << " after " << name << " came";
-    }
-    return ::testing::AssertionSuccess();
   }
 
   // The peer's exit status and output once it has ended (killed with SIGKILL at its time limit).
@@ -143,6 +171,7 @@ class TableServer {
 
   std::filesystem::path mFolder;
   ServerProcess mServer;
+  std::vector<std::unique_ptr<HeldRelay>> mRelays;
   std::map<std::string, Peer> mPeers;
 };
 
@@ -202,13 +231,13 @@ const std::vector<std::string> ONLINE_ROUND_AT_TWO{"--rounds", "1", "--mode", "o
 
 TEST_F(OnlineTable, TwoUsersPlayTwoRoundsAndEveryPeerLogsTheSameTable) {
   const std::vector<std::string> peers{"ann", "ben"};
-  ASSERT_TRUE(mTable->startInOrder(peers, {"--rounds", "2", "--mode", "online", "--seats", "2"}));
+  ASSERT_TRUE(mTable->meet(peers, {"--rounds", "2", "--mode", "online", "--seats", "2"}));
   expectSameTable(peers, 2);
 }
 
 TEST_F(OnlineTable, TwoUsersAtAFourSeatTableGetComputerSeatsThreeAndFourOnBothPeers) {
   const std::vector<std::string> peers{"cat", "dan"};
-  ASSERT_TRUE(mTable->startInOrder(peers, {"--rounds", "1", "--mode", "online", "--seats", "4"}));
+  ASSERT_TRUE(mTable->meet(peers, {"--rounds", "1", "--mode", "online", "--seats", "4"}));
   expectSameTable(peers, 1);
   const auto lines = sharedLines(logOf("cat"));
   EXPECT_EQ(countOf(lines, "\"seatDeclared\""), 4);
@@ -217,8 +246,7 @@ TEST_F(OnlineTable, TwoUsersAtAFourSeatTableGetComputerSeatsThreeAndFourOnBothPe
 
 TEST_F(OnlineTable, FourUsersFillAFourSeatTableAndEveryPeerLogsTheSameTable) {
   const std::vector<std::string> peers{"kim", "lea", "max", "ned"};
-  ASSERT_TRUE(
-      mTable->startInOrder(peers, {"--rounds", "1", "--mode", "online", "--seats", "4"}, MEETING_SCALE));
+  ASSERT_TRUE(mTable->meet(peers, {"--rounds", "1", "--mode", "online", "--seats", "4"}));
   expectSameTable(peers, 1);
   EXPECT_EQ(countOf(sharedLines(logOf("kim")), "\"seatDeclared\""), 4);
 }
@@ -259,7 +287,7 @@ TEST_F(OnlineTable, APrivateTableEndsWithOpponentLeftWhenAUserIsKilled) {
 // room by the others, silently, and every one of them searches again for the next round.
 TEST_F(OnlineTable, ThreeUsersFollowEachOtherOutAfterTheResultsAndMeetAgain) {
   const std::vector<std::string> peers{"ida", "jay", "kit"};
-  ASSERT_TRUE(mTable->startInOrder(peers, {"--rounds", "2", "--mode", "online", "--seats", "3"}));
+  ASSERT_TRUE(mTable->meet(peers, {"--rounds", "2", "--mode", "online", "--seats", "3"}));
   expectSameTable(peers, 2);
   // Which user leaves first, and whether the others are still in the room to see it, is the machine's
   // timing; whoever saw a user go saw it go for the results.
@@ -296,13 +324,14 @@ TEST_F(OnlineTable, AWrongShowPutsTheUserOutAndTheOthersPlayOnWithoutIt) {
     // The tables before have ended.
     ASSERT_TRUE(mTable->usersInRooms(0));
     std::vector<std::string> peers;
+    std::vector<TableServer::Seat> seats;
     for (int k = 0; k < users; ++k) {
       peers.push_back("wrong" + std::to_string(users) + static_cast<char>('a' + k));
-      std::vector<std::string> args{"--rounds", "1", "--mode", "online", "--seats", std::to_string(users)};
-      if (k == 0) args.push_back("--wrong-show");
-      mTable->start(peers.back(), args);
-      ASSERT_TRUE(mTable->usersInRooms(k + 1));
+      seats.push_back(
+          {peers.back(), {"--rounds", "1", "--mode", "online", "--seats", std::to_string(users)}});
     }
+    seats[0].arguments.push_back("--wrong-show");
+    ASSERT_TRUE(mTable->meet(seats));
     const std::string dropped = "{\"event\":\"seatDropped\",\"seat\":1,\"shared\":true}";
     if (users == 2) {
       expectSameTable(peers, 1);
@@ -334,7 +363,7 @@ TEST_F(OnlineTable, APeerKilledMidRoundIsTakenOverAndTheRoundEnds) {
     SCOPED_TRACE(masterKilled ? "the master killed" : "the other user killed");
     ASSERT_TRUE(mTable->usersInRooms(0));
     const std::string master = masterKilled ? "ivy" : "hal", other = masterKilled ? "jon" : "ike";
-    ASSERT_TRUE(mTable->startInOrder({master, other}, ONLINE_ROUND_AT_TWO));
+    ASSERT_TRUE(mTable->meet({master, other}, ONLINE_ROUND_AT_TWO));
     const std::string& victim = masterKilled ? master : other;
     const std::string& survivor = masterKilled ? other : master;
     // Two turns each: the round is under way, far from its end.
@@ -380,9 +409,8 @@ class AwayInItsTurn : public OnlineTable, public ::testing::WithParamInterface<s
 TEST_P(AwayInItsTurn, AUserAwayInItsOwnTurnIsPlayedByTheMasterOnceItsConnectionEnds) {
   const std::string moment = GetParam();
   const std::string master = "kay", away = "lou";
-  mTable->start(master, ONLINE_ROUND_AT_TWO);
-  ASSERT_TRUE(mTable->usersInRooms(1));
-  mTable->start(away, awayArguments(ONLINE_ROUND_AT_TWO, moment, 80));
+  ASSERT_TRUE(
+      mTable->meet({{master, ONLINE_ROUND_AT_TWO}, {away, awayArguments(ONLINE_ROUND_AT_TWO, moment, 80)}}));
   const auto [status, output] = mTable->finish(master);
   const auto [awayStatus, awayOutput] = mTable->finish(away);
   EXPECT_EQ(status, 0) << output;
@@ -417,10 +445,7 @@ TEST_P(MasterAway, TheMasterGoingAwayHandsTheRoleOnFirst) {
   const int seconds = GetParam();
   const std::string master = "mia", heir = "ned", third = "oli";
   const std::vector<std::string> table{"--rounds", "1", "--mode", "online", "--seats", "3"};
-  for (const std::string& name : {master, heir, third}) {
-    mTable->start(name, name == master ? awayArguments(table, "turn", seconds) : table);
-    ASSERT_TRUE(mTable->usersInRooms(name == master ? 1 : name == heir ? 2 : 3)) << name;
-  }
+  ASSERT_TRUE(mTable->meet({{master, awayArguments(table, "turn", seconds)}, {heir, table}, {third, table}}));
   if (seconds < 30) {
     expectSameTable({master, heir, third}, 1);
   } else {
