@@ -7,7 +7,7 @@ define timed
 	@start=$$(date +%s); $(2) || exit $$?; echo "== stage $(1): $$(( $$(date +%s) - start )) s"
 endef
 
-.PHONY: deps build run test web test-default test-asan format
+.PHONY: deps build run test web test-default test-asan package format
 
 deps:
 	./scripts/install-deps
@@ -27,13 +27,18 @@ test: deps web test-default test-asan
 web:
 	$(call timed,web,cmake --preset web && cmake --build --preset web -j $(JOBS))
 
+# The packages are built too, so that the test that installs them (as root, without systemd) has them.
 test-default:
-	$(call timed,default build,cmake --preset default && cmake --build --preset default -j $(JOBS))
+	$(call timed,default build,cmake --preset default && cmake --build --preset default -j $(JOBS) && cmake --build --preset default --target debs)
 	$(call timed,default tests,ctest --preset default -j $(JOBS))
 
 test-asan:
 	$(call timed,sanitizer build,cmake --preset asan && cmake --build --preset asan -j $(JOBS))
 	$(call timed,sanitizer tests,ctest --preset asan -j $(JOBS))
+
+# Debian packages of the game and of rummy-server (with the browser build) in build/default/packages.
+package: build web
+	cmake --build --preset default -j $(JOBS) --target debs
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

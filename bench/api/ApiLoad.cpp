@@ -179,7 +179,7 @@ bool measure(const std::string& title, const Settings& settings, const std::file
         for (std::size_t i = f; i < stored.size(); i += FILLERS) {
           auto login = client.post("/auth/local/login", "first_name=P" + std::to_string(i));
           if (!login) continue;
-          auto body = nlohmann::json::parse(login->body(), nullptr, false);
+          auto body = nlohmann::json::parse(login->body, nullptr, false);
           stored[i] = {body.value("id", ""), body.value("access_token", "")};
           client.post("/api/rummy_server.php",
                       "command=setPlayerProfile&name=P" + std::to_string(i) + "&id=" + stored[i].id +

@@ -259,7 +259,7 @@ int main(int argc, char** argv) {
     const Totals& totals = chaos.totals();
     rummy::api::testing::LoopbackClient http(server->port());
     const auto answer = http.get("/metrics");
-    const std::string metrics = answer ? answer->body() : std::string();
+    const std::string metrics = answer ? answer->body : std::string();
     const double rounds = std::max(1, figures.onlineRounds);
     std::printf("peers: %d  killed: %d  away: %d (%d past the time-out)  wrong shows: %d%s\n", totals.peers,
                 totals.kills, totals.pauses, totals.longPauses, totals.wrongShows,

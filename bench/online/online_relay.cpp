@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 #include <algorithm>
+#include <boost/asio/io_context.hpp>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>

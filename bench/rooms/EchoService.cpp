@@ -1,5 +1,8 @@
 #include "EchoService.h"
 
+#include "BeastHttpMessage.h"
+#include "TcpSocket.h"
+
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
 
@@ -8,8 +11,8 @@ namespace rummy::bench {
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 
-void EchoService::accept(boost::asio::ip::tcp::socket socket, server::HttpRequest upgrade, std::string) {
-  auto session = std::make_shared<EchoSession>(std::move(socket), *this);
+void EchoService::accept(server::TcpSocket socket, server::HttpRequest upgrade, std::string) {
+  auto session = std::make_shared<EchoSession>(std::move(socket.socket), *this);
   mSessions.add(session);
   session->start(std::move(upgrade));
 }
@@ -35,7 +38,7 @@ EchoSession::~EchoSession() {
 void EchoSession::start(server::HttpRequest upgrade) {
   boost::asio::dispatch(mSocket.get_executor(),
                         [self = shared_from_this(), upgrade = std::move(upgrade)]() mutable {
-                          auto request = std::make_shared<server::HttpRequest>(std::move(upgrade));
+                          auto request = std::make_shared<server::BeastRequest>(server::toBeast(upgrade));
                           self->mSocket.async_accept(*request, [self, request](beast::error_code ec) {
                             if (!ec) self->readNext();
                           });

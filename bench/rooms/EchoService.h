@@ -5,6 +5,7 @@
 #include "SessionSet.h"
 #include "WebSocketEndpoint.h"
 
+#include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/websocket/stream.hpp>
 
@@ -16,8 +17,7 @@ class EchoSession;
 
 class EchoService : public server::WebSocketEndpoint {
  public:
-  void accept(boost::asio::ip::tcp::socket socket, server::HttpRequest upgrade,
-              std::string remoteAddress) override;
+  void accept(server::TcpSocket socket, server::HttpRequest upgrade, std::string remoteAddress) override;
   void appendMetrics(std::string& out) const override { (void)out; }
   void shutdown() override;
   void forceClose() override;

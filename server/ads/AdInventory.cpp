@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include "api/PngEncoding.h"
 #include "api/ProfileFields.h"
@@ -48,7 +49,7 @@ std::string AdInventory::check(const Creative& creative) {
   if (creative.title.empty()) return "the title is empty";
   if (auto problem = api::ProfileFields::checkName(creative.title); !problem.empty())
     return "the title: " + problem;
-  if (auto problem = api::ProfileFields::checkAvatarUrl(creative.clickUrl); !problem.empty())
+  if (auto problem = api::ProfileFields::checkAddress(creative.clickUrl); !problem.empty())
     return "click_url must be empty or an http(s) address";
   if (creative.png.size() > MAX_PICTURE_BYTES) return "the picture is larger than 8 MiB";
   const auto size = api::PngEncoding::size(creative.png);
@@ -70,7 +71,18 @@ std::string AdInventory::check(const Creative& creative) {
 }
 
 AdInventory AdInventory::open(const std::string& path, const AdSchema::Seeds& seeds) {
+  const auto lostData = [&path] {
+    return store::StoreError("the advert store " + path +
+                             " exists but holds no data (it may have lost it); restore it from a backup, or "
+                             "remove it to start a new advert store there");
+  };
+  // A file that is there but never got a schema has lost its data (truncated, or replaced by an empty
+  // one); seeding it again would hide that. An empty one is refused before opening writes a header into it.
+  std::error_code ignored;
+  const bool existed = std::filesystem::exists(path, ignored);
+  if (existed && std::filesystem::file_size(path, ignored) == 0) throw lostData();
   store::SqliteDatabase db(path, true, 5000);
+  if (existed && db.queryInteger("PRAGMA user_version") == 0) throw lostData();
   AdSchema::migrate(db, seeds);
   store::SqliteStatement rows(db.handle(),
                               "SELECT id, kind, title, click_url, png, frames, frame_ms, duration_seconds "

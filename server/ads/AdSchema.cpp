@@ -34,6 +34,10 @@ constexpr const char* MIGRATIONS[] = {
       );
       CREATE INDEX ad_events_by_creative ON ad_events(creative_id, event);
     )sql",
+    // 1 -> 2: the retention sweep finds old events without reading the whole log.
+    R"sql(
+      CREATE INDEX ad_events_by_time ON ad_events(created_at);
+    )sql",
 };
 static_assert(std::size(MIGRATIONS) == AdSchema::VERSION);
 

@@ -13,7 +13,7 @@ namespace rummy::ads {
 
 class AdSchema {
  public:
-  static constexpr int VERSION = 1;
+  static constexpr int VERSION = 2;
 
   using Seeds = std::function<std::vector<Creative>()>;
 

@@ -2,12 +2,14 @@
 // The advert service's settings as rummy-server's flags (each also a RUMMY_* environment variable), and the
 // service built from them. Its limits, CORS origin and public address are the game API's own settings.
 
-#include <CLI/CLI.hpp>
-
 #include <memory>
 #include <string>
 
 #include "ads/AdsService.h"
+
+namespace CLI {
+class App;
+}
 
 namespace rummy::ads {
 

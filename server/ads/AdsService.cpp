@@ -1,18 +1,20 @@
 #include "ads/AdsService.h"
 
+#include <boost/asio/ip/address.hpp>
+
 #include <cstdio>
 
 #include "ads/HouseCreatives.h"
-#include "api/BeastText.h"
 #include "api/FormFields.h"
 #include "api/JsonResponse.h"
 #include "api/ProfileFields.h"
 
 namespace rummy::ads {
 
-namespace http = boost::beast::http;
+using server::HttpMethod;
 using server::HttpRequest;
 using server::HttpResponse;
+using server::HttpStatus;
 
 namespace {
 
@@ -35,7 +37,8 @@ AdsService::AdsService(AdsSettings settings, const std::string& databasePath)
       mPublicBase(mSettings.publicUrl),
       mInventory(AdInventory::open(databasePath, &HouseCreatives::paint)),
       mEvents(databasePath),
-      mLimiter(mSettings.ratePerSecond, mSettings.rateBurst) {
+      mLimiter(mSettings.ratePerSecond, mSettings.rateBurst),
+      mEventBudget(mSettings.ratePerSecond > 0 ? mSettings.eventsPerSecond : 0, mSettings.eventBurst) {
   for (AdKind kind : ALL_KINDS)
     if (mInventory.ofKind(kind).empty())
       std::fprintf(stderr, "[warn] ads: no %s creative in the inventory; those requests get no advert\n",
@@ -59,48 +62,44 @@ void AdsService::setListenAddress(const boost::asio::ip::address& address, unsig
   mPublicBase = "http://" + host + ":" + std::to_string(port);
 }
 
-HttpResponse AdsService::error(const HttpRequest& request, http::status status, std::string_view message,
+HttpResponse AdsService::error(const HttpRequest& request, HttpStatus status, std::string_view message,
                                std::string_view allowedMethods) {
   const auto code = static_cast<unsigned>(status);
-  if (code >= 400 && code < 500 && status != http::status::too_many_requests) mCounters.countBadRequest();
+  if (code >= 400 && code < 500 && status != HttpStatus::TooManyRequests) mCounters.countBadRequest();
   auto response = api::JsonResponse::error(request, status, message, mSettings.corsOrigin);
-  if (status == http::status::method_not_allowed)
-    response.set(http::field::allow, api::beastView(allowedMethods));
-  if (status == http::status::too_many_requests) response.set(http::field::retry_after, "1");
+  if (status == HttpStatus::MethodNotAllowed) response.headers.set("Allow", allowedMethods);
+  if (status == HttpStatus::TooManyRequests) response.headers.set("Retry-After", "1");
   return response;
 }
 
 void AdsService::handle(HttpRequest request, const server::HttpRequestInfo& info, server::HttpReply reply) {
-  const std::string_view target = api::stdView(request.target());
-  const auto queryAt = target.find('?');
-  const std::string path(target.substr(0, queryAt));
-  const std::string_view query =
-      queryAt == std::string_view::npos ? std::string_view() : target.substr(queryAt + 1);
+  const std::string path(request.path());
+  const std::string_view query = request.query();
   const bool isEvent = path == EVENT_PATH;
   const std::string_view methods = isEvent ? EVENT_METHODS : ADVERT_METHODS;
 
-  if (request.method() == http::verb::options)
+  if (request.method == HttpMethod::Options)
     return reply(api::JsonResponse::preflight(request, methods, mSettings.corsOrigin));
   if (!mLimiter.allow(info.remoteAddress))
-    return reply(error(request, http::status::too_many_requests, "too many requests"));
-  if (mClosing) return reply(error(request, http::status::service_unavailable, "server is stopping"));
-  if (target.size() > MAX_TARGET_LENGTH)
-    return reply(error(request, http::status::uri_too_long, "request address too long"));
-  if (request.body().size() > MAX_BODY_LENGTH)
-    return reply(error(request, http::status::payload_too_large, "request body too large"));
+    return reply(error(request, HttpStatus::TooManyRequests, "too many requests"));
+  if (mClosing) return reply(error(request, HttpStatus::ServiceUnavailable, "server is stopping"));
+  if (request.target.size() > MAX_TARGET_LENGTH)
+    return reply(error(request, HttpStatus::UriTooLong, "request address too long"));
+  if (request.body.size() > MAX_BODY_LENGTH)
+    return reply(error(request, HttpStatus::PayloadTooLarge, "request body too large"));
 
-  const bool isRead = request.method() == http::verb::get || request.method() == http::verb::head;
+  const bool isRead = request.method == HttpMethod::Get || request.method == HttpMethod::Head;
   if (isEvent) {
-    if (request.method() != http::verb::post)
-      return reply(error(request, http::status::method_not_allowed, "send events with POST", methods));
-    return recordEvent(request, std::move(reply));
+    if (request.method != HttpMethod::Post)
+      return reply(error(request, HttpStatus::MethodNotAllowed, "send events with POST", methods));
+    return recordEvent(request, info.remoteAddress, std::move(reply));
   }
-  if (!isRead) return reply(error(request, http::status::method_not_allowed, "method not allowed", methods));
+  if (!isRead) return reply(error(request, HttpStatus::MethodNotAllowed, "method not allowed", methods));
   if (path.starts_with(CREATIVES_PATH))
     return reply(servePicture(request, std::string_view(path).substr(CREATIVES_PATH.size())));
   const auto kind = parseKind(std::string_view(path).substr(PREFIX.size()));
   if (!kind)
-    return reply(error(request, http::status::not_found,
+    return reply(error(request, HttpStatus::NotFound,
                        "no such advert kind: ask for banner, interstitial or rewarded"));
   reply(serveAdvert(request, *kind, query));
 }
@@ -108,17 +107,17 @@ void AdsService::handle(HttpRequest request, const server::HttpRequestInfo& info
 HttpResponse AdsService::serveAdvert(const HttpRequest& request, AdKind kind, std::string_view query) {
   std::string parseError;
   const auto fields = api::FormFields::parse(query, parseError);
-  if (!fields) return error(request, http::status::bad_request, parseError);
+  if (!fields) return error(request, HttpStatus::BadRequest, parseError);
   const std::string* id = api::FormFields::field(*fields, "id");
   if (auto problem = checkPlayerId(id); !problem.empty())
-    return error(request, http::status::bad_request, problem);
+    return error(request, HttpStatus::BadRequest, problem);
 
   mCounters.countRequest(kind);
   const auto& creatives = mInventory.ofKind(kind);
   if (!mSettings.enabled || creatives.empty()) {
     mCounters.countNoFill(kind);
-    HttpResponse response{http::status::no_content, request.version()};
-    response.set(http::field::cache_control, "no-store");
+    HttpResponse response{.status = HttpStatus::NoContent};
+    response.headers.set("Cache-Control", "no-store");
     api::JsonResponse::finish(request, response, mSettings.corsOrigin);
     return response;
   }
@@ -136,23 +135,24 @@ HttpResponse AdsService::serveAdvert(const HttpRequest& request, AdKind kind, st
     body["frame_seconds"] = creative.frameMilliseconds / 1000.0;
     body["duration_seconds"] = creative.durationSeconds;
   }
-  return api::JsonResponse::make(request, http::status::ok, body, mSettings.corsOrigin);
+  return api::JsonResponse::make(request, HttpStatus::Ok, body, mSettings.corsOrigin);
 }
 
 HttpResponse AdsService::servePicture(const HttpRequest& request, std::string_view fileName) {
   const Creative* creative = nullptr;
   if (fileName.ends_with(".png")) creative = mInventory.find(fileName.substr(0, fileName.size() - 4));
-  if (creative == nullptr) return error(request, http::status::not_found, "no such creative");
+  if (creative == nullptr) return error(request, HttpStatus::NotFound, "no such creative");
   return api::JsonResponse::png(request, creative->png, mSettings.corsOrigin);
 }
 
-void AdsService::recordEvent(const HttpRequest& request, server::HttpReply reply) {
-  if (!api::FormFields::isFormContentType(api::stdView(request[http::field::content_type])))
-    return reply(error(request, http::status::unsupported_media_type,
+void AdsService::recordEvent(const HttpRequest& request, std::string_view address, server::HttpReply reply) {
+  const std::string_view contentType = request.headers.get("Content-Type");
+  if (contentType.empty() || !api::FormFields::isFormContentType(contentType))
+    return reply(error(request, HttpStatus::UnsupportedMediaType,
                        "send the fields as application/x-www-form-urlencoded"));
   std::string parseError;
-  const auto fields = api::FormFields::parse(request.body(), parseError);
-  if (!fields) return reply(error(request, http::status::bad_request, parseError));
+  const auto fields = api::FormFields::parse(request.body, parseError);
+  if (!fields) return reply(error(request, HttpStatus::BadRequest, parseError));
 
   const std::string* kindName = api::FormFields::field(*fields, "kind");
   const std::string* eventName = api::FormFields::field(*fields, "event");
@@ -160,32 +160,36 @@ void AdsService::recordEvent(const HttpRequest& request, server::HttpReply reply
   const std::string* playerId = api::FormFields::field(*fields, "id");
   const auto kind = kindName ? parseKind(*kindName) : std::nullopt;
   if (!kind)
-    return reply(error(request, http::status::bad_request, "kind must be banner, interstitial or rewarded"));
+    return reply(error(request, HttpStatus::BadRequest, "kind must be banner, interstitial or rewarded"));
   const auto event = eventName ? parseEvent(*eventName) : std::nullopt;
   if (!event)
-    return reply(error(request, http::status::bad_request, "event must be impression, completion or click"));
+    return reply(error(request, HttpStatus::BadRequest, "event must be impression, completion or click"));
   if (!happensTo(*event, *kind))
-    return reply(error(request, http::status::bad_request, "only a rewarded advert is completed"));
-  if (!adId || adId->empty()) return reply(error(request, http::status::bad_request, "ad_id is missing"));
+    return reply(error(request, HttpStatus::BadRequest, "only a rewarded advert is completed"));
+  if (!adId || adId->empty()) return reply(error(request, HttpStatus::BadRequest, "ad_id is missing"));
   const Creative* creative = mInventory.find(*adId);
-  if (creative == nullptr) return reply(error(request, http::status::bad_request, "no such creative"));
+  if (creative == nullptr) return reply(error(request, HttpStatus::BadRequest, "no such creative"));
   if (creative->kind != *kind)
-    return reply(error(request, http::status::bad_request,
+    return reply(error(request, HttpStatus::BadRequest,
                        "ad_id is a " + std::string(nameOf(creative->kind)) + " advert, not a " + *kindName));
   if (auto problem = checkPlayerId(playerId); !problem.empty())
-    return reply(error(request, http::status::bad_request, problem));
+    return reply(error(request, HttpStatus::BadRequest, problem));
+
+  // Checked last, so only events that would be stored spend the address's budget.
+  if (!mEventBudget.allow(address))
+    return reply(error(request, HttpStatus::TooManyRequests, "too many events from this address"));
 
   AdEventRecord record{creative->id, *kind, *event, playerId ? *playerId : std::string()};
   mEvents.record(std::move(record), [this, request, kind = *kind, event = *event,
                                      reply = std::move(reply)](bool durable) {
-    if (!durable) return reply(error(request, http::status::service_unavailable, "event not saved"));
+    if (!durable) return reply(error(request, HttpStatus::ServiceUnavailable, "event not saved"));
     mCounters.countEvent(kind, event);
-    reply(api::JsonResponse::make(request, http::status::ok, {{"ok", true}}, mSettings.corsOrigin));
+    reply(api::JsonResponse::make(request, HttpStatus::Ok, {{"ok", true}}, mSettings.corsOrigin));
   });
 }
 
 void AdsService::appendMetrics(std::string& out) const {
-  mCounters.append(out, mLimiter.refusals(), mEvents.failedWrites());
+  mCounters.append(out, mLimiter.refusals() + mEventBudget.refusals(), mEvents.failedWrites());
 }
 
 void AdsService::shutdown() {

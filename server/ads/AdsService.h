@@ -6,16 +6,16 @@
 //   GET  /ads/creatives/<creative id>.png                                 the creative's picture
 // Errors are {"error": "..."} with the profile API's limits; answers carry the same CORS headers.
 
+#include <map>
 #include <memory>
 #include <string>
-
-#include <boost/asio/ip/address.hpp>
 
 #include "ads/AdCounters.h"
 #include "ads/AdEventLog.h"
 #include "ads/AdInventory.h"
 #include "ads/AdRotation.h"
 #include "api/RateLimiter.h"
+#include "core/AsioForward.h"
 #include "core/HttpService.h"
 
 namespace rummy::ads {
@@ -26,6 +26,10 @@ struct AdsSettings {
   std::string corsOrigin = "*";
   double ratePerSecond = 20;
   double rateBurst = 40;
+  // Events one address may have stored, on average and at once; off with the request limit. A player sees
+  // an advert every few seconds at most.
+  double eventsPerSecond = 0.2;
+  double eventBurst = 60;
 };
 
 class AdsService : public server::HttpService {
@@ -48,6 +52,7 @@ class AdsService : public server::HttpService {
   void handle(server::HttpRequest request, const server::HttpRequestInfo& info,
               server::HttpReply reply) override;
   void appendMetrics(std::string& out) const override;
+  std::string healthProblem() const override { return mEvents.writeProblem(); }
   void shutdown() override;
 
  private:
@@ -55,8 +60,8 @@ class AdsService : public server::HttpService {
 
   server::HttpResponse serveAdvert(const server::HttpRequest& request, AdKind kind, std::string_view query);
   server::HttpResponse servePicture(const server::HttpRequest& request, std::string_view fileName);
-  void recordEvent(const server::HttpRequest& request, server::HttpReply reply);
-  server::HttpResponse error(const server::HttpRequest& request, boost::beast::http::status status,
+  void recordEvent(const server::HttpRequest& request, std::string_view address, server::HttpReply reply);
+  server::HttpResponse error(const server::HttpRequest& request, server::HttpStatus status,
                              std::string_view message, std::string_view allowedMethods = {});
 
   AdsSettings mSettings;
@@ -65,6 +70,7 @@ class AdsService : public server::HttpService {
   AdRotation mRotation;
   AdEventLog mEvents;
   api::RateLimiter mLimiter;
+  api::RateLimiter mEventBudget;
   AdCounters mCounters;
   std::atomic<bool> mClosing{false};
 };

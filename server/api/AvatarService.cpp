@@ -1,6 +1,5 @@
 #include "api/AvatarService.h"
 
-#include "api/BeastText.h"
 #include "api/JsonResponse.h"
 #include "api/PngEncoding.h"
 #include "api/StockProfiles.h"
@@ -8,7 +7,8 @@
 
 namespace rummy::api {
 
-namespace http = boost::beast::http;
+using server::HttpMethod;
+using server::HttpStatus;
 
 AvatarService::AvatarService(std::shared_ptr<ApiContext> context) : mContext(std::move(context)) {
   for (auto name : StockProfiles::AVATAR_NAMES)
@@ -27,23 +27,20 @@ const std::string* AvatarService::picture(std::string_view fileName) const {
 void AvatarService::handle(server::HttpRequest request, const server::HttpRequestInfo& info,
                            server::HttpReply reply) {
   const auto& cors = mContext->settings().corsOrigin;
-  if (request.method() == http::verb::options)
+  if (request.method == HttpMethod::Options)
     return reply(JsonResponse::preflight(request, "GET, HEAD, OPTIONS", cors));
   if (!mContext->limiter().allow(info.remoteAddress)) {
-    auto response = JsonResponse::error(request, http::status::too_many_requests, "too many requests", cors);
-    response.set(http::field::retry_after, "1");
+    auto response = JsonResponse::error(request, HttpStatus::TooManyRequests, "too many requests", cors);
+    response.headers.set("Retry-After", "1");
     return reply(std::move(response));
   }
-  if (request.method() != http::verb::get && request.method() != http::verb::head) {
-    auto response =
-        JsonResponse::error(request, http::status::method_not_allowed, "method not allowed", cors);
-    response.set(http::field::allow, "GET, HEAD, OPTIONS");
+  if (request.method != HttpMethod::Get && request.method != HttpMethod::Head) {
+    auto response = JsonResponse::error(request, HttpStatus::MethodNotAllowed, "method not allowed", cors);
+    response.headers.set("Allow", "GET, HEAD, OPTIONS");
     return reply(std::move(response));
   }
-  std::string_view target = stdView(request.target());
-  auto path = target.substr(0, target.find('?'));
-  const std::string* png = picture(path.substr(StockProfiles::AVATAR_PATH.size()));
-  if (!png) return reply(JsonResponse::error(request, http::status::not_found, "no such avatar", cors));
+  const std::string* png = picture(request.path().substr(StockProfiles::AVATAR_PATH.size()));
+  if (!png) return reply(JsonResponse::error(request, HttpStatus::NotFound, "no such avatar", cors));
   reply(JsonResponse::png(request, *png, cors));
 }
 

@@ -4,17 +4,12 @@
 // environment and travel only inside the request to the graph service; they are never logged. The
 // graph service's base address is a setting, so tests point it at a local stand-in.
 
-#include <utility>  // before Asio: its awaitable uses std::exchange
-
-#include <boost/asio/awaitable.hpp>
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ssl/context.hpp>
-
 #include <chrono>
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "api/IdentityProvider.h"
 
@@ -38,19 +33,15 @@ class FacebookIdentityProvider : public IdentityProvider {
   void shutdown() override;
 
  private:
-  boost::asio::awaitable<TokenCheck> ask(std::string token);
+  void ask(std::uint64_t id, const std::string& token);
   void finish(std::uint64_t id, TokenCheck result);
 
   FacebookSettings mSettings;
-  bool mHttps = true;
-  std::string mHost;
-  std::string mPort;
-  std::string mPathPrefix;
+  std::string mDebugTokenUrl;  // without its query
 
-  // The TLS context outlives the io_context, whose pending coroutine frames still hold streams on it.
-  boost::asio::ssl::context mTls;
-  boost::asio::io_context mIo;
-  std::thread mThread;
+  // The HTTP client and the thread that turns its io_context (FacebookIdentityProvider.cpp).
+  struct Client;
+  std::unique_ptr<Client> mClient;
 
   std::mutex mPendingMutex;
   std::map<std::uint64_t, Checked> mPending;  // checks whose answer is still owed

@@ -14,10 +14,10 @@ namespace rummy::api {
 class JsonResponse {
  public:
   // `body` is serialised with invalid UTF-8 replaced, so echoing a client's bytes cannot break the JSON.
-  static server::HttpResponse make(const server::HttpRequest& request, boost::beast::http::status status,
+  static server::HttpResponse make(const server::HttpRequest& request, server::HttpStatus status,
                                    const nlohmann::json& body, const std::string& corsOrigin);
   // {"error": message}
-  static server::HttpResponse error(const server::HttpRequest& request, boost::beast::http::status status,
+  static server::HttpResponse error(const server::HttpRequest& request, server::HttpStatus status,
                                     std::string_view message, const std::string& corsOrigin);
   // A PNG picture that clients may keep for a day.
   static server::HttpResponse png(const server::HttpRequest& request, const std::string& bytes,

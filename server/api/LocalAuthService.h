@@ -24,7 +24,7 @@ class LocalAuthService : public server::HttpService {
  private:
   void login(server::HttpRequest request, server::HttpReply reply);
   server::HttpResponse me(const server::HttpRequest& request);
-  server::HttpResponse error(const server::HttpRequest& request, boost::beast::http::status status,
+  server::HttpResponse error(const server::HttpRequest& request, server::HttpStatus status,
                              std::string_view message, std::string_view allow = {});
 
   std::shared_ptr<ApiContext> mContext;  // shared by the API services; the last one alive closes it

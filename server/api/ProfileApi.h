@@ -2,14 +2,16 @@
 // The game server API as rummy-server mounts it: its command-line options (each also a RUMMY_*
 // environment variable) and the services built from them, sharing one store and identity provider.
 
-#include <CLI/CLI.hpp>
-
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "api/ApiContext.h"
 #include "core/HttpService.h"
+
+namespace CLI {
+class App;
+}
 
 namespace rummy::api {
 

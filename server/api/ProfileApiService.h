@@ -42,12 +42,14 @@ class ProfileApiService : public server::HttpService {
   void setPlayerProfile(server::HttpRequest request, const server::HttpRequestInfo& info,
                         const Fields& fields, server::HttpReply reply);
 
-  server::HttpResponse error(const server::HttpRequest& request, boost::beast::http::status status,
+  server::HttpResponse error(const server::HttpRequest& request, server::HttpStatus status,
                              std::string_view message);
   // The profile list answer; stored server paths become absolute addresses.
   server::HttpResponse profileList(const server::HttpRequest& request, const server::HttpRequestInfo& info,
                                    const std::vector<store::Profile>& profiles);
   std::string publicBase(const server::HttpRequestInfo& info) const;
+  // Why `url` is no picture address for other players, empty when it is one.
+  std::string checkPicture(std::string_view url, const server::HttpRequestInfo& info) const;
 
   std::shared_ptr<ApiContext> mContext;  // shared by the API services; the last one alive closes it
 };

@@ -19,11 +19,15 @@ class ProfileFields {
 
   // 1 to 64 ASCII letters and digits.
   static std::string checkId(std::string_view id);
-  // Valid UTF-8, at most 64 characters, no control characters. Empty is allowed (the game shows "YOU").
+  // Valid UTF-8, at most 64 characters, no control or bidirectional formatting characters, and at least one
+  // character that shows (not only spaces or zero-width ones): other players read it.
   static std::string checkName(std::string_view name);
   // Empty, or an absolute http or https address of at most 512 characters made only of the characters
   // an address may hold (no spaces, quotes, angle brackets or controls).
-  static std::string checkAvatarUrl(std::string_view url);
+  static std::string checkAddress(std::string_view url);
+  // A picture other players' games will fetch: empty, an address at `ownOrigin` (the server's own, e.g.
+  // "http://127.0.0.1:8080"), or an https address on a public host, without credentials.
+  static std::string checkAvatarUrl(std::string_view url, std::string_view ownOrigin = {});
   // A decimal 64-bit integer within +-MAX_SCORE.
   static std::optional<std::int64_t> parseScore(std::string_view text);
 };

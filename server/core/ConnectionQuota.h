@@ -11,6 +11,10 @@
 
 namespace rummy::server {
 
+// The key under which per-address caps count a client: an IPv4 address as it is (an IPv4-mapped IPv6 one
+// too), an IPv6 address by its /64, which one subscriber usually holds whole.
+std::string perAddressKey(const std::string& address);
+
 class ConnectionQuota {
  public:
   enum class Outcome { Taken, ServerFull, AddressFull };
@@ -21,6 +25,7 @@ class ConnectionQuota {
     mPerAddress = perAddress;
   }
 
+  // Both count `address` under its perAddressKey.
   Outcome take(const std::string& address);
   // Gives back a slot that `take` handed out.
   void release(const std::string& address);

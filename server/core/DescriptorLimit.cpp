@@ -2,6 +2,8 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
+
 namespace rummy::server {
 
 std::uint64_t raiseDescriptorLimit() {
@@ -13,6 +15,16 @@ std::uint64_t raiseDescriptorLimit() {
     if (setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
   }
   return limit.rlim_cur == RLIM_INFINITY ? UINT64_MAX : static_cast<std::uint64_t>(limit.rlim_cur);
+}
+
+ConnectionCaps fitToDescriptors(std::uint64_t descriptors, ConnectionCaps wanted) {
+  const std::uint64_t usable = descriptors > DESCRIPTOR_RESERVE ? descriptors - DESCRIPTOR_RESERVE : 0;
+  const std::uint64_t http =
+      std::clamp<std::uint64_t>(usable / 2, 1, std::max<std::size_t>(wanted.httpConnections, 1));
+  const std::uint64_t left = usable > http ? usable - http : 0;
+  const std::uint64_t rooms =
+      std::clamp<std::uint64_t>(left, 1, std::max<std::size_t>(wanted.roomSessions, 1));
+  return {static_cast<std::size_t>(http), static_cast<std::size_t>(rooms)};
 }
 
 }  // namespace rummy::server

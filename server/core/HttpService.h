@@ -1,18 +1,15 @@
 #pragma once
 // The seam between rummy-server's shared listener and the services behind it. The listener owns the
 // port, parses HTTP with Boost.Beast and upgrades "/rooms" to WebSocket; every other request goes to the
-// first registered service whose `handles` accepts its path.
+// first registered service whose `handles` accepts its path, as the plain values of HttpMessage.h.
 
-#include <boost/beast/http.hpp>
+#include "HttpMessage.h"
 
 #include <functional>
 #include <string>
 #include <string_view>
 
 namespace rummy::server {
-
-using HttpRequest = boost::beast::http::request<boost::beast::http::string_body>;
-using HttpResponse = boost::beast::http::response<boost::beast::http::string_body>;
 
 // Called exactly once per request, from any thread; the listener moves the answer back onto the
 // connection's own executor before writing it.

@@ -1,6 +1,8 @@
 #include "HttpSession.h"
 
 #include "MetricsText.h"
+#include "TcpSocket.h"
+#include "WebSocketEndpoint.h"
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
@@ -14,26 +16,6 @@ namespace rummy::server {
 
 namespace beast = boost::beast;
 namespace http = beast::http;
-
-namespace {
-
-HttpResponse textResponse(http::status status, std::string body, const char* contentType) {
-  HttpResponse response{status, 11};
-  response.set(http::field::content_type, contentType);
-  response.body() = std::move(body);
-  return response;
-}
-
-HttpResponse jsonError(http::status status, const std::string& message) {
-  return textResponse(status, "{\"error\":\"" + message + "\"}\n", "application/json");
-}
-
-std::string_view pathOf(std::string_view target) {
-  const auto query = target.find('?');
-  return query == std::string_view::npos ? target : target.substr(0, query);
-}
-
-}  // namespace
 
 HttpSession::HttpSession(boost::asio::ip::tcp::socket socket, std::string remoteAddress, HttpRoutes& routes,
                          SessionSet<HttpSession>& registry)
@@ -109,14 +91,14 @@ bool HttpSession::readFailed(beast::error_code ec) {
   mRequestKeepAlive = false;
   mRequestVersion = 11;
   mRequestIsHead = false;
-  reply(tooLarge ? jsonError(http::status::payload_too_large, "request too large")
-                 : jsonError(http::status::bad_request, "malformed request"));
+  reply(tooLarge ? ownError(HttpStatus::PayloadTooLarge, "request too large")
+                 : ownError(HttpStatus::BadRequest, "malformed request"));
   return true;
 }
 
-void HttpSession::upgrade(HttpRequest request) {
+void HttpSession::upgrade(BeastRequest request) {
   if (!beast::websocket::is_upgrade(request)) {
-    reply(jsonError(http::status::upgrade_required, "WebSocket upgrade required"));
+    reply(ownError(HttpStatus::UpgradeRequired, "WebSocket upgrade required"));
     return;
   }
   std::optional<std::string_view> origin;
@@ -127,41 +109,41 @@ void HttpSession::upgrade(HttpRequest request) {
   if (ec || !mRoutes.origins.allows(origin, local)) {
     ++mRoutes.refusedOrigins;
     mRequestKeepAlive = false;
-    reply(jsonError(http::status::forbidden, "origin not allowed"));
+    reply(ownError(HttpStatus::Forbidden, "origin not allowed"));
     return;
   }
   // From here the room service counts the connection against its own limits.
   releaseSlot();
   mStream.expires_never();
-  mRoutes.rooms->accept(mStream.release_socket(), std::move(request), mRemoteAddress);
+  mRoutes.rooms->accept({mStream.release_socket()}, fromBeast(std::move(request)), mRemoteAddress);
 }
 
-void HttpSession::dispatch(HttpRequest request) {
+void HttpSession::dispatch(BeastRequest beastRequest) {
   ++mRoutes.requests;
-  mRequestVersion = request.version();
-  mRequestKeepAlive = request.keep_alive();
-  mRequestIsHead = request.method() == http::verb::head;
-  const auto target = request.target();
-  const std::string path(pathOf(std::string_view(target.data(), target.size())));
+  mRequestVersion = beastRequest.version();
+  mRequestKeepAlive = beastRequest.keep_alive();
+  mRequestIsHead = beastRequest.method() == http::verb::head;
+  const std::string_view target(beastRequest.target().data(), beastRequest.target().size());
+  const std::string path(target.substr(0, target.find('?')));
 
   if (path == "/rooms" && mRoutes.rooms != nullptr) {
-    upgrade(std::move(request));
+    upgrade(std::move(beastRequest));
     return;
   }
-  const bool readOnly = request.method() == http::verb::get;
+  HttpRequest request = fromBeast(std::move(beastRequest));
   if (path == "/healthz" || path == "/metrics") {
-    if (!readOnly) {
-      reply(jsonError(http::status::method_not_allowed, "method not allowed"));
+    if (request.method != HttpMethod::Get) {
+      reply(ownError(HttpStatus::MethodNotAllowed, "method not allowed"));
       return;
     }
     if (path == "/healthz") {
       std::string problems;
       for (const HttpService* service : mRoutes.services)
         if (auto problem = service->healthProblem(); !problem.empty()) problems += problem + "\n";
-      reply(problems.empty() ? textResponse(http::status::ok, "ok", "text/plain")
-                             : textResponse(http::status::service_unavailable, problems, "text/plain"));
+      reply(problems.empty() ? ownAnswer(HttpStatus::Ok, "ok", "text/plain")
+                             : ownAnswer(HttpStatus::ServiceUnavailable, problems, "text/plain"));
     } else {
-      reply(textResponse(http::status::ok, mRoutes.metricsText(), "text/plain; version=0.0.4"));
+      reply(ownAnswer(HttpStatus::Ok, mRoutes.metricsText(), "text/plain; version=0.0.4"));
     }
     return;
   }
@@ -179,19 +161,37 @@ void HttpSession::dispatch(HttpRequest request) {
     return;
   }
   ++mRoutes.notFound;
-  reply(jsonError(http::status::not_found, "not found"));
+  reply(ownError(HttpStatus::NotFound, "not found"));
+}
+
+// The listener's own answers keep only HTTP/1.1 connections: an HTTP/1.0 client asking for keep-alive
+// still gets its connection closed.
+HttpResponse HttpSession::ownAnswer(HttpStatus status, std::string body, const char* contentType) const {
+  HttpResponse response{status, {}, std::move(body), mRequestVersion >= 11};
+  response.headers.set("Content-Type", contentType);
+  return response;
+}
+
+HttpResponse HttpSession::ownError(HttpStatus status, const std::string& message) const {
+  return ownAnswer(status, "{\"error\":\"" + message + "\"}\n", "application/json");
 }
 
 void HttpSession::reply(HttpResponse response) {
-  mResponse = std::move(response);
+  mResponse = {};
+  mResponse.result(static_cast<unsigned>(response.status));
   mResponse.version(mRequestVersion);
-  mResponse.keep_alive(mRequestKeepAlive && mResponse.keep_alive());
+  for (const auto& field : response.headers) mResponse.insert(field.name, field.value);
+  mOwnedBody = std::move(response.body);
+  mSharedBody = std::move(response.sharedBody);
+  const std::string& bytes = mSharedBody ? *mSharedBody : mOwnedBody;
+  mResponse.body() = {bytes.data(), bytes.size()};
+  mResponse.keep_alive(mRequestKeepAlive && response.keepAlive);
   if (mResponse.find(http::field::server) == mResponse.end())
     mResponse.set(http::field::server, "rummy-server");
   // The answer to HEAD carries the length of the GET's body and no body: a service that set the length
   // keeps it, any other answer is measured before its body goes.
   if (mResponse.find(http::field::content_length) == mResponse.end()) mResponse.prepare_payload();
-  if (mRequestIsHead) mResponse.body().clear();
+  if (mRequestIsHead) mResponse.body() = {};
   const bool keepAlive = mResponse.keep_alive();
   mStream.expires_after(std::chrono::seconds(mRoutes.requestTimeoutSeconds));
   http::async_write(mStream, mResponse,
@@ -202,6 +202,8 @@ void HttpSession::reply(HttpResponse response) {
 
 void HttpSession::onWritten(bool keepAlive, beast::error_code ec) {
   mResponse = {};
+  mOwnedBody = {};
+  mSharedBody.reset();
   if (ec || !keepAlive) {
     boost::system::error_code ignored;
     mStream.socket().shutdown(boost::asio::ip::tcp::socket::shutdown_send, ignored);

@@ -2,12 +2,14 @@
 // One HTTP connection: reads requests one after the other, answers /healthz and /metrics itself, hands
 // "/rooms" upgrades to the WebSocket endpoint and everything else to the first service that handles it.
 
+#include "BeastHttpMessage.h"
 #include "HttpRoutes.h"
 #include "SessionSet.h"
 
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/span_body.hpp>
 
 #include <memory>
 #include <optional>
@@ -31,16 +33,21 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   void onHeader(boost::beast::error_code ec);
   void onRead(boost::beast::error_code ec);
   bool readFailed(boost::beast::error_code ec);
-  void upgrade(HttpRequest request);
+  void upgrade(BeastRequest request);
   void releaseSlot();
-  void dispatch(HttpRequest request);
+  void dispatch(BeastRequest request);
+  HttpResponse ownAnswer(HttpStatus status, std::string body, const char* contentType) const;
+  HttpResponse ownError(HttpStatus status, const std::string& message) const;
   void reply(HttpResponse response);
   void onWritten(bool keepAlive, boost::beast::error_code ec);
 
   boost::beast::tcp_stream mStream;
   boost::beast::flat_buffer mBuffer;
   std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> mParser;
-  HttpResponse mResponse;
+  // The answer being written refers to its bytes: the session's own copy, or a body shared with others.
+  boost::beast::http::response<boost::beast::http::span_body<const char>> mResponse;
+  std::string mOwnedBody;
+  std::shared_ptr<const std::string> mSharedBody;
   HttpRoutes& mRoutes;
   SessionSet<HttpSession>& mRegistry;
   std::string mRemoteAddress;

@@ -3,6 +3,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -39,17 +40,28 @@ void Listener::acceptNext() {
                          [this](boost::system::error_code ec, boost::asio::ip::tcp::socket socket) {
                            if (ec == boost::asio::error::operation_aborted || !mAcceptor.is_open()) return;
                            if (ec) {
-                             // Out of descriptors and the like: keep serving the sessions we have.
-                             std::fprintf(stderr, "warning: accept failed: %s\n", ec.message().c_str());
-                             mRetryTimer.expires_after(std::chrono::milliseconds(100));
-                             mRetryTimer.async_wait([this](boost::system::error_code waitError) {
-                               if (!waitError) acceptNext();
-                             });
+                             backOff(ec);
                              return;
+                           }
+                           if (mFailedAccepts > 0) {
+                             std::fprintf(stderr, "info: accepting again after %llu failed accepts\n",
+                                          static_cast<unsigned long long>(mFailedAccepts));
+                             mFailedAccepts = 0;
                            }
                            admit(std::move(socket));
                            acceptNext();
                          });
+}
+
+// Out of descriptors and the like: the waiting connection stays queued and would fail again at once, so
+// the listener waits, longer at each failure in a row, and keeps serving the sessions it has.
+void Listener::backOff(const boost::system::error_code& ec) {
+  if (mFailedAccepts++ == 0) std::fprintf(stderr, "warning: accept failed: %s\n", ec.message().c_str());
+  const auto steps = std::min<std::uint64_t>(mFailedAccepts - 1, 4);
+  mRetryTimer.expires_after(std::chrono::milliseconds(50) * (1 << steps));
+  mRetryTimer.async_wait([this](boost::system::error_code waitError) {
+    if (!waitError) acceptNext();
+  });
 }
 
 void Listener::admit(boost::asio::ip::tcp::socket socket) {

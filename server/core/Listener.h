@@ -10,6 +10,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 
+#include <cstdint>
 #include <string>
 
 namespace rummy::server {
@@ -26,12 +27,14 @@ class Listener {
  private:
   void acceptNext();
   // Starts a session, or refuses the connection when the quota has no slot for its address.
+  void backOff(const boost::system::error_code& ec);
   void admit(boost::asio::ip::tcp::socket socket);
   static void refuse(boost::asio::ip::tcp::socket& socket, const std::string& reason);
 
   boost::asio::io_context& mContext;
   boost::asio::ip::tcp::acceptor mAcceptor;
   boost::asio::steady_timer mRetryTimer;  // pause after a failed accept (e.g. out of descriptors)
+  std::uint64_t mFailedAccepts = 0;       // in a row; touched on the acceptor's strand only
   HttpRoutes& mRoutes;
   SessionSet<HttpSession>& mSessions;
 };

@@ -2,6 +2,8 @@
 
 #include "CommandLineSetting.h"
 
+#include <boost/asio/ip/tcp.hpp>
+
 #include <charconv>
 #include <stdexcept>
 
@@ -37,7 +39,7 @@ void addServerOptions(CLI::App& app, ServerOptions& options) {
       ->check(CLI::Range(0u, 60u));
 }
 
-std::optional<boost::asio::ip::tcp::endpoint> parseListenAddress(const std::string& text) {
+std::optional<TcpEndpoint> parseListenAddress(const std::string& text) {
   const auto colon = text.rfind(':');
   if (colon == std::string::npos || colon == 0) return std::nullopt;
   std::string host = text.substr(0, colon);

@@ -1,14 +1,16 @@
 #pragma once
 // The listener's own settings; each service adds its own flags next to these.
 
-#include <boost/asio/ip/tcp.hpp>
-
-#include <CLI/CLI.hpp>
+#include "AsioForward.h"
 
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace CLI {
+class App;
+}
 
 namespace rummy::server {
 
@@ -31,7 +33,7 @@ struct ServerOptions {
 void addServerOptions(CLI::App& app, ServerOptions& options);
 
 // "HOST:PORT" with an IPv4 address, "[IPv6]" or "localhost"; nothing when it does not parse.
-std::optional<boost::asio::ip::tcp::endpoint> parseListenAddress(const std::string& text);
+std::optional<TcpEndpoint> parseListenAddress(const std::string& text);
 
 // Without trailing slashes; throws std::invalid_argument when it is not an http(s) address.
 std::string normalisePublicUrl(std::string url);

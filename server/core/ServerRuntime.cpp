@@ -1,8 +1,18 @@
 #include "ServerRuntime.h"
 
+#include "HttpRoutes.h"
+#include "HttpSession.h"
+#include "Listener.h"
+#include "SessionSet.h"
+
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <thread>
@@ -19,70 +29,109 @@ unsigned chooseThreads(unsigned requested) {
 
 }  // namespace
 
-ServerRuntime::ServerRuntime(const ServerOptions& options)
-    : mContext(static_cast<int>(chooseThreads(options.threads))),
-      mThreads(chooseThreads(options.threads)),
-      mGraceSeconds(options.shutdownGraceSeconds),
-      mListener(mContext, mRoutes, mHttpSessions),
-      mSignals(mContext),
-      mShutdownTimer(mContext) {
-  mRoutes.maxRequestBytes = options.maxRequestBytes;
-  mRoutes.headerTimeoutSeconds = options.headerTimeoutSeconds;
-  mRoutes.requestTimeoutSeconds = options.requestTimeoutSeconds;
-  mRoutes.quota.setLimits(options.maxHttpConnections, options.maxHttpConnectionsPerAddress);
-  mRoutes.origins = OriginPolicy(options.allowedOrigins, options.publicUrl);
+struct ServerRuntime::State {
+  explicit State(const ServerOptions& options);
+
+  void beginShutdown();
+  void awaitSessionsClosed();
+
+  boost::asio::io_context context;
+  unsigned threads;
+  unsigned graceSeconds;
+  HttpRoutes routes;
+  SessionSet<HttpSession> httpSessions;
+  Listener listener;
+  boost::asio::signal_set signals;
+  boost::asio::steady_timer shutdownTimer;
+  std::chrono::steady_clock::time_point forceAt;
+  bool forced = false;
+  std::atomic<bool> stopping{false};
+};
+
+ServerRuntime::State::State(const ServerOptions& options)
+    : context(static_cast<int>(chooseThreads(options.threads))),
+      threads(chooseThreads(options.threads)),
+      graceSeconds(options.shutdownGraceSeconds),
+      listener(context, routes, httpSessions),
+      signals(context),
+      shutdownTimer(context) {
+  routes.maxRequestBytes = options.maxRequestBytes;
+  routes.headerTimeoutSeconds = options.headerTimeoutSeconds;
+  routes.requestTimeoutSeconds = options.requestTimeoutSeconds;
+  routes.quota.setLimits(options.maxHttpConnections, options.maxHttpConnectionsPerAddress);
+  routes.origins = OriginPolicy(options.allowedOrigins, options.publicUrl);
 }
 
-unsigned short ServerRuntime::open(const boost::asio::ip::tcp::endpoint& endpoint) {
-  return mListener.open(endpoint);
+ServerRuntime::ServerRuntime(const ServerOptions& options) : mState(std::make_unique<State>(options)) {}
+
+ServerRuntime::~ServerRuntime() = default;
+
+boost::asio::io_context& ServerRuntime::context() {
+  return mState->context;
+}
+
+unsigned ServerRuntime::threadCount() const {
+  return mState->threads;
+}
+
+void ServerRuntime::setRoomsEndpoint(WebSocketEndpoint& endpoint) {
+  mState->routes.rooms = &endpoint;
+}
+
+void ServerRuntime::addService(HttpService& service) {
+  mState->routes.services.push_back(&service);
+}
+
+unsigned short ServerRuntime::open(const TcpEndpoint& endpoint) {
+  return mState->listener.open(endpoint);
 }
 
 void ServerRuntime::run(bool handleSignals) {
+  State& state = *mState;
   if (handleSignals) {
-    mSignals.add(SIGTERM);
-    mSignals.add(SIGINT);
-    mSignals.async_wait([this](boost::system::error_code ec, int signalNumber) {
+    state.signals.add(SIGTERM);
+    state.signals.add(SIGINT);
+    state.signals.async_wait([this](boost::system::error_code ec, int signalNumber) {
       if (ec) return;
       std::fprintf(stderr, "info: signal %d, closing sessions\n", signalNumber);
       stop();
     });
   }
   std::vector<std::thread> workers;
-  for (unsigned i = 1; i < mThreads; ++i) workers.emplace_back([this] { mContext.run(); });
-  mContext.run();
+  for (unsigned i = 1; i < state.threads; ++i) workers.emplace_back([&state] { state.context.run(); });
+  state.context.run();
   for (auto& worker : workers) worker.join();
 }
 
 void ServerRuntime::stop() {
-  if (mStopping.exchange(true)) return;
-  boost::asio::post(mContext, [this] { beginShutdown(); });
+  if (mState->stopping.exchange(true)) return;
+  boost::asio::post(mState->context, [state = mState.get()] { state->beginShutdown(); });
 }
 
-void ServerRuntime::beginShutdown() {
+void ServerRuntime::State::beginShutdown() {
   boost::system::error_code ignored;
-  mSignals.cancel(ignored);
-  mListener.stop();
-  if (mRoutes.rooms != nullptr) mRoutes.rooms->shutdown();
-  for (HttpService* service : mRoutes.services) service->shutdown();
-  for (const auto& session : mHttpSessions.snapshot()) session->close();
-  mForceAt = std::chrono::steady_clock::now() + std::chrono::seconds(mGraceSeconds);
+  signals.cancel(ignored);
+  listener.stop();
+  if (routes.rooms != nullptr) routes.rooms->shutdown();
+  for (HttpService* service : routes.services) service->shutdown();
+  for (const auto& session : httpSessions.snapshot()) session->close();
+  forceAt = std::chrono::steady_clock::now() + std::chrono::seconds(graceSeconds);
   awaitSessionsClosed();
 }
 
 // Polls until every session has gone; the run loop then runs out of work and `run` returns. Sessions that
 // did not finish their close handshake in the grace time are dropped.
-void ServerRuntime::awaitSessionsClosed() {
-  const std::size_t open =
-      mHttpSessions.size() + (mRoutes.rooms != nullptr ? mRoutes.rooms->sessionCount() : 0);
+void ServerRuntime::State::awaitSessionsClosed() {
+  const std::size_t open = httpSessions.size() + (routes.rooms != nullptr ? routes.rooms->sessionCount() : 0);
   if (open == 0) return;
-  if (!mForced && std::chrono::steady_clock::now() >= mForceAt) {
-    mForced = true;
+  if (!forced && std::chrono::steady_clock::now() >= forceAt) {
+    forced = true;
     std::fprintf(stderr, "warning: %zu sessions did not close in time; dropping them\n", open);
-    if (mRoutes.rooms != nullptr) mRoutes.rooms->forceClose();
-    for (const auto& session : mHttpSessions.snapshot()) session->close();
+    if (routes.rooms != nullptr) routes.rooms->forceClose();
+    for (const auto& session : httpSessions.snapshot()) session->close();
   }
-  mShutdownTimer.expires_after(std::chrono::milliseconds(20));
-  mShutdownTimer.async_wait([this](boost::system::error_code ec) {
+  shutdownTimer.expires_after(std::chrono::milliseconds(20));
+  shutdownTimer.async_wait([this](boost::system::error_code ec) {
     if (!ec) awaitSessionsClosed();
   });
 }

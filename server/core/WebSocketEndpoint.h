@@ -2,22 +2,21 @@
 // The service behind rummy-server's WebSocket path: the listener hands it every upgraded connection and
 // drives its shutdown.
 
-#include "HttpService.h"
-
-#include <boost/asio/ip/tcp.hpp>
+#include "HttpMessage.h"
 
 #include <cstddef>
 #include <string>
 
 namespace rummy::server {
 
+struct TcpSocket;  // TcpSocket.h
+
 class WebSocketEndpoint {
  public:
   virtual ~WebSocketEndpoint() = default;
 
   // Takes over a connection whose upgrade request has been read (the 101 answer is not yet sent).
-  virtual void accept(boost::asio::ip::tcp::socket socket, HttpRequest upgrade,
-                      std::string remoteAddress) = 0;
+  virtual void accept(TcpSocket socket, HttpRequest upgrade, std::string remoteAddress) = 0;
 
   virtual void appendMetrics(std::string& out) const = 0;
 

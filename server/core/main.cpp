@@ -13,6 +13,7 @@
 #include "play/PlayFiles.h"
 
 #include <CLI/CLI.hpp>
+#include <boost/asio/ip/tcp.hpp>
 
 #include <algorithm>
 #include <cstdint>
@@ -96,12 +97,15 @@ int main(int argc, char** argv) {
   try {
     options.publicUrl = rummy::server::normalisePublicUrl(options.publicUrl);
     apiOptions.publicUrl = options.publicUrl;
-    // Pre-upgrade connections may take at most half the descriptors; the rest serve rooms and the store.
     const std::uint64_t descriptors = rummy::server::raiseDescriptorLimit();
-    if (descriptors / 2 < options.maxHttpConnections) {
-      options.maxHttpConnections = std::max<std::size_t>(1, descriptors / 2);
-      std::fprintf(stderr, "info: %llu descriptors allowed; HTTP connections capped at %zu\n",
-                   static_cast<unsigned long long>(descriptors), options.maxHttpConnections);
+    const auto caps =
+        rummy::server::fitToDescriptors(descriptors, {options.maxHttpConnections, roomLimits.maxConnections});
+    if (caps.httpConnections < options.maxHttpConnections || caps.roomSessions < roomLimits.maxConnections) {
+      options.maxHttpConnections = caps.httpConnections;
+      roomLimits.maxConnections = caps.roomSessions;
+      std::fprintf(stderr,
+                   "info: %llu descriptors allowed; HTTP connections capped at %zu, room sessions at %zu\n",
+                   static_cast<unsigned long long>(descriptors), caps.httpConnections, caps.roomSessions);
     }
     rummy::server::ServerRuntime runtime(options);
     rummy::rooms::RoomService rooms(roomLimits);

@@ -192,6 +192,23 @@ if not room then return 'NO_TICKET' end
 return {room.v, room.name}
 )lua");
 
+// A seat that does not end the room goes back at once; the last one is left to its home node's expiry, which
+// also ends the room there.
+const std::string WITHDRAW = withPrelude(R"lua(
+local home, ticket = ARGV[1], ARGV[2]
+if not redis.call('ZSCORE', ticketsKey(home), ticket) then return 'NO_TICKET' end
+local key = redis.call('HGET', ticketRoomsKey(home), ticket)
+local room = key and load(key)
+if room and tonumber(room.users) > 1 then
+  redis.call('ZREM', ticketsKey(home), ticket)
+  redis.call('HDEL', ticketRoomsKey(home), ticket)
+  release(key)
+  return 'RELEASED'
+end
+redis.call('ZADD', ticketsKey(home), 'XX', 0, ticket)
+return 'EXPIRED'
+)lua");
+
 const std::string EXPIRE_TICKETS = withPrelude(R"lua(
 local self = ARGV[1]
 local ended = {}

@@ -18,6 +18,8 @@ extern const std::string RELEASE;
 extern const std::string SET_STATE;
 // ARGV: this node, ticket. Replies {version, name}, or "NO_TICKET".
 extern const std::string CLAIM;
+// ARGV: the ticket's home node, ticket. The ticket can no longer be claimed and its seat goes back.
+extern const std::string WITHDRAW;
 // ARGV: this node. Gives back the seats of tickets that ran out; replies {version, name, ...} of the rooms
 // that ended so.
 extern const std::string EXPIRE_TICKETS;

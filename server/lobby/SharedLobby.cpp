@@ -106,8 +106,8 @@ void SharedLobby::start(EndedCallback onEnded) {
 void SharedLobby::loadScripts() {
   for (const std::string* script :
        {&scripts::ADMIT, &scripts::ADMIT_RANDOM, &scripts::RELEASE, &scripts::SET_STATE, &scripts::CLAIM,
-        &scripts::EXPIRE_TICKETS, &scripts::HEARTBEAT, &scripts::RESTORE, &scripts::LEAVE, &scripts::SWEEP,
-        &scripts::LIST})
+        &scripts::WITHDRAW, &scripts::EXPIRE_TICKETS, &scripts::HEARTBEAT, &scripts::RESTORE, &scripts::LEAVE,
+        &scripts::SWEEP, &scripts::LIST})
     mRedis->command({"SCRIPT", "LOAD", *script}, nullptr);
 }
 
@@ -165,6 +165,7 @@ SharedAdmission SharedLobby::admissionOf(const std::optional<RedisReply>& reply,
   admission.roomName = reply->elements[4].text;
   if (reply->elements[2].text != mSettings.nodeId) {
     admission.outcome = SharedAdmission::Outcome::Redirected;
+    admission.homeNode = reply->elements[2].text;
     admission.url = reply->elements[3].text;
     admission.ticket = ticket;
     ++mRedirects;
@@ -213,6 +214,10 @@ void SharedLobby::claim(const std::string& ticket,
       return done(std::nullopt, false);
     done(ClaimedSeat{reply->elements[0].text, reply->elements[1].text}, false);
   });
+}
+
+void SharedLobby::withdraw(const std::string& homeNode, const std::string& ticket) {
+  run(scripts::WITHDRAW, {homeNode, ticket}, nullptr);
 }
 
 void SharedLobby::release(const std::string& appVersion, const std::string& name,

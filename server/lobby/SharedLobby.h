@@ -32,7 +32,7 @@ struct LobbySettings {
   std::string nodeId;                       // unique per running node
   std::string publicUrl;                    // the node's own WebSocket address, given to redirected clients
   std::chrono::milliseconds nodeTtl{5000};  // a node silent this long is dead
-  std::chrono::milliseconds ticketLifetime{30000};  // an unclaimed seat is given back after this
+  std::chrono::milliseconds ticketLifetime{12000};  // an unclaimed seat is given back after this
 };
 
 struct SharedAdmission {
@@ -41,8 +41,9 @@ struct SharedAdmission {
   bool created = false;
   ErrorCode error = ErrorCode::SERVICE_UNAVAILABLE;  // when refused
   std::string roomName;
-  std::string url;     // when redirected: the home node
-  std::string ticket;  // when redirected: what claims the seat there
+  std::string homeNode;  // when redirected: the room's node
+  std::string url;       // when redirected: the home node
+  std::string ticket;    // when redirected: what claims the seat there
 };
 
 struct SharedRoomListing {
@@ -101,6 +102,8 @@ class SharedLobby : public std::enable_shared_from_this<SharedLobby> {
   // Redis did not answer).
   void claim(const std::string& ticket,
              std::function<void(std::optional<ClaimedSeat>, bool unavailable)> done);
+  // A redirect's ticket, never claimed, is given up (its user was redirected again).
+  void withdraw(const std::string& homeNode, const std::string& ticket);
   // A seat of one of this node's rooms is free; `ended` when it was the last (the room left the lobby).
   // Nothing when Redis did not answer.
   void release(const std::string& appVersion, const std::string& name,

@@ -10,14 +10,11 @@
 
 namespace rummy::play {
 
-namespace http = boost::beast::http;
 namespace fs = std::filesystem;
+using server::HttpMethod;
+using server::HttpStatus;
 
 namespace {
-
-std::string_view view(boost::beast::string_view text) {
-  return {text.data(), text.size()};
-}
 
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -49,15 +46,6 @@ bool isInside(const fs::path& file, const fs::path& root) {
   return rootEnd == root.end();
 }
 
-std::optional<std::string> readFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream content;
-  content << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return std::move(content).str();
-}
-
 std::string entityTag(const fs::path& file, bool gzip) {
   std::error_code ec;
   auto size = fs::file_size(file, ec);
@@ -67,22 +55,23 @@ std::string entityTag(const fs::path& file, bool gzip) {
   return tag.str();
 }
 
-server::HttpResponse textAnswer(const server::HttpRequest& request, http::status status,
-                                std::string_view text) {
-  server::HttpResponse response{status, request.version()};
-  response.set(http::field::content_type, "text/plain; charset=utf-8");
-  response.set(http::field::cache_control, "no-store");
-  response.body() = std::string(text) + "\n";
+server::HttpResponse textAnswer(HttpStatus status, std::string_view text) {
+  server::HttpResponse response{.status = status};
+  response.headers.set("Content-Type", "text/plain; charset=utf-8");
+  response.headers.set("Cache-Control", "no-store");
+  response.body = std::string(text) + "\n";
   return response;
 }
 
 void finish(const server::HttpRequest& request, server::HttpResponse& response) {
-  response.version(request.version());
-  response.keep_alive(request.keep_alive());
-  response.set("X-Content-Type-Options", "nosniff");
-  const auto size = response.body().size();
-  if (request.method() == http::verb::head) response.body().clear();
-  response.content_length(size);
+  response.keepAlive = request.keepAlive;
+  response.headers.set("X-Content-Type-Options", "nosniff");
+  const auto size = response.bodyBytes().size();
+  if (request.method == HttpMethod::Head) {
+    response.body.clear();
+    response.sharedBody.reset();
+  }
+  response.headers.set("Content-Length", std::to_string(size));
 }
 
 }  // namespace
@@ -170,30 +159,28 @@ bool PlayFiles::acceptsGzip(std::string_view acceptEncoding) {
 }
 
 void PlayFiles::handle(server::HttpRequest request, const server::HttpRequestInfo&, server::HttpReply reply) {
-  std::string_view target = view(request.target());
-  std::string_view path = target.substr(0, target.find('?'));
+  std::string_view path = request.path();
   auto answer = [&](server::HttpResponse response) {
     finish(request, response);
     reply(std::move(response));
   };
-  if (request.method() != http::verb::get && request.method() != http::verb::head) {
-    auto response = textAnswer(request, http::status::method_not_allowed, "method not allowed");
-    response.set(http::field::allow, "GET, HEAD");
+  if (request.method != HttpMethod::Get && request.method != HttpMethod::Head) {
+    auto response = textAnswer(HttpStatus::MethodNotAllowed, "method not allowed");
+    response.headers.set("Allow", "GET, HEAD");
     return answer(std::move(response));
   }
   if (path == PREFIX) {
-    auto response = textAnswer(request, http::status::moved_permanently, "the game is at /play/");
-    response.set(http::field::location, std::string(PREFIX) + "/");
+    auto response = textAnswer(HttpStatus::MovedPermanently, "the game is at /play/");
+    response.headers.set("Location", std::string(PREFIX) + "/");
     return answer(std::move(response));
   }
-  if (!mRoot)
-    return answer(textAnswer(request, http::status::not_found, "the browser build is not installed here"));
+  if (!mRoot) return answer(textAnswer(HttpStatus::NotFound, "the browser build is not installed here"));
   auto file = fileFor(path);
-  if (!file) return answer(textAnswer(request, http::status::not_found, "not found"));
+  if (!file) return answer(textAnswer(HttpStatus::NotFound, "not found"));
 
   fs::path sent = *file;
   bool gzip = false;
-  if (acceptsGzip(view(request[http::field::accept_encoding]))) {
+  if (acceptsGzip(request.headers.get("Accept-Encoding"))) {
     fs::path compressed = *file;
     compressed += ".gz";
     std::error_code ec;
@@ -206,26 +193,24 @@ void PlayFiles::handle(server::HttpRequest request, const server::HttpRequestInf
   }
   std::error_code ec;
   if (fs::file_size(sent, ec) > MAX_FILE_BYTES || ec)
-    return answer(textAnswer(request, http::status::not_found, "not found"));
+    return answer(textAnswer(HttpStatus::NotFound, "not found"));
 
   const std::string tag = entityTag(sent, gzip);
-  server::HttpResponse response{http::status::ok, request.version()};
-  response.set(http::field::content_type, std::string(contentType(*file)));
-  response.set(http::field::cache_control, "no-cache");
-  response.set(http::field::etag, tag);
-  response.set(http::field::vary, "Accept-Encoding");
-  if (gzip) response.set(http::field::content_encoding, "gzip");
-  if (view(request[http::field::if_none_match]) == tag) {
-    response.result(http::status::not_modified);
-    response.version(request.version());
-    response.keep_alive(request.keep_alive());
-    response.set("X-Content-Type-Options", "nosniff");
+  server::HttpResponse response{.status = HttpStatus::Ok};
+  response.headers.set("Content-Type", std::string(contentType(*file)));
+  response.headers.set("Cache-Control", "no-cache");
+  response.headers.set("ETag", tag);
+  response.headers.set("Vary", "Accept-Encoding");
+  if (gzip) response.headers.set("Content-Encoding", "gzip");
+  if (request.headers.get("If-None-Match") == tag) {
+    response.status = HttpStatus::NotModified;
+    response.keepAlive = request.keepAlive;
+    response.headers.set("X-Content-Type-Options", "nosniff");
     return reply(std::move(response));
   }
-  auto content = readFile(sent);
-  if (!content)
-    return answer(textAnswer(request, http::status::internal_server_error, "cannot read the file"));
-  response.body() = std::move(*content);
+  response.sharedBody = mFiles.read(sent);
+  if (!response.sharedBody)
+    return answer(textAnswer(HttpStatus::InternalServerError, "cannot read the file"));
   answer(std::move(response));
 }
 

@@ -7,17 +7,21 @@
 // (symbolic links followed) lies outside the root. "/play" redirects to "/play/", which is index.html.
 // Answers carry their type (application/wasm for the module), an ETag for revalidation with
 // "Cache-Control: no-cache" (the file names carry no version), and the precompressed "<file>.gz" when the
-// browser accepts gzip. GET and HEAD only.
+// browser accepts gzip. GET and HEAD only. A file's bytes are read once and shared by every answer (see
+// SharedFiles.h).
 
 #include "core/HttpService.h"
-
-#include <CLI/CLI.hpp>
+#include "play/SharedFiles.h"
 
 #include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+
+namespace CLI {
+class App;
+}
 
 namespace rummy::play {
 
@@ -51,6 +55,7 @@ class PlayFiles : public server::HttpService {
 
  private:
   std::optional<std::filesystem::path> mRoot;  // canonical
+  SharedFiles mFiles;
 };
 
 }  // namespace rummy::play

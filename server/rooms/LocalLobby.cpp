@@ -3,25 +3,25 @@
 namespace rummy::rooms {
 
 void LocalLobby::create(const std::string& appVersion, RoomSettings settings, Done done) {
-  done({mDirectory.create(appVersion, std::move(settings)), {}, {}});
+  done({mDirectory.create(appVersion, std::move(settings)), {}, {}, {}});
 }
 
 void LocalLobby::join(const std::string& appVersion, const std::string& name, Done done) {
-  done({mDirectory.join(appVersion, name), {}, {}});
+  done({mDirectory.join(appVersion, name), {}, {}, {}});
 }
 
 void LocalLobby::joinOrCreate(const std::string& appVersion, RoomSettings settings, Done done) {
-  done({mDirectory.joinOrCreate(appVersion, std::move(settings)), {}, {}});
+  done({mDirectory.joinOrCreate(appVersion, std::move(settings)), {}, {}, {}});
 }
 
 void LocalLobby::joinRandom(const std::string& appVersion, unsigned maxUsers, const Properties& filter,
                             Done done) {
-  done({mDirectory.joinRandom(appVersion, maxUsers, filter), {}, {}});
+  done({mDirectory.joinRandom(appVersion, maxUsers, filter), {}, {}, {}});
 }
 
 // Tickets are handed out only by nodes that share a lobby; a node on its own holds no seat for one.
 void LocalLobby::claim(const std::string&, Done done) {
-  done({{nullptr, false, ErrorCode::ROOM_NOT_FOUND}, {}, {}});
+  done({{nullptr, false, ErrorCode::ROOM_NOT_FOUND}, {}, {}, {}});
 }
 
 void LocalLobby::list(const std::string& appVersion, std::uint32_t cursor, ListDone done) {

@@ -262,7 +262,12 @@ void Room::setMaster(const Member& member, std::uint32_t actor) {
     member->sendError(ClientOp::SET_MASTER, ErrorCode::NO_SUCH_USER, "no such user in the room");
     return;
   }
-  if (actor != mMaster) changeMaster(actor);
+  if (actor == mMaster) {
+    // Nothing changes, so only the asker hears that it already holds the role.
+    member->send(MasterChangedFrame{actor, actor});
+    return;
+  }
+  changeMaster(actor);
 }
 
 void Room::closeUser(const Member& member, std::uint32_t actor) {

@@ -1,11 +1,17 @@
 #include "RoomConnection.h"
 
+#include "BeastHttpMessage.h"
 #include "RoomService.h"
+#include "TcpSocket.h"
 #include "room-protocol/RoomFrameCodec.h"
 
 #include <boost/asio/dispatch.hpp>
+#include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
+#include <boost/beast/websocket/stream.hpp>
 
 #include <algorithm>
 
@@ -25,11 +31,19 @@ TokenBucket bucketOf(double rate) {
 
 }  // namespace
 
-RoomConnection::RoomConnection(boost::asio::ip::tcp::socket socket, RoomService& service,
-                               std::string remoteAddress, std::uint16_t rejectCode)
-    : mSocket(std::move(socket)),
-      mTimer(mSocket.get_executor()),
-      mHoldTimer(mSocket.get_executor()),
+struct RoomConnection::Transport {
+  explicit Transport(boost::asio::ip::tcp::socket tcp)
+      : socket(std::move(tcp)), timer(socket.get_executor()), holdTimer(socket.get_executor()) {}
+
+  websocket::stream<boost::asio::ip::tcp::socket> socket;
+  beast::flat_buffer readBuffer;
+  boost::asio::steady_timer timer;
+  boost::asio::steady_timer holdTimer;
+};
+
+RoomConnection::RoomConnection(server::TcpSocket socket, RoomService& service, std::string remoteAddress,
+                               std::uint16_t rejectCode)
+    : mTransport(std::make_unique<Transport>(std::move(socket.socket))),
       mService(service),
       mRemoteAddress(std::move(remoteAddress)),
       mRejectCode(rejectCode),
@@ -37,10 +51,10 @@ RoomConnection::RoomConnection(boost::asio::ip::tcp::socket socket, RoomService&
       mKeepAlive(service.limits().keepAliveDefaultSeconds),
       mFrameRate(bucketOf(service.limits().rateLimit)),
       mByteBudget(bucketOf(static_cast<double>(service.limits().senderBytesPerSecond))) {
-  mSocket.read_message_max(service.limits().maxFrameBytes);
-  mSocket.auto_fragment(false);
-  mSocket.binary(true);
-  mSocket.set_option(websocket::stream_base::decorator(
+  mTransport->socket.read_message_max(service.limits().maxFrameBytes);
+  mTransport->socket.auto_fragment(false);
+  mTransport->socket.binary(true);
+  mTransport->socket.set_option(websocket::stream_base::decorator(
       [](websocket::response_type& response) { response.set(beast::http::field::server, "rummy-server"); }));
 }
 
@@ -50,9 +64,9 @@ RoomConnection::~RoomConnection() {
 
 void RoomConnection::start(server::HttpRequest upgrade) {
   boost::asio::dispatch(
-      mSocket.get_executor(), [self = shared_from_this(), upgrade = std::move(upgrade)]() mutable {
+      mTransport->socket.get_executor(), [self = shared_from_this(), upgrade = std::move(upgrade)]() mutable {
         // Any frame or WebSocket ping counts as a sign of life.
-        self->mSocket.control_callback(
+        self->mTransport->socket.control_callback(
             [weak = std::weak_ptr<RoomConnection>(self)](websocket::frame_type, beast::string_view) {
               if (auto connection = weak.lock()) connection->mLastActivity = Clock::now();
             });
@@ -60,8 +74,8 @@ void RoomConnection::start(server::HttpRequest upgrade) {
         self->mTimerDeadline =
             self->mLastActivity + std::chrono::seconds(self->mService.limits().handshakeTimeoutSeconds);
         self->armTimer();
-        auto request = std::make_shared<server::HttpRequest>(std::move(upgrade));
-        self->mSocket.async_accept(*request, [self, request](beast::error_code ec) {
+        auto request = std::make_shared<server::BeastRequest>(server::toBeast(upgrade));
+        self->mTransport->socket.async_accept(*request, [self, request](beast::error_code ec) {
           if (ec) {
             self->terminate();
             return;
@@ -84,6 +98,10 @@ void RoomConnection::start(server::HttpRequest upgrade) {
       });
 }
 
+void RoomConnection::dispatch(std::function<void()> work) {
+  boost::asio::dispatch(mTransport->socket.get_executor(), std::move(work));
+}
+
 // ---- reading ---------------------------------------------------------------------------------------------
 
 void RoomConnection::readNext() {
@@ -92,24 +110,24 @@ void RoomConnection::readNext() {
   const auto resume = std::max(mHoldUntil, now + mByteBudget.debt(now));
   if (resume > now) {
     mReadingResumesAt = resume;
-    mHoldTimer.expires_at(resume);
-    mHoldTimer.async_wait([self = shared_from_this()](boost::system::error_code ec) {
+    mTransport->holdTimer.expires_at(resume);
+    mTransport->holdTimer.async_wait([self = shared_from_this()](boost::system::error_code ec) {
       if (ec || self->mClosing || self->mTerminated) return;
       self->mHoldUntil = {};
       self->readNext();
     });
     return;
   }
-  mSocket.async_read(mReadBuffer, [self = shared_from_this()](beast::error_code ec, std::size_t bytes) {
-    self->onRead(ec, bytes);
-  });
+  mTransport->socket.async_read(
+      mTransport->readBuffer,
+      [self = shared_from_this()](beast::error_code ec, std::size_t bytes) { self->onRead(ec, bytes); });
 }
 
 void RoomConnection::holdReading(Clock::duration wait) {
   if (wait > Clock::duration::zero()) mHoldUntil = std::max(mHoldUntil, Clock::now() + wait);
 }
 
-void RoomConnection::onRead(beast::error_code ec, std::size_t bytes) {
+void RoomConnection::onRead(const boost::system::error_code& ec, std::size_t bytes) {
   if (ec) {
     // An oversized frame: Beast has already sent 1009 and torn the connection down.
     if (ec == websocket::error::message_too_big) ++mService.metrics().rejectedOversize;
@@ -122,7 +140,7 @@ void RoomConnection::onRead(beast::error_code ec, std::size_t bytes) {
   auto& metrics = mService.metrics();
   metrics.messagesIn.fetch_add(1, std::memory_order_relaxed);
   metrics.bytesIn.fetch_add(bytes, std::memory_order_relaxed);
-  if (!mSocket.got_binary()) {
+  if (!mTransport->socket.got_binary()) {
     ++metrics.rejectedText;
     closeNow(close_code::UNSUPPORTED_DATA, "frames are binary");
     return;
@@ -133,13 +151,13 @@ void RoomConnection::onRead(beast::error_code ec, std::size_t bytes) {
     return;
   }
   mByteBudget.charge(static_cast<double>(bytes), now);
-  const auto data = mReadBuffer.cdata();
+  const auto data = mTransport->readBuffer.cdata();
   mHandling = true;
   mRequests.handle(std::span(static_cast<const std::uint8_t*>(data.data()), data.size()));
   mHandling = false;
-  mReadBuffer.consume(mReadBuffer.size());
+  mTransport->readBuffer.consume(mTransport->readBuffer.size());
   // A burst of large frames must not pin a large buffer on an idle connection.
-  if (mReadBuffer.capacity() > 4096) mReadBuffer.shrink_to_fit();
+  if (mTransport->readBuffer.capacity() > 4096) mTransport->readBuffer.shrink_to_fit();
   if (!mClosing && !mPaused) readNext();
 }
 
@@ -164,8 +182,8 @@ void RoomConnection::setKeepAlive(std::chrono::seconds keepAlive) {
 // One timer serves the handshake deadline, the keep-alive and the close handshake. It wakes at the
 // deadline and moves it on if the user was heard from meanwhile, so a busy connection never touches it.
 void RoomConnection::armTimer() {
-  mTimer.expires_at(mTimerDeadline);
-  mTimer.async_wait([self = shared_from_this()](boost::system::error_code ec) {
+  mTransport->timer.expires_at(mTimerDeadline);
+  mTransport->timer.async_wait([self = shared_from_this()](boost::system::error_code ec) {
     if (!ec) self->onTimer();
   });
 }
@@ -200,7 +218,7 @@ void RoomConnection::onTimer() {
 // ---- closing ---------------------------------------------------------------------------------------------
 
 void RoomConnection::closeWith(std::uint16_t code, std::string reason) {
-  boost::asio::post(mSocket.get_executor(),
+  boost::asio::post(mTransport->socket.get_executor(),
                     [self = shared_from_this(), code, reason = std::move(reason)]() mutable {
                       self->closeNow(code, std::move(reason));
                     });
@@ -209,7 +227,7 @@ void RoomConnection::closeWith(std::uint16_t code, std::string reason) {
 void RoomConnection::closeNow(std::uint16_t code, std::string reason) {
   if (mClosing || mTerminated) return;
   mClosing = true;
-  mHoldTimer.cancel();
+  mTransport->holdTimer.cancel();
   dropQueue();
   if (!mAccepted) {  // the upgrade finishes first and then closes
     mPendingCloseCode = code;
@@ -221,14 +239,15 @@ void RoomConnection::closeNow(std::uint16_t code, std::string reason) {
   websocket::close_reason why(static_cast<websocket::close_code>(code), reason);
   // No read is pending any more (the frame loop stopped at the close), so the session ends here: when the
   // peer has answered the close, or the connection failed, or the close timer dropped it.
-  mSocket.async_close(why, [self = shared_from_this()](beast::error_code) { self->terminate(); });
+  mTransport->socket.async_close(why, [self = shared_from_this()](beast::error_code) { self->terminate(); });
 }
 
 void RoomConnection::forceClose() {
-  boost::asio::post(mSocket.get_executor(), [self = shared_from_this()] {
+  boost::asio::post(mTransport->socket.get_executor(), [self = shared_from_this()] {
     boost::system::error_code ignored;
-    beast::get_lowest_layer(self->mSocket).shutdown(boost::asio::ip::tcp::socket::shutdown_both, ignored);
-    beast::get_lowest_layer(self->mSocket).close(ignored);
+    beast::get_lowest_layer(self->mTransport->socket)
+        .shutdown(boost::asio::ip::tcp::socket::shutdown_both, ignored);
+    beast::get_lowest_layer(self->mTransport->socket).close(ignored);
   });
 }
 
@@ -238,11 +257,11 @@ void RoomConnection::terminate() {
   if (mTerminated) return;
   mTerminated = true;
   mRequests.gone(LeaveCause::DISCONNECTED);
-  mTimer.cancel();
-  mHoldTimer.cancel();
+  mTransport->timer.cancel();
+  mTransport->holdTimer.cancel();
   dropQueue();
   boost::system::error_code ignored;
-  beast::get_lowest_layer(mSocket).close(ignored);
+  beast::get_lowest_layer(mTransport->socket).close(ignored);
 }
 
 // The frame being written stays alive in its handler; the rest is dropped and nothing more is queued.
@@ -307,7 +326,7 @@ void RoomConnection::enqueue(std::span<Outbound> frames) {
     ++mService.metrics().droppedSlow;
     closeWith(close_code::SLOW_CONSUMER, "outbound queue over the limit");
   } else if (startWriting) {
-    boost::asio::post(mSocket.get_executor(), [self = shared_from_this()] { self->writeNext(); });
+    boost::asio::post(mTransport->socket.get_executor(), [self = shared_from_this()] { self->writeNext(); });
   }
 }
 
@@ -321,26 +340,27 @@ void RoomConnection::writeNext() {
     }
     frame = mOutQueue.front().frame;
   }
-  mSocket.async_write(boost::asio::buffer(*frame),
-                      [self = shared_from_this(), frame](beast::error_code ec, std::size_t) {
-                        auto& metrics = self->mService.metrics();
-                        {
-                          std::lock_guard lock(self->mOutMutex);
-                          if (!self->mOutQueue.empty() && self->mOutQueue.front().frame == frame) {
-                            if (self->mOutQueue.front().counted) self->mQueuedBytes -= frame->size();
-                            self->mOutQueue.pop_front();
-                          }
-                          if (ec) {
-                            self->mOutQueue.clear();
-                            self->mOutClosed = true;
-                            self->mWriting = false;
-                            return;
-                          }
-                        }
-                        metrics.messagesOut.fetch_add(1, std::memory_order_relaxed);
-                        metrics.bytesOut.fetch_add(frame->size(), std::memory_order_relaxed);
-                        self->writeNext();
-                      });
+  mTransport->socket.async_write(boost::asio::buffer(*frame),
+                                 [self = shared_from_this(), frame](beast::error_code ec, std::size_t) {
+                                   auto& metrics = self->mService.metrics();
+                                   {
+                                     std::lock_guard lock(self->mOutMutex);
+                                     if (!self->mOutQueue.empty() && self->mOutQueue.front().frame == frame) {
+                                       if (self->mOutQueue.front().counted)
+                                         self->mQueuedBytes -= frame->size();
+                                       self->mOutQueue.pop_front();
+                                     }
+                                     if (ec) {
+                                       self->mOutQueue.clear();
+                                       self->mOutClosed = true;
+                                       self->mWriting = false;
+                                       return;
+                                     }
+                                   }
+                                   metrics.messagesOut.fetch_add(1, std::memory_order_relaxed);
+                                   metrics.bytesOut.fetch_add(frame->size(), std::memory_order_relaxed);
+                                   self->writeNext();
+                                 });
 }
 
 }  // namespace rummy::rooms

@@ -4,25 +4,29 @@
 // rooms deliver into from any thread, with the slow-consumer close. What a frame asks for is the
 // RoomRequestHandler's part.
 
-#include "HttpService.h"
+#include "HttpMessage.h"
 #include "Protocol.h"
 #include "RoomRequestHandler.h"
 #include "TokenBucket.h"
 
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/steady_timer.hpp>
-#include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/websocket/stream.hpp>
-
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace boost::system {
+class error_code;
+}
+
+namespace rummy::server {
+struct TcpSocket;
+}
 
 namespace rummy::rooms {
 
@@ -33,7 +37,7 @@ class RoomConnection : public std::enable_shared_from_this<RoomConnection> {
   using Clock = std::chrono::steady_clock;
 
   // `rejectCode` non-zero: complete the upgrade only to close at once with that code (a connection limit).
-  RoomConnection(boost::asio::ip::tcp::socket socket, RoomService& service, std::string remoteAddress,
+  RoomConnection(server::TcpSocket socket, RoomService& service, std::string remoteAddress,
                  std::uint16_t rejectCode);
   ~RoomConnection();
 
@@ -70,21 +74,21 @@ class RoomConnection : public std::enable_shared_from_this<RoomConnection> {
   void pauseReading() { mPaused = true; }
   void resumeReading();
   bool closed() const { return mClosing || mTerminated; }
-  boost::asio::any_io_executor executor() { return mSocket.get_executor(); }
+  // Runs `work` on the connection's strand: right away when called there, else queued.
+  void dispatch(std::function<void()> work);
 
  private:
   void readNext();
-  void onRead(boost::beast::error_code ec, std::size_t bytes);
+  void onRead(const boost::system::error_code& ec, std::size_t bytes);
   void armTimer();
   void onTimer();
   void terminate();
   void dropQueue();
   void writeNext();
 
-  boost::beast::websocket::stream<boost::asio::ip::tcp::socket> mSocket;
-  boost::beast::flat_buffer mReadBuffer;
-  boost::asio::steady_timer mTimer;
-  boost::asio::steady_timer mHoldTimer;
+  // The WebSocket stream, its read buffer and the timers, kept out of this header with Beast and Asio.
+  struct Transport;
+  std::unique_ptr<Transport> mTransport;
   RoomService& mService;
   const std::string mRemoteAddress;
   const std::uint16_t mRejectCode;

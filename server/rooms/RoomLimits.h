@@ -1,10 +1,12 @@
 #pragma once
 // Every bound of the room service, each a rummy-server flag (and RUMMY_* variable).
 
-#include <CLI/CLI.hpp>
-
 #include <cstddef>
 #include <cstdint>
+
+namespace CLI {
+class App;
+}
 
 namespace rummy::rooms {
 

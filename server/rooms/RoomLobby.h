@@ -14,9 +14,10 @@
 namespace rummy::rooms {
 
 struct LobbyAnswer {
-  Admission admission;      // a seat here, or the refusal
-  std::string redirectUrl;  // not empty: the room lives on that node
-  std::string ticket;       // claims the seat there
+  Admission admission;       // a seat here, or the refusal
+  std::string redirectUrl;   // not empty: the room lives on that node
+  std::string ticket;        // claims the seat there
+  std::string redirectNode;  // the id of that node
 };
 
 class RoomLobby {
@@ -34,6 +35,8 @@ class RoomLobby {
                           Done done) = 0;
   // The seat a redirect's ticket holds on this node.
   virtual void claim(const std::string& ticket, Done done) = 0;
+  // A redirect's ticket that its user will not claim: its seat goes back.
+  virtual void withdraw(const std::string& /*redirectNode*/, const std::string& /*ticket*/) {}
   // The page of the room list after `cursor` (0: the first page).
   virtual void list(const std::string& appVersion, std::uint32_t cursor, ListDone done) = 0;
   virtual void appendMetrics(std::string& out) const = 0;

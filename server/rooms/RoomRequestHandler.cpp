@@ -6,8 +6,6 @@
 #include "room-protocol/RoomFrameChecks.h"
 #include "room-protocol/RoomFrameCodec.h"
 
-#include <boost/asio/dispatch.hpp>
-
 #include <algorithm>
 
 namespace rummy::rooms {
@@ -199,7 +197,7 @@ void RoomRequestHandler::on(const SetKeepAliveFrame& frame) {
 void RoomRequestHandler::on(const ListRoomsFrame& frame) {
   mConnection.pauseReading();
   mService.lobby().list(mAppVersion, frame.cursor, [self = self(), this](auto page) {
-    boost::asio::dispatch(self->executor(), [self, this, page = std::move(page)]() mutable {
+    self->dispatch([self, this, page = std::move(page)]() mutable {
       if (!page) {
         mConnection.sendError(ClientOp::LIST_ROOMS, ErrorCode::SERVICE_UNAVAILABLE,
                               messageOf(ErrorCode::SERVICE_UNAVAILABLE));
@@ -267,7 +265,7 @@ void RoomRequestHandler::ask(ClientOp op, const std::function<void(RoomLobby::Do
   mConnection.pauseReading();
   request([self = self(), this, op](LobbyAnswer answer) {
     // Runs right here for the node's own directory, on the shared lobby's strand otherwise.
-    boost::asio::dispatch(self->executor(), [self, this, op, answer = std::move(answer)]() mutable {
+    self->dispatch([self, this, op, answer = std::move(answer)]() mutable {
       answered(op, std::move(answer));
       mConnection.resumeReading();
     });
@@ -276,7 +274,11 @@ void RoomRequestHandler::ask(ClientOp op, const std::function<void(RoomLobby::Do
 
 void RoomRequestHandler::answered(ClientOp op, LobbyAnswer answer) {
   if (!answer.redirectUrl.empty()) {
-    // The seat waits on the room's node; an unclaimed ticket gives it back there.
+    // The seat waits on the room's node; an unclaimed ticket gives it back there. A connection holds one
+    // such seat: a newer redirect gives up the older one, so joining on and on holds nothing more.
+    if (!mRedirectTicket.empty()) mService.lobby().withdraw(mRedirectNode, mRedirectTicket);
+    mRedirectNode = answer.redirectNode;
+    mRedirectTicket = answer.ticket;
     if (!mConnection.closed()) mConnection.send(RedirectFrame{answer.redirectUrl, answer.ticket});
     return;
   }

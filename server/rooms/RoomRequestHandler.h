@@ -65,6 +65,9 @@ class RoomRequestHandler {
   std::string mAppVersion;
   std::string mNickname;
   std::shared_ptr<Room> mRoom;
+  // The last redirect this connection was given, unclaimed as far as this node knows.
+  std::string mRedirectNode;
+  std::string mRedirectTicket;
 };
 
 }  // namespace rummy::rooms

@@ -1,20 +1,23 @@
 #include "RoomService.h"
 
+#include "ConnectionQuota.h"
 #include "LocalLobby.h"
+#include "RoomConnection.h"
+#include "TcpSocket.h"
 
 namespace rummy::rooms {
 
 RoomService::RoomService(const RoomLimits& limits)
     : mLimits(limits), mDirectory(mLimits, mMetrics), mLobby(std::make_unique<LocalLobby>(mDirectory)) {}
 
-void RoomService::accept(boost::asio::ip::tcp::socket socket, server::HttpRequest upgrade,
-                         std::string remoteAddress) {
+void RoomService::accept(server::TcpSocket socket, server::HttpRequest upgrade, std::string remoteAddress) {
   std::uint16_t reject = 0;
   if (mShuttingDown) {
     reject = close_code::GOING_AWAY;
   } else {
+    const std::string key = server::perAddressKey(remoteAddress);
     std::lock_guard lock(mAddressMutex);
-    unsigned& fromAddress = mPerAddress[remoteAddress];
+    unsigned& fromAddress = mPerAddress[key];
     if (mCounted >= mLimits.maxConnections) {
       reject = close_code::SERVER_FULL;
     } else if (fromAddress >= mLimits.maxConnectionsPerAddress) {
@@ -23,7 +26,7 @@ void RoomService::accept(boost::asio::ip::tcp::socket socket, server::HttpReques
       ++fromAddress;
       ++mCounted;
     }
-    if (fromAddress == 0) mPerAddress.erase(remoteAddress);
+    if (fromAddress == 0) mPerAddress.erase(key);
   }
   if (reject == close_code::SERVER_FULL) ++mMetrics.rejectedServerFull;
   if (reject == close_code::TOO_MANY_FROM_ADDRESS) ++mMetrics.rejectedAddressLimit;
@@ -40,9 +43,10 @@ void RoomService::sessionEnded(const RoomConnection& session) {
   mSessions.remove(&session);
   if (!session.counted()) return;
   --mMetrics.connections;
+  const std::string key = server::perAddressKey(session.remoteAddress());
   std::lock_guard lock(mAddressMutex);
   --mCounted;
-  auto found = mPerAddress.find(session.remoteAddress());
+  auto found = mPerAddress.find(key);
   if (found != mPerAddress.end() && --found->second == 0) mPerAddress.erase(found);
 }
 

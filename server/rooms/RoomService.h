@@ -3,7 +3,6 @@
 // owns the room directory, the limits and the counters.
 
 #include "InMemoryRoomDirectory.h"
-#include "RoomConnection.h"
 #include "RoomLimits.h"
 #include "RoomLobby.h"
 #include "RoomMetrics.h"
@@ -18,12 +17,13 @@
 
 namespace rummy::rooms {
 
+class RoomConnection;
+
 class RoomService : public server::WebSocketEndpoint {
  public:
   explicit RoomService(const RoomLimits& limits);
 
-  void accept(boost::asio::ip::tcp::socket socket, server::HttpRequest upgrade,
-              std::string remoteAddress) override;
+  void accept(server::TcpSocket socket, server::HttpRequest upgrade, std::string remoteAddress) override;
   void appendMetrics(std::string& out) const override;
   void shutdown() override;
   void forceClose() override;
@@ -47,7 +47,7 @@ class RoomService : public server::WebSocketEndpoint {
   std::unique_ptr<RoomLobby> mLobby;
   server::SessionSet<RoomConnection> mSessions;
   std::mutex mAddressMutex;
-  std::unordered_map<std::string, unsigned> mPerAddress;
+  std::unordered_map<std::string, unsigned> mPerAddress;  // by server::perAddressKey
   std::size_t mCounted = 0;  // sessions within the limits, guarded by mAddressMutex
   std::atomic<bool> mShuttingDown{false};
 };

@@ -25,8 +25,8 @@ void addSharedLobbyOptions(CLI::App& app, SharedLobbyOptions& options) {
              "Seconds without a heartbeat after which a node counts as dead and its rooms leave the lobby")
       ->check(CLI::Range(1u, 3600u));
   addSetting(app, "ticket-seconds", options.ticketSeconds,
-             "Seconds a redirected user has to claim its seat on the room's node")
-      ->check(CLI::Range(1u, 3600u));
+             "Seconds a redirected user has to claim its seat on the room's node (a reconnect's worth)")
+      ->check(CLI::Range(1u, 60u));
   addSetting(app, "redis-timeout-ms", options.redisTimeoutMs,
              "Milliseconds to wait for a reply from Redis before the link counts as broken")
       ->check(CLI::Range(10u, 60000u));

@@ -1,15 +1,16 @@
 #pragma once
 // The settings of a node among several (--redis and the rest), and the shared lobby they make.
 
+#include "AsioForward.h"
 #include "InMemoryRoomDirectory.h"
 #include "RoomLobby.h"
 
-#include <boost/asio/io_context.hpp>
-
-#include <CLI/CLI.hpp>
-
 #include <memory>
 #include <string>
+
+namespace CLI {
+class App;
+}
 
 namespace rummy::rooms {
 
@@ -17,7 +18,7 @@ struct SharedLobbyOptions {
   std::string redisUrl;  // empty: the node works alone
   std::string nodeUrl;   // the WebSocket address other nodes send this node's users to
   unsigned nodeTtlSeconds = 5;
-  unsigned ticketSeconds = 30;
+  unsigned ticketSeconds = 12;
   unsigned redisTimeoutMs = 1000;
 };
 

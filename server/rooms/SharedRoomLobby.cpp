@@ -11,7 +11,7 @@ using Outcome = lobby::SharedAdmission::Outcome;
 using Mode = lobby::SharedLobby::Mode;
 
 LobbyAnswer refused(ErrorCode code) {
-  return {{nullptr, false, code}, {}, {}};
+  return {{nullptr, false, code}, {}, {}, {}};
 }
 
 }  // namespace
@@ -60,7 +60,7 @@ void SharedRoomLobby::settle(const std::string& appVersion, std::shared_ptr<Room
     case Outcome::Refused:
       return done(refused(shared.error));
     case Outcome::Redirected:
-      return done({{nullptr, false, {}}, shared.url, shared.ticket});
+      return done({{nullptr, false, {}}, shared.url, shared.ticket, shared.homeNode});
     case Outcome::Seated:
       break;
   }
@@ -69,7 +69,7 @@ void SharedRoomLobby::settle(const std::string& appVersion, std::shared_ptr<Room
   // The shared lobby and this directory disagree only for a moment (a flag on its way, a room ending
   // here): the seat goes back and the user hears this directory's answer.
   if (!local.room) giveBack(appVersion, shared.roomName);
-  done({std::move(local), {}, {}});
+  done({std::move(local), {}, {}, {}});
 }
 
 void SharedRoomLobby::create(const std::string& appVersion, RoomSettings settings, Done done) {
@@ -111,8 +111,12 @@ void SharedRoomLobby::claim(const std::string& ticket, Done done) {
           return done(refused(unavailable ? ErrorCode::SERVICE_UNAVAILABLE : ErrorCode::ROOM_NOT_FOUND));
         Admission local = mDirectory.join(seat->appVersion, seat->roomName);
         if (!local.room) giveBack(seat->appVersion, seat->roomName);
-        done({std::move(local), {}, {}});
+        done({std::move(local), {}, {}, {}});
       });
+}
+
+void SharedRoomLobby::withdraw(const std::string& redirectNode, const std::string& ticket) {
+  mShared->withdraw(redirectNode, ticket);
 }
 
 // The page is read from the shared lobby in one step, then cut to the same bounds as the node's own

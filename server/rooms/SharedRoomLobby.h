@@ -28,6 +28,7 @@ class SharedRoomLobby : public RoomLobby, public RoomDirectoryObserver {
   void joinRandom(const std::string& appVersion, unsigned maxUsers, const Properties& filter,
                   Done done) override;
   void claim(const std::string& ticket, Done done) override;
+  void withdraw(const std::string& redirectNode, const std::string& ticket) override;
   void list(const std::string& appVersion, std::uint32_t cursor, ListDone done) override;
   void appendMetrics(std::string& out) const override;
   void stop() override;

@@ -2,10 +2,24 @@
 
 #include <CLI/CLI.hpp>
 #include <charconv>
+#include <cmath>
 
 #include "online/RoomNames.h"
 
 namespace rummy::app {
+
+namespace {
+
+// A range compares, and not-a-number compares false with both its ends: every number must be finite first.
+const CLI::Validator FINITE(
+    [](std::string& text) -> std::string {
+      double value = 0;
+      if (!CLI::detail::lexical_cast(text, value) || std::isfinite(value)) return {};
+      return "\"" + text + "\" is not a finite number";
+    },
+    "FINITE");
+
+}  // namespace
 
 std::variant<LaunchOptions, int> parseLaunchOptions(int argc, const char* const* argv, std::ostream& out,
                                                     std::ostream& err) {
@@ -26,6 +40,7 @@ std::variant<LaunchOptions, int> parseLaunchOptions(int argc, const char* const*
                          ->needs(headless)
                          ->excludes(rounds);
   cli.add_option("--at", options.screenshotAt, "Virtual time of the screenshot, in seconds")
+      ->check(FINITE)
       ->check(CLI::Range(0.0, 86400.0))
       ->type_name("SECONDS")
       ->needs(screenshot);
@@ -83,14 +98,17 @@ std::variant<LaunchOptions, int> parseLaunchOptions(int argc, const char* const*
   cli.add_option(
          "--time-scale", options.timeScale,
          "Headless: virtual time runs K times real time (online peers need one); 0: as fast as it can")
+      ->check(FINITE)
       ->check(CLI::Range(0.0, 1000.0))
       ->type_name("K")
       ->needs(headless);
   auto* pauseAt = cli.add_option("--pause-at", options.pauseAt,
                                  "Go to the background at this virtual second (as a minimised window)")
+                      ->check(FINITE)
                       ->check(CLI::Range(0.0, 86400.0))
                       ->type_name("T");
   auto* pauseFor = cli.add_option("--pause-for", options.pauseFor, "Seconds away before coming back")
+                       ->check(FINITE)
                        ->check(CLI::Range(0.0, 86400.0))
                        ->type_name("S")
                        ->needs(pauseAt);

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "online/RoomNames.h"
@@ -17,8 +18,9 @@ std::string quoted(std::string_view value) {
   return "\"" + std::string(value) + "\"";
 }
 
-std::optional<int> wholeNumber(std::string_view text) {
-  int value = 0;
+template <class Whole>
+std::optional<Whole> wholeNumber(std::string_view text) {
+  Whole value = 0;
   const char* end = text.data() + text.size();
   auto [stop, error] = std::from_chars(text.data(), end, value);
   if (text.empty() || error != std::errc{} || stop != end) return std::nullopt;
@@ -54,7 +56,7 @@ PageOptionsRead readPageOptions(const std::function<std::optional<std::string>(s
   const bool atOnlineTable = options.gameMode != Constants::OFFLINE;
 
   if (auto seats = query("seats")) {
-    const auto count = wholeNumber(*seats);
+    const auto count = wholeNumber<int>(*seats);
     if (!count || *count < 2 || *count > 4)
       refuse("seats", *seats, "use 2, 3 or 4");
     else if (!atOnlineTable)
@@ -85,6 +87,20 @@ PageOptionsRead readPageOptions(const std::function<std::optional<std::string>(s
       options.roundLog = true;
     else if (*log != "0")
       refuse("roundlog", *log, "use 1 or 0");
+  }
+
+  if (auto seed = query("seed")) {
+    if (auto value = wholeNumber<std::uint64_t>(*seed))
+      options.seed = value;
+    else
+      refuse("seed", *seed, "use a whole number from 0 to 18446744073709551615");
+  }
+
+  if (auto ads = query("ads")) {
+    if (*ads == "off")
+      options.ads = false;
+    else if (*ads != "on")
+      refuse("ads", *ads, "use on or off");
   }
   return read;
 }

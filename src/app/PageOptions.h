@@ -6,9 +6,12 @@
 //   /play/?mode=private&room=12345      joins that private table (no room: creates one)
 //   /play/?timescale=2                  the game's clock runs twice as fast as real time
 //   /play/?roundlog=1                   the round log, shared lines included, on the browser's console
+//   /play/?seed=7                       the shuffle's seed, for a repeatable table (as --seed)
+//   /play/?ads=off                      no adverts (as the desktop's --ads off)
 //
 // A value that does not fit is ignored and named in a warning; the page then starts as without it.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -24,6 +27,8 @@ struct PageOptions {
   std::optional<std::string> roomCode;  // a private table to join
   double timeScale = 1;                 // virtual seconds per real second
   bool roundLog = false;
+  std::optional<std::uint64_t> seed;
+  bool ads = true;
 };
 
 struct PageOptionsRead {

@@ -1,6 +1,6 @@
 // rummy in the browser: the page at the title screen, or at the table its address asks for
 // (PageOptions.h). The game server is the one the page came from, or the address in the page's `server`
-// query value; its local login, house adverts and room service come with it.
+// query value; its local login, house adverts (unless `ads=off`) and room service come with it.
 
 #include <cstdio>
 #include <iostream>
@@ -40,11 +40,13 @@ const char* noEnvironment(const char*) {
   return nullptr;
 }
 
-void useServer(const std::string& url) {
+void useServer(const std::string& url, bool ads) {
   rummy::Constants::SERVER_URL = url;
   // No folder: a login lasts as long as the page.
   auto login = rummy::login::resolveLoginSettings({}, url, {}, noEnvironment);
   if (login.ok()) rummy::login::SocialLogin::mRunSettings = login.settings;
+  // The house adverts of the page's own server, as on the desktop; their links open in a new tab.
+  rummy::ads::AdHelper::mSettings.enabled = ads;
   rummy::ads::AdHelper::mSettings.serverOrigin = rummy::login::originOf(url);
   // A private table's invitation links to the game's page on that server.
   if (auto link = rummy::online::resolveStoreLink(std::nullopt, nullptr, url); link.ok())
@@ -89,7 +91,7 @@ int main() {
   auto server = rummy::resolveServerUrl(
       rummy::platform::pageQueryValue("server").value_or(rummy::platform::pageOrigin()), nullptr);
   if (server.ok()) {
-    useServer(server.url);
+    useServer(server.url, options.ads);
   } else {
     std::fprintf(stderr, "[error] game server address: %s; playing without it\n", server.error.c_str());
     rummy::ads::AdHelper::mSettings.enabled = false;
@@ -98,6 +100,7 @@ int main() {
   rummy::Preferences::open(std::make_unique<rummy::platform::SettingsStore>(
       std::make_unique<rummy::platform::BrowserSettingsStorage>()));
 
+  if (options.seed) rummy::table::GameManager::mSeed = options.seed;
   if (options.roundLog) {
     // Every line reaches the console as it is written.
     std::cout << std::unitbuf;
@@ -114,6 +117,8 @@ int main() {
   auto* page = new rummy::platform::WebPage(*engine, pageOptions);
   rummy::SaveFailureNotice::install(*engine);
   rummy::platform::UrlOpener::setSystemOpener(rummy::platform::openUrlInPage);  // advert links
+  // Before the first scene: a table the address opens at once shows them too (the title would make it).
+  rummy::ads::AdHelper::ensureCreated(*engine);
   loadFirstScene(*engine, options);
   page->start();
   return 0;

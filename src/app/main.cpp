@@ -187,5 +187,11 @@ int main(int argc, char** argv) {
   if (roundLog && options.mode != "offline") roundLog->mShared = true;
   const int code = options.headless ? runHeadless(options) : runWindow(options, *renderer);
   rummy::table::TableRound::mLog = nullptr;
+  // A log that stopped taking lines (a full disk) is not the log that was asked for: the run failed.
+  if (roundLogFile.is_open() && !roundLogFile.flush()) {
+    std::cerr << "error: --round-log: could not write \"" << *options.roundLogPath
+              << "\" to its end (is the disk full?); the log is incomplete\n";
+    return code == 0 ? 1 : code;
+  }
   return code;
 }

@@ -12,6 +12,7 @@
 #include "platform/core/Log.h"
 #include "platform/rooms/RoomLink.h"
 #include "profile/Constants.h"
+#include "round/Round.h"
 
 namespace rummy::online {
 
@@ -49,6 +50,9 @@ void OnlineSession::initPhoton() {
   mDealAck = 0;
   mDealtActors.clear();
   mFirstTurnSent = false;
+  mAnnouncedTurn = 0;
+  mTakeAcks.close();
+  mDiscardAcks.close();
   mIsNewGame = true;
   mIsTimeout = false;
   mErrorShown = false;
@@ -351,6 +355,11 @@ int OnlineSession::seatOfActor(int actorNumber) const {
   return 0;
 }
 
+std::size_t OnlineSession::handSize(int playerID) const {
+  const round::Round* model = mTable->roundModel();
+  return model && model->hasSeat(playerID) ? model->hand(playerID).size() : 0;
+}
+
 bool OnlineSession::isComputerSeat(int playerID) const {
   const OnlineSeat* s = seat(playerID);
   return s && s->mIsAI;
@@ -388,15 +397,19 @@ void OnlineSession::onDealComplete() {
 }
 
 void OnlineSession::discardCardTaken(int playerID) {
+  const bool computer = isComputerSeat(playerID);
+  if (isMasterClient()) awaitAcks(mTakeAcks, playerID, computer);
   const int users = ackReqdCount();
   if (mNumOfActivePlayers < MIN_PLAYERS || users < mNumOfActivePlayers) {
-    if (!isComputerSeat(playerID)) send(CardAddedAck{playerID});
+    // Nobody else to tell: the master itself owes nothing for a user's take.
+    if (!computer && !isMasterClient()) send(CardAddedAck{playerID});
     return;
   }
   send(OnDiscardCardTaken{playerID});
 }
 
 void OnlineSession::onDeckCardTaken(int playerID) {
+  if (isMasterClient()) awaitAcks(mTakeAcks, playerID, isComputerSeat(playerID));
   if (ackReqdCount() < mNumOfActivePlayers || mNumOfActivePlayers < MIN_PLAYERS) return;
   send(OnNewCardTaken{playerID});
 }
@@ -410,8 +423,13 @@ void OnlineSession::ackCardDiscarded(int playerID) {
 }
 
 void OnlineSession::onCardDrop(int playerId, const Card& card) {
+  if (isMasterClient()) awaitAcks(mDiscardAcks, playerId, false);
   if (mNumOfActivePlayers < MIN_PLAYERS || ackReqdCount() < mNumOfActivePlayers) {
-    send(CardDiscardedAck{playerId});
+    // Nobody else to tell: the master goes on at once.
+    if (!isMasterClient())
+      send(CardDiscardedAck{playerId});
+    else if (mDiscardAcks.complete())
+      cardDiscardedEverywhere();
     return;
   }
   send(OnCardDroppedByOtherPlayer{playerId, card.mFaceValue, static_cast<int>(card.mSymbol), card.mDeck});
@@ -442,9 +460,10 @@ void OnlineSession::declareShow(int playerID, const std::vector<Meld>& melds, in
 }
 
 void OnlineSession::announceAllDeclarations() {
-  // A table that plays on without the room (filled after its wait, or every other user gone) has nobody to
-  // tell but itself.
-  if (!mClient || !mClient->inRoom()) {
+  // Every peer settles its own round from the declarations it applied and tells itself; only the master's
+  // word reaches the others (who take no one else's). A table that plays on without the room (filled
+  // after its wait, or every other user gone) has nobody to tell but itself.
+  if (!mClient || !mClient->inRoom() || !mClient->isMasterClient()) {
     mTable->announceResults();
     return;
   }
@@ -463,21 +482,38 @@ void OnlineSession::processTurn(int playerId) {
   if (next != 0) announceTurn(next);
 }
 
-void OnlineSession::countAck(int& count, int& seat, int playerID) {
-  // The acknowledgements of another seat's move: whatever was counted before belongs to an older move.
-  if (seat != playerID) count = 0;
-  seat = playerID;
-  ++count;
+void OnlineSession::awaitAcks(MoveAcknowledgements& acks, int playerID, bool moverAcks) {
+  const OnlineSeat* mover = seat(playerID);
+  // The master makes a computer seat's moves.
+  const int moverActor = !mover ? 0 : mover->mIsAI ? mClient->localActor() : mover->actorNumber;
+  std::vector<int> owing;
+  for (const OnlineSeat& s : mSeats)
+    if (!s.mIsAI && (moverAcks || s.actorNumber != moverActor)) owing.push_back(s.actorNumber);
+  acks.open(playerID, std::move(owing));
+}
+
+void OnlineSession::countAck(MoveAcknowledgements& acks, int playerID, int sender, std::string_view what) {
+  if (std::string why = acks.count(playerID, sender); !why.empty()) {
+    logRefused(what, why);
+    return;
+  }
+  if (!acks.complete()) return;
+  if (&acks == &mTakeAcks)
+    cardAddedEverywhere();
+  else
+    cardDiscardedEverywhere();
 }
 
 void OnlineSession::cardAddedEverywhere() {
-  mCardAddedAck = 0;
-  if (isComputerSeat(mCardAddedSeat)) mTable->discardAICard(mCardAddedSeat);
+  const int taker = mTakeAcks.seat();
+  mTakeAcks.close();
+  if (isComputerSeat(taker)) mTable->discardAICard(taker);
 }
 
 void OnlineSession::cardDiscardedEverywhere() {
-  mCardDiscarded = 0;
-  processTurn(mCardDiscardedSeat);
+  const int discarder = mDiscardAcks.seat();
+  mDiscardAcks.close();
+  processTurn(discarder);
 }
 
 void OnlineSession::giveFirstTurn() {
@@ -489,6 +525,17 @@ void OnlineSession::giveFirstTurn() {
 
 void OnlineSession::announceTurn(int playerID) {
   if (!mClient->isMasterClient()) return;
+  // Whatever asks (a discard acknowledged, a departure, a user's setNextTurn), the turn is the round's.
+  const round::Round* model = mTable->roundModel();
+  if (!model || model->phase() != round::Phase::Turns || model->turnSeat() != playerID) {
+    logRefused("a turn of seat " + std::to_string(playerID), "the round has no such turn");
+    return;
+  }
+  if (mAnnouncedTurn == playerID) {
+    logRefused("a turn of seat " + std::to_string(playerID), "it was announced already");
+    return;
+  }
+  mAnnouncedTurn = playerID;
   send(SetPlayerTurn{playerID});
   if (isComputerSeat(playerID)) mTable->playAiTurn(playerID);
 }
@@ -497,8 +544,8 @@ void OnlineSession::onMasterChanged(int newMasterActor, int) {
   if (!tableStarted() || newMasterActor != mClient->localActor()) return;
   platform::logInfo("online: this peer is the master now");
   // What the old master had counted went with it.
-  mCardAddedAck = 0;
-  mCardDiscarded = 0;
+  mTakeAcks.close();
+  mDiscardAcks.close();
   mTable->onBecameMaster();
 }
 
@@ -561,10 +608,14 @@ void OnlineSession::onUserLeft(const platform::RoomUser& user, platform::LeaveCa
     if (s.mID == playerID) s.mIsAI = true;
   // The departed user's acknowledgements will never come: those still to come may all be in already.
   if (mClient->isMasterClient()) {
+    mTakeAcks.forget(user.actorNumber);
     // A take of the departed seat itself is finished by the takeover.
-    if (mCardAddedAck > 0 && mCardAddedSeat != playerID && mCardAddedAck >= ackReqdCount())
+    if (mTakeAcks.seat() == playerID)
+      mTakeAcks.close();
+    else if (mTakeAcks.complete())
       cardAddedEverywhere();
-    if (mCardDiscarded > 0 && mCardDiscarded + 1 >= ackReqdCount()) cardDiscardedEverywhere();
+    mDiscardAcks.forget(user.actorNumber);
+    if (mDiscardAcks.complete()) cardDiscardedEverywhere();
   }
   const auto reason = user.property(std::string(REASON_PROPERTY));
   if (!reason && mNumOfActivePlayers <= 0) {
@@ -594,6 +645,7 @@ void OnlineSession::onRpc(const platform::RpcCall& call) {
   }
   TableAuthority authority;
   authority.masterActor = mClient->masterActor();
+  authority.localActor = mClient->localActor();
   for (const OnlineSeat& s : mSeats) authority.seats.push_back({s.mID, s.mIsAI ? 0 : s.actorNumber});
   authority.round = mTable->roundModel();
   authority.deckSize = mTable->deckSize();
@@ -604,7 +656,7 @@ void OnlineSession::onRpc(const platform::RpcCall& call) {
   handle(*decoded.message, call.senderActor);
 }
 
-void OnlineSession::handle(const PeerMessage& message, int) {
+void OnlineSession::handle(const PeerMessage& message, int sender) {
   const bool master = mClient->isMasterClient();
   std::visit(
       [&](const auto& m) {
@@ -622,27 +674,30 @@ void OnlineSession::handle(const PeerMessage& message, int) {
           startFirstTurnWhenDealt();
         } else if constexpr (std::is_same_v<T, SetFirstTurn>) {
           mFirstTurnSent = true;
+          mAnnouncedTurn = m.playerID;
           mTable->setFirstTurn(m.playerID);
         } else if constexpr (std::is_same_v<T, SetPlayerTurn>) {
+          mAnnouncedTurn = m.playerID;
           mTable->setPlayerTurn(m.playerID);
-        } else if constexpr (std::is_same_v<T, OnNewCardTaken>) {
-          mTable->addDeckCard(m.playerID);
-          send(CardAddedAck{m.playerID});
-        } else if constexpr (std::is_same_v<T, OnDiscardCardTaken>) {
-          mTable->addDiscardCardToPlayer(m.playerID);
+        } else if constexpr (std::is_same_v<T, OnNewCardTaken> || std::is_same_v<T, OnDiscardCardTaken>) {
+          const std::size_t held = handSize(m.playerID);
+          if constexpr (std::is_same_v<T, OnNewCardTaken>)
+            mTable->addDeckCard(m.playerID);
+          else
+            mTable->addDiscardCardToPlayer(m.playerID);
+          // Only a take the round made is awaited: a refused one must not replace the move under way.
+          if (master && handSize(m.playerID) > held) awaitAcks(mTakeAcks, m.playerID, false);
           send(CardAddedAck{m.playerID});
         } else if constexpr (std::is_same_v<T, CardAddedAck>) {
-          if (!master) return;
-          countAck(mCardAddedAck, mCardAddedSeat, m.playerID);
-          if (mCardAddedAck >= ackReqdCount()) cardAddedEverywhere();
+          if (master) countAck(mTakeAcks, m.playerID, sender, peerMessageName(message));
         } else if constexpr (std::is_same_v<T, OnCardDroppedByOtherPlayer>) {
+          const std::size_t held = handSize(m.playerId);
           if (!master || !isComputerSeat(m.playerId))
             mTable->dropACard(m.playerId, *cardFromWire(m.faceValue, m.symbol, m.deckNumber));
+          if (master && handSize(m.playerId) < held) awaitAcks(mDiscardAcks, m.playerId, false);
           send(CardDiscardedAck{m.playerId});
         } else if constexpr (std::is_same_v<T, CardDiscardedAck>) {
-          if (!master) return;
-          countAck(mCardDiscarded, mCardDiscardedSeat, m.playerID);
-          if (mCardDiscarded + 1 >= ackReqdCount()) cardDiscardedEverywhere();
+          if (master) countAck(mDiscardAcks, m.playerID, sender, peerMessageName(message));
         } else if constexpr (std::is_same_v<T, DeclarePlayer>) {
           const std::vector<Meld> melds = *rebuildMelds(m.melds);
           mNumOfPlayersDeclared = m.playersDeclared;

@@ -16,8 +16,10 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "online/MoveAcknowledgements.h"
 #include "online/OnlineTable.h"
 #include "online/PeerMessages.h"
 #include "online/Seating.h"
@@ -60,12 +62,7 @@ class OnlineSession : public platform::Component, private platform::RoomClientLi
   std::mt19937 mRandomGen;
   // Deal acknowledgements of the users still in the room.
   int mDealAck = 0;
-  int mCardAddedAck = 0;
-  int mCardDiscarded = 0;
   int mNumOfPlayersDeclared = 0;
-  // The seats whose take and discard the two counts above are for.
-  int mCardAddedSeat = 0;
-  int mCardDiscardedSeat = 0;
 
   // ---- connection and matchmaking ----------------------------------------------------------------------
   void initPhoton();
@@ -108,10 +105,12 @@ class OnlineSession : public platform::Component, private platform::RoomClientLi
   // master only), so a rematch under the same code finds it joinable while users are still in it.
   void reopenRoom();
   void setPlayerInfo(int playerId, int picID, const std::string& name, const std::string& avatarUrl);
+  // Master: the turn goes on from `playerId`, once the round has passed it on.
   void processTurn(int playerId);
   // Master: the dealt table's first turn goes to the master's own seat.
   void giveFirstTurn();
-  // Master: the turn is `playerID`'s; a computer seat's turn is played here.
+  // Master: the turn is `playerID`'s; a computer seat's turn is played here. Only a turn the round has,
+  // and only once.
   void announceTurn(int playerID);
   // Sets the local user's shared "reason", read by the others when it leaves.
   void setLocalReason(const std::string& reason);
@@ -153,15 +152,20 @@ class OnlineSession : public platform::Component, private platform::RoomClientLi
   void closeRoom();
   void send(const PeerMessage& message);
   void handle(const PeerMessage& message, int sender);
-  // Master: counts an acknowledgement of `playerID`'s move in `count`, kept for the seat in `seat`.
-  void countAck(int& count, int& seat, int playerID);
-  // Master: every peer applied the take, or the discard, of the seat counted.
+  // Master: `playerID` took, or discarded, a card; every user but the one who made the move owes an
+  // acknowledgement, and for a computer seat's take the master its own as well.
+  void awaitAcks(MoveAcknowledgements& acks, int playerID, bool moverAcks);
+  // Master: counts `sender`'s acknowledgement; a move every user acknowledged goes on.
+  void countAck(MoveAcknowledgements& acks, int playerID, int sender, std::string_view what);
+  // Master: every peer applied the take, or the discard, awaited.
   void cardAddedEverywhere();
   void cardDiscardedEverywhere();
   // The first seat played by a user other than the master; null when none.
   const OnlineSeat* firstOtherUserSeat() const;
   int seatOfActor(int actorNumber) const;
   bool isComputerSeat(int playerID) const;
+  // The cards the seat holds in the round under way, 0 without one.
+  std::size_t handSize(int playerID) const;
   bool tableStarted() const { return !mSeats.empty(); }
   // Master: once every user still in the room has dealt, its own seat plays first.
   void startFirstTurnWhenDealt();
@@ -174,6 +178,10 @@ class OnlineSession : public platform::Component, private platform::RoomClientLi
   // The users whose deal is done, by room number: a user who leaves during the deal is no longer awaited.
   std::vector<int> mDealtActors;
   bool mFirstTurnSent = false;
+  // The seat whose turn was announced last (by this peer as the master, or to it).
+  int mAnnouncedTurn = 0;
+  MoveAcknowledgements mTakeAcks;
+  MoveAcknowledgements mDiscardAcks;
   // An older random room found while alone in a new one: joined once this one is left.
   std::string mMoveToRoom;
 };

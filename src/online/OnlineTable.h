@@ -27,7 +27,7 @@ class OnlineTable {
   virtual void setTotalPlayers(int players) = 0;
   // The next private round meets again under the same code.
   virtual bool rematch() const = 0;
-  // The name of the table's first seat: the nickname others see.
+  // The nickname others see: the user's public name.
   virtual std::string localName() const = 0;
   // Profiles for computer seats (fetched, else fallbacks added by seating).
   virtual std::vector<SeatProfile>& fakePlayers() = 0;

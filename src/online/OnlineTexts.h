@@ -42,5 +42,8 @@ inline constexpr std::string_view ROOM_CODE_LABEL = "ROOM CODE: ";
 inline constexpr std::string_view SHARE_TITLE = "Rummy";
 inline constexpr std::string_view SHARE_CHOOSER = "Share via";
 std::string shareText(std::string_view roomCode, std::string_view storeLink);
+// The link the share text ends with: the game's own page (a "/play/" address) opens straight at the table
+// ("?mode=private&room=" and the code); another page is linked as it is.
+std::string invitationLink(std::string_view roomCode, std::string_view storeLink);
 
 }  // namespace rummy::online

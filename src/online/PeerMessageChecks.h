@@ -3,7 +3,11 @@
 // sender's room number) and the table as this peer knows it. The master's messages count only from the
 // current master; a seat's draws, discards, declaration and profile only from that seat's own user, or
 // from the master for a computer seat; a card named must be in that seat's hand; a deck order must be a
-// permutation. A refused message is ignored and logged by the caller and changes nothing.
+// permutation. A turn message must agree with this peer's round (the turn it names is the round's, or the
+// turn it passes has passed), an acknowledgement comes from a user of the table, the results count only
+// from the master (or this peer itself) once the round is settled, and every count stays within the table.
+// A refused message is ignored and logged by the caller and changes nothing. Which user owes which
+// acknowledgement, and whether it came already, is the master's to count (MoveAcknowledgements).
 
 #include <string>
 #include <vector>
@@ -26,6 +30,7 @@ struct SeatOwner {
 
 struct TableAuthority {
   int masterActor = 0;
+  int localActor = 0;                   // this peer's own room number
   std::vector<SeatOwner> seats;         // empty before the table is seated
   const round::Round* round = nullptr;  // the round under way, if any: cards are checked against it
   int deckSize = 0;                     // the number of cards a deck order reorders

@@ -14,6 +14,7 @@
 #include "profile/Constants.h"
 #include "profile/Dialogs.h"
 #include "profile/DisplayName.h"
+#include "profile/GuestProfile.h"
 #include "profile/LoginDialog.h"
 #include "profile/Preferences.h"
 #include "profile/ProfilePicture.h"
@@ -104,8 +105,10 @@ bool TitleSceneScript::isLoggedIn() const {
 
 void TitleSceneScript::readStoredValues() {
   platform::SettingsStore& store = Preferences::store();
+  // A new device gets a guest's own name and picture before it shows any.
+  GuestProfile::ensure(store);
   if (store.hasKey(PREF_CURRENCY)) {
-    std::int64_t chips = ChipBalance::parse(store.getText(PREF_CURRENCY));
+    std::int64_t chips = ChipBalance::readStored(store, PREF_CURRENCY);
     if (chips < ChipBalance::LOW_BALANCE) chips = ChipBalance::BONUS;
     mChips = chips;
     showBalance();
@@ -127,8 +130,7 @@ void TitleSceneScript::readStoredValues() {
 }
 
 std::int64_t TitleSceneScript::getPlayerChips() {
-  std::int64_t chips =
-      ChipBalance::parse(Preferences::store().getText(PREF_CURRENCY, ChipBalance::DEFAULT_TEXT));
+  std::int64_t chips = ChipBalance::readStored(Preferences::store(), PREF_CURRENCY);
   if (chips < ChipBalance::LOW_BALANCE) {
     chips = Chips::add(chips, ChipBalance::BONUS);
     showHint("Congratulations, you got a bonus of " + std::to_string(ChipBalance::BONUS) + " chips", 5);

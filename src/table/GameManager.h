@@ -407,6 +407,8 @@ class GameManager : public platform::Component, public hand::HandTable, public R
                         bool fromPhoton);
   // The local seat's profile (and, on the master, the computer seats') to the other peers.
   void sendPlayerProfile();
+  // The name the other peers see: a logged-in user's first name, else the guest's own (GuestProfile).
+  std::string publicName() const;
   // The table's shown texts of an online table's failures, for the tests and the headless runner.
   static inline platform::Event<GameManager*, std::string> mOnlineNotice;
 

@@ -12,6 +12,8 @@
 #include "profile/Constants.h"
 #include "profile/Dialogs.h"
 #include "profile/DisplayName.h"
+#include "profile/GuestProfile.h"
+#include "profile/Preferences.h"
 #include "table/DeckView.h"
 #include "table/GameManager.h"
 #include "table/Timer.h"
@@ -315,13 +317,17 @@ void GameManager::updatePlayerInfo(int playerId, const std::string& name, int pi
   fillProfilePanel(*seat);
 }
 
+std::string GameManager::publicName() const {
+  if (isLoggedIn() && !mPlayerName.empty()) return mPlayerName;
+  return GuestProfile::name(Preferences::store());
+}
+
 void GameManager::sendPlayerProfile() {
   SeatView* local = localPlayer();
   if (!playsOnline() || !local) return;
-  // Only a logged-in user travels under its own name and picture.
-  const bool named = isLoggedIn() && !mPlayerName.empty() && !local->mAvatarUrl.empty();
-  mSession->setPlayerInfo(local->mID, mProfileIndex, named ? mPlayerName : "",
-                          named ? local->mAvatarUrl : "");
+  // A guest travels under its own name and stock picture, a logged-in user under its picture too.
+  const bool pictured = isLoggedIn() && !mPlayerName.empty() && !local->mAvatarUrl.empty();
+  mSession->setPlayerInfo(local->mID, mProfileIndex, publicName(), pictured ? local->mAvatarUrl : "");
   // The master's names for the computer seats are the ones every peer shows.
   if (!mSession->isMasterClient()) return;
   for (const SeatView& seat : mPlayers)

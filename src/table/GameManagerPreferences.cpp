@@ -4,6 +4,7 @@
 #include "platform/core/SoundSource.h"
 #include "platform/store/SettingsStore.h"
 #include "profile/ChipBalance.h"
+#include "profile/GuestProfile.h"
 #include "profile/Preferences.h"
 #include "table/GameManager.h"
 
@@ -11,11 +12,13 @@ namespace rummy::table {
 
 std::int64_t GameManager::getPlayerChips() {
   platform::SettingsStore& store = Preferences::store();
-  std::int64_t chips = ChipBalance::parse(store.getText(PREF_CURRENCY, ChipBalance::DEFAULT_TEXT));
+  std::int64_t chips = ChipBalance::readStored(store, PREF_CURRENCY);
   if (chips < ChipBalance::LOW_BALANCE) {
     chips = Chips::add(chips, ChipBalance::BONUS);
     showHint("Congratulations, you got a bonus of " + std::to_string(ChipBalance::BONUS) + " chips", 5);
   }
+  // A table started without the title screen (an invitation's link) still seats the guest's own picture.
+  GuestProfile::ensure(store);
   if (store.hasKey(PROFILE_PIC)) mProfileIndex = store.getInt(PROFILE_PIC, 0);
   return chips;
 }

@@ -199,9 +199,13 @@ void GameManager::emergencyDeclaration(int winner) {
 // ---- results -----------------------------------------------------------------------------------------
 
 void GameManager::announceResults() {
+  // The results are the round's own settlement, whoever asks for them and whenever.
+  const round::Round* model = roundModel();
+  if (animated || !model || model->phase() != round::Phase::Settled) return;
+  mValues.mRoundWinner = model->winner();
   // The others follow this peer out of the room once the results are in.
-  if (!animated && playsOnline()) mSession->setLocalReason(std::string(online::REASON_GAME_OVER));
-  if (!animated) startRoundSequence(animateWinnings());
+  if (playsOnline()) mSession->setLocalReason(std::string(online::REASON_GAME_OVER));
+  startRoundSequence(animateWinnings());
 }
 
 platform::Sequence GameManager::animateWinnings() {

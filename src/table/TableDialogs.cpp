@@ -83,6 +83,7 @@ void buildJoinRoomDialog(Object& parent, Object& controller, GameManager& game) 
   code.getComponent<platform::Text>()->raycastTarget = true;
   auto& field = code.addComponent<platform::TextField>();
   field.maxLength = JoinRoomDialog::CODE_LENGTH;
+  field.digitsOnly = true;
   field.placeholder = "Room code";
   field.onValueChanged.add([&dialog](const std::string& value) { dialog.onInputValueChanged(value); });
   field.onSubmit.add([&dialog](const std::string&) { dialog.onOk(); });

@@ -18,7 +18,7 @@ void TableOnlineLink::setTotalPlayers(int players) {
 }
 
 std::string TableOnlineLink::localName() const {
-  return mGame.mPlayers.empty() ? std::string("You") : mGame.mPlayers.front().mName;
+  return mGame.publicName();
 }
 
 std::vector<online::SeatProfile>& TableOnlineLink::fakePlayers() {

@@ -35,15 +35,15 @@ class AdStandIn {
   int requests(const std::string& kind) const {
     int count = 0;
     for (const auto& request : server.requests())
-      if (std::string(request.target()).rfind("/ads/" + kind, 0) == 0) ++count;
+      if (request.target.rfind("/ads/" + kind, 0) == 0) ++count;
     return count;
   }
   // The events posted so far, as "kind/event" in order.
   std::vector<std::string> events() const {
     std::vector<std::string> seen;
     for (const auto& request : server.requests()) {
-      if (request.target() != "/ads/event") continue;
-      const std::string body = request.body();
+      if (request.target != "/ads/event") continue;
+      const std::string& body = request.body;
       auto field = [&body](const std::string& name) {
         auto at = body.find(name + "=");
         if (at == std::string::npos) return std::string();

@@ -21,8 +21,9 @@ struct Outcome {
   std::string output;  // stdout and stderr together
 };
 
+// A run that never ends (a screenshot whose time never comes) is ended after two minutes.
 Outcome runRummy(const std::string& arguments) {
-  std::string command = std::string(RUMMY_BINARY) + " " + arguments + " 2>&1";
+  std::string command = "timeout -k 5 120 " + std::string(RUMMY_BINARY) + " " + arguments + " 2>&1";
   Outcome outcome;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return outcome;
@@ -68,6 +69,13 @@ TEST(CommandLine, BadInputIsRefusedWithAReason) {
       {"--server-url http://127.0.0.1:8080/api?x=1", "--server-url"},  // the commands add the query
       {"--wrong-show", "--headless"},                                  // the bot's, only headless
       {"--store-link ftp://127.0.0.1/app", "--store-link"},            // the invitation's link: a page
+      // Not a number compares false with both ends of a range: every number must be finite.
+      {"--headless --screenshot x.png --at nan", "--at"},
+      {"--headless --screenshot x.png --at -nan", "--at"},
+      {"--headless --rounds 1 --time-scale nan", "--time-scale"},
+      {"--headless --rounds 1 --time-scale inf", "--time-scale"},
+      {"--headless --rounds 1 --pause-at nan --pause-for 1", "--pause-at"},
+      {"--headless --rounds 1 --pause-at 1 --pause-for nan", "--pause-for"},
   };
   for (const Case& c : cases) {
     Outcome outcome = runRummy(c.arguments);
@@ -191,8 +199,36 @@ TEST(CommandLine, ARoundLogOfASeededRunIsTheSameEveryTime) {
       "--headless --rounds 1 --round-log /nonexistent-folder/r.jsonl --config-dir " + config.string());
   EXPECT_EQ(unwritable.exitCode, 2);
   EXPECT_NE(unwritable.output.find("--round-log"), std::string::npos) << unwritable.output;
+  // A log that stops taking what is written (a full disk) fails the run with a reason.
+  Outcome full =
+      runRummy("--headless --rounds 1 --seed 5 --round-log /dev/full --config-dir " + config.string());
+  EXPECT_EQ(full.exitCode, 1) << full.output;
+  EXPECT_NE(full.output.find("error: --round-log: could not write \"/dev/full\""), std::string::npos)
+      << full.output;
   std::filesystem::remove_all(config);
   std::filesystem::remove_all(logs);
+}
+
+// A stored balance that does not read (past the bound, say) cannot be played with; the stored settings are
+// kept aside, as for any damaged value, and the run says where.
+TEST(CommandLine, AStoredBalancePastTheBoundIsKeptAsideAndSaid) {
+  auto config = scratch("balance");
+  std::filesystem::create_directories(config);
+  std::ofstream(config / "settings.json")
+      << R"({"format": 1, "values": {"chips": {"text": "1000000000000000001"}}})"
+      << "\n";
+  Outcome run = runRummy("--headless --rounds 1 --seed 3 --config-dir " + config.string());
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  std::filesystem::path kept;
+  for (const auto& entry : std::filesystem::directory_iterator(config))
+    if (entry.path().filename().string().starts_with("settings.json.corrupt-")) kept = entry.path();
+  ASSERT_FALSE(kept.empty()) << run.output;
+  std::ifstream in(kept);
+  EXPECT_NE(std::string((std::istreambuf_iterator<char>(in)), {}).find("1000000000000000001"),
+            std::string::npos);
+  EXPECT_NE(run.output.find("an unusable value for: chips"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("kept as " + kept.string()), std::string::npos) << run.output;
+  std::filesystem::remove_all(config);
 }
 
 }  // namespace

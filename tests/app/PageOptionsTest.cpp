@@ -27,18 +27,27 @@ TEST(PageOptions, NoQueryIsTheTitleScreenAtRealTime) {
   EXPECT_FALSE(read.options.roomCode);
   EXPECT_EQ(read.options.timeScale, 1);
   EXPECT_FALSE(read.options.roundLog);
+  EXPECT_FALSE(read.options.seed);
+  EXPECT_TRUE(read.options.ads);
   EXPECT_TRUE(read.warnings.empty());
 }
 
 TEST(PageOptions, GoodValuesStartTheTableTheyName) {
-  const PageOptionsRead joiner = readQuery(
-      {{"mode", "private"}, {"seats", "2"}, {"room", "12345"}, {"timescale", "2.5"}, {"roundlog", "1"}});
+  const PageOptionsRead joiner = readQuery({{"mode", "private"},
+                                            {"seats", "2"},
+                                            {"room", "12345"},
+                                            {"timescale", "2.5"},
+                                            {"roundlog", "1"},
+                                            {"ads", "off"},
+                                            {"seed", "18446744073709551615"}});
   EXPECT_TRUE(joiner.warnings.empty());
   EXPECT_EQ(joiner.options.gameMode, Constants::PRIVATE_TABLE);
   EXPECT_EQ(joiner.options.seats, 2);
   EXPECT_EQ(joiner.options.roomCode, "12345");
   EXPECT_EQ(joiner.options.timeScale, 2.5);
   EXPECT_TRUE(joiner.options.roundLog);
+  EXPECT_FALSE(joiner.options.ads);
+  EXPECT_EQ(joiner.options.seed, 18446744073709551615u);
 
   const PageOptionsRead random = readQuery({{"mode", "online"}, {"seats", "4"}});
   EXPECT_TRUE(random.warnings.empty());
@@ -69,6 +78,10 @@ TEST(PageOptions, BadValuesAreIgnoredEachWithAWarningThatNamesIt) {
       {{{"timescale", "101"}}, "timescale=\"101\""},
       {{{"timescale", "2..5"}}, "timescale=\"2..5\""},
       {{{"roundlog", "yes"}}, "roundlog=\"yes\""},
+      {{{"ads", "no"}}, "ads=\"no\""},
+      {{{"seed", "-1"}}, "seed=\"-1\""},
+      {{{"seed", "18446744073709551616"}}, "seed=\"18446744073709551616\""},
+      {{{"seed", "7x"}}, "seed=\"7x\""},
   };
   for (const Case& c : cases) {
     const PageOptionsRead read = readQuery(c.query);
@@ -77,6 +90,8 @@ TEST(PageOptions, BadValuesAreIgnoredEachWithAWarningThatNamesIt) {
     EXPECT_EQ(read.options.timeScale, 1) << c.named;
     EXPECT_FALSE(read.options.roomCode) << c.named;
     EXPECT_FALSE(read.options.roundLog) << c.named;
+    EXPECT_TRUE(read.options.ads) << c.named;
+    EXPECT_FALSE(read.options.seed) << c.named;
   }
   // The others still apply: a bad seat count leaves the private table with the default size.
   const PageOptionsRead mixed = readQuery({{"mode", "private"}, {"seats", "9"}, {"room", "54321"}});

@@ -7,8 +7,10 @@
 #include <cstdio>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "ads/AdHelper.h"
 #include "platform/core/Engine.h"
@@ -107,6 +109,27 @@ TEST_F(TitleSceneTest, StoredBalanceIsReadToppedUpBelow80AndWrittenBack) {
     EXPECT_EQ(Preferences::store().getText("chips"), c.written);
     // The file holds it too: a fresh store reads the same value.
     EXPECT_EQ(platform::SettingsStore(folder).getText("chips"), c.written);
+  }
+}
+
+TEST_F(TitleSceneTest, AStoredBalanceThatDoesNotReadIsKeptAsideBeforeTheStartingBalanceReplacesIt) {
+  for (const char* stored : {"1000000000000000001", "-1000000000000000001", "lots"}) {
+    SCOPED_TRACE(stored);
+    std::filesystem::remove_all(folder);
+    Preferences::open(folder);
+    store("chips", stored);
+    Preferences::open(folder);  // as at the next start
+    start();
+    EXPECT_EQ(text("Canvas/Balance/coinText"), "$5000");
+    std::vector<std::string> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      if (!entry.path().filename().string().starts_with("settings.json.corrupt-")) continue;
+      std::ifstream in(entry.path());
+      kept.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_NE(kept.front().find(stored), std::string::npos) << kept.front();
+    EXPECT_EQ(platform::SettingsStore(folder).getText("chips"), "5000");
   }
 }
 

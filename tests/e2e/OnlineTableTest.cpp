@@ -276,7 +276,9 @@ TEST_F(OnlineTable, APrivateTableEndsWithOpponentLeftWhenAUserIsKilled) {
   const auto [killed, joinerOutput] = mTable->kill("hex");
   EXPECT_EQ(killed, 128 + SIGKILL) << "the round ended before the kill:\n" << joinerOutput;
   const auto [status, output] = mTable->finish("gil");
-  EXPECT_NE(output.find("notice: Grace left table. Game won't be continued further."), std::string::npos)
+  // A guest travels under the name its device drew for it.
+  EXPECT_TRUE(std::regex_search(
+      output, std::regex("notice: Guest [1-9][0-9]{3} left table\\. Game won't be continued further\\.")))
       << output;
   // The run ends at the dialog, its round unfinished.
   EXPECT_NE(output.find("rounds: 1  completed: 0"), std::string::npos) << output;

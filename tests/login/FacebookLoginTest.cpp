@@ -61,7 +61,7 @@ class FacebookLoginTest : public ::testing::Test {
   }
   int statusPolls() const {
     int polls = 0;
-    for (const auto& request : graph.requests()) polls += request.target() == "/device/login_status" ? 1 : 0;
+    for (const auto& request : graph.requests()) polls += request.target == "/device/login_status" ? 1 : 0;
     return polls;
   }
   bool waitForResult() {
@@ -75,8 +75,8 @@ TEST_F(FacebookLoginTest, PollsAtTheGivenIntervalUntilApproved) {
   EXPECT_EQ(prompt.userCode, "ABCD-1234");
   EXPECT_EQ(prompt.address, "https://www.facebook.com/device");
   const auto& ask = graph.requests().front();
-  EXPECT_NE(ask.body().find("access_token=4242%7Cclient-secret"), std::string::npos) << ask.body();
-  EXPECT_NE(ask.body().find("scope=user_friends"), std::string::npos);
+  EXPECT_NE(ask.body.find("access_token=4242%7Cclient-secret"), std::string::npos) << ask.body;
+  EXPECT_NE(ask.body.find("scope=user_friends"), std::string::npos);
 
   ASSERT_TRUE(runFramesUntil(engine, [&] { return engine.time().now() > 4.9; }));
   EXPECT_EQ(statusPolls(), 0);
@@ -95,8 +95,8 @@ TEST_F(FacebookLoginTest, PollsAtTheGivenIntervalUntilApproved) {
   EXPECT_EQ(login.userId(), "10001");
   EXPECT_EQ(login.pictureUrl("?width=400&height=400"), graph.url("/10001/picture?width=400&height=400"));
   const auto& lastRequest = graph.requests().back();
-  EXPECT_EQ(lastRequest.target(), "/me?fields=id");
-  EXPECT_EQ(lastRequest[boost::beast::http::field::authorization], "Bearer USER-TOKEN");
+  EXPECT_EQ(lastRequest.target, "/me?fields=id");
+  EXPECT_EQ(lastRequest.header("Authorization"), "Bearer USER-TOKEN");
 }
 
 TEST_F(FacebookLoginTest, RefusalExpiryAndCancelEndTheLoginWithNothingChanged) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/asio/io_context.hpp>
 #include <functional>
 #include <memory>
 
@@ -345,6 +346,91 @@ TEST_F(OnlineSessionTest, OfTwoRoomsMadeAtOnceTheNewerOneMovesToTheOlder) {
     return connected(late) && late.session->client().room()->name == "CBRoom1";
   }));
   EXPECT_FALSE(late.session->isMasterClient());
+}
+
+// The master passes a turn only when its own round has it: a user who passes the turn on from its seat
+// during the master's turn, or acknowledges a discard nobody made while the master holds 14 cards, changes
+// nothing; the real discard passes the turn, once.
+TEST_F(OnlineSessionTest, ATurnMessageThatDisagreesWithTheMastersRoundIsRefused) {
+  Peer& master = searcher(3);
+  Peer& forger = searcher(3);
+  master.table.playsOwnSeat = forger.table.playsOwnSeat = false;
+  advance(20);  // two users and the computer seat 3
+  ASSERT_TRUE(pumpUntil([&] { return master.table.saw("first 1") && forger.table.saw("first 1"); }));
+  auto& client = forger.session->client();
+  // A real message after the forged ones: they have all arrived once it has.
+  const auto roundTrip = [&](const std::string& name) {
+    forger.session->setPlayerInfo(2, 1, name, "");
+    return pumpUntil([&] { return master.table.saw("profile 2 " + name); });
+  };
+  const auto turnsOf = [&](int seat) {
+    return std::count(master.table.calls.begin(), master.table.calls.end(), "turn " + std::to_string(seat));
+  };
+
+  ASSERT_TRUE(
+      client.sendRpc(platform::RpcTarget::MasterClient, "setNextTurn", encodePeerMessage(SetNextTurn{2})));
+  ASSERT_TRUE(roundTrip("a"));
+  EXPECT_EQ(turnsOf(3), 0) << "the master's round has no turn of seat 3";
+
+  ASSERT_TRUE(master.table.apply(round::TakeDeckTop{1}));
+  master.session->onDeckCardTaken(1);
+  ASSERT_TRUE(client.sendRpc(platform::RpcTarget::MasterClient, "cardDiscardedAck",
+                             encodePeerMessage(CardDiscardedAck{1})));
+  ASSERT_TRUE(roundTrip("b"));
+  EXPECT_EQ(turnsOf(2), 0) << "the master has not discarded";
+  EXPECT_EQ(master.table.round->hand(1).size(), 14u);
+
+  master.table.playsOwnSeat = true;
+  ASSERT_TRUE(pumpUntil([&] { return forger.table.saw("turn 2"); }));
+  ASSERT_TRUE(client.sendRpc(platform::RpcTarget::MasterClient, "cardDiscardedAck",
+                             encodePeerMessage(CardDiscardedAck{1})));
+  ASSERT_TRUE(roundTrip("c"));
+  EXPECT_EQ(turnsOf(2), 1);
+  EXPECT_EQ(turnsOf(3), 0);
+  EXPECT_EQ(master.table.refused, 0);
+}
+
+// Of a discard's acknowledgements each user who owes one counts once: a second one from the same user
+// does not stand in for a user whose app is away.
+TEST_F(OnlineSessionTest, AnAcknowledgementCountsOnlyFromAUserWhoOwesItAndOnlyOnce) {
+  Peer& master = searcher(3);
+  Peer& held = searcher(3);
+  Peer& forger = addPeer(Constants::MULTIPLAYER, 3);
+  master.table.playsOwnSeat = held.table.playsOwnSeat = forger.table.playsOwnSeat = false;
+  forger.session->initPhoton();  // the third fills the room: the table starts at once
+  ASSERT_TRUE(pumpUntil([&] { return master.table.saw("first 1") && forger.table.saw("first 1"); }));
+  held.session->client().setSuspended(true);
+  master.table.playsOwnSeat = true;
+  ASSERT_TRUE(pumpUntil([&] { return forger.table.round->turnSeat() == 2; }));
+  auto& client = forger.session->client();
+  for (int k = 0; k < 2; ++k)
+    ASSERT_TRUE(client.sendRpc(platform::RpcTarget::MasterClient, "cardDiscardedAck",
+                               encodePeerMessage(CardDiscardedAck{1})));
+  forger.session->setPlayerInfo(3, 1, "Forger", "");
+  ASSERT_TRUE(pumpUntil([&] { return master.table.saw("profile 3 Forger"); }));
+  EXPECT_FALSE(master.table.saw("turn 2")) << "the away user's acknowledgement is still owed";
+  held.session->client().setSuspended(false);
+  ASSERT_TRUE(pumpUntil([&] { return master.table.saw("turn 2") && held.table.saw("turn 2"); }));
+}
+
+// The count of declarations a peer sends is bounded by the table: past it, the next declaration's count
+// would overflow.
+TEST_F(OnlineSessionTest, ADeclarationCountBeyondTheTableIsRefused) {
+  Peer& master = searcher(2);
+  Peer& forger = addPeer(Constants::MULTIPLAYER, 2);
+  forger.session->initPhoton();
+  master.table.playsOwnSeat = forger.table.playsOwnSeat = false;
+  ASSERT_TRUE(pumpUntil([&] { return master.table.saw("first 1") && forger.table.saw("first 1"); }));
+  const MeldArrays hand = flattenMelds({Meld(forger.table.round->hand(2))});
+  for (int count : {3, 0, -1, std::numeric_limits<int>::max()})
+    ASSERT_TRUE(forger.session->client().sendRpc(platform::RpcTarget::Others, "declarePlayer",
+                                                 encodePeerMessage(DeclarePlayer{2, hand, count})));
+  forger.session->setPlayerInfo(2, 1, "Forger", "");
+  ASSERT_TRUE(pumpUntil([&] { return master.table.saw("profile 2 Forger"); }));
+  EXPECT_EQ(master.session->mNumOfPlayersDeclared, 0);
+  EXPECT_FALSE(master.table.saw("declared 2"));
+  master.session->declareShow(1, {}, 1);
+  EXPECT_EQ(master.session->mNumOfPlayersDeclared, 1);
 }
 
 }  // namespace

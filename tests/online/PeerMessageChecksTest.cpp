@@ -1,10 +1,12 @@
 // Who may send what: the master's messages only from the current master, a seat's moves only from its own
-// user (or the master for a computer seat), cards that seat holds, deck orders that are permutations.
+// user (or the master for a computer seat), cards that seat holds, deck orders that are permutations, turn
+// messages that agree with the round, results once the round is settled, counts within the table.
 
 #include "online/PeerMessageChecks.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <numeric>
 
 #include "round/Round.h"
@@ -23,6 +25,7 @@ class PeerMessageChecks : public ::testing::Test {
     mRound.apply(round::Deal{}, 0);
     mRound.apply(round::BeginTurns{1}, 0);
     mTable.masterActor = MASTER;
+    mTable.localActor = OTHER;
     mTable.seats = {{1, MASTER}, {2, OTHER}, {3, 0}};
     mTable.round = &mRound;
     mTable.deckSize = 106;
@@ -44,15 +47,14 @@ class PeerMessageChecks : public ::testing::Test {
 TEST_F(PeerMessageChecks, MasterMessagesCountOnlyFromTheCurrentMaster) {
   std::vector<int> order(106);
   std::iota(order.begin(), order.end(), 0);
-  const std::vector<PeerMessage> masterOnly = {OnPlayersFound{}, SetCardIndices{order}, SetFirstTurn{1},
-                                               SetPlayerTurn{2}};
+  const std::vector<PeerMessage> masterOnly = {OnPlayersFound{}, SetCardIndices{order}, SetPlayerTurn{1}};
   for (const PeerMessage& message : masterOnly) {
     EXPECT_TRUE(accepted(message, MASTER)) << peerMessageName(message);
     EXPECT_FALSE(accepted(message, OTHER)) << peerMessageName(message);
   }
   mTable.masterActor = OTHER;  // the role passed on
-  EXPECT_TRUE(accepted(SetPlayerTurn{2}, OTHER));
-  EXPECT_FALSE(accepted(SetPlayerTurn{2}, MASTER));
+  EXPECT_TRUE(accepted(SetPlayerTurn{1}, OTHER));
+  EXPECT_FALSE(accepted(SetPlayerTurn{1}, MASTER));
   EXPECT_FALSE(accepted(SetPlayerTurn{5}, OTHER)) << "no such seat";
 }
 
@@ -85,13 +87,16 @@ TEST_F(PeerMessageChecks, ASeatMovesOnlyByItsOwnUserOrTheMasterForAComputerSeat)
       {SendPlayerInfo{2, 1, "x", ""}, OTHER, true},
       {SendPlayerInfo{3, 1, "x", ""}, OTHER, false},
       {SendPlayerInfo{3, 1, "x", ""}, MASTER, true},
-      {SetNextTurn{2}, OTHER, true},
+      {SetNextTurn{3}, MASTER, true},
+      {SetNextTurn{3}, OTHER, false},
       {SetNextTurn{1}, STRANGER, false},
       {DealAck{OTHER}, OTHER, true},
       {DealAck{MASTER}, OTHER, false},
       {CardAddedAck{2}, OTHER, true},
+      {CardAddedAck{2}, STRANGER, false},
+      {CardDiscardedAck{3}, OTHER, true},
+      {CardDiscardedAck{3}, STRANGER, false},
       {CardDiscardedAck{7}, OTHER, false},
-      {AnnounceResults{}, OTHER, true},
   };
   for (const auto& c : cases)
     EXPECT_EQ(accepted(c.message, c.sender), c.accepted)
@@ -117,6 +122,59 @@ TEST_F(PeerMessageChecks, ACardNamedMustBeInThatSeatsHand) {
 
   mTable.round = nullptr;  // between rounds nothing names a held card
   EXPECT_FALSE(accepted(dropOf(2, 0), OTHER));
+}
+
+TEST_F(PeerMessageChecks, TurnMessagesMustAgreeWithTheRound) {
+  // Seat 1 holds the turn: the turn passed to it from seat 3, and nobody has discarded since.
+  const struct {
+    PeerMessage message;
+    int sender;
+    bool accepted;
+  } cases[] = {
+      {SetPlayerTurn{1}, MASTER, true},    {SetPlayerTurn{2}, MASTER, false},
+      {SetFirstTurn{1}, MASTER, false},                                     // the turns have begun
+      {SetNextTurn{3}, MASTER, true},      {SetNextTurn{2}, OTHER, false},  // the turn is not past seat 2
+      {CardDiscardedAck{3}, OTHER, true},  {CardDiscardedAck{1}, OTHER, false},  // seat 1 has not discarded
+      {CardDiscardedAck{2}, OTHER, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(accepted(c.message, c.sender), c.accepted)
+        << peerMessageName(c.message) << " from " << c.sender;
+
+  round::Round dealt(round::RoundSetup{3, 1, round::RoundPlay::shuffledDeck(5)});
+  dealt.apply(round::Deal{}, 0);
+  mTable.round = &dealt;
+  EXPECT_TRUE(accepted(SetFirstTurn{1}, MASTER));
+  EXPECT_FALSE(accepted(SetFirstTurn{2}, MASTER)) << "the master's own seat plays first";
+  EXPECT_FALSE(accepted(SetPlayerTurn{1}, MASTER)) << "no turn before the first";
+  mTable.round = nullptr;
+  EXPECT_FALSE(accepted(SetPlayerTurn{1}, MASTER));
+}
+
+TEST_F(PeerMessageChecks, ResultsCountOnlyFromTheMasterOrThisPeerOnceTheRoundIsSettled) {
+  for (int sender : {MASTER, OTHER, STRANGER}) EXPECT_FALSE(accepted(AnnounceResults{}, sender)) << sender;
+  // Two seats put out: the one left wins.
+  ASSERT_TRUE(mRound.apply(round::DropSeat{2}, 0).accepted());
+  ASSERT_TRUE(mRound.apply(round::DropSeat{3}, 0).accepted());
+  ASSERT_EQ(mRound.phase(), round::Phase::Settled);
+  EXPECT_TRUE(accepted(AnnounceResults{}, MASTER));
+  EXPECT_TRUE(accepted(AnnounceResults{}, OTHER)) << "this peer's own announcement";
+  mTable.localActor = 3;
+  EXPECT_FALSE(accepted(AnnounceResults{}, OTHER));
+  EXPECT_FALSE(accepted(AnnounceResults{}, STRANGER));
+}
+
+TEST_F(PeerMessageChecks, CountsAPeerSendsStayWithinTheTable) {
+  const MeldArrays hand = flattenMelds({Meld(mRound.hand(2))});
+  const int most = std::numeric_limits<int>::max();
+  for (const auto& [count, accepts] : std::vector<std::pair<int, bool>>{
+           {1, true}, {3, true}, {0, false}, {-1, false}, {4, false}, {most, false}})
+    EXPECT_EQ(accepted(DeclarePlayer{2, hand, count}, OTHER), accepts) << count;
+  // Every card held, but one of them twice: more cards than the hand.
+  std::vector<Card> twice = mRound.hand(2);
+  twice.push_back(twice.front());
+  EXPECT_FALSE(accepted(DeclarePlayer{2, flattenMelds({Meld(twice)}), 1}, OTHER));
+  EXPECT_FALSE(accepted(SetPlayerMelds{2, flattenMelds({Meld(twice)})}, OTHER));
 }
 
 }  // namespace

@@ -93,5 +93,20 @@ TEST(OnlineTexts, TheShareTextCarriesTheCodeAndTheStoreLink) {
   EXPECT_EQ(opponentLeftMessage("Emma"), "Emma left table. Game won't be continued further.");
 }
 
+TEST(OnlineTexts, AnInvitationToTheGamesOwnPageOpensAtTheTable) {
+  struct Case {
+    const char* link;
+    const char* invitation;
+  } cases[] = {
+      {"http://127.0.0.1:8080/play/", "http://127.0.0.1:8080/play/?mode=private&room=12345"},
+      {"https://rummy.example/games/play/", "https://rummy.example/games/play/?mode=private&room=12345"},
+      {"https://store/app", "https://store/app"},
+      {"https://rummy.example/play/?ref=share", "https://rummy.example/play/?ref=share"},
+      {"https://rummy.example/play", "https://rummy.example/play"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(invitationLink("12345", c.link), c.invitation) << c.link;
+  EXPECT_TRUE(shareText("12345", "http://h/play/").ends_with("\nhttp://h/play/?mode=private&room=12345"));
+}
+
 }  // namespace
 }  // namespace rummy::online

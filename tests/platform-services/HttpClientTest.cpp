@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl/context.hpp>
 #include <fstream>
 #include <optional>
 
@@ -15,7 +17,6 @@ namespace {
 
 using testing::LocalHttpServer;
 using testing::pollUntil;
-namespace http = boost::beast::http;
 
 class HttpClientTest : public ::testing::Test {
  protected:
@@ -53,9 +54,9 @@ TEST_F(HttpClientTest, GetDeliversTheBody) {
   EXPECT_EQ(result.body, "hello rummy");
   ASSERT_EQ(server.requests().size(), 1u);
   const auto& request = server.requests()[0];
-  EXPECT_EQ(request.method(), http::verb::get);
-  EXPECT_EQ(request.target(), "/text?command=getPlayer&id=42");
-  EXPECT_EQ(request[http::field::host], "127.0.0.1:" + std::to_string(server.port()));
+  EXPECT_EQ(request.method, "GET");
+  EXPECT_EQ(request.target, "/text?command=getPlayer&id=42");
+  EXPECT_EQ(request.header("Host"), "127.0.0.1:" + std::to_string(server.port()));
   EXPECT_EQ(client.inFlight(), 0u);
 
   HttpResult chunked = fetch(client, server.url("/chunked"));
@@ -69,7 +70,7 @@ TEST_F(HttpClientTest, HostNamesAreLookedUp) {
   EXPECT_TRUE(result.ok()) << result.error;
   EXPECT_EQ(result.body, "hello rummy");
   ASSERT_EQ(server.requests().size(), 1u);
-  EXPECT_EQ(server.requests()[0][http::field::host], "localhost:" + std::to_string(server.port()));
+  EXPECT_EQ(server.requests()[0].header("Host"), "localhost:" + std::to_string(server.port()));
 }
 
 TEST_F(HttpClientTest, PostSendsTheFormUrlEncodedInOrder) {
@@ -84,9 +85,9 @@ TEST_F(HttpClientTest, PostSendsTheFormUrlEncodedInOrder) {
   EXPECT_EQ(result.body, "stored");
   ASSERT_EQ(server.requests().size(), 1u);
   const auto& request = server.requests()[0];
-  EXPECT_EQ(request.method(), http::verb::post);
-  EXPECT_EQ(request[http::field::content_type], "application/x-www-form-urlencoded");
-  EXPECT_EQ(request.body(),
+  EXPECT_EQ(request.method, "POST");
+  EXPECT_EQ(request.header("Content-Type"), "application/x-www-form-urlencoded");
+  EXPECT_EQ(request.body,
             "command=setPlayerProfile&name=Zo%C3%AB%20%26%20Co%3D1%2B1&id=10215"
             "&avatarUrl=https%3A%2F%2Fgraph.example%2F10215%2Fpicture%3Fwidth%3D400%26height%3D400"
             "&score=-9000000000");
@@ -151,15 +152,15 @@ TEST_F(HttpClientTest, RedirectsAreFollowedLikeABrowser) {
     const char* name;
     std::string path;
     bool post;
-    http::verb secondMethod;
+    std::string secondMethod;
     std::string secondTarget;
     std::string secondBody;
     std::string body;
   };
   const std::vector<Case> cases = {
-      {"302 GET", "/old", false, http::verb::get, "/text", "", "hello rummy"},
-      {"303 after POST becomes GET", "/after-post", true, http::verb::get, "/text", "", "hello rummy"},
-      {"307 keeps the POST", "/keep-post", true, http::verb::post, "/form", "score=5000", "stored"},
+      {"302 GET", "/old", false, "GET", "/text", "", "hello rummy"},
+      {"303 after POST becomes GET", "/after-post", true, "GET", "/text", "", "hello rummy"},
+      {"307 keeps the POST", "/keep-post", true, "POST", "/form", "score=5000", "stored"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -169,9 +170,9 @@ TEST_F(HttpClientTest, RedirectsAreFollowedLikeABrowser) {
     EXPECT_EQ(result.body, c.body);
     ASSERT_EQ(server.requests().size(), before + 2);
     const auto& second = server.requests()[before + 1];
-    EXPECT_EQ(second.method(), c.secondMethod);
-    EXPECT_EQ(second.target(), c.secondTarget);
-    EXPECT_EQ(second.body(), c.secondBody);
+    EXPECT_EQ(second.method, c.secondMethod);
+    EXPECT_EQ(second.target, c.secondTarget);
+    EXPECT_EQ(second.body, c.secondBody);
   }
 }
 

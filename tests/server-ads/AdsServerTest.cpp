@@ -11,11 +11,14 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <thread>
 
+#include "ads/AdEventLog.h"
 #include "ads/AdSchema.h"
+#include "ads/AdsService.h"
 #include "api/PngEncoding.h"
 #include "platform-services/TempFolder.h"
 #include "server-api/LoopbackClient.h"
@@ -27,18 +30,18 @@ namespace {
 using api::testing::LoopbackClient;
 using platform::testing::TempFolder;
 using rummy::testing::ServerProcess;
-namespace http = boost::beast::http;
+using server::HttpMethod;
 
 using Response = std::optional<LoopbackClient::Response>;
 
 int status(const Response& response) {
-  return response ? response->result_int() : 0;
+  return response ? static_cast<int>(response->status) : 0;
 }
 nlohmann::json json(const Response& response) {
-  return response ? nlohmann::json::parse(response->body(), nullptr, false) : nlohmann::json();
+  return response ? nlohmann::json::parse(response->body, nullptr, false) : nlohmann::json();
 }
-std::string header(const Response& response, http::field field) {
-  return response ? std::string((*response)[field]) : std::string();
+std::string header(const Response& response, std::string_view name) {
+  return response ? std::string(response->headers.get(name)) : std::string();
 }
 
 // The value of one /metrics line, e.g. counter(text, "rummy_ads_no_fill_total{kind=\"banner\"}"); -1 when
@@ -97,7 +100,7 @@ class AdsServerTest : public ::testing::Test {
   std::filesystem::path database() const { return data() / "ads.sqlite"; }
   std::string metrics(LoopbackClient& client) {
     auto response = client.get("/metrics");
-    return response ? "\n" + response->body() : std::string();
+    return response ? "\n" + response->body : std::string();
   }
 
   TempFolder mFolder;
@@ -114,9 +117,9 @@ TEST_F(AdsServerTest, EachKindRotatesThroughItsCreativesWhosePicturesCanBeFetche
     std::vector<std::string> ids;
     for (int i = 0; i < 8; ++i) {
       // A Host header of the client's choosing never reaches the picture address.
-      auto response = client.send(http::verb::get, "/ads/" + kind, "", "Host: evil.example");
+      auto response = client.send(HttpMethod::Get, "/ads/" + kind, "", "Host: evil.example");
       ASSERT_EQ(status(response), 200) << kind;
-      EXPECT_EQ(header(response, http::field::access_control_allow_origin), "*");
+      EXPECT_EQ(header(response, "Access-Control-Allow-Origin"), "*");
       auto advert = json(response);
       ids.push_back(advert["id"]);
       EXPECT_EQ(advert["kind"], kind);
@@ -137,9 +140,9 @@ TEST_F(AdsServerTest, EachKindRotatesThroughItsCreativesWhosePicturesCanBeFetche
       }
       auto picture = client.get(image.substr(base.size()));
       ASSERT_EQ(status(picture), 200) << image;
-      EXPECT_EQ(header(picture, http::field::content_type), "image/png");
-      EXPECT_NE(header(picture, http::field::cache_control).find("max-age"), std::string::npos);
-      auto size = api::PngEncoding::size(picture->body());
+      EXPECT_EQ(header(picture, "Content-Type"), "image/png");
+      EXPECT_NE(header(picture, "Cache-Control").find("max-age"), std::string::npos);
+      auto size = api::PngEncoding::size(picture->body);
       ASSERT_TRUE(size) << image;
       EXPECT_EQ(size->width, width * frames) << image;
       EXPECT_EQ(size->height, height) << image;
@@ -157,13 +160,13 @@ TEST_F(AdsServerTest, EachKindRotatesThroughItsCreativesWhosePicturesCanBeFetche
   }
   // HEAD: the length of the advert the GET would send, and no body, so the next answer on the same
   // connection is read as itself.
-  auto head = client.send(http::verb::head, "/ads/banner");
+  auto head = client.send(HttpMethod::Head, "/ads/banner");
   EXPECT_EQ(status(head), 200);
-  EXPECT_TRUE(head && head->body().empty());
-  EXPECT_GT(std::stoul("0" + header(head, http::field::content_length)), 20u);
-  auto preflight = client.send(http::verb::options, "/ads/event");
+  EXPECT_TRUE(head && head->body.empty());
+  EXPECT_GT(std::stoul("0" + header(head, "Content-Length")), 20u);
+  auto preflight = client.send(HttpMethod::Options, "/ads/event");
   EXPECT_EQ(status(preflight), 204);
-  EXPECT_NE(header(preflight, http::field::access_control_allow_methods).find("POST"), std::string::npos);
+  EXPECT_NE(header(preflight, "Access-Control-Allow-Methods").find("POST"), std::string::npos);
   EXPECT_EQ(counter(metrics(client), "rummy_ads_requests_total{kind=\"banner\"}"), 8 + 3 + 1);
   EXPECT_EQ(server->stop(), 0) << server->log();
 }
@@ -179,7 +182,7 @@ TEST_F(AdsServerTest, AcknowledgedEventsSurviveAKillAndAreCounted) {
         {"rewarded", "impression"}, {"rewarded", "completion"}, {"rewarded", "completion"}};
     for (const auto& [kind, event] : events) {
       auto answer = client.post("/ads/event", eventForm(creative[kind], kind, event, "Ann1"));
-      ASSERT_EQ(status(answer), 200) << kind << " " << event << ": " << (answer ? answer->body() : "");
+      ASSERT_EQ(status(answer), 200) << kind << " " << event << ": " << (answer ? answer->body : "");
       EXPECT_EQ(json(answer), nlohmann::json::parse(R"({"ok":true})"));
     }
     const std::string text = metrics(client);
@@ -245,13 +248,13 @@ TEST_F(AdsServerTest, BadRequestsGetAClearErrorAndRecordNothing) {
   auto server = start();
   LoopbackClient client(server->port());
   struct Case {
-    http::verb method;
+    HttpMethod method;
     std::string target, body, extraHeader;
     int status;
     std::string message;
   };
-  const auto post = http::verb::post;
-  const auto get = http::verb::get;
+  const auto post = HttpMethod::Post;
+  const auto get = HttpMethod::Get;
   const std::vector<Case> cases = {
       {post, "/ads/event", "ad_id=banner-online&event=impression", "", 400, "kind"},
       {post, "/ads/event", eventForm("banner-online", "popup", "impression"), "", 400, "kind"},
@@ -272,7 +275,7 @@ TEST_F(AdsServerTest, BadRequestsGetAClearErrorAndRecordNothing) {
        "", 413, "too large"},
       {get, "/ads/event?" + eventForm("banner-online", "banner", "click"), "", "", 405, "POST"},
       {post, "/ads/banner", "", "", 405, "method"},
-      {http::verb::delete_, "/ads/creatives/banner-online.png", "", "", 405, "method"},
+      {HttpMethod::Delete, "/ads/creatives/banner-online.png", "", "", 405, "method"},
       {get, "/ads/popup", "", "", 404, "banner, interstitial or rewarded"},
       {get, "/ads/banner?id=a%20b", "", "", 400, "letters and digits"},
       {get, "/ads/banner?id=%zz", "", "", 400, "percent"},
@@ -284,11 +287,11 @@ TEST_F(AdsServerTest, BadRequestsGetAClearErrorAndRecordNothing) {
   for (const Case& c : cases) {
     auto response = client.send(c.method, c.target, c.body, c.extraHeader);
     ASSERT_EQ(status(response), c.status) << c.target.substr(0, 80) << " " << c.body.substr(0, 80);
-    EXPECT_EQ(header(response, http::field::content_type), "application/json; charset=utf-8");
+    EXPECT_EQ(header(response, "Content-Type"), "application/json; charset=utf-8");
     const std::string error = json(response).value("error", "");
     EXPECT_NE(error.find(c.message), std::string::npos) << c.target.substr(0, 80) << ": " << error;
     if (c.status == 405) {
-      EXPECT_FALSE(header(response, http::field::allow).empty()) << c.target;
+      EXPECT_FALSE(header(response, "Allow").empty()) << c.target;
     }
   }
   // What the listener refuses before any service sees it.
@@ -296,9 +299,16 @@ TEST_F(AdsServerTest, BadRequestsGetAClearErrorAndRecordNothing) {
   EXPECT_NE(
       client.raw("POST /ads/event HTTP/1.1\r\nHost: x\r\nContent-Length: 100000000\r\n\r\n").find(" 413 "),
       std::string::npos);
+  // No Content-Type at all is not a form either.
+  const std::string form = eventForm("banner-online", "banner", "click");
+  EXPECT_NE(client
+                .raw("POST /ads/event HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: " +
+                     std::to_string(form.size()) + "\r\n\r\n" + form)
+                .find(" 415 "),
+            std::string::npos);
 
   const std::string text = metrics(client);
-  EXPECT_EQ(counter(text, "rummy_ads_bad_requests_total"), static_cast<long>(cases.size()));
+  EXPECT_EQ(counter(text, "rummy_ads_bad_requests_total"), static_cast<long>(cases.size()) + 1);
   for (const auto& kind : KINDS)
     for (const auto& event : {"impression", "completion", "click"})
       EXPECT_LE(counter(text, eventSeries(kind, event)), 0) << kind << " " << event;
@@ -323,8 +333,8 @@ TEST_F(AdsServerTest, AnEmptyKindOrAdvertsOffAnswerNoContent) {
   LoopbackClient client(server->port());
   auto empty = client.get("/ads/rewarded?id=Ann1");
   EXPECT_EQ(status(empty), 204);
-  EXPECT_TRUE(empty && empty->body().empty());
-  EXPECT_EQ(header(empty, http::field::access_control_allow_origin), "*");
+  EXPECT_TRUE(empty && empty->body.empty());
+  EXPECT_EQ(header(empty, "Access-Control-Allow-Origin"), "*");
   for (int i = 0; i < 6; ++i) {
     auto advert = json(client.get("/ads/interstitial"));
     EXPECT_TRUE(advert["id"].is_string());
@@ -368,9 +378,77 @@ TEST_F(AdsServerTest, PicturesAreAddressedAtThePublicUrlAndRequestsAreLimited) {
   EXPECT_EQ(status(client.post("/ads/event", eventForm("banner-online", "banner", "impression"))), 200);
   auto limited = client.get("/ads/interstitial");
   ASSERT_EQ(status(limited), 429);
-  EXPECT_EQ(header(limited, http::field::retry_after), "1");
+  EXPECT_EQ(header(limited, "Retry-After"), "1");
   EXPECT_EQ(json(limited)["error"], "too many requests");
   EXPECT_EQ(counter(metrics(client), "rummy_ads_rate_limited_total"), 1);
+}
+
+TEST_F(AdsServerTest, HealthReportsAStoreThatCannotWrite) {
+  auto server = start();
+  LoopbackClient client(server->port());
+  ASSERT_EQ(status(client.get("/healthz")), 200);
+  {
+    // Another writer holds the database past the event writer's patience.
+    store::SqliteDatabase locker(database().string(), false, 1000);
+    locker.execute("BEGIN IMMEDIATE");
+    EXPECT_EQ(status(client.post("/ads/event", eventForm("banner-online", "banner", "click"))), 503);
+    auto health = client.get("/healthz");
+    EXPECT_EQ(status(health), 503);
+    EXPECT_NE(health ? health->body.find("advert store cannot write") : std::string::npos, std::string::npos);
+    locker.execute("ROLLBACK");
+  }
+  EXPECT_EQ(status(client.post("/ads/event", eventForm("banner-online", "banner", "click"))), 200);
+  EXPECT_EQ(status(client.get("/healthz")), 200);
+}
+
+TEST_F(AdsServerTest, AnEmptyAdvertStoreIsRefusedNotSeededAgain) {
+  std::filesystem::create_directories(data());
+  { std::ofstream touch(database()); }
+  auto [code, log] = ServerProcess::runToExit(RUMMY_SERVER_BINARY, {"--data", data().string()},
+                                              mFolder.path() / "empty.log");
+  EXPECT_NE(code, 0) << log;
+  EXPECT_NE(log.find("holds no data"), std::string::npos) << log;
+  EXPECT_EQ(std::filesystem::file_size(database()), 0u);
+}
+
+TEST_F(AdsServerTest, EventsAreBoundedPerAddressAndOldOnesExpire) {
+  start()->stop();
+  const auto old = std::chrono::duration_cast<std::chrono::seconds>(
+                       (std::chrono::system_clock::now() - AdEventLog::RETENTION - std::chrono::hours(1))
+                           .time_since_epoch())
+                       .count();
+  {
+    store::SqliteDatabase db(database().string(), false, 1000);
+    db.execute(
+        "INSERT INTO ad_events(creative_id, kind, event, created_at) VALUES('banner-online', 'banner', "
+        "'click', " +
+        std::to_string(old) + ")");
+  }
+  auto server = start({}, true);
+  LoopbackClient client(server->port());
+  EXPECT_EQ(query(database(), "SELECT count(*) FROM ad_events"), std::vector<std::string>{"0"})
+      << "an event past the retention is swept at start";
+
+  const AdsSettings defaults;
+  const int burst = static_cast<int>(defaults.eventBurst);
+  int accepted = 0;
+  Response refused;
+  for (int i = 0; i < 2 * burst && !refused; ++i) {
+    auto response = client.post("/ads/event", eventForm("banner-online", "banner", "impression"));
+    if (status(response) == 200) {
+      ++accepted;
+    } else {
+      refused = response;
+    }
+  }
+  ASSERT_EQ(status(refused), 429);
+  EXPECT_EQ(json(refused)["error"], "too many events from this address");
+  // The budget refills slowly: a token or two may come back while the burst is sent.
+  EXPECT_GE(accepted, burst);
+  EXPECT_LE(accepted, burst + 2);
+  EXPECT_EQ(query(database(), "SELECT count(*) FROM ad_events"),
+            std::vector<std::string>{std::to_string(accepted)});
+  EXPECT_EQ(status(client.get("/ads/banner")), 200) << "adverts are still served";
 }
 
 }  // namespace

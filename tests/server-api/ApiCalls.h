@@ -2,10 +2,6 @@
 // The profile API as a client calls it, for tests of whole rummy-server processes: the commands, the local
 // login, and a burst of writes cut short by a killed server.
 
-// GCC 12 with the sanitizers sees Beast's response parser's optional length as maybe uninitialized; it is
-// set before use (a false positive in inlined Boost code).
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -28,13 +24,13 @@ inline const std::vector<std::string> WITHOUT_RATE_LIMITS{
     "--api-rate-limit", "0", "--api-write-rate-limit", "0", "--api-user-write-rate-limit", "0"};
 
 inline nlohmann::json json(const std::optional<LoopbackClient::Response>& response) {
-  return response ? nlohmann::json::parse(response->body(), nullptr, false) : nlohmann::json();
+  return response ? nlohmann::json::parse(response->body, nullptr, false) : nlohmann::json();
 }
 inline nlohmann::json players(const std::optional<LoopbackClient::Response>& response) {
   return json(response)["Profiles"]["player"];
 }
 inline int status(const std::optional<LoopbackClient::Response>& response) {
-  return response ? response->result_int() : 0;
+  return response ? static_cast<int>(response->status) : 0;
 }
 
 inline std::string saveForm(const std::string& id, const std::string& name, const std::string& avatarUrl,

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/asio/buffer.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ssl/context.hpp>
 #include <future>
 
 #include "ServiceCall.h"
@@ -15,7 +18,8 @@ namespace rummy::api {
 namespace {
 
 using platform::testing::LocalHttpServer;
-namespace http = boost::beast::http;
+using server::HttpMethod;
+using server::HttpStatus;
 
 constexpr const char* VALID_FOR_42 =
     R"({"data":{"app_id":"1234","type":"USER","is_valid":true,"user_id":"42"}})";
@@ -78,8 +82,8 @@ TEST_F(FacebookIdentityProviderTest, AsksDebugTokenWithTheAppCredentialsAndTrust
     }
   }
   ASSERT_FALSE(mStandIn.requests().empty());
-  std::string target(mStandIn.requests()[0].target());
-  EXPECT_EQ(target, "/v19.0/debug_token?input_token=EAAB%2Btok%2Fen%3D&access_token=1234%7Cs3cret");
+  EXPECT_EQ(mStandIn.requests()[0].target,
+            "/v19.0/debug_token?input_token=EAAB%2Btok%2Fen%3D&access_token=1234%7Cs3cret");
 }
 
 TEST_F(FacebookIdentityProviderTest, UnreachableOrUntrustedServiceIsUnavailable) {
@@ -124,7 +128,7 @@ TEST_F(FacebookIdentityProviderTest, ProfileWritesFollowTheSocialNetworksAnswer)
 
   auto saveAs = [&](const std::string& id) {
     auto request = testing::makeRequest(
-        http::verb::post, "/api/rummy_server.php",
+        HttpMethod::Post, "/api/rummy_server.php",
         "command=setPlayerProfile&name=Zo%C3%AB&id=" + id + "&avatarUrl=&score=7000&access_token=EAAB");
     std::promise<server::HttpResponse> promise;
     auto answer = promise.get_future();
@@ -134,13 +138,13 @@ TEST_F(FacebookIdentityProviderTest, ProfileWritesFollowTheSocialNetworksAnswer)
       mIo.run_for(std::chrono::milliseconds(5));
     return answer.get();
   };
-  EXPECT_EQ(saveAs("43").result(), http::status::forbidden);
-  EXPECT_EQ(saveAs("42").result(), http::status::ok);
+  EXPECT_EQ(saveAs("43").status, HttpStatus::Forbidden);
+  EXPECT_EQ(saveAs("42").status, HttpStatus::Ok);
   auto found = testing::call(
-      service, testing::makeRequest(http::verb::get, "/api/rummy_server.php?command=getPlayer&id=42"));
+      service, testing::makeRequest(HttpMethod::Get, "/api/rummy_server.php?command=getPlayer&id=42"));
   EXPECT_EQ(testing::jsonOf(found)["Profiles"]["player"][0]["name"], "Zoë");
   auto missing = testing::call(
-      service, testing::makeRequest(http::verb::get, "/api/rummy_server.php?command=getPlayer&id=43"));
+      service, testing::makeRequest(HttpMethod::Get, "/api/rummy_server.php?command=getPlayer&id=43"));
   EXPECT_TRUE(testing::jsonOf(missing)["Profiles"]["player"].empty());
 }
 

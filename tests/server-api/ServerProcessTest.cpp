@@ -24,7 +24,7 @@ namespace {
 using platform::testing::TempFolder;
 using rummy::testing::ServerProcess;
 using namespace testing;
-namespace http = boost::beast::http;
+using server::HttpMethod;
 
 class ServerProcessTest : public ::testing::Test {
  protected:
@@ -54,19 +54,19 @@ TEST_F(ServerProcessTest, DefaultsServeTheThreeCommandsFromAFreshDataFolder) {
   auto random = client.get(API + "?command=getRandomPlayers&id=1");
   ASSERT_EQ(status(random), 200);
   auto list = players(random);
-  ASSERT_EQ(list.size(), 5u) << random->body();
+  ASSERT_EQ(list.size(), 5u) << random->body;
   for (const auto& player : list) {
     std::string avatar = player["avatarUrl"];
     std::string base = "http://127.0.0.1:" + std::to_string(server->port());
     ASSERT_TRUE(avatar.starts_with(base + "/avatars/")) << avatar;
     auto picture = client.get(avatar.substr(base.size()) + "?width=400&height=400");
     ASSERT_EQ(status(picture), 200);
-    EXPECT_EQ(picture->body().substr(1, 3), "PNG");
+    EXPECT_EQ(picture->body.substr(1, 3), "PNG");
   }
 
   // A forged Host header changes nothing in the addresses handed to other players.
   auto forged =
-      client.send(http::verb::get, API + "?command=getRandomPlayers&id=1", {}, "Host: evil.example");
+      client.send(HttpMethod::Get, API + "?command=getRandomPlayers&id=1", {}, "Host: evil.example");
   ASSERT_EQ(status(forged), 200);
   for (const auto& player : players(forged))
     EXPECT_TRUE(player["avatarUrl"].get<std::string>().starts_with(
@@ -78,7 +78,7 @@ TEST_F(ServerProcessTest, DefaultsServeTheThreeCommandsFromAFreshDataFolder) {
   EXPECT_TRUE(players(client.get(API + "?command=getPlayer&id=" + ann.id)).empty()) << "unknown until saved";
   auto saved =
       client.post(API, saveForm(ann.id, "Ann", "https://graph.facebook.com/7/picture", "9223372", ann.token));
-  ASSERT_EQ(status(saved), 200) << (saved ? saved->body() : "");
+  ASSERT_EQ(status(saved), 200) << (saved ? saved->body : "");
   EXPECT_EQ(players(client.get(API + "?command=getPlayer&id=" + ann.id)),
             nlohmann::json::parse(R"([{"name":"Ann","avatarUrl":"https://graph.facebook.com/7/picture",)"
                                   R"("score":9223372,"id":")" +
@@ -90,7 +90,7 @@ TEST_F(ServerProcessTest, DefaultsServeTheThreeCommandsFromAFreshDataFolder) {
   EXPECT_EQ(status(client.get("/healthz")), 200);
   auto metrics = client.get("/metrics");
   ASSERT_EQ(status(metrics), 200);
-  EXPECT_NE(metrics->body().find("rummy_store_writes_total"), std::string::npos);
+  EXPECT_NE(metrics->body.find("rummy_store_writes_total"), std::string::npos);
   EXPECT_EQ(server->stop(), 0) << server->log();
   EXPECT_EQ(server->log().find(ann.token), std::string::npos) << "tokens are never logged";
 }

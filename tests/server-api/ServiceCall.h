@@ -12,17 +12,19 @@
 
 namespace rummy::api::testing {
 
-namespace http = boost::beast::http;
+using server::HttpMethod;
+using server::HttpStatus;
 
-inline server::HttpRequest makeRequest(http::verb method, const std::string& target,
+// A POST carries `body` as `contentType`; the Host header names somewhere else than the listener.
+inline server::HttpRequest makeRequest(HttpMethod method, const std::string& target,
                                        const std::string& body = {},
                                        const std::string& contentType = "application/x-www-form-urlencoded") {
-  server::HttpRequest request{method, target, 11};
-  request.set(http::field::host, "rummy.test:8080");
-  if (method == http::verb::post) {
-    request.set(http::field::content_type, contentType);
-    request.body() = body;
-    request.prepare_payload();
+  server::HttpRequest request{.method = method, .target = target};
+  request.headers.set("Host", "rummy.test:8080");
+  if (method == HttpMethod::Post) request.headers.set("Content-Type", contentType);
+  if (method == HttpMethod::Post || !body.empty()) {
+    request.headers.set("Content-Length", std::to_string(body.size()));
+    request.body = body;
   }
   return request;
 }
@@ -45,7 +47,7 @@ inline server::HttpResponse call(server::HttpService& service, server::HttpReque
 }
 
 inline nlohmann::json jsonOf(const server::HttpResponse& response) {
-  return nlohmann::json::parse(response.body(), nullptr, false);
+  return nlohmann::json::parse(response.body, nullptr, false);
 }
 
 }  // namespace rummy::api::testing

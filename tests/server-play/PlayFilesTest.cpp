@@ -12,18 +12,18 @@
 namespace rummy::play {
 namespace {
 
-namespace http = boost::beast::http;
 namespace fs = std::filesystem;
 using platform::testing::TempFolder;
+using server::HttpMethod;
+using server::HttpStatus;
 
 void writeFile(const fs::path& path, const std::string& content) {
   fs::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << content;
 }
 
-std::string header(const server::HttpResponse& response, http::field field) {
-  auto value = response[field];
-  return {value.data(), value.size()};
+std::string header(const server::HttpResponse& response, std::string_view name) {
+  return std::string(response.headers.get(name));
 }
 
 class PlayFilesTest : public ::testing::Test {
@@ -43,11 +43,11 @@ class PlayFilesTest : public ::testing::Test {
     writeFile(root / "rummy.js.gz", "gzipped js");
   }
 
-  server::HttpResponse send(http::verb method, const std::string& target,
-                            std::vector<std::pair<http::field, std::string>> headers = {}) {
+  server::HttpResponse send(HttpMethod method, const std::string& target,
+                            std::vector<std::pair<std::string, std::string>> headers = {}) {
     PlayFiles files(root);
-    server::HttpRequest request{method, target, 11};
-    for (auto& [field, value] : headers) request.set(field, value);
+    server::HttpRequest request{.method = method, .target = target};
+    for (auto& [name, value] : headers) request.headers.set(name, value);
     server::HttpResponse answer;
     int replies = 0;
     files.handle(std::move(request), {}, [&](server::HttpResponse response) {
@@ -76,17 +76,17 @@ TEST_F(PlayFilesTest, ServesTheBuildWithItsTypes) {
       {"/play/assets/", "", ""},  // no index.html there
   };
   for (const auto& c : cases) {
-    auto response = send(http::verb::get, c.target);
+    auto response = send(HttpMethod::Get, c.target);
     if (c.type.empty()) {
-      EXPECT_EQ(response.result(), http::status::not_found) << c.target;
+      EXPECT_EQ(response.status, HttpStatus::NotFound) << c.target;
       continue;
     }
-    EXPECT_EQ(response.result(), http::status::ok) << c.target;
-    EXPECT_EQ(header(response, http::field::content_type), c.type) << c.target;
-    EXPECT_EQ(response.body(), c.body) << c.target;
-    EXPECT_EQ(header(response, http::field::cache_control), "no-cache") << c.target;
-    EXPECT_FALSE(header(response, http::field::etag).empty()) << c.target;
-    EXPECT_EQ(header(response, http::field::content_encoding), "") << c.target;
+    EXPECT_EQ(response.status, HttpStatus::Ok) << c.target;
+    EXPECT_EQ(header(response, "Content-Type"), c.type) << c.target;
+    EXPECT_EQ(response.bodyBytes(), c.body) << c.target;
+    EXPECT_EQ(header(response, "Cache-Control"), "no-cache") << c.target;
+    EXPECT_FALSE(header(response, "ETag").empty()) << c.target;
+    EXPECT_EQ(header(response, "Content-Encoding"), "") << c.target;
   }
 }
 
@@ -111,56 +111,79 @@ TEST_F(PlayFilesTest, NothingOutsideTheRootOrHiddenIsServed) {
       "/play/missing.js",
   };
   for (const auto& target : attempts) {
-    auto response = send(http::verb::get, target);
-    EXPECT_EQ(response.result(), http::status::not_found) << target;
-    EXPECT_EQ(response.body().find("outside the root"), std::string::npos) << target;
-    EXPECT_EQ(response.body().find("secret"), std::string::npos) << target;
+    auto response = send(HttpMethod::Get, target);
+    EXPECT_EQ(response.status, HttpStatus::NotFound) << target;
+    EXPECT_EQ(response.bodyBytes().find("outside the root"), std::string::npos) << target;
+    EXPECT_EQ(response.bodyBytes().find("secret"), std::string::npos) << target;
   }
 }
 
 TEST_F(PlayFilesTest, GzipCopyOnlyWhenAcceptedAndCurrent) {
-  auto gzipped = send(http::verb::get, "/play/rummy.js", {{http::field::accept_encoding, "br, gzip;q=0.8"}});
-  EXPECT_EQ(gzipped.body(), "gzipped js");
-  EXPECT_EQ(header(gzipped, http::field::content_encoding), "gzip");
-  EXPECT_EQ(header(gzipped, http::field::content_type), "text/javascript; charset=utf-8");
-  EXPECT_EQ(header(gzipped, http::field::vary), "Accept-Encoding");
+  auto gzipped = send(HttpMethod::Get, "/play/rummy.js", {{"Accept-Encoding", "br, gzip;q=0.8"}});
+  EXPECT_EQ(gzipped.bodyBytes(), "gzipped js");
+  EXPECT_EQ(header(gzipped, "Content-Encoding"), "gzip");
+  EXPECT_EQ(header(gzipped, "Content-Type"), "text/javascript; charset=utf-8");
+  EXPECT_EQ(header(gzipped, "Vary"), "Accept-Encoding");
 
   for (std::string refused : {"", "br", "gzip;q=0", "identity, gzip;q=0.0"}) {
-    auto plain = send(http::verb::get, "/play/rummy.js", {{http::field::accept_encoding, refused}});
-    EXPECT_EQ(plain.body(), "var js;") << refused;
-    EXPECT_EQ(header(plain, http::field::content_encoding), "") << refused;
+    auto plain = send(HttpMethod::Get, "/play/rummy.js", {{"Accept-Encoding", refused}});
+    EXPECT_EQ(plain.bodyBytes(), "var js;") << refused;
+    EXPECT_EQ(header(plain, "Content-Encoding"), "") << refused;
   }
 
   // A gzip copy older than its file belongs to an earlier build.
   writeFile(root / "rummy.data.gz", "old");
   fs::last_write_time(root / "rummy.data.gz", fs::file_time_type::clock::now() - std::chrono::hours(1));
-  EXPECT_EQ(send(http::verb::get, "/play/rummy.data", {{http::field::accept_encoding, "gzip"}}).body(),
-            "fonts");
+  EXPECT_EQ(send(HttpMethod::Get, "/play/rummy.data", {{"Accept-Encoding", "gzip"}}).bodyBytes(), "fonts");
 }
 
 TEST_F(PlayFilesTest, RevalidationHeadRedirectAndMethods) {
-  auto first = send(http::verb::get, "/play/rummy.wasm");
-  auto again = send(http::verb::get, "/play/rummy.wasm",
-                    {{http::field::if_none_match, header(first, http::field::etag)}});
-  EXPECT_EQ(again.result(), http::status::not_modified);
-  EXPECT_TRUE(again.body().empty());
+  auto first = send(HttpMethod::Get, "/play/rummy.wasm");
+  auto again = send(HttpMethod::Get, "/play/rummy.wasm", {{"If-None-Match", header(first, "ETag")}});
+  EXPECT_EQ(again.status, HttpStatus::NotModified);
+  EXPECT_TRUE(again.bodyBytes().empty());
   // The gzip copy is another representation with its own tag.
-  auto gzipped = send(http::verb::get, "/play/rummy.js", {{http::field::accept_encoding, "gzip"}});
-  auto plain = send(http::verb::get, "/play/rummy.js");
-  EXPECT_NE(header(gzipped, http::field::etag), header(plain, http::field::etag));
+  auto gzipped = send(HttpMethod::Get, "/play/rummy.js", {{"Accept-Encoding", "gzip"}});
+  auto plain = send(HttpMethod::Get, "/play/rummy.js");
+  EXPECT_NE(header(gzipped, "ETag"), header(plain, "ETag"));
 
-  auto head = send(http::verb::head, "/play/rummy.data");
-  EXPECT_EQ(head.result(), http::status::ok);
-  EXPECT_TRUE(head.body().empty());
-  EXPECT_EQ(header(head, http::field::content_length), "5");
+  auto head = send(HttpMethod::Head, "/play/rummy.data");
+  EXPECT_EQ(head.status, HttpStatus::Ok);
+  EXPECT_TRUE(head.bodyBytes().empty());
+  EXPECT_EQ(header(head, "Content-Length"), "5");
 
-  auto redirect = send(http::verb::get, "/play");
-  EXPECT_EQ(redirect.result(), http::status::moved_permanently);
-  EXPECT_EQ(header(redirect, http::field::location), "/play/");
+  auto redirect = send(HttpMethod::Get, "/play");
+  EXPECT_EQ(redirect.status, HttpStatus::MovedPermanently);
+  EXPECT_EQ(header(redirect, "Location"), "/play/");
 
-  auto post = send(http::verb::post, "/play/index.html");
-  EXPECT_EQ(post.result(), http::status::method_not_allowed);
-  EXPECT_EQ(header(post, http::field::allow), "GET, HEAD");
+  auto post = send(HttpMethod::Post, "/play/index.html");
+  EXPECT_EQ(post.status, HttpStatus::MethodNotAllowed);
+  EXPECT_EQ(header(post, "Allow"), "GET, HEAD");
+}
+
+TEST_F(PlayFilesTest, EveryAnswerSharesOneCopyOfAFileUntilItChanges) {
+  PlayFiles files(root);
+  auto get = [&files](const std::string& target) {
+    server::HttpResponse answer;
+    files.handle({.method = HttpMethod::Get, .target = target}, {},
+                 [&](server::HttpResponse response) { answer = std::move(response); });
+    return answer;
+  };
+  const auto first = get("/play/rummy.data");
+  const auto second = get("/play/rummy.data");
+  ASSERT_TRUE(first.sharedBody && second.sharedBody);
+  EXPECT_EQ(first.sharedBody.get(), second.sharedBody.get()) << "a slow reader holds no copy of its own";
+  EXPECT_EQ(second.bodyBytes(), "fonts");
+  EXPECT_EQ(header(second, "Content-Length"), "5");
+
+  // A new build replaces the file: new answers get the new bytes, one under way keeps the old.
+  writeFile(root / "rummy.data", "new fonts");
+  fs::last_write_time(root / "rummy.data", fs::file_time_type::clock::now() + std::chrono::seconds(5));
+  const auto third = get("/play/rummy.data");
+  EXPECT_EQ(third.bodyBytes(), "new fonts");
+  EXPECT_EQ(header(third, "Content-Length"), "9");
+  EXPECT_EQ(first.bodyBytes(), "fonts");
+  EXPECT_NE(get("/play/index.html").sharedBody.get(), third.sharedBody.get());
 }
 
 TEST(PlayFilesRoutes, ClaimsOnlyItsPrefixAndSaysWhenNotInstalled) {
@@ -169,11 +192,11 @@ TEST(PlayFilesRoutes, ClaimsOnlyItsPrefixAndSaysWhenNotInstalled) {
   EXPECT_TRUE(files.handles("/play/rummy.js"));
   EXPECT_FALSE(files.handles("/player"));
   EXPECT_FALSE(files.handles("/api/rummy_server.php"));
-  server::HttpRequest request{http::verb::get, "/play/", 11};
+  server::HttpRequest request{.method = HttpMethod::Get, .target = "/play/"};
   server::HttpResponse answer;
   files.handle(std::move(request), {}, [&](server::HttpResponse response) { answer = std::move(response); });
-  EXPECT_EQ(answer.result(), http::status::not_found);
-  EXPECT_NE(answer.body().find("not installed"), std::string::npos);
+  EXPECT_EQ(answer.status, HttpStatus::NotFound);
+  EXPECT_NE(answer.bodyBytes().find("not installed"), std::string::npos);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Three rummy-server nodes sharing one real redis-server: matchmaking across nodes, joins by name through
 // another node, the room list paged through every node, the room's order for a redirected user, a node
-// killed outright, Redis going away and coming back, and the last seat fought over from every node.
+// killed outright, Redis going away and coming back, the last seat fought over from every node, and a
+// connection that collects redirects without claiming them.
 
 #include "RoomTestClient.h"
 #include "platform-services/TempFolder.h"
@@ -278,6 +279,33 @@ TEST_F(MultiNodeTest, WhileRedisIsAwayRunningRoomsCarryOnAndJoinsAreRefusedUntil
   auto rival = user(1, "rival");
   rival->send(RoomTestClient::createFrame(ClientOp::CREATE_ROOM, "running", {}));
   EXPECT_EQ(rival->expectError(ClientOp::CREATE_ROOM), ErrorCode::ROOM_EXISTS);
+}
+
+TEST_F(MultiNodeTest, AConnectionThatNeverClaimsItsRedirectsHoldsOneSeatNotOnePerJoin) {
+  constexpr int ROOMS = 4;
+  std::vector<std::unique_ptr<RoomTestClient>> hosts;
+  for (int i = 0; i < ROOMS; ++i) {
+    hosts.push_back(user(0, "host"));
+    hosts.back()->create("pair" + std::to_string(i), {2, OPEN_VISIBLE, {}, {}});
+  }
+  auto hoarder = user(1, "hoarder");
+  for (int i = 0; i < ROOMS; ++i) {
+    hoarder->send(JoinRoomFrame{"pair" + std::to_string(i)});
+    ASSERT_EQ(hoarder->next().value_or(Frame{}).op, static_cast<std::uint8_t>(ServerOp::REDIRECT)) << i;
+  }
+  // Every room but the last redirect's has its second seat free again, long before a ticket's lifetime.
+  for (int i = 0; i + 1 < ROOMS; ++i) {
+    const std::string name = "pair" + std::to_string(i);
+    Frame frame;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+      auto guest = user(2, "guest");
+      guest->send(JoinRoomFrame{name});
+      frame = answer(guest, "guest");
+      if (frame.op == static_cast<std::uint8_t>(ServerOp::JOINED)) break;
+      std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_EQ(frame.op, static_cast<std::uint8_t>(ServerOp::JOINED)) << name << ": " << opcodeName(frame.op);
+  }
 }
 
 TEST_F(MultiNodeTest, TheLastSeatOfARoomGoesToExactlyOneOfThreeNodesAskingAtOnce) {

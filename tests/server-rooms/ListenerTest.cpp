@@ -1,9 +1,9 @@
 // The shared listener: health, metrics, dispatch to HTTP services, unknown paths, and the real process's
 // clean shutdown on SIGTERM.
 
-#include "HttpTestClient.h"
 #include "RoomTestClient.h"
 #include "TestServer.h"
+#include "server-api/LoopbackClient.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,20 @@
 namespace rummy::test {
 namespace {
 
-namespace http = boost::beast::http;
+using api::testing::LoopbackClient;
+using server::HttpMethod;
+using server::HttpStatus;
+
+// One request on a connection of its own; a failed one fails the test.
+server::HttpResponse httpRequest(unsigned short port, HttpMethod method, const std::string& target,
+                                 const std::string& body = {}) {
+  auto response = LoopbackClient(port).send(method, target, body);
+  if (!response) {
+    ADD_FAILURE() << "no answer to " << target;
+    return {};
+  }
+  return *response;
+}
 
 // Answers "/api/echo" from a thread of its own, as a service backed by a database would.
 class ThreadedEchoService : public server::HttpService {
@@ -31,8 +44,8 @@ class ThreadedEchoService : public server::HttpService {
     std::lock_guard lock(mMutex);
     mWorkers.emplace_back(
         [request = std::move(request), address = info.remoteAddress, reply = std::move(reply)] {
-          server::HttpResponse response{http::status::ok, 11};
-          response.body() = std::string(request.target()) + " from " + address + ": " + request.body();
+          server::HttpResponse response;
+          response.body = request.target + " from " + address + ": " + request.body;
           reply(std::move(response));
         });
   }
@@ -52,22 +65,21 @@ TEST(Listener, ServesHealthMetricsServicesAndUnknownPaths) {
   ThreadedEchoService echo;
   TestServer server({}, &echo);
 
-  auto health = httpRequest(server.port(), http::verb::get, "/healthz");
-  EXPECT_EQ(health.result(), http::status::ok);
-  EXPECT_EQ(health.body(), "ok");
+  auto health = httpRequest(server.port(), HttpMethod::Get, "/healthz");
+  EXPECT_EQ(health.status, HttpStatus::Ok);
+  EXPECT_EQ(health.body, "ok");
 
-  auto served = httpRequest(server.port(), http::verb::post, "/api/echo?x=1", "hello");
-  EXPECT_EQ(served.result(), http::status::ok);
-  EXPECT_EQ(served.body(), "/api/echo?x=1 from 127.0.0.1: hello");
+  auto served = httpRequest(server.port(), HttpMethod::Post, "/api/echo?x=1", "hello");
+  EXPECT_EQ(served.status, HttpStatus::Ok);
+  EXPECT_EQ(served.body, "/api/echo?x=1 from 127.0.0.1: hello");
 
-  auto missing = httpRequest(server.port(), http::verb::get, "/nowhere");
-  EXPECT_EQ(missing.result(), http::status::not_found);
-  EXPECT_EQ(missing[http::field::content_type], "application/json");
-  EXPECT_EQ(missing.body(), "{\"error\":\"not found\"}\n");
+  auto missing = httpRequest(server.port(), HttpMethod::Get, "/nowhere");
+  EXPECT_EQ(missing.status, HttpStatus::NotFound);
+  EXPECT_EQ(missing.headers.get("Content-Type"), "application/json");
+  EXPECT_EQ(missing.body, "{\"error\":\"not found\"}\n");
 
-  EXPECT_EQ(httpRequest(server.port(), http::verb::post, "/healthz").result(),
-            http::status::method_not_allowed);
-  EXPECT_EQ(httpRequest(server.port(), http::verb::get, "/rooms").result(), http::status::upgrade_required);
+  EXPECT_EQ(httpRequest(server.port(), HttpMethod::Post, "/healthz").status, HttpStatus::MethodNotAllowed);
+  EXPECT_EQ(httpRequest(server.port(), HttpMethod::Get, "/rooms").status, HttpStatus::UpgradeRequired);
 
   RoomTestClient client(server.port());
   client.hello();
@@ -76,9 +88,9 @@ TEST(Listener, ServesHealthMetricsServicesAndUnknownPaths) {
   const roomprotocol::PingFrame ping{7};
   client.send(ping);
   client.expect(rooms::ServerOp::PONG);
-  auto metrics = httpRequest(server.port(), http::verb::get, "/metrics");
-  EXPECT_EQ(metrics.result(), http::status::ok);
-  const std::string& text = metrics.body();
+  auto metrics = httpRequest(server.port(), HttpMethod::Get, "/metrics");
+  EXPECT_EQ(metrics.status, HttpStatus::Ok);
+  const std::string& text = metrics.body;
   for (const char* line :
        {"rummy_rooms_connections 1\n", "rummy_rooms_rooms 1\n", "rummy_rooms_messages_in_total 3\n",
         "rummy_http_not_found_total 1\n", "echo_service_up 1\n",
@@ -113,19 +125,19 @@ class AilingService : public server::HttpService {
 TEST(Listener, HealthReportsWhatKeepsAServiceFromWorking) {
   AilingService ailing;
   TestServer server({}, &ailing);
-  EXPECT_EQ(httpRequest(server.port(), http::verb::get, "/healthz").body(), "ok");
+  EXPECT_EQ(httpRequest(server.port(), HttpMethod::Get, "/healthz").body, "ok");
   ailing.fail("profile store cannot write: disk I/O error");
-  auto health = httpRequest(server.port(), http::verb::get, "/healthz");
-  EXPECT_EQ(health.result(), http::status::service_unavailable);
-  EXPECT_EQ(health.body(), "profile store cannot write: disk I/O error\n");
+  auto health = httpRequest(server.port(), HttpMethod::Get, "/healthz");
+  EXPECT_EQ(health.status, HttpStatus::ServiceUnavailable);
+  EXPECT_EQ(health.body, "profile store cannot write: disk I/O error\n");
 }
 
 TEST(Listener, OversizedAndMalformedRequestsGetClearAnswers) {
   rooms::RoomLimits limits;
   TestServer server(limits);
-  auto tooLarge = httpRequest(server.port(), http::verb::post, "/healthz", std::string(200 * 1024, 'x'));
-  EXPECT_EQ(tooLarge.result(), http::status::payload_too_large);
-  EXPECT_EQ(httpRequest(server.port(), http::verb::get, "/healthz").body(), "ok");
+  auto tooLarge = httpRequest(server.port(), HttpMethod::Post, "/healthz", std::string(200 * 1024, 'x'));
+  EXPECT_EQ(tooLarge.status, HttpStatus::PayloadTooLarge);
+  EXPECT_EQ(httpRequest(server.port(), HttpMethod::Get, "/healthz").body, "ok");
 }
 
 // The real binary: starts on a free port, serves a room session, and on SIGTERM closes it with 1001 and
@@ -150,7 +162,7 @@ TEST(Listener, ProcessClosesSessionsCleanlyOnSigterm) {
   }
   ASSERT_NE(port, 0u) << "server did not report its port";
 
-  EXPECT_EQ(httpRequest(static_cast<unsigned short>(port), http::verb::get, "/healthz").body(), "ok");
+  EXPECT_EQ(httpRequest(static_cast<unsigned short>(port), HttpMethod::Get, "/healthz").body, "ok");
   RoomTestClient client(static_cast<unsigned short>(port));
   client.hello();
   client.create("until-shutdown");

@@ -267,6 +267,11 @@ TEST(RoomMaster, HandOverIsMasterOnlyAndLeavingPassesItToTheLowestNumber) {
   EXPECT_EQ(b->expectError(ClientOp::SET_MASTER), ErrorCode::NOT_MASTER);
   sendActorRequest(*a, ClientOp::SET_MASTER, 9);
   EXPECT_EQ(a->expectError(ClientOp::SET_MASTER), ErrorCode::NO_SUCH_USER);
+  // Naming oneself is answered to the asker alone: the others' next frame is the real hand-over.
+  sendActorRequest(*a, ClientOp::SET_MASTER, 1);
+  const auto same = a->expect(ServerOp::MASTER_CHANGED).as<MasterChangedFrame>();
+  EXPECT_EQ(same.newMaster, 1u);
+  EXPECT_EQ(same.previousMaster, 1u);
 
   sendActorRequest(*a, ClientOp::SET_MASTER, 3);
   for (auto* client : {a.get(), b.get(), c.get()}) EXPECT_EQ(expectMasterChanged(*client), 3u);

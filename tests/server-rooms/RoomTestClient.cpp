@@ -1,8 +1,12 @@
 #include "RoomTestClient.h"
 
 #include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/write.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
+#include <boost/beast/websocket/stream.hpp>
 
 #include <gtest/gtest.h>
 
@@ -16,19 +20,25 @@ using rooms::ClientOp;
 using rooms::ServerOp;
 using namespace roomprotocol;
 
-RoomTestClient::RoomTestClient(unsigned short port) : mSocket(mContext) {
+struct RoomTestClient::Connection {
+  boost::asio::io_context context;
+  websocket::stream<boost::asio::ip::tcp::socket> socket{context};
+  beast::flat_buffer buffer;
+};
+
+RoomTestClient::RoomTestClient(unsigned short port) : mConnection(std::make_unique<Connection>()) {
   boost::asio::ip::tcp::endpoint endpoint(boost::asio::ip::make_address("127.0.0.1"), port);
-  beast::get_lowest_layer(mSocket).connect(endpoint);
+  beast::get_lowest_layer(mConnection->socket).connect(endpoint);
   bool done = false;
   beast::error_code error;
-  mSocket.async_handshake("127.0.0.1", "/rooms", [&](beast::error_code ec) {
+  mConnection->socket.async_handshake("127.0.0.1", "/rooms", [&](beast::error_code ec) {
     error = ec;
     done = true;
   });
   if (!runUntil([&] { return done; }, WAIT) || error) {
     throw std::runtime_error("WebSocket handshake failed: " + error.message());
   }
-  mSocket.binary(true);
+  mConnection->socket.binary(true);
   mOpen = true;
   readLoop();
 }
@@ -38,26 +48,26 @@ bool RoomTestClient::runUntil(const std::function<bool()>& done, std::chrono::mi
   while (!done()) {
     const auto now = std::chrono::steady_clock::now();
     if (now >= until) return false;
-    mContext.restart();
-    mContext.run_one_for(until - now);
+    mConnection->context.restart();
+    mConnection->context.run_one_for(until - now);
   }
   return true;
 }
 
 void RoomTestClient::readLoop() {
-  mSocket.async_read(mBuffer, [this](beast::error_code ec, std::size_t) {
+  mConnection->socket.async_read(mConnection->buffer, [this](beast::error_code ec, std::size_t) {
     if (ec) {
       mOpen = false;
       // The server's close frame was read even when the teardown after it failed (the server had gone).
-      const auto code = static_cast<std::uint16_t>(mSocket.reason().code);
+      const auto code = static_cast<std::uint16_t>(mConnection->socket.reason().code);
       if (code != 0) mCloseCode = code;
       return;
     }
     Frame frame;
-    const auto data = mBuffer.cdata();
+    const auto data = mConnection->buffer.cdata();
     frame.bytes.assign(static_cast<const char*>(data.data()), data.size());
     frame.op = frame.bytes.empty() ? 0 : static_cast<std::uint8_t>(frame.bytes[0]);
-    mBuffer.consume(mBuffer.size());
+    mConnection->buffer.consume(mConnection->buffer.size());
     mFrames.push_back(std::move(frame));
     readLoop();
   });
@@ -65,7 +75,7 @@ void RoomTestClient::readLoop() {
 
 RoomTestClient::~RoomTestClient() {
   boost::system::error_code ignored;
-  beast::get_lowest_layer(mSocket).close(ignored);
+  beast::get_lowest_layer(mConnection->socket).close(ignored);
 }
 
 void RoomTestClient::hello(const std::string& appVersion, const std::string& nickname) {
@@ -88,12 +98,12 @@ void RoomTestClient::sendRaw(const std::string& bytes, bool text) {
     return;
   }
   auto buffer = std::make_shared<std::string>(bytes);
-  mSocket.text(text);
+  mConnection->socket.text(text);
   bool done = false;
-  mSocket.async_write(boost::asio::buffer(*buffer),
-                      [&done, buffer](beast::error_code, std::size_t) { done = true; });
+  mConnection->socket.async_write(boost::asio::buffer(*buffer),
+                                  [&done, buffer](beast::error_code, std::size_t) { done = true; });
   runUntil([&] { return done; }, WAIT);
-  mSocket.binary(true);
+  mConnection->socket.binary(true);
 }
 
 std::optional<Frame> RoomTestClient::next(std::chrono::milliseconds wait) {
@@ -191,17 +201,17 @@ void RoomTestClient::setProperty(const std::string& key, const std::string& valu
 }
 
 void RoomTestClient::abortAfter(const std::string& rawBytes) {
-  boost::asio::write(beast::get_lowest_layer(mSocket), boost::asio::buffer(rawBytes));
+  boost::asio::write(beast::get_lowest_layer(mConnection->socket), boost::asio::buffer(rawBytes));
   boost::system::error_code ignored;
-  beast::get_lowest_layer(mSocket).shutdown(boost::asio::ip::tcp::socket::shutdown_both, ignored);
-  beast::get_lowest_layer(mSocket).close(ignored);
+  beast::get_lowest_layer(mConnection->socket).shutdown(boost::asio::ip::tcp::socket::shutdown_both, ignored);
+  beast::get_lowest_layer(mConnection->socket).close(ignored);
   mOpen = false;
 }
 
 void RoomTestClient::close() {
   if (!mOpen) return;
   bool done = false;
-  mSocket.async_close(websocket::close_code::normal, [&](beast::error_code) { done = true; });
+  mConnection->socket.async_close(websocket::close_code::normal, [&](beast::error_code) { done = true; });
   runUntil([&] { return done && !mOpen; }, WAIT);
   mOpen = false;
 }

@@ -4,17 +4,13 @@
 #include "Protocol.h"
 #include "room-protocol/RoomFrameCodec.h"
 
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/websocket/stream.hpp>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -114,9 +110,9 @@ class RoomTestClient {
   void readLoop();
   bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds wait);
 
-  boost::asio::io_context mContext;
-  boost::beast::websocket::stream<boost::asio::ip::tcp::socket> mSocket;
-  boost::beast::flat_buffer mBuffer;
+  // The WebSocket and its io_context, kept in RoomTestClient.cpp so that Beast stays out of the tests.
+  struct Connection;
+  std::unique_ptr<Connection> mConnection;
   std::deque<Frame> mFrames;
   bool mOpen = false;
   std::optional<std::uint16_t> mCloseCode;

@@ -1,11 +1,12 @@
 #pragma once
 // An in-process rummy-server (listener + room service) on a free loopback port, stopped on destruction.
 
+#include "HttpService.h"
 #include "RoomLimits.h"
 #include "RoomService.h"
 #include "ServerRuntime.h"
 
-#include <boost/asio/ip/address.hpp>
+#include <boost/asio/ip/tcp.hpp>
 
 #include <memory>
 #include <thread>

@@ -74,6 +74,10 @@ class RoomDialogsTest : public TableTest {
   std::string progressText() {
     return game().mProgressDlg->activeSelf() ? label(game().mProgressDlg->find("msg")) : "<hidden>";
   }
+  // What the progress dialog was last told to say, shown or not: a loopback server may answer within the
+  // very frame of the tap (a slow frame polls long enough for the whole exchange), and the answer's dialog
+  // then already stands in the progress dialog's place.
+  std::string progressMessage() { return label(game().mProgressDlg->find("msg")); }
   bool joinEnabled() {
     return panelOf(game().mJoinRoomDialog)
         ->findChild("join")
@@ -140,7 +144,7 @@ TEST_F(RoomDialogsTest, CreatingShowsTheCodeToShareAndAFriendWhoJoinsByItStartsT
   tap(panelOf(game().mChoosePlayerDialog), "players2", false);
   EXPECT_TRUE(game().mCreateRoom);
   EXPECT_EQ(game().mValues.mTotalPlayers, 2);
-  EXPECT_EQ(progressText(), online::CREATING_PRIVATE_TABLE);
+  EXPECT_EQ(progressMessage(), online::CREATING_PRIVATE_TABLE);
   ASSERT_TRUE(pumpUntil([&] { return game().mShareDialog->isShowing; })) << progressText();
   mRunner->runFor(0.4);
 
@@ -188,49 +192,50 @@ TEST_F(RoomDialogsTest, CreatingShowsTheCodeToShareAndAFriendWhoJoinsByItStartsT
   EXPECT_EQ(progressText(), "<hidden>");
 }
 
-TEST_F(RoomDialogsTest, JoinNeedsFiveCharactersAndAWrongCodeEndsInItsDialog) {
-  // 10000 is never drawn (codes run 10001 to 99998); letters are no code at all.
-  for (const std::string code : {"10000", "ab 1c"}) {
-    SCOPED_TRACE(code);
-    openPrivateTable();
-    tap(panelOf(game().mPrivateTableDialog), "join");
-    ASSERT_TRUE(game().mJoinRoomDialog->isShowing);
-    EXPECT_FALSE(game().mCreateRoom);
-    EXPECT_FALSE(joinEnabled());
+TEST_F(RoomDialogsTest, JoinNeedsFiveDigitsAndAWrongCodeEndsInItsDialog) {
+  // 10000 is never drawn (codes run 10001 to 99998).
+  const std::string code = "10000";
+  openPrivateTable();
+  tap(panelOf(game().mPrivateTableDialog), "join");
+  ASSERT_TRUE(game().mJoinRoomDialog->isShowing);
+  EXPECT_FALSE(game().mCreateRoom);
+  EXPECT_FALSE(joinEnabled());
+  // Letters are no code at all: the field keeps none of them.
+  type("ab cde");
+  EXPECT_FALSE(joinEnabled()) << "letters";
 
-    type(code.substr(0, 4));
-    EXPECT_FALSE(joinEnabled()) << "four characters";
-    // JOIN does nothing while disabled, nor does the enter key on a short code.
-    tap(panelOf(game().mJoinRoomDialog), "join");
-    mEngine->input().enterKey();
-    mRunner->stepFrames(1);
-    EXPECT_TRUE(game().mJoinRoomDialog->isShowing);
-    EXPECT_EQ(game().mSession, nullptr);
+  type(code.substr(0, 4));
+  EXPECT_FALSE(joinEnabled()) << "four characters";
+  // JOIN does nothing while disabled, nor does the enter key on a short code.
+  tap(panelOf(game().mJoinRoomDialog), "join");
+  mEngine->input().enterKey();
+  mRunner->stepFrames(1);
+  EXPECT_TRUE(game().mJoinRoomDialog->isShowing);
+  EXPECT_EQ(game().mSession, nullptr);
 
-    type(code.substr(4));
-    EXPECT_TRUE(joinEnabled()) << "five characters";
-    erase();
-    EXPECT_FALSE(joinEnabled()) << "one deleted";
-    type(code.substr(4) + "9");
-    EXPECT_TRUE(joinEnabled());
-    keep("join-dialog.png");
+  type(code.substr(4));
+  EXPECT_TRUE(joinEnabled()) << "five characters";
+  erase();
+  EXPECT_FALSE(joinEnabled()) << "one deleted";
+  type(code.substr(4) + "9");
+  EXPECT_TRUE(joinEnabled());
+  keep("join-dialog.png");
 
-    tap(panelOf(game().mJoinRoomDialog), "join", false);
-    EXPECT_EQ(JoinRoomDialog::mRoomCode, code) << "the field keeps five characters";
-    EXPECT_FALSE(game().mJoinRoomDialog->isShowing);
-    EXPECT_EQ(progressText(), online::JOINING_ROOM);
-    ASSERT_TRUE(pumpUntil([&] { return game().mInfoDialog->isShowing; })) << progressText();
-    mRunner->runFor(0.4);
-    EXPECT_EQ(label(game().mInfoDialog->mTitle.get()), online::ERROR_TITLE);
-    EXPECT_EQ(label(game().mInfoDialog->mMessage.get()), online::WRONG_ROOM_CODE);
-    EXPECT_EQ(progressText(), "<hidden>");
-    keep("wrong-code-dialog.png");
+  tap(panelOf(game().mJoinRoomDialog), "join", false);
+  EXPECT_EQ(JoinRoomDialog::mRoomCode, code) << "the field keeps five characters";
+  EXPECT_FALSE(game().mJoinRoomDialog->isShowing);
+  EXPECT_EQ(progressMessage(), online::JOINING_ROOM);
+  ASSERT_TRUE(pumpUntil([&] { return game().mInfoDialog->isShowing; })) << progressText();
+  mRunner->runFor(0.4);
+  EXPECT_EQ(label(game().mInfoDialog->mTitle.get()), online::ERROR_TITLE);
+  EXPECT_EQ(label(game().mInfoDialog->mMessage.get()), online::WRONG_ROOM_CODE);
+  EXPECT_EQ(progressText(), "<hidden>");
+  keep("wrong-code-dialog.png");
 
-    // OK leaves for the title screen.
-    tap(panelOf(game().mInfoDialog), "ok");
-    mRunner->runFor(0.6);
-    EXPECT_TRUE(onTitleScreen());
-  }
+  // OK leaves for the title screen.
+  tap(panelOf(game().mInfoDialog), "ok");
+  mRunner->runFor(0.6);
+  EXPECT_TRUE(onTitleScreen());
 }
 
 TEST_F(RoomDialogsTest, CancelGoesBackToTheChoiceOfCreateOrJoin) {

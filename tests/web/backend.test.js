@@ -219,7 +219,7 @@ test('the page query names its values', () => {
 function request(method, url, form, timeoutMs = 2000, maxBytes = 1000, headers = []) {
   return new Promise((resolve) => {
     RummyWeb.httpRequest(fetch, method, url, form, headers, timeoutMs, maxBytes,
-      (status, body, error, failureBody) => resolve({ status, body, error, failureBody }));
+      (status, body, error, failureBody) => resolve({ status, body: Buffer.from(body).toString('latin1'), error, failureBody }));
   });
 }
 
@@ -232,6 +232,7 @@ test('fetch: answers, failures, time-outs and size limits each end in one callba
       seen.push({ method: req.method, type: req.headers['content-type'], auth: req.headers.authorization, body });
       if (req.url === '/ok') return res.end('{"players":[]}');
       if (req.url === '/big') return res.end('x'.repeat(5000));
+      if (req.url === '/picture') return res.end(Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x00, 0xff, 0xc3]));
       if (req.url === '/silent') return;  // never answers
       res.statusCode = 404;
       res.end('missing');
@@ -246,6 +247,11 @@ test('fetch: answers, failures, time-outs and size limits each end in one callba
     assert.equal(posted.error, '');
     assert.deepEqual(seen[1],
       { method: 'POST', type: 'application/x-www-form-urlencoded', auth: 'Bearer t', body: 'id=1&name=a%20b' });
+
+    // A picture's bytes come as they are, none lost to a text decoding.
+    const picture = await request('GET', base + '/picture', '');
+    assert.equal(picture.error, '');
+    assert.equal(picture.body, '\x89PNG\x00\xff\xc3');
 
     const missing = await request('GET', base + '/missing', '');
     assert.equal(missing.status, 404);
@@ -283,6 +289,106 @@ test('a frame taller than the table is drawn between the table\'s rows only', ()
   const { p: q, screen: wide } = painter();
   q.draw(100, 50, [0, 0, 0], command({}), 1, 0, 50);
   assert.equal(wide.calls.filter((c) => c[0] === 'clip').length, 0, 'a landscape frame needs no clip');
+});
+
+test('a frame with damage paints only its rectangles again, and says how much it painted', () => {
+  const { p, screen } = painter();
+  p.draw(100, 50, [0, 0, 0], command({}), 1);
+  assert.equal(p.painted, 1);
+  screen.calls.length = 0;
+  p.draw(100, 50, [0, 0, 0], command({}), 1, 0, 50, new Float64Array([10, 5, 20, 10, 60, 20, 10, 10]));
+  const clip = screen.calls.findIndex((c) => c[0] === 'clip');
+  const rects = screen.calls.slice(0, clip).filter((c) => c[0] === 'rect');
+  assert.deepEqual(rects, [['rect', 10, 5, 20, 10], ['rect', 60, 20, 10, 10]], 'the clip holds the two rectangles');
+  assert.equal(screen.calls.filter((c) => c[0] === 'clip').length, 1);
+  const fills = screen.calls.filter((c) => c[0] === 'fillRect').map((c) => c.slice(1));
+  assert.deepEqual(fills.slice(0, 2), [[10, 5, 20, 10], [60, 20, 10, 10]], 'the clear colour covers only them');
+  assert.ok(Math.abs(p.painted - 300 / 5000) < 1e-9);
+  // Another size is a new canvas: painted whole whatever the damage says.
+  screen.calls.length = 0;
+  p.draw(120, 50, [0, 0, 0], command({}), 1, 0, 50, new Float64Array([10, 5, 20, 10]));
+  assert.deepEqual(screen.calls.find((c) => c[0] === 'fillRect'), ['fillRect', 0, 0, 120, 50]);
+  assert.equal(p.painted, 1);
+});
+
+// ---- text entry ---------------------------------------------------------------------------------------
+
+test('a change of the entry is one edit: erase from the end, then add', () => {
+  const cases = [
+    ['', 'Ada', 0, 'Ada'],
+    ['Ada', 'Ad', 1, ''],
+    ['teh', 'the', 2, 'he'],           // autocorrect rewrites a word
+    ['Zoë', 'Zoé', 1, 'é'],
+    ['a\u{1F600}', 'a', 1, ''],         // one code point, two UTF-16 units
+    ['12345', '12345', 0, ''],
+  ];
+  for (const [before, after, erase, text] of cases)
+    assert.deepEqual(RummyWeb.textEdit(before, after), { erase, text }, before + ' -> ' + after);
+});
+
+// An input element as far as the entry uses it.
+function fakeInput() {
+  const listeners = {};
+  const doc = { activeElement: null };
+  const attributes = {};
+  const element = {
+    value: '', inputMode: '', style: {}, ownerDocument: doc, blurs: 0, focuses: 0,
+    addEventListener(name, listener) { listeners[name] = listener; },
+    setAttribute(name, value) { attributes[name] = value; },
+    removeAttribute(name) { delete attributes[name]; },
+    focus() { ++this.focuses; doc.activeElement = this; },
+    blur() { ++this.blurs; doc.activeElement = null; },
+    setSelectionRange() {},
+  };
+  return { element, listeners, attributes };
+}
+
+test('the entry hands on what is typed and follows what the field kept', () => {
+  const { element, listeners, attributes } = fakeInput();
+  const got = [];
+  const entry = new RummyWeb.TextEntry(element, {
+    edit: (erase, text) => got.push(['edit', erase, text]),
+    enter: () => got.push(['enter']),
+  });
+  entry.follow('', true, 10, 20, 200, 40);
+  assert.equal(element.inputMode, 'numeric');
+  assert.equal(attributes.pattern, '[0-9]*');
+  assert.deepEqual([element.style.left, element.style.top, element.style.width, element.style.height],
+                   ['10px', '20px', '200px', '40px']);
+
+  element.value = 'x12';
+  listeners.input();
+  assert.deepEqual(got.pop(), ['edit', 0, 'x12']);
+  // The field kept the digits: the element shows them, and the next change is told against them.
+  entry.follow('12', true, 10, 20, 200, 40);
+  assert.equal(element.value, '12');
+  element.value = '1';
+  listeners.input();
+  assert.deepEqual(got.pop(), ['edit', 1, '']);
+
+  let prevented = false;
+  listeners.keydown({ key: 'Enter', isComposing: false, preventDefault: () => { prevented = true; } });
+  assert.deepEqual(got.pop(), ['enter']);
+  assert.ok(prevented);
+  listeners.keydown({ key: 'Enter', isComposing: true, preventDefault() {} });
+  listeners.keydown({ key: 'a', isComposing: false, preventDefault() {} });
+  assert.equal(got.length, 0, 'a composing Enter and other keys are the element\'s');
+
+  entry.follow('Ada', false, 10, 20, 200, 40);
+  assert.equal(element.inputMode, 'text');
+  assert.equal(attributes.pattern, undefined);
+});
+
+test('the entry takes the focus once, again on a tap (a put-away keyboard comes back), and lets go', () => {
+  const { element } = fakeInput();
+  const entry = new RummyWeb.TextEntry(element, { edit() {}, enter() {} });
+  entry.focus(false);
+  entry.focus(false);
+  assert.deepEqual([element.focuses, element.blurs], [1, 0]);
+  entry.focus(true);
+  assert.deepEqual([element.focuses, element.blurs], [2, 1]);
+  entry.release();
+  assert.equal(element.ownerDocument.activeElement, null);
 });
 
 // ---- room sockets -------------------------------------------------------------------------------------

@@ -50,11 +50,29 @@ function startServer(binary, webRoot) {
   });
 }
 
-function launchChromium() {
+function chromiumArguments() {
   const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
                 '--disable-component-update', '--disable-sync'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  return chromium.launch({ executablePath: findChromium(), headless: true, args, timeout: 30000 });
+  return args;
+}
+
+function launchChromium() {
+  return chromium.launch({ executablePath: findChromium(), headless: true, args: chromiumArguments(), timeout: 30000 });
+}
+
+const PHONE = { deviceScaleFactor: 3, hasTouch: true, isMobile: true };
+
+// A phone whose browser keeps a profile in `profileDir` (a page can be installed only outside a private
+// window): { context, page }, closed with context.close().
+async function installingPhone(profileDir, width, height) {
+  const context = await chromium.launchPersistentContext(profileDir, {
+    executablePath: findChromium(), headless: true, args: chromiumArguments(), timeout: 30000,
+    viewport: { width, height }, ...PHONE,
+  });
+  const page = context.pages()[0] || await context.newPage();
+  page.on('pageerror', (error) => console.log('page error: ' + error.stack));
+  return { context, page };
 }
 
 // The game page's objects: the local hand, its drop zone, the piles, the local seat's turn glow.
@@ -67,9 +85,7 @@ const LOCAL_GLOW = 'GameScene4P/mMainPanel/mLocalPlayerProfile/turnglow';
 // A phone in landscape or portrait: touch, device scale factor 3. The page's errors and the console lines
 // that `print` accepts are printed with `label` in front.
 async function phone(browser, width, height, label = 'page', print = () => true) {
-  const context = await browser.newContext({
-    viewport: { width, height }, deviceScaleFactor: 3, hasTouch: true, isMobile: true,
-  });
+  const context = await browser.newContext({ viewport: { width, height }, ...PHONE });
   const page = await context.newPage();
   page.on('pageerror', (error) => console.log(label + ' error: ' + error.stack));
   page.on('console', (message) => {
@@ -147,7 +163,24 @@ function handCount(page) {
   return inspect(page, HAND).then((hand) => (hand.found ? hand.children.length : 0));
 }
 
+// The server and the chromium that the tests of one file share: started before the first test, stopped
+// after the last. The tests read its `server` and `browser`.
+function serveForTheseTests(serverBinary, webRoot) {
+  const { before, after } = require('node:test');
+  const shared = { server: null, browser: null };
+  before(async () => {
+    assert.ok(serverBinary && webRoot, 'RUMMY_SERVER_BINARY and RUMMY_WEB_ROOT must be set');
+    shared.server = await startServer(serverBinary, webRoot);
+    shared.browser = await launchChromium();
+  });
+  after(async () => {
+    if (shared.browser) await shared.browser.close();
+    if (shared.server) shared.server.stop();
+  });
+  return shared;
+}
+
 module.exports = {
-  startServer, launchChromium, phone, inspect, waitFor, waitForFirstFrame, canvasVariety, shoot, touchDrag,
-  handCount, HAND, HAND_ZONE, DECK, DISCARD, LOCAL_GLOW,
+  serveForTheseTests, startServer, launchChromium, phone, installingPhone, inspect, waitFor, waitForFirstFrame, canvasVariety, shoot,
+  touchDrag, handCount, HAND, HAND_ZONE, DECK, DISCARD, LOCAL_GLOW,
 };

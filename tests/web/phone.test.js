@@ -6,8 +6,8 @@
 // and the table, landscape and portrait, are checked not to be blank and kept in RUMMY_WEB_SHOTS.
 //
 // Prints the page's figures: the gzip download of html + js + wasm + assets, the time from navigation to
-// the title's first frame, the frame time during the deal at phone size, and the smallest card corner
-// index in CSS pixels.
+// the title's first frame, the frame time during the deal at phone size, the smallest card corner index in
+// CSS pixels, and the share of the canvas a frame repaints while the turn's ring runs.
 //
 // Needs RUMMY_SERVER_BINARY and RUMMY_WEB_ROOT (ctest sets both); chromium is found on PATH or in
 // RUMMY_CHROMIUM.
@@ -103,6 +103,13 @@ test('a phone plays its first turn by touch and keeps its chips', { timeout: 120
   await waitFor(page, 'the local turn', async () => (await inspect(page, LOCAL_GLOW)).active);
   await page.waitForTimeout(600);
   await shoot(page, 'table-landscape', 0.5);
+  // While the turn's ring runs down, a frame repaints little more than the ring.
+  const paintedFrom = await page.evaluate(() => RummyWeb.stats.painted.length);
+  await page.waitForTimeout(1000);
+  const turnPainted = await page.evaluate((from) => RummyWeb.stats.painted.slice(from), paintedFrom);
+  assert.ok(turnPainted.length >= 5, 'only ' + turnPainted.length + ' frames drawn while the ring ran');
+  const turnShare = turnPainted.reduce((a, b) => a + b, 0) / turnPainted.length;
+  assert.ok(turnShare < 0.25, 'a frame of the running ring repaints ' + Math.round(turnShare * 100) + '% of the canvas');
 
   // The smallest corner index: a hand card's rank, as the page shows it.
   const hand = await inspect(page, HAND);
@@ -150,12 +157,15 @@ test('a phone plays its first turn by touch and keeps its chips', { timeout: 120
   assert.equal(coins.text.replace(/[^0-9]/g, ''), stored.values.chips.text);
 
   const deal = summary(dealFrames);
-  console.log('figure: download (gzip, html + js + wasm + assets): ' + (download / 1048576).toFixed(2) + ' MB (' +
-              PAGE_FILES.map((n, i) => n + ' ' + Math.round(sizes[i] / 1024) + ' KB').join(', ') + '; goal <= 3 MB)');
+  console.log('figure: download (gzip, html + js + wasm + assets): ' + Math.round(download / 1000) + ' KB (' +
+              PAGE_FILES.map((n, i) => n + ' ' + Math.round(sizes[i] / 1024) + ' KB').join(', ') +
+              '; goal for the first frame <= 600 KB)');
   console.log('figure: navigation to the title\'s first frame: ' + Math.round(firstFrame) + ' ms (goal <= 1500 ms)');
   console.log('figure: frame time during the deal at 844x390 x3: mean ' + deal.mean.toFixed(1) + ' ms, p95 ' +
               deal.p95.toFixed(1) + ' ms, max ' + deal.max.toFixed(1) + ' ms over ' + deal.frames + ' frames (goal <= 16 ms); ' +
               'one frame shown every ' + dealPace.toFixed(1) + ' ms');
+  console.log('figure: share of the canvas repainted per frame while the turn\'s ring runs: ' +
+              (turnShare * 100).toFixed(1) + '% over ' + turnPainted.length + ' frames (whole frames before)');
   console.log('figure: smallest card corner index: ' + smallestIndex.toFixed(1) + ' CSS px (em size) at 844x390');
   console.log('screenshots: ' + SHOTS);
   await context.close();

@@ -11,7 +11,7 @@
 
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const path = require('node:path');
 const { builtPage, shotsFolder } = require('./built-page');
@@ -20,7 +20,7 @@ const SERVER = process.env.RUMMY_SERVER_BINARY;
 const WEB_ROOT = builtPage('RUMMY_WEB_ROOT', 'rummy.wasm', 'browser build');
 const SHOTS = shotsFolder();
 const {
-  startServer, launchChromium, phone, inspect, waitFor, waitForFirstFrame, shoot, touchDrag, handCount, HAND,
+  serveForTheseTests, phone, inspect, waitFor, waitForFirstFrame, shoot, touchDrag, handCount, HAND,
   HAND_ZONE, DECK, DISCARD, LOCAL_GLOW,
 } = require('./browser-support');
 
@@ -29,24 +29,12 @@ const OTHER_SEAT = 'GameScene4P/mMainPanel/mTopPlayerTarget';
 // A card object is named by its card: suit letter, face value, pack ("H12, 1").
 const CARD_NAME = /^[A-Z]-?\d+, \d+$/;
 
-let server = null;
-let browser = null;
-
-before(async () => {
-  assert.ok(SERVER && WEB_ROOT, 'RUMMY_SERVER_BINARY and RUMMY_WEB_ROOT must be set');
-  server = await startServer(SERVER, WEB_ROOT);
-  browser = await launchChromium();
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (server) server.stop();
-});
+const served = serveForTheseTests(SERVER, WEB_ROOT);
 
 // A phone whose console lines are kept: the round log's shared lines and everything else. The round log
 // is not printed.
 async function player(label) {
-  const { context, page } = await phone(browser, 844, 390, label, (text) => !text.startsWith('{'));
+  const { context, page } = await phone(served.browser, 844, 390, label, (text) => !text.startsWith('{'));
   const seen = { context, page, lines: [], shared: [] };
   page.on('console', (message) => {
     const text = message.text();
@@ -80,7 +68,7 @@ test('two pages meet at a private table by its code and see each other\'s moves'
   const creator = await player('creator');
   const joiner = await player('joiner');
 
-  await creator.page.goto(server.url + '/play/?mode=private&seats=2&roundlog=1');
+  await creator.page.goto(served.server.url + '/play/?mode=private&seats=2&roundlog=1');
   await waitForFirstFrame(creator.page);
   const code = await waitFor(creator.page, 'the room code', async () => {
     for (const line of creator.lines) {
@@ -90,7 +78,7 @@ test('two pages meet at a private table by its code and see each other\'s moves'
     return null;
   });
 
-  await joiner.page.goto(server.url + '/play/?mode=private&seats=2&roundlog=1&room=' + code);
+  await joiner.page.goto(served.server.url + '/play/?mode=private&seats=2&roundlog=1&room=' + code);
   for (const { page } of [creator, joiner])
     await waitFor(page, 'the deal', async () => (await handCount(page)) === 13);
   // The master gives the first turn to its own user.

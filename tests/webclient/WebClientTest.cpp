@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <string>
 #include <vector>
@@ -160,8 +161,8 @@ TEST(WebClient, PostSendsTheFormAndLogsOnlyFailures) {
   EXPECT_EQ(log.find("Secret"), std::string::npos) << "form values are never logged";
 
   ASSERT_EQ(server.requests().size(), 2u);
-  EXPECT_EQ(server.requests()[0].method(), boost::beast::http::verb::post);
-  EXPECT_EQ(server.requests()[0].body(),
+  EXPECT_EQ(server.requests()[0].method, "POST");
+  EXPECT_EQ(server.requests()[0].body,
             "command=setPlayerProfile&name=Secret%20Name&id=77&avatarUrl=https%3A%2F%2Fh%2Fa.png&score=1200");
 }
 
@@ -172,7 +173,7 @@ TEST(WebClient, AccessTokenGoesOnlyToItsServer) {
   other.route("/api/rummy_server.php", {200, "{}", {}, false, false});
   WebClient& client = WebClient::ensureCreated(engine);
   const auto form = setPlayerProfileForm("Ada", "5", "", 10);
-  auto lastBody = [](const LocalHttpServer& s) { return std::string(s.requests().back().body()); };
+  auto lastBody = [](const LocalHttpServer& s) { return s.requests().back().body; };
 
   client.setAccessToken("tok/en+1", mine.url("/anything?at=all"));
   EXPECT_TRUE(client.hasAccessToken());

@@ -9,6 +9,10 @@
 #include "platform/core/HorizontalLayoutGroup.h"
 #include "platform/core/Log.h"
 
+#if RUMMY_ENGINE_ASIO
+#include <boost/asio/io_context.hpp>
+#endif
+
 namespace rummy::platform {
 
 namespace {
@@ -16,6 +20,9 @@ constexpr double NETWORK_POLL = 0.01;  // io work pending: poll it often enough 
 }  // namespace
 
 Engine::Engine() {
+#if RUMMY_ENGINE_ASIO
+  mIo = std::make_unique<boost::asio::io_context>();
+#endif
   mSceneRoot = new Object(*this, "SceneRoot");
   mPersistentRoot = new Object(*this, "PersistentRoot");
 }
@@ -76,12 +83,12 @@ void Engine::pollNetwork() {
   }
 #if RUMMY_ENGINE_ASIO
   try {
-    mIo.poll();
+    mIo->poll();
   } catch (const std::exception& e) {
     logError(std::string("a network callback threw: ") + e.what());
   }
-  mIoBusy = !mIo.stopped() || !mPosted.empty();
-  if (mIo.stopped()) mIo.restart();
+  mIoBusy = !mIo->stopped() || !mPosted.empty();
+  if (mIo->stopped()) mIo->restart();
 #else
   mIoBusy = !mPosted.empty();
 #endif

@@ -51,8 +51,12 @@
 #include "platform/core/Tween.h"
 
 // Native builds run networking on Boost.Asio; the browser build (RUMMY_ENGINE_ASIO 0) on the browser's own.
+// Only the io_context's name is needed here: most files that see the engine never touch it, and those that
+// do include <boost/asio/io_context.hpp> themselves.
 #if RUMMY_ENGINE_ASIO
-#include <boost/asio/io_context.hpp>
+namespace boost::asio {
+class io_context;
+}
 #endif
 
 namespace rummy::platform {
@@ -107,7 +111,7 @@ class Engine {
   Audio& audio() { return mAudio; }
 #if RUMMY_ENGINE_ASIO
   boost::asio::io_context& io() {
-    return mIo;
+    return *mIo;
   }
 #endif
   // Runs `callback` in the network step of the next frame (or of this one, when called before it).
@@ -164,7 +168,7 @@ class Engine {
   Canvas mCanvas;
   Audio mAudio;
 #if RUMMY_ENGINE_ASIO
-  boost::asio::io_context mIo;
+  std::unique_ptr<boost::asio::io_context> mIo;
 #endif
   std::vector<std::function<void()>> mPosted;
   Object* mSceneRoot = nullptr;

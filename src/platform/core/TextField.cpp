@@ -11,8 +11,8 @@ bool isContinuationByte(unsigned char c) {
   return (c & 0xC0u) == 0x80u;
 }
 
-// The first `limit` code points of `text`, control characters left out.
-std::string printable(std::string_view text, std::size_t limit) {
+// The first `limit` code points of `text`, control characters (and with `digitsOnly` all but 0-9) left out.
+std::string printable(std::string_view text, std::size_t limit, bool digitsOnly) {
   std::string out;
   std::size_t points = 0;
   for (std::size_t i = 0; i < text.size();) {
@@ -20,7 +20,8 @@ std::string printable(std::string_view text, std::size_t limit) {
     while (i + length < text.size() && isContinuationByte(static_cast<unsigned char>(text[i + length])))
       ++length;
     const auto lead = static_cast<unsigned char>(text[i]);
-    if (lead >= 0x20u && lead != 0x7Fu) {
+    const bool kept = digitsOnly ? lead >= '0' && lead <= '9' : lead >= 0x20u && lead != 0x7Fu;
+    if (kept) {
       if (points == limit) break;
       out.append(text.substr(i, length));
       ++points;
@@ -41,7 +42,7 @@ void eraseLastCodePoint(std::string& text) {
 }  // namespace
 
 void TextField::setValue(std::string_view value) {
-  std::string next = printable(value, maxLength);
+  std::string next = printable(value, maxLength, digitsOnly);
   if (next == mValue) return refresh();
   mValue = std::move(next);
   refresh();
@@ -50,7 +51,13 @@ void TextField::setValue(std::string_view value) {
 
 void TextField::setFocused(bool focused) {
   mFocused = focused;
+  if (focused) mLastFocused = this;
   refresh();
+}
+
+TextField* TextField::focusedField() {
+  TextField* field = mLastFocused.get();
+  return field && field->mFocused && field->isActiveAndEnabled() ? field : nullptr;
 }
 
 void TextField::onTap(const PointerEvent&) {

@@ -12,7 +12,6 @@
 //    a non-2xx answer's own body (an API's error JSON) is kept apart in `failureBody`.
 // No exception ever reaches the caller. The callback never runs inside `get`/`post` themselves.
 
-#include <boost/asio/io_context.hpp>
 #include <chrono>
 #include <cstddef>
 #include <memory>
@@ -23,9 +22,12 @@
 
 #include "platform/net/HttpService.h"
 
-namespace boost::asio::ssl {
+namespace boost::asio {
+class io_context;
+namespace ssl {
 class context;
 }
+}  // namespace boost::asio
 
 namespace rummy::platform {
 

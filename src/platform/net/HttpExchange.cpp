@@ -2,12 +2,8 @@
 
 #include "platform/net/HttpResponseVerdict.h"
 
-#include <openssl/ssl.h>
-#include <openssl/x509v3.h>
-
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/beast/core/stream_traits.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/write.hpp>
@@ -15,7 +11,6 @@
 namespace rummy::platform {
 
 namespace asio = boost::asio;
-namespace beast = boost::beast;
 namespace http = boost::beast::http;
 using tcp = asio::ip::tcp;
 
@@ -47,27 +42,19 @@ std::string HttpExchange::where() const {
 
 void HttpExchange::startHop() {
   closeStream();
-  mPlain.reset();
-  mSecure.reset();
+  mStream.reset();
   mBuffer.clear();
 
   if (!mSetup.url) return fail("not a usable http or https address");
   const Url& url = *mSetup.url;
   if (url.secure) {
     std::string whyNot = "no TLS context";
-    if (mSetup.tls) mTls = mSetup.tls(whyNot);
-    if (!mTls) return fail("https is unavailable: " + whyNot);
-    mSecure.emplace(mIo, *mTls);
-    SSL* ssl = mSecure->native_handle();
-    boost::system::error_code notAnAddress;
-    asio::ip::make_address(url.host, notAnAddress);
-    // The certificate must name the host we asked for; SNI tells a shared server which one that is.
-    bool prepared = notAnAddress ? SSL_set_tlsext_host_name(ssl, url.host.c_str()) == 1 &&
-                                       SSL_set1_host(ssl, url.host.c_str()) == 1
-                                 : X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), url.host.c_str()) == 1;
-    if (!prepared) return fail("cannot prepare TLS for " + where());
+    std::shared_ptr<asio::ssl::context> tls;
+    if (mSetup.tls) tls = mSetup.tls(whyNot);
+    if (!tls) return fail("https is unavailable: " + whyNot);
+    mStream.emplace(mIo.get_executor(), makeTlsByteStream(mIo, std::move(tls), url.host));
   } else {
-    mPlain.emplace(mIo);
+    mStream.emplace(mIo.get_executor(), makePlainByteStream(mIo));
   }
 
   boost::system::error_code notAnAddress;
@@ -87,23 +74,19 @@ void HttpExchange::startHop() {
 }
 
 void HttpExchange::connect(std::vector<tcp::endpoint> endpoints) {
-  auto handler = [self = shared_from_this()](const boost::system::error_code& error, const tcp::endpoint&) {
-    self->onConnected(error);
-  };
-  withStream([&](auto& stream) { beast::get_lowest_layer(stream).async_connect(endpoints, handler); });
+  mStream->bytes().connect(
+      std::move(endpoints),
+      [self = shared_from_this()](ByteStream::Stage stage, boost::system::error_code error) {
+        self->onConnected(stage, error);
+      });
 }
 
-void HttpExchange::onConnected(const boost::system::error_code& error) {
+void HttpExchange::onConnected(ByteStream::Stage stage, const boost::system::error_code& error) {
   if (mFinished) return;
-  if (error) return fail("cannot connect to " + where() + ": " + error.message());
-  if (!mSecure) return sendRequest();
-  mSecure->async_handshake(asio::ssl::stream_base::client,
-                           [self = shared_from_this()](const boost::system::error_code& error) {
-                             if (self->mFinished) return;
-                             if (error)
-                               return self->fail("TLS with " + self->where() + " failed: " + error.message());
-                             self->sendRequest();
-                           });
+  if (error && stage == ByteStream::Stage::Connect)
+    return fail("cannot connect to " + where() + ": " + error.message());
+  if (error) return fail("TLS with " + where() + " failed: " + error.message());
+  sendRequest();
 }
 
 void HttpExchange::sendRequest() {
@@ -122,21 +105,17 @@ void HttpExchange::sendRequest() {
   }
   mRequest.prepare_payload();
 
-  withStream([&](auto& stream) {
-    http::async_write(
-        stream, mRequest, [self = shared_from_this()](const boost::system::error_code& error, std::size_t) {
-          if (self->mFinished) return;
-          if (error) return self->fail("sending to " + self->where() + " failed: " + error.message());
-          self->mParser.emplace();
-          self->mParser->body_limit(self->mSetup.options.maxBodyBytes);
-          self->mParser->header_limit(MAX_RESPONSE_HEADER_BYTES);
-          self->withStream([&](auto& stream) {
-            http::async_read_header(
-                stream, self->mBuffer, *self->mParser,
-                [self](const boost::system::error_code& error, std::size_t) { self->onHeader(error); });
-          });
-        });
-  });
+  http::async_write(
+      *mStream, mRequest, [self = shared_from_this()](const boost::system::error_code& error, std::size_t) {
+        if (self->mFinished) return;
+        if (error) return self->fail("sending to " + self->where() + " failed: " + error.message());
+        self->mParser.emplace();
+        self->mParser->body_limit(self->mSetup.options.maxBodyBytes);
+        self->mParser->header_limit(MAX_RESPONSE_HEADER_BYTES);
+        http::async_read_header(
+            *self->mStream, self->mBuffer, *self->mParser,
+            [self](const boost::system::error_code& error, std::size_t) { self->onHeader(error); });
+      });
 }
 
 void HttpExchange::onHeader(const boost::system::error_code& error) {
@@ -147,12 +126,10 @@ void HttpExchange::onHeader(const boost::system::error_code& error) {
   if (auto length = mParser->content_length(); length && *length > mSetup.options.maxBodyBytes) {
     return onRead(http::error::body_limit);
   }
-  withStream([&](auto& stream) {
-    http::async_read(stream, mBuffer, *mParser,
-                     [self = shared_from_this()](const boost::system::error_code& error, std::size_t) {
-                       self->onRead(error);
-                     });
-  });
+  http::async_read(*mStream, mBuffer, *mParser,
+                   [self = shared_from_this()](const boost::system::error_code& error, std::size_t) {
+                     self->onRead(error);
+                   });
 }
 
 void HttpExchange::onRead(const boost::system::error_code& error) {
@@ -220,9 +197,7 @@ void HttpExchange::finish(HttpResult result) {
 }
 
 void HttpExchange::closeStream() {
-  boost::system::error_code ignored;
-  if (mPlain) mPlain->socket().close(ignored);
-  if (mSecure) beast::get_lowest_layer(*mSecure).socket().close(ignored);
+  if (mStream) mStream->bytes().close();
 }
 
 }  // namespace rummy::platform

@@ -3,19 +3,17 @@
 // all under one deadline. Kept alive by the handlers it has pending; the client holds it only weakly.
 
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/ssl/context.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/string_body.hpp>
-#include <boost/beast/ssl/ssl_stream.hpp>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "platform/net/ByteStream.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/Url.h"
 
@@ -43,12 +41,9 @@ class HttpExchange : public std::enable_shared_from_this<HttpExchange> {
   bool finished() const { return mFinished; }
 
  private:
-  using PlainStream = boost::beast::tcp_stream;
-  using SecureStream = boost::beast::ssl_stream<boost::beast::tcp_stream>;
-
   void startHop();
   void connect(std::vector<boost::asio::ip::tcp::endpoint> endpoints);
-  void onConnected(const boost::system::error_code& error);
+  void onConnected(ByteStream::Stage stage, const boost::system::error_code& error);
   void sendRequest();
   void onHeader(const boost::system::error_code& error);
   void onRead(const boost::system::error_code& error);
@@ -58,22 +53,11 @@ class HttpExchange : public std::enable_shared_from_this<HttpExchange> {
   void closeStream();
   std::string where() const;
 
-  template <class Operation>
-  void withStream(Operation&& operation) {
-    if (mSecure) {
-      operation(*mSecure);
-    } else {
-      operation(*mPlain);
-    }
-  }
-
   boost::asio::io_context& mIo;
   Setup mSetup;
   boost::asio::steady_timer mDeadline;
   boost::asio::ip::tcp::resolver mResolver;
-  std::optional<PlainStream> mPlain;
-  std::shared_ptr<boost::asio::ssl::context> mTls;  // outlives mSecure, declared before it
-  std::optional<SecureStream> mSecure;
+  std::optional<AsyncByteStream> mStream;  // plain or TLS, for the current hop
   boost::beast::flat_buffer mBuffer;
   boost::beast::http::request<boost::beast::http::string_body> mRequest;
   std::optional<boost::beast::http::response_parser<boost::beast::http::string_body>> mParser;

@@ -59,6 +59,14 @@ void SettingsStore::setAside(const std::string& reason) {
   }
 }
 
+void SettingsStore::setAsideFor(std::string_view key, std::string_view why) {
+  if (mLoadStatus != SettingsLoadStatus::Loaded) return;
+  setAside(mMedium->name() + " holds an unusable value for: " + std::string(key) + " (" + std::string(why) +
+           ")");
+  // Kept in place, it must not be saved over.
+  if (mLoadStatus == SettingsLoadStatus::Unusable) mSavingFails = true;
+}
+
 void SettingsStore::keepUnread(const std::string& reason) {
   mLoadStatus = SettingsLoadStatus::Unreadable;
   logLine("error", reason + "; it is left as it is, and settings will not be saved over it");

@@ -9,7 +9,8 @@
 // suffix) and the store starts with what could be read; if it cannot be moved aside, saving stays
 // disabled so that the user's old document is never overwritten silently. A document that cannot be read
 // at all (permissions, an I/O error) stays where it is, untouched, and saving stays disabled too: it may
-// well be intact.
+// well be intact. A value that parses but that its reader cannot use (a number out of its range) is
+// damage all the same: the reader has the document set aside (`setAsideFor`).
 
 #include <filesystem>
 #include <functional>
@@ -57,6 +58,11 @@ class SettingsStore {
   void setInt(std::string_view key, int value);
   void setFloat(std::string_view key, float value);
   void setText(std::string_view key, std::string_view value);
+
+  // The value stored for `key` cannot be used: the document read at the start is set aside as one that did
+  // not parse would be (logged with `why`), and the store goes on with the values it holds. Nothing when
+  // no document was read, or it was set aside already.
+  void setAsideFor(std::string_view key, std::string_view why);
 
   bool hasKey(std::string_view key) const;
   void deleteKey(std::string_view key);

@@ -32,12 +32,12 @@ EM_JS(void, web_canvas_drop, (double id), { RummyWeb.painter.drop(id); });
 
 EM_JS(void, web_canvas_draw,
       (int width, int height, double r, double g, double b, double top, double bottom, const double* commands,
-       int count),
+       int count, const double* damage, int rects),
       {
         var fields = RummyWeb.COMMAND_FIELDS;
-        RummyWeb.painter.draw(width, height, [ r, g, b ],
-                              HEAPF64.subarray(commands >> 3, (commands >> 3) + count * fields), count, top,
-                              bottom);
+        RummyWeb.painter.draw(
+            width, height, [ r, g, b ], HEAPF64.subarray(commands >> 3, (commands >> 3) + count * fields),
+            count, top, bottom, rects > 0 ? HEAPF64.subarray(damage >> 3, (damage >> 3) + rects * 4) : null);
       });
 
 }  // namespace
@@ -100,16 +100,31 @@ void CanvasRenderer::evictUnused() {
 
 void CanvasRenderer::render(const DrawList& list) {
   ++mFrame;
+  FrameDamage damage;
+  if (mShowsAnything)
+    damage = FrameDamage::between(mShown, list);
+  else
+    damage.full = true;
   mCommands.clear();
+  int count = 0;
   for (const DrawCommand& c : list.commands) {
+    // Every texture on screen counts as used, drawn again this frame or not.
     uploadIfNeeded(c);
+    if (!damage.full && !FrameDamage::touches(damage.rects, FrameDamage::bounds(c))) continue;
     encode(c, mCommands);
+    ++count;
   }
+  mDamage.clear();
+  for (const PixelRect& r : damage.rects)
+    mDamage.insert(mDamage.end(), {1.0 * r.x, 1.0 * r.y, 1.0 * r.width, 1.0 * r.height});
   const float halfHeight = mCanvas.referenceResolution().y / 2;
   const double top = mCanvas.canvasToScreen({0, halfHeight}).y;
   const double bottom = mCanvas.canvasToScreen({0, -halfHeight}).y;
-  web_canvas_draw(list.width, list.height, list.clearColor.r, list.clearColor.g, list.clearColor.b, top,
-                  bottom, mCommands.data(), static_cast<int>(list.commands.size()));
+  if (damage.full || !damage.rects.empty())
+    web_canvas_draw(list.width, list.height, list.clearColor.r, list.clearColor.g, list.clearColor.b, top,
+                    bottom, mCommands.data(), count, mDamage.data(), static_cast<int>(damage.rects.size()));
+  mShown = list;
+  mShowsAnything = true;
   if (mFrame % EVICT_EVERY_FRAMES == 0) evictUnused();
 }
 

@@ -3,7 +3,8 @@
 // CanvasPainter): one call per frame carries every command as numbers; a texture's pixels cross once,
 // when it is first drawn or has changed, and textures unused for a while are dropped on both sides.
 // Drawing stays inside the reference canvas's height: a screen taller than the table (a phone held
-// upright) shows bars above and below, not the dialogs parked off the table.
+// upright) shows bars above and below, not the dialogs parked off the table. Only what changed since the
+// last frame is painted again (FrameDamage): a turn's timer ring repaints its own square.
 
 #include <cstdint>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "platform/core/Canvas.h"
 #include "platform/core/DrawList.h"
+#include "platform/web/FrameDamage.h"
 
 namespace rummy::platform {
 
@@ -23,6 +25,8 @@ class CanvasRenderer : public Renderer {
   // `canvas` (the engine's) must outlive the renderer.
   CanvasRenderer(const Canvas& canvas, const std::string& canvasSelector);
   void render(const DrawList& list) override;
+  // The canvas element was cleared (its size set): the next frame is painted whole.
+  void invalidate() { mShowsAnything = false; }
 
   // The numbers that describe `command` (COMMAND_FIELDS of them), appended to `out`.
   static void encode(const DrawCommand& command, std::vector<double>& out);
@@ -38,6 +42,9 @@ class CanvasRenderer : public Renderer {
   const Canvas& mCanvas;
   std::unordered_map<std::uint64_t, Uploaded> mUploaded;
   std::vector<double> mCommands;
+  std::vector<double> mDamage;  // x, y, width, height of each damaged rectangle
+  DrawList mShown;              // what the canvas shows
+  bool mShowsAnything = false;
   std::uint64_t mFrame = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 
+#include <cstdlib>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -38,7 +39,7 @@ EM_JS(void, web_http_start,
             fetch, UTF8ToString(method), UTF8ToString(url), UTF8ToString(form),
             JSON.parse(UTF8ToString(headers)), timeoutMs, maxBytes,
             function(status, body, error, failureBody) {
-              Module._rummy_web_http_done(id, status, RummyWeb.toWasmString(body),
+              Module._rummy_web_http_done(id, status, RummyWeb.toWasmBytes(body), body.length,
                                           RummyWeb.toWasmString(error), RummyWeb.toWasmString(failureBody));
             });
       });
@@ -99,11 +100,13 @@ std::unique_ptr<HttpService> makeHttpService(Engine& engine) {
 
 }  // namespace rummy::platform
 
-extern "C" EMSCRIPTEN_KEEPALIVE void rummy_web_http_done(int id, int status, char* body, char* error,
-                                                         char* failureBody) {
+extern "C" EMSCRIPTEN_KEEPALIVE void rummy_web_http_done(int id, int status, char* body, int bodyLength,
+                                                         char* error, char* failureBody) {
   rummy::platform::HttpResult result;
   result.status = status;
-  result.body = rummy::platform::takeText(body);
+  // The bytes as they came: a downloaded picture is no text.
+  result.body.assign(body, static_cast<std::size_t>(bodyLength));
+  std::free(body);
   result.error = rummy::platform::takeText(error);
   result.failureBody = rummy::platform::takeText(failureBody);
   if (!result.error.empty()) result.body.clear();

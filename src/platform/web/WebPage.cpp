@@ -10,6 +10,8 @@
 
 #include "platform/core/Text.h"
 #include "platform/web/CanvasRenderer.h"
+#include "platform/web/PageTextInput.h"
+#include "platform/web/TouchAim.h"
 #include "platform/web/WebAudioSink.h"
 
 namespace rummy::platform {
@@ -17,6 +19,8 @@ namespace rummy::platform {
 namespace {
 
 constexpr double MAX_IDLE_WAIT = 0.25;
+// Half a fingertip, in CSS pixels: how far a touch that hits nothing looks for a target (TouchAim.h).
+constexpr double FINGER_REACH = 16;
 
 // The browser's back button: one history entry of our own is kept on top, and leaving it is the back
 // key (the entry is put back, so the page itself is never left by it).
@@ -43,6 +47,8 @@ WebPage::WebPage(Engine& engine, WebPageOptions options) : mEngine(engine), mOpt
   mEngine.setRenderer(mRenderer.get());
   mAudio = std::make_unique<WebAudioSink>();
   if (mAudio->isAvailable()) mEngine.audio().setSink(mAudio.get());
+  mTextInput = std::make_unique<PageTextInput>(
+      mEngine, [this] { wake(); }, [this](Vec2 pixel) { return screenToCss(pixel); });
 
   const char* canvas = mOptions.canvas.c_str();
   emscripten_set_touchstart_callback(canvas, this, true, onTouch);
@@ -86,8 +92,21 @@ void WebPage::updateScreenSize() {
   const int pixelsWide = std::max(1, static_cast<int>(std::lround(mCssWidth * ratio)));
   const int pixelsHigh = std::max(1, static_cast<int>(std::lround(mCssHeight * ratio)));
   emscripten_set_canvas_element_size(mOptions.canvas.c_str(), pixelsWide, pixelsHigh);
+  mRenderer->invalidate();
   mEngine.canvas().setScreenSize({static_cast<float>(pixelsWide), static_cast<float>(pixelsHigh)});
   mEngine.requestRedraw();
+}
+
+float WebPage::cssToCanvasUnits(double cssPixels) const {
+  const double pixelsPerUnit = mEngine.canvas().scale();
+  if (pixelsPerUnit <= 0) return 0;
+  return static_cast<float>(cssPixels * mEngine.canvas().screenSize().x / mCssWidth / pixelsPerUnit);
+}
+
+Vec2 WebPage::screenToCss(Vec2 pixel) const {
+  const Vec2 screen = mEngine.canvas().screenSize();
+  return {static_cast<float>(pixel.x * mCssWidth / std::max(screen.x, 1.0f)),
+          static_cast<float>(pixel.y * mCssHeight / std::max(screen.y, 1.0f))};
 }
 
 Vec2 WebPage::toCanvas(double cssX, double cssY) const {
@@ -102,13 +121,19 @@ EM_BOOL WebPage::onTouch(int type, const EmscriptenTouchEvent* event, void* self
   for (int i = 0; i < event->numTouches; ++i) {
     const EmscriptenTouchPoint& touch = event->touches[i];
     if (!touch.isChanged) continue;
-    Vec2 p = page.toCanvas(touch.targetX, touch.targetY);
+    const Vec2 finger = page.toCanvas(touch.targetX, touch.targetY);
     if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
-      if (page.mTouch.down(touch.identifier)) input.pointerDown(p);
+      if (!page.mTouch.down(touch.identifier)) continue;
+      // The whole gesture keeps the aim's offset, so a drag does not jump.
+      const Vec2 aimed = TouchAim::aim(input, finger, page.cssToCanvasUnits(FINGER_REACH));
+      page.mTouchOffset = aimed - finger;
+      input.pointerDown(aimed);
     } else if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
-      if (page.mTouch.moves(touch.identifier)) input.pointerMove(p);
+      if (page.mTouch.moves(touch.identifier)) input.pointerMove(finger + page.mTouchOffset);
     } else if (page.mTouch.up(touch.identifier)) {
+      const Vec2 p = finger + page.mTouchOffset;
       input.pointerUp(p);
+      if (type == EMSCRIPTEN_EVENT_TOUCHEND) page.mTextInput->tapEnded(p);
     }
   }
   page.wake();
@@ -131,6 +156,7 @@ EM_BOOL WebPage::onMouse(int type, const EmscriptenMouseEvent* event, void* self
   } else if (event->button == 0) {
     page.mMouseDown = false;
     input.pointerUp(p);
+    page.mTextInput->tapEnded(p);
   }
   page.wake();
   return EM_TRUE;
@@ -201,7 +227,9 @@ void WebPage::frame(double nowMs) {
   mLastFrameMs = nowMs;
   const std::uint64_t drawn = mEngine.framesDrawn();
   const double began = emscripten_get_now();
+  mTextInput->flush();
   mEngine.step(std::clamp(dt, 0.0, mOptions.maxFrameTime) * mOptions.timeScale);
+  mTextInput->follow();
   web_frame_done(emscripten_get_now() - began, mEngine.framesDrawn() != drawn);
   schedule();
 }

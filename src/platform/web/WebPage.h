@@ -1,9 +1,10 @@
 #pragma once
 // The browser backend's page: the engine's frame loop on requestAnimationFrame (a timer while nothing
 // moves, so an idle table costs nothing), the canvas kept at the device's pixel ratio, touch and mouse as
-// the one pointer (the first finger drives it; multi-touch off), Escape and the browser's back button as
-// the back key, and the page hidden (a phone locked, another tab) as the application going to the
-// background. Built on emscripten's html5.h; the drawing and the sound are CanvasRenderer and WebAudioSink.
+// the one pointer (the first finger drives it, aimed at the nearest target a fingertip reaches: TouchAim;
+// multi-touch off), Escape and the browser's back button as the back key, and the page hidden (a phone
+// locked, another tab) as the application going to the background; typing goes through PageTextInput.
+// Built on emscripten's html5.h; the drawing and the sound are CanvasRenderer and WebAudioSink.
 //
 //   auto* engine = new Engine;                // both live as long as the page: main() returns at once
 //   auto* page = new WebPage(*engine);
@@ -22,6 +23,7 @@
 namespace rummy::platform {
 
 class CanvasRenderer;
+class PageTextInput;
 class WebAudioSink;
 
 struct WebPageOptions {
@@ -64,12 +66,16 @@ class WebPage {
   void wake();
   void updateScreenSize();
   Vec2 toCanvas(double cssX, double cssY) const;
+  Vec2 screenToCss(Vec2 pixel) const;
+  float cssToCanvasUnits(double cssPixels) const;
 
   Engine& mEngine;
   WebPageOptions mOptions;
   std::unique_ptr<CanvasRenderer> mRenderer;
   std::unique_ptr<WebAudioSink> mAudio;
+  std::unique_ptr<PageTextInput> mTextInput;
   PrimaryTouch mTouch;
+  Vec2 mTouchOffset{};   // from the finger to where its touch was aimed (TouchAim)
   Subscription mPosted;  // answers from the network come without input: they wake the page too
   bool mMouseDown = false;
   bool mHidden = false;

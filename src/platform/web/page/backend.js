@@ -56,6 +56,7 @@ var RummyWeb = (function () {
     this.makeCanvas = makeCanvas;
     this.textures = new Map();  // id -> { version, canvas }
     this.tints = new Map();     // tintKey -> { canvas }
+    this.painted = 0;           // the share of the canvas the last frame painted
   }
 
   // Keeps an RGBA8 picture (straight alpha, rows top to bottom) for later draws.
@@ -95,25 +96,40 @@ var RummyWeb = (function () {
   };
 
   // Draws one frame: `commands` is a Float64Array of `count` commands, kept between the rows `top` and
-  // `bottom` when they are given (the rest stays the clear colour).
-  CanvasPainter.prototype.draw = function (width, height, clear, commands, count, top, bottom) {
+  // `bottom` when they are given (the rest stays the clear colour). With `damage` (x, y, width, height of
+  // each rectangle) only those rectangles are painted again, and `commands` holds the ones that touch them;
+  // the rest of the canvas keeps the last frame. `painted` is the share of the canvas painted.
+  CanvasPainter.prototype.draw = function (width, height, clear, commands, count, top, bottom, damage) {
     var ctx = this.ctx;
+    var partial = !!damage && damage.length >= 4 && this.canvas.width === width && this.canvas.height === height;
     if (this.canvas.width !== width) this.canvas.width = width;
     if (this.canvas.height !== height) this.canvas.height = height;
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.globalAlpha = 1;
+    ctx.save();
     ctx.fillStyle = cssColor(clear[0], clear[1], clear[2]);
-    ctx.fillRect(0, 0, width, height);
+    if (partial) {
+      var painted = 0;
+      ctx.beginPath();
+      for (var k = 0; k + 3 < damage.length; k += 4) {
+        ctx.rect(damage[k], damage[k + 1], damage[k + 2], damage[k + 3]);
+        painted += damage[k + 2] * damage[k + 3];
+      }
+      ctx.clip();
+      for (var j = 0; j + 3 < damage.length; j += 4) ctx.fillRect(damage[j], damage[j + 1], damage[j + 2], damage[j + 3]);
+      this.painted = Math.min(1, painted / Math.max(1, width * height));
+    } else {
+      ctx.fillRect(0, 0, width, height);
+      this.painted = 1;
+    }
     ctx.imageSmoothingEnabled = true;
-    var clipped = top !== undefined && (top > 0 || bottom < height);
-    if (clipped) {
-      ctx.save();
+    if (top !== undefined && (top > 0 || bottom < height)) {
       ctx.beginPath();
       ctx.rect(0, Math.max(0, top), width, Math.min(height, bottom) - Math.max(0, top));
       ctx.clip();
     }
     for (var i = 0; i < count; ++i) this.drawCommand(commands, i * COMMAND_FIELDS);
-    if (clipped) ctx.restore();
+    ctx.restore();
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.globalAlpha = 1;
   };
@@ -343,11 +359,13 @@ var RummyWeb = (function () {
 
   // ---- HTTP -------------------------------------------------------------------------------------------
 
-  // Calls `done(status, body, error)` once: error '' on a 2xx answer within the limits.
   // One request through `fetchFn` (the page's fetch). `headers` is a list of [name, value] pairs sent
   // besides the form's type; the browser drops an Authorization header on a redirect to another origin.
-  // `done(status, body, error, failureBody)` runs once: a non-2xx answer is an error that keeps its body
-  // apart (an API's error JSON).
+  // `done(status, body, error, failureBody)` runs once: `body` holds the answer's bytes as they came (a
+  // picture is no text), error '' on a 2xx answer within the limits; a non-2xx answer is an error that
+  // keeps its body apart, as text (an API's error JSON).
+  var NO_BYTES = new Uint8Array(0);
+
   function httpRequest(fetchFn, method, url, form, headers, timeoutMs, maxBytes, done) {
     var controller = typeof AbortController !== 'undefined' ? new AbortController() : null;
     var finished = false;
@@ -359,7 +377,7 @@ var RummyWeb = (function () {
     };
     var timer = setTimeout(function () {
       if (controller) controller.abort();
-      finish(0, '', 'timed out after ' + timeoutMs + ' ms: ' + method + ' ' + url);
+      finish(0, NO_BYTES, 'timed out after ' + timeoutMs + ' ms: ' + method + ' ' + url);
     }, timeoutMs);
     var init = { method: method, signal: controller ? controller.signal : undefined, credentials: 'same-origin' };
     var sent = {};
@@ -378,16 +396,17 @@ var RummyWeb = (function () {
       })
       .then(function (response) {
         status = response.status;
-        return response.text();
+        return response.arrayBuffer();
       })
-      .then(function (text) {
-        if (text.length > maxBytes) return finish(status, '', 'answer over ' + maxBytes + ' bytes from ' + url);
+      .then(function (buffer) {
+        var bytes = new Uint8Array(buffer);
+        if (bytes.length > maxBytes) return finish(status, NO_BYTES, 'answer over ' + maxBytes + ' bytes from ' + url);
         if (status < 200 || status > 299)
-          return finish(status, '', 'HTTP ' + status + ' from ' + method + ' ' + url, text);
-        finish(status, text, '');
+          return finish(status, NO_BYTES, 'HTTP ' + status + ' from ' + method + ' ' + url, new TextDecoder().decode(bytes));
+        finish(status, bytes, '');
       })
       .catch(function (e) {
-        finish(status, '', 'cannot reach ' + url + ': ' + (e && e.message ? e.message : String(e)));
+        finish(status, NO_BYTES, 'cannot reach ' + url + ': ' + (e && e.message ? e.message : String(e)));
       });
   }
 
@@ -512,6 +531,110 @@ var RummyWeb = (function () {
     if (socket) socket.abort();
   }
 
+  // ---- text entry --------------------------------------------------------------------------------------
+
+  // The edit that turns `before` into `after`: code points erased from the end, then the text added (a
+  // phone keyboard rewrites the word it composes, autocorrect a whole word).
+  function textEdit(before, after) {
+    var a = Array.from(before), b = Array.from(after);
+    var same = 0;
+    while (same < a.length && same < b.length && a[same] === b[same]) ++same;
+    return { erase: a.length - same, text: b.slice(same).join('') };
+  }
+
+  // An invisible input element over the engine's focused text field (PageTextInput.cpp): a phone opens its
+  // keyboard only for a focused element, and the browser's typing (composition, autocorrect, paste,
+  // a hardware keyboard) comes through it. The engine draws the field; what the element holds follows the
+  // field's value. handlers.edit(erase, text), handlers.enter().
+  function TextEntry(element, handlers) {
+    this.element = element;
+    this.handlers = handlers;
+    this.shown = '';
+    this.place = '';
+    var self = this;
+    element.addEventListener('input', function () {
+      self.changed();
+    });
+    element.addEventListener('keydown', function (event) {
+      if (event.key !== 'Enter' || event.isComposing) return;
+      event.preventDefault();
+      self.handlers.enter();
+    });
+  }
+
+  TextEntry.prototype.changed = function () {
+    var edit = textEdit(this.shown, this.element.value);
+    this.shown = this.element.value;
+    if (edit.erase > 0 || edit.text !== '') this.handlers.edit(edit.erase, edit.text);
+  };
+
+  // The field's value (what the engine kept of the typing: its length and characters are the field's
+  // to limit), whether it takes digits only, and its rectangle in CSS pixels.
+  TextEntry.prototype.follow = function (value, digits, left, top, width, height) {
+    var e = this.element;
+    if (e.value !== value) e.value = value;
+    this.shown = value;
+    var mode = digits ? 'numeric' : 'text';
+    if (e.inputMode !== mode) {
+      e.inputMode = mode;
+      if (digits) e.setAttribute('pattern', '[0-9]*');
+      else e.removeAttribute('pattern');
+      e.setAttribute('autocapitalize', digits ? 'off' : 'words');
+    }
+    var place = left + ',' + top + ',' + width + ',' + height;
+    if (place !== this.place) {
+      this.place = place;
+      e.style.left = left + 'px';
+      e.style.top = top + 'px';
+      e.style.width = width + 'px';
+      e.style.height = height + 'px';
+    }
+  };
+
+  // `again`: a tap on the field, which also brings back a keyboard the user put away (only a new focus
+  // opens it).
+  TextEntry.prototype.focus = function (again) {
+    var focused = this.element.ownerDocument && this.element.ownerDocument.activeElement === this.element;
+    if (focused && !again) return;
+    if (focused) this.element.blur();
+    this.element.focus();
+    var end = this.element.value.length;
+    if (this.element.setSelectionRange) this.element.setSelectionRange(end, end);
+  };
+
+  TextEntry.prototype.release = function () {
+    this.element.blur();
+  };
+
+  var pageEntry = null;
+
+  // The page's one entry: its element, made at the first use, never takes a pointer (the canvas gets
+  // every touch) and its 16 px text keeps a phone from zooming in on focus.
+  function textEntry() {
+    if (pageEntry) return pageEntry;
+    var element = document.createElement('input');
+    element.type = 'text';
+    element.id = 'text-entry';
+    element.setAttribute('autocomplete', 'off');
+    element.setAttribute('autocorrect', 'off');
+    element.setAttribute('spellcheck', 'false');
+    element.setAttribute('enterkeyhint', 'done');
+    element.setAttribute('aria-label', 'Text field');
+    element.style.cssText = 'position:fixed;left:0;top:0;width:1px;height:1px;margin:0;padding:0;border:0;' +
+                            'opacity:0;font-size:16px;pointer-events:none;background:transparent;color:transparent;' +
+                            'caret-color:transparent;outline:none';
+    document.body.appendChild(element);
+    pageEntry = new TextEntry(element, {
+      edit: function (erase, text) {
+        Module._rummy_web_text_edit(erase, toWasmString(text));
+      },
+      enter: function () {
+        Module._rummy_web_text_enter();
+      },
+    });
+    return pageEntry;
+  }
+
   // ---- wasm --------------------------------------------------------------------------------------------
 
   // Copies a string into malloc'ed memory of the module (the C++ side takes it over and frees it).
@@ -522,21 +645,32 @@ var RummyWeb = (function () {
     return pointer;
   }
 
+  // Copies bytes into malloc'ed memory of the module (the C++ side takes it over and frees it).
+  function toWasmBytes(bytes) {
+    var pointer = _malloc(Math.max(1, bytes.length));
+    HEAPU8.set(bytes, pointer);
+    return pointer;
+  }
+
   // ---- figures and inspection -------------------------------------------------------------------------
 
-  // Frame costs (the engine's step with its drawing) and when the first frame was drawn.
+  // Frame costs (the engine's step with its drawing), the share of the canvas each painted, and when the
+  // first frame was drawn.
   var stats = {
     frames: 0,
     drawn: 0,
     firstDrawAt: null,  // ms since navigation
     recent: [],         // the last RECENT frames that drew, in ms
+    painted: [],        // and the share of the canvas each painted
     frameDone: function (ms, drew) {
       ++this.frames;
       if (!drew) return;
       ++this.drawn;
       if (this.firstDrawAt === null) this.firstDrawAt = performance.now();
       this.recent.push(ms);
+      this.painted.push(RummyWeb.painter ? RummyWeb.painter.painted : 1);
       if (this.recent.length > 600) this.recent.shift();
+      if (this.painted.length > 600) this.painted.shift();
     },
   };
 
@@ -570,6 +704,10 @@ var RummyWeb = (function () {
     roomSocket: roomSocket,
     forgetRoomSocket: forgetRoomSocket,
     toWasmString: toWasmString,
+    toWasmBytes: toWasmBytes,
+    textEdit: textEdit,
+    TextEntry: TextEntry,
+    textEntry: textEntry,
     cssColor: cssColor,
     tintKey: tintKey,
     sectorAngles: sectorAngles,
