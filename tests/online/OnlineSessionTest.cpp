@@ -135,7 +135,8 @@ TEST_F(OnlineSessionTest, TwoUsersAtAFourSeatTableStartAfterTheWaitWithComputerS
     EXPECT_TRUE(joiner.session->seat(id)->mIsAI);
   }
   EXPECT_EQ(master.table.indices, joiner.table.indices);
-  EXPECT_FALSE(master.session->client().room()->isOpen);
+  // Closed for the table: the service's answer may come after the deal has reached both.
+  EXPECT_TRUE(pumpUntil([&] { return !master.session->client().room()->isOpen; }));
   // The deal acknowledged by both, the master's seat plays first on both.
   ASSERT_TRUE(pumpUntil([&] { return master.table.saw("first 1") && joiner.table.saw("first 1"); }));
 }
@@ -261,7 +262,7 @@ TEST_F(OnlineSessionTest, APrivateTableIsCreatedUnderAFiveDigitCodeAndJoinedByIt
 
   // Closed for the table; at the results the master (only) opens and lists it again for the rematch.
   ASSERT_TRUE(creator.session->client().room());
-  EXPECT_FALSE(creator.session->client().room()->isOpen);
+  EXPECT_TRUE(pumpUntil([&] { return !creator.session->client().room()->isOpen; }));
   joiner.session->reopenRoom();
   creator.session->reopenRoom();
   EXPECT_TRUE(pumpUntil([&] {
@@ -282,10 +283,13 @@ TEST_F(OnlineSessionTest, APrivateWaitIsLoweredToNinetyByTheFirstJoinerAndThenGi
   Peer& creator = addPeer(Constants::PRIVATE_TABLE, 3);
   creator.session->initPhoton();
   ASSERT_TRUE(pumpUntil([&] { return connected(creator); }));
-  advance(30);
+  // Nothing comes over the network while the creator waits: its seconds pass without a pause for it.
+  for (int k = 0; k < 30; ++k)
+    for (auto& peer : mPeers) peer->engine.step(1.0);
   joinByCode(creator, 3);
   ASSERT_TRUE(pumpUntil([&] { return creator.session->TIME_OUT == 90; }));
-  advance(59);
+  for (int k = 0; k < 59; ++k)
+    for (auto& peer : mPeers) peer->engine.step(1.0);
   EXPECT_FALSE(creator.table.saw("nobodyCame"));
   advance(1);
   ASSERT_TRUE(pumpUntil([&] { return creator.table.saw("nobodyCame") && !creator.session->isConnected(); }));
@@ -298,10 +302,14 @@ TEST_F(OnlineSessionTest, AJoinerAfterTheLoweredLimitLeavesItBehindAndOnlyAFullT
   Peer& creator = addPeer(Constants::PRIVATE_TABLE, 3);
   creator.session->initPhoton();
   ASSERT_TRUE(pumpUntil([&] { return connected(creator); }));
-  advance(95);
+  // Nothing comes over the network while the creator waits: its seconds pass without a pause for it.
+  for (int k = 0; k < 95; ++k)
+    for (auto& peer : mPeers) peer->engine.step(1.0);
   Peer& late = joinByCode(creator, 3);
   ASSERT_TRUE(pumpUntil([&] { return creator.session->TIME_OUT == 90 && connected(late); }));
-  advance(40);  // past 120: the count passed 90 before the limit came down, so it never equals it
+  // Past 120: the count passed 90 before the limit came down, so it never equals it.
+  for (int k = 0; k < 40; ++k)
+    for (auto& peer : mPeers) peer->engine.step(1.0);
   EXPECT_TRUE(creator.table.calls.size() == 1) << creator.table.calls.back();
   Peer& third = joinByCode(creator, 3);
   ASSERT_TRUE(pumpUntil(

@@ -39,25 +39,23 @@ class MultiNodeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(mRedis.error().empty()) << mRedis.error();
-    for (int i = 0; i < 3; ++i) startNode();
+    std::vector<std::pair<std::vector<std::string>, std::filesystem::path>> launches;
+    for (const std::string name : {"node0", "node1", "node2"})
+      launches.push_back(
+          {{"--redis", mRedis.url(), "--node-ttl", "1", "--ticket-seconds", "5", "--redis-timeout-ms", "300",
+            "--threads", "2", "--data", (mFolder.path() / name).string()},
+           mFolder.path() / (name + ".log")});
+    mNodes = ServerProcess::startTogether(RUMMY_SERVER_PATH, launches);
+    for (const auto& node : mNodes) ASSERT_TRUE(node->error().empty()) << node->error();
+    std::this_thread::sleep_for(100ms);  // their first heartbeats
   }
 
   void TearDown() override {
+    // Side by side: a node still closing sessions does not hold up the others' shutdown.
+    for (const auto& node : mNodes) node->requestStop();
+    for (const auto& node : mNodes) node->stop();
     if (!HasFailure()) return;
     for (std::size_t i = 0; i < mNodes.size(); ++i) std::cerr << "node" << i << ":\n" << mNodes[i]->log();
-  }
-
-  void startNode() {
-    const std::string name = "node" + std::to_string(mNodes.size());
-    auto node = std::make_unique<ServerProcess>(
-        RUMMY_SERVER_PATH,
-        std::vector<std::string>{"--redis", mRedis.url(), "--node-ttl", "1", "--ticket-seconds", "5",
-                                 "--redis-timeout-ms", "300", "--threads", "2", "--data",
-                                 (mFolder.path() / name).string()},
-        mFolder.path() / (name + ".log"));
-    ASSERT_TRUE(node->error().empty()) << node->error();
-    mNodes.push_back(std::move(node));
-    std::this_thread::sleep_for(100ms);  // its first heartbeat
   }
 
   std::unique_ptr<RoomTestClient> user(int node, const std::string& nickname) {

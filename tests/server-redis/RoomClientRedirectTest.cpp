@@ -23,17 +23,7 @@ using namespace std::chrono_literals;
 
 class RoomClientRedirectTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(mRedis.error().empty()) << mRedis.error();
-    for (const char* name : {"a", "b"}) {
-      mNodes.push_back(std::make_unique<rummy::testing::ServerProcess>(
-          RUMMY_SERVER_PATH,
-          std::vector<std::string>{"--redis", mRedis.url(), "--data", (mFolder.path() / name).string()},
-          mFolder.path() / (std::string(name) + ".log")));
-      ASSERT_TRUE(mNodes.back()->error().empty()) << mNodes.back()->error();
-    }
-    std::this_thread::sleep_for(100ms);
-  }
+  void SetUp() override { ASSERT_TRUE(mRedis.error().empty()) << mRedis.error(); }
 
   bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s) {
     for (auto deadline = std::chrono::steady_clock::now() + limit; !done();) {
@@ -50,12 +40,17 @@ class RoomClientRedirectTest : public ::testing::Test {
     RoomClient client;
   };
 
-  rummy::testing::ServerProcess& startNode(const std::string& name, std::vector<std::string> arguments) {
-    arguments.insert(arguments.end(), {"--redis", mRedis.url(), "--data", (mFolder.path() / name).string()});
-    mNodes.push_back(std::make_unique<rummy::testing::ServerProcess>(RUMMY_SERVER_PATH, arguments,
-                                                                     mFolder.path() / (name + ".log")));
-    EXPECT_TRUE(mNodes.back()->error().empty()) << mNodes.back()->error();
-    return *mNodes.back();
+  // Starts the nodes side by side, each NAME with its own ARGUMENTS, and waits for their first heartbeats.
+  void startNodes(const std::vector<std::pair<std::string, std::vector<std::string>>>& nodes) {
+    std::vector<std::pair<std::vector<std::string>, std::filesystem::path>> launches;
+    for (auto [name, arguments] : nodes) {
+      arguments.insert(arguments.end(),
+                       {"--redis", mRedis.url(), "--data", (mFolder.path() / name).string()});
+      launches.push_back({arguments, mFolder.path() / (name + ".log")});
+    }
+    mNodes = rummy::testing::ServerProcess::startTogether(RUMMY_SERVER_PATH, launches);
+    for (const auto& node : mNodes) ASSERT_TRUE(node->error().empty()) << node->error();
+    std::this_thread::sleep_for(100ms);
   }
 
   Peer& connect(int node, const std::string& nickname) {
@@ -74,6 +69,7 @@ class RoomClientRedirectTest : public ::testing::Test {
 };
 
 TEST_F(RoomClientRedirectTest, AJoinThroughAnotherNodeLooksLikeAnyJoinToTheGame) {
+  ASSERT_NO_FATAL_FAILURE(startNodes({{"a", {}}, {"b", {}}}));
   Peer& host = connect(0, "host");
   RoomOptions options;
   options.maxUsers = 4;
@@ -116,10 +112,9 @@ TEST_F(RoomClientRedirectTest, ARoomsNodeThatCannotBeReachedIsTriedAFewTimesThen
   drop();
   const std::string unreachable =
       "ws://127.0.0.1:" + std::to_string(dropper.local_endpoint().port()) + "/rooms";
-  startNode("home", {"--node-url", unreachable, "--node-ttl", "1"});
-  startNode("lobby", {"--ticket-seconds", "2"});
-  std::this_thread::sleep_for(100ms);
-  const int home = 2, lobby = 3;
+  ASSERT_NO_FATAL_FAILURE(startNodes(
+      {{"home", {"--node-url", unreachable, "--node-ttl", "1"}}, {"lobby", {"--ticket-seconds", "2"}}}));
+  const int home = 0, lobby = 1;
 
   Peer& host = connect(home, "host");
   RoomOptions options;

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 namespace rummy::testing {
 namespace {
@@ -100,6 +101,27 @@ int endProcess(pid_t pid, int signal, std::chrono::milliseconds grace) {
   if (auto status = waitForExit(pid, Clock::now() + grace)) return *status;
   ::kill(pid, SIGKILL);
   return waitForExit(pid, Clock::now() + REAP_LIMIT).value_or(-1);
+}
+
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, std::filesystem::path logPath,
+                           const std::vector<std::string>& environment)
+    : mLogPath(std::move(logPath)) {
+  mPid = spawnProcess(argv, mLogPath, environment, mError);
+  if (mPid < 0) mStatus = -1;
+}
+
+ChildProcess::~ChildProcess() {
+  kill();
+}
+
+std::optional<int> ChildProcess::waitFor(std::chrono::milliseconds limit) {
+  if (!mStatus) mStatus = waitForExit(mPid, Clock::now() + limit);
+  return mStatus;
+}
+
+int ChildProcess::kill() {
+  if (!mStatus) mStatus = endProcess(mPid, SIGKILL, REAP_LIMIT);
+  return *mStatus;
 }
 
 }  // namespace rummy::testing

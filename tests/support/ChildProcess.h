@@ -1,5 +1,6 @@
 #pragma once
-// Starting and ending child processes for tests: what ServerProcess, PostgresProcess and RedisProcess share.
+// Starting and ending child processes for tests: what ServerProcess, PostgresProcess and RedisProcess share,
+// and a child that a test starts, waits for or kills at a moment of its choosing.
 
 #include <sys/types.h>
 
@@ -24,5 +25,31 @@ std::optional<int> waitForExit(pid_t pid, std::chrono::steady_clock::time_point 
 int endProcess(pid_t pid, int signal, std::chrono::milliseconds grace);
 
 std::string readFile(const std::filesystem::path& path);
+
+// A child process that is killed and reaped when dropped, if it still runs: a test that fails midway leaves
+// none behind.
+class ChildProcess {
+ public:
+  ChildProcess(const std::vector<std::string>& argv, std::filesystem::path logPath,
+               const std::vector<std::string>& environment = {});
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  // Empty once the child runs.
+  const std::string& error() const { return mError; }
+  // The exit status (128 + signal when killed) once the child has ended, or nothing when `limit` passes.
+  std::optional<int> waitFor(std::chrono::milliseconds limit);
+  // SIGKILL, as a crash or a pulled plug would; returns the exit status.
+  int kill();
+  // What the child wrote so far.
+  std::string log() const { return readFile(mLogPath); }
+
+ private:
+  std::filesystem::path mLogPath;
+  pid_t mPid = -1;
+  std::optional<int> mStatus;
+  std::string mError;
+};
 
 }  // namespace rummy::testing

@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,9 +35,20 @@ class ServerProcess {
   pid_t pid() const { return mPid; }
   // What the server wrote so far.
   std::string log() const;
+  // A sample of its /metrics page (the "NAME VALUE" line), or nothing when the page or the line is missing.
+  std::optional<double> metric(const std::string& name) const;
+
+  // Servers started side by side, as by the constructor one by one: the start of each (its pictures are
+  // painted before it listens) overlaps the others'. Each of `launches` is the arguments and the log path.
+  // All are spawned by the calling thread: a child dies with the thread that made it.
+  static std::vector<std::unique_ptr<ServerProcess>> startTogether(
+      const std::string& binary,
+      const std::vector<std::pair<std::vector<std::string>, std::filesystem::path>>& launches);
 
   // SIGKILL: no shutdown code runs, as in a crash or power cut of the process.
   void kill();
+  // SIGTERM without waiting: servers told together and then stopped shut down side by side.
+  void requestStop() const;
   // SIGTERM, then SIGKILL after `grace`; returns the exit status (128 + signal when killed).
   int stop(std::chrono::milliseconds grace = std::chrono::seconds(10));
 
@@ -54,6 +67,9 @@ class ServerProcess {
                                                       std::chrono::milliseconds limit, bool listen);
 
  private:
+  // Spawns the server; waits for its port when `wait`.
+  ServerProcess(const std::string& binary, const std::vector<std::string>& arguments,
+                std::filesystem::path logPath, const std::vector<std::string>& environment, bool wait);
   void waitForPort();
   int finish(int signal, std::chrono::milliseconds grace);
 
