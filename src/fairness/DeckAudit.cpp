@@ -36,9 +36,9 @@ class Replay {
         [this](const auto& s) {
           using S = std::decay_t<decltype(s)>;
           if constexpr (std::is_same_v<S, round::Event>)
-            std::visit([this](const auto& e) { event(e); }, s);
+            std::visit([this](const auto& e) { this->event(e); }, s);
           else
-            hidden(s);
+            this->hidden(s);
         },
         seen);
     return mProblem.empty();
