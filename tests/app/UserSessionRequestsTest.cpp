@@ -1,10 +1,17 @@
 // What knowing the user costs: against a stand-in of the game server that counts what it is asked, a
 // local login from the title screen makes two requests (the login, the server profile) and the table
-// that starts after it none; the title and the table show the server's balance.
+// that starts after it none; a login kept from an earlier run makes two as well (the provider's "/me",
+// the profile). The title and the table show the server's balance, all 64 bits of it; while the server
+// cannot tell it, none is made up, and the table that starts asks again and plays the one that comes.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "login/SocialLogin.h"
+#include "login/UserSession.h"
 #include "platform-services/LocalHttpServer.h"
 #include "platform-services/TempFolder.h"
 #include "platform/core/Engine.h"
@@ -65,17 +72,20 @@ class UserSessionRequestsTest : public ::testing::Test {
   }
   std::string text(const char* path) { return engine.find(path)->getComponent<platform::Text>()->text; }
   void tap(const char* path) { run->tap(engine.find(path)->position().xy()); }
+  void logInAsAda() {
+    tap("Canvas/LoginButton");
+    run->runFor(0.4);
+    engine.input().typeText("Ada");
+    run->stepFrames(1);
+    tap("Canvas/LoginDialog/ok");
+  }
 };
 
 TEST_F(UserSessionRequestsTest, ALocalLoginCostsTwoRequestsAndTheTableNone) {
   engine.scenes().loadScene(TitleScene::NAME);
   run->runFor(0.5);
   EXPECT_EQ(userRequests(), 0) << "a guest asks nothing";
-  tap("Canvas/LoginButton");
-  run->runFor(0.4);
-  engine.input().typeText("Ada");
-  run->stepFrames(1);
-  tap("Canvas/LoginDialog/ok");
+  logInAsAda();
   ASSERT_TRUE(runFramesUntil(engine, [&] { return text("Canvas/Balance/coinText") == "$20000"; }));
   run->runFor(1.0);
   EXPECT_EQ(userRequests(), 2);
@@ -89,6 +99,50 @@ TEST_F(UserSessionRequestsTest, ALocalLoginCostsTwoRequestsAndTheTableNone) {
   EXPECT_EQ(game->localPlayer()->mChips, 20000) << "the table plays the server's balance";
   EXPECT_EQ(game->localPlayer()->mFacebookID, "77");
   EXPECT_EQ(userRequests(), 2) << "the table asks nothing about the user";
+}
+
+TEST_F(UserSessionRequestsTest, AKeptLoginCostsTwoRequestsAtTheNextStart) {
+  server.route("/api/rummy_server.php",
+               ok(R"({"Profiles":{"player":[{"name":"Ada","avatarUrl":"","score":5000000000,"id":"77"}]}})"));
+  const auto kept = login::SocialLogin::mRunSettings.tokenFile;
+  std::ofstream(kept) << nlohmann::json{
+      {"provider", "local"},
+      {"server", login::originOf(Constants::SERVER_URL)},
+      {"graph", login::DEFAULT_GRAPH_URL},
+      {"id", "77"},
+      {"token", "t0k3n"}}.dump();
+  ASSERT_EQ(::chmod(kept.c_str(), 0600), 0);
+  engine.scenes().loadScene(TitleScene::NAME);
+  ASSERT_TRUE(runFramesUntil(engine, [&] { return text("Canvas/Balance/coinText") == "$5000000000"; }));
+  run->runFor(1.0);
+  EXPECT_EQ(userRequests(), 2);
+  EXPECT_EQ(text("Canvas/LoginButton/label"), "LOGOUT");
+  EXPECT_EQ(text("Canvas/LocalPlayerProfile/namebg/name"), "Ada");
+  EXPECT_EQ(server.requests().front().header("Authorization"), "Bearer t0k3n");
+}
+
+TEST_F(UserSessionRequestsTest, WhileTheServerCannotTellTheBalanceTheTablePlaysNoneOfIts) {
+  server.route("/api/rummy_server.php", {503, "busy", {}, false, false});
+  engine.scenes().loadScene(TitleScene::NAME);
+  run->runFor(0.5);
+  logInAsAda();
+  const login::UserSession& user = *login::UserSession::myInstance;
+  ASSERT_TRUE(runFramesUntil(engine, [&] { return user.profile() == login::UserSession::Profile::Failed; }));
+  EXPECT_EQ(login::UserSession::playing(), nullptr);
+  EXPECT_EQ(text("Canvas/Balance/coinText"), "$5000") << "the device's balance, not a made-up one";
+  EXPECT_EQ(userRequests(), 2);
+
+  // The server is back when the table starts: the table asks once more and plays what came.
+  server.route("/api/rummy_server.php",
+               ok(R"({"Profiles":{"player":[{"name":"Ada","avatarUrl":"","score":20000,"id":"77"}]}})"));
+  engine.scenes().loadScene(std::string(table::GameScene::NAME), SceneValues{});
+  ASSERT_TRUE(runFramesUntil(engine, [&] {
+    table::GameManager* game = table::GameManager::mInstance;
+    return game && game->localPlayer() && game->localPlayer()->mChips == 20000;
+  }));
+  EXPECT_EQ(table::GameManager::mInstance->mRoundStartChips, 20000);
+  EXPECT_EQ(table::GameManager::mInstance->localPlayer()->mFacebookID, "77");
+  EXPECT_EQ(userRequests(), 3);
 }
 
 }  // namespace
