@@ -1,7 +1,5 @@
 #include "profile/TitleSceneScript.h"
 
-#include <nlohmann/json.hpp>
-
 #include "ads/AdHelper.h"
 #include "login/UserSession.h"
 #include "platform/core/Ease.h"
@@ -317,6 +315,9 @@ void TitleSceneScript::onProfilePictureSelected(int index) {
   platform::Sprite picture = stockPicture(index);
   if (!picture.valid()) return;
   mProfileIndex = index;
+  // A logged-in user's pick is its picture on this device too, as a guest's is.
+  if (UserSession* user = UserSession::myInstance.get(); user && user->loggedIn())
+    user->setPicture(user->userId(), picture);
   setPicture(mProfilePic.get(), localPicture());
   if (mProfilePicker) mProfilePicker->selectPic(index);
   saveProfilePic();
