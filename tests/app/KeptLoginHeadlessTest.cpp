@@ -8,7 +8,8 @@
 
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <regex>
+#include <optional>
+#include <sstream>
 
 #include "platform-services/TempFolder.h"
 #include "platform/store/SettingsStore.h"
@@ -25,24 +26,33 @@ using rummy::testing::ServerProcess;
 
 constexpr std::int64_t SERVER_BALANCE = 20000;
 
+// The text of `line` between `from` and `to` (to its end when `to` is empty), or nothing.
+std::optional<std::string> between(const std::string& line, const std::string& from, const std::string& to) {
+  const auto begin = line.find(from);
+  if (begin == std::string::npos) return std::nullopt;
+  const auto first = begin + from.size();
+  const auto last = to.empty() ? line.size() : line.find(to, first);
+  if (last == std::string::npos) return std::nullopt;
+  return line.substr(first, last - first);
+}
+
 // The local seat's change in the round line "round 1  winner: W  points: A 0, B 12, ...  chips: N": the
 // winner gains the others' points, a loser loses its own.
 std::int64_t expectedChange(const std::string& line) {
-  std::smatch parts;
-  if (!std::regex_search(line, parts, std::regex("winner: (.+)  points: (.+)  chips: "))) {
+  const auto winner = between(line, "winner: ", "  points: ");
+  const auto points = between(line, "  points: ", "  chips: ");
+  if (!winner || !points) {
     ADD_FAILURE() << "no round line: " << line;
     return 0;
   }
-  const std::string winner = parts[1];
-  const std::string points = parts[2];
   std::int64_t mine = 0, others = 0;
-  const std::regex entry("(?:^|, )([^,]+) (-?\\d+)");
-  for (auto it = std::sregex_iterator(points.begin(), points.end(), entry); it != std::sregex_iterator();
-       ++it) {
-    const std::int64_t value = std::stoll((*it)[2]);
-    ((*it)[1] == "You" ? mine : others) += value;
+  std::istringstream entries(*points);
+  for (std::string entry; std::getline(entries, entry, ',');) {
+    const auto space = entry.rfind(' ');
+    const std::string name = entry.substr(entry.find_first_not_of(' '), space - entry.find_first_not_of(' '));
+    (name == "You" ? mine : others) += std::stoll(entry.substr(space + 1));
   }
-  return winner == "You" ? others : -mine;
+  return *winner == "You" ? others : -mine;
 }
 
 TEST(KeptLoginHeadless, ARoundSettlesFromTheServersBalanceAndUploadsIt) {
@@ -81,10 +91,12 @@ TEST(KeptLoginHeadless, ARoundSettlesFromTheServersBalanceAndUploadsIt) {
                                       folder.path() / "rummy.out", {}, std::chrono::seconds(60), false);
   ASSERT_EQ(code, 0) << output;
 
-  std::smatch round;
-  ASSERT_TRUE(std::regex_search(output, round, std::regex("round 1  [^\\n]*chips: (-?\\d+)"))) << output;
-  const std::int64_t chips = std::stoll(round[1]);
-  EXPECT_EQ(chips - SERVER_BALANCE, expectedChange(round[0])) << round[0];
+  const auto round = between(output, "round 1  ", "\n");
+  ASSERT_TRUE(round) << output;
+  const auto chipsText = between(*round, "  chips: ", "");
+  ASSERT_TRUE(chipsText) << *round;
+  const std::int64_t chips = std::stoll(*chipsText);
+  EXPECT_EQ(chips - SERVER_BALANCE, expectedChange(*round)) << *round;
   EXPECT_NE(chips, SERVER_BALANCE);
 
   // The settlement reached the server under the user's id.
