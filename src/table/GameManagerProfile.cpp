@@ -2,7 +2,6 @@
 // uploads of the local balance, and the interstitial between games.
 
 #include "ads/AdHelper.h"
-#include "login/SocialLogin.h"
 #include "login/UserSession.h"
 #include "online/OnlineSession.h"
 #include "platform/core/Engine.h"
