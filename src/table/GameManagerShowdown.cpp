@@ -148,7 +148,7 @@ void GameManager::handleCurrentPlayerWrongShow(const std::vector<Meld>& melds) {
 }
 
 void GameManager::declareFakePlayerMelds() {
-  if (!runsComputerSeats()) return;
+  if (!tableSession().runsComputerSeats()) return;
   for (const SeatView& seat : mPlayers) {
     const round::SeatState* state = seatState(seat.mID);
     if (seat.mIsAI && state && !state->declared && !state->dropped) declarePlayerCards(seat.mID);
