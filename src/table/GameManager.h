@@ -258,9 +258,9 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   void stopTimer(int playerID);
   void stopAllTimers();
   void showPlayerTurnGlow(SeatView& player, bool state = true);
-  // The local user's turn ran out (the session calls it at the round's deadline): the round plays it, the
-  // table shows the take and the discard.
-  Sequence playYourTurnonTimeOut();
+  // Shows the automatic turn the round made when the local user's turn ran out (`outcome`: its events):
+  // the take, then the discard.
+  Sequence playYourTurnonTimeOut(round::Outcome outcome);
 
   // ---- computer seats (GameManagerComputer.cpp) --------------------------------------------------------
   Sequence playAiTurn(int id);

@@ -78,11 +78,9 @@ void GameManager::showPlayerTurnGlow(SeatView& player, bool state) {
   }
 }
 
-platform::Sequence GameManager::playYourTurnonTimeOut() {
+platform::Sequence GameManager::playYourTurnonTimeOut(round::Outcome outcome) {
   const int localId = localSeatID();
-  if (localId == 0 || !roundAllows(round::TimeOut{localId})) co_return;
-  // The round makes the whole automatic move at once; the table shows the take, then the discard.
-  const round::Outcome outcome = roundSend(round::TimeOut{localId});
+  // The round made the whole automatic move at once; the table shows the take, then the discard.
   std::optional<rummy::Card> discarded;
   bool took = false;
   for (const round::Event& event : outcome.events) {

@@ -1,5 +1,7 @@
 #include "table/TurnTimeOut.h"
 
+#include <algorithm>
+
 #include "platform/core/Engine.h"
 #include "table/GameManager.h"
 
@@ -15,16 +17,20 @@ void TurnTimeOut::schedule(int seat) {
 }
 
 platform::Sequence TurnTimeOut::runOut(GameManager* table, int seat, double deadline) {
-  // A wait ends at its start plus its length. That sum is the deadline to the last bit when start and
-  // deadline lie within a factor of two of each other (the length is then exact), so a first wait brings
-  // them that close: the round, which refuses a time-out even a bit early, takes this one.
-  const platform::Time& time = table->engine().time();
-  if (time.now() < deadline / 2) co_await platform::wait(deadline * 0.75 - time.now());
-  if (time.now() < deadline) co_await platform::wait(deadline - time.now());
+  platform::Time& time = table->engine().time();
+  co_await platform::wait(deadline - time.now());
   // The turn ended before its deadline (a discard, a show, the computer took the seat over).
   const round::Round* model = table->roundModel();
   if (!model || model->turnSeat() != seat || model->turnDeadline() != deadline) co_return;
-  co_await table->playYourTurnonTimeOut();
+  round::Outcome outcome;
+  {
+    // This step is the deadline's, but a frame clock whose sums fall short of it in the last bits runs it
+    // at the frame's time, which the round would take for a moment before the deadline.
+    const platform::Time::Scope atDeadline(time, std::max(time.now(), deadline));
+    if (!table->roundAllows(round::TimeOut{seat})) co_return;
+    outcome = table->roundSend(round::TimeOut{seat});
+  }
+  co_await table->playYourTurnonTimeOut(std::move(outcome));
 }
 
 }  // namespace rummy::table
