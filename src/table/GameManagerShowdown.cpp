@@ -117,16 +117,7 @@ void GameManager::handleLocalPlayerDeclaration(const round::SeatDeclared& declar
     setChips();
     showHint("Oops, Wrong Show. You lose $" + std::to_string(declared.points), 7);
   }
-  const round::Round* model = roundModel();
-  if (playsOnline()) {
-    mSession->declareShow(local->mID, model ? model->seat(local->mID).melds : std::vector<Meld>{},
-                          model ? model->declarations() : 0);
-    announceIfSettled();
-  } else if (model && model->phase() == round::Phase::Settled) {
-    announceResults();
-  } else {
-    declareFakePlayerMelds();
-  }
+  tableSession().declared(local->mID);
 }
 
 void GameManager::handleCurrentPlayerWrongShow(const std::vector<Meld>& melds) {
@@ -162,12 +153,7 @@ void GameManager::declarePlayerCards(int playerId) {
   const round::Outcome outcome = roundSend(round::ComputerSeat::declaration(*model, playerId));
   presentDeclaration(playerId, outcome);
   if (!outcome.accepted()) return;
-  if (playsOnline()) {
-    mSession->declareShow(playerId, model->seat(playerId).melds, model->declarations());
-    announceIfSettled();
-  } else if (model->phase() == round::Phase::Settled) {
-    announceResults();
-  }
+  tableSession().declared(playerId);
 }
 
 bool GameManager::presentDeclaration(int seatID, const round::Outcome& outcome) {

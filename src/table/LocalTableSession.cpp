@@ -20,4 +20,12 @@ void LocalTableSession::discarded(int seat, const Card&) {
   mTable.startRoundSequence(mTable.changeTurn(seat));
 }
 
+void LocalTableSession::declared(int seat) {
+  const round::Round* model = mTable.roundModel();
+  if (model && model->phase() == round::Phase::Settled) return mTable.announceResults();
+  // The computer seats declare once the local user has.
+  const SeatView* declarer = mTable.findPlayer(seat);
+  if (declarer && declarer->isLocal()) mTable.declareFakePlayerMelds();
+}
+
 }  // namespace rummy::table

@@ -20,6 +20,7 @@ class LocalTableSession : public TableSession {
   void localTook(int, bool) override {}
   bool computerTook(int, bool) override { return true; }
   void discarded(int seat, const Card& card) override;
+  void declared(int seat) override;
   void userAway(bool) override {}
 
  private:

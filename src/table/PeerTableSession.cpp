@@ -52,4 +52,11 @@ void PeerTableSession::userAway(bool away) {
   }
 }
 
+void PeerTableSession::declared(int seat) {
+  const round::Round* model = mTable.roundModel();
+  mTable.mSession->declareShow(seat, model ? model->seat(seat).melds : std::vector<Meld>{},
+                               model ? model->declarations() : 0);
+  mTable.announceIfSettled();
+}
+
 }  // namespace rummy::table

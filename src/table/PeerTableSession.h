@@ -26,6 +26,7 @@ class PeerTableSession : public TableSession {
   void localTook(int seat, bool openCard) override;
   bool computerTook(int seat, bool openCard) override;
   void discarded(int seat, const Card& card) override;
+  void declared(int seat) override;
   void userAway(bool away) override;
 
  private:

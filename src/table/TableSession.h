@@ -33,6 +33,8 @@ class TableSession {
   virtual bool computerTook(int seat, bool openCard) = 0;
   // The round took a discard of a seat played here: the turn passes on.
   virtual void discarded(int seat, const Card& card) = 0;
+  // The round took a declaration of a seat played here (the local user's, or a computer seat's).
+  virtual void declared(int seat) = 0;
   // The local user went away from a running round (true), or is back.
   virtual void userAway(bool away) = 0;
 };
