@@ -7,6 +7,7 @@
 #include "LoadDriver.h"
 #include "RoomService.h"
 #include "ServerRuntime.h"
+#include "support/ProcessCpu.h"
 
 #include <CLI/CLI.hpp>
 
@@ -139,10 +140,16 @@ void capacityRun(unsigned tables, unsigned seats, unsigned serverThreads, unsign
   stopServer(server);
 }
 
-double saturationRun(bool echo, unsigned serverThreads, unsigned clientThreads, unsigned pairs,
-                     unsigned window, unsigned seconds) {
+// What one server delivered at saturation: messages a second, and its CPU per delivered message.
+struct Saturation {
+  double rate = 0;
+  double cpuMicros = 0;
+};
+
+Saturation saturationRun(bool echo, unsigned serverThreads, unsigned clientThreads, unsigned pairs,
+                         unsigned window, unsigned seconds) {
   ServerProcess server = startServer(echo, serverThreads);
-  if (server.port == 0) return 0;
+  if (server.port == 0) return {};
   bench::LoadConfig config;
   config.port = server.port;
   config.tables = pairs;
@@ -150,25 +157,28 @@ double saturationRun(bool echo, unsigned serverThreads, unsigned clientThreads, 
   config.clientThreads = clientThreads;
   config.mode = echo ? bench::LoadMode::ECHO : bench::LoadMode::PING_PONG;
   config.window = window;
-  double rate = 0;
+  Saturation result;
   {
     bench::LoadDriver driver(config);
     driver.connectAll(std::chrono::seconds(30));
     driver.startTraffic();
     std::this_thread::sleep_for(std::chrono::seconds(1));
+    const double cpuBefore = testing::processCpuSeconds(server.pid);
     driver.startMeasuring();
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     const bench::LoadStats stats = driver.stopMeasuring();
-    rate = stats.delivered / stats.seconds;
+    const double cpuSeconds = testing::processCpuSeconds(server.pid) - cpuBefore;
+    result.rate = stats.delivered / stats.seconds;
+    result.cpuMicros = stats.delivered > 0 ? cpuSeconds * 1e6 / static_cast<double>(stats.delivered) : 0.0;
     std::printf(
         "saturation: %-5s %2u server threads, %u connections, window %u: %9.0f messages/s delivered, "
-        "p50 %.0f us, p99 %.0f us\n",
-        echo ? "echo" : "rooms", serverThreads, driver.ready(), window, rate, stats.p50Micros,
-        stats.p99Micros);
+        "p50 %.0f us, p99 %.0f us, server %.2f cores, %.2f us CPU per message\n",
+        echo ? "echo" : "rooms", serverThreads, driver.ready(), window, result.rate, stats.p50Micros,
+        stats.p99Micros, cpuSeconds / stats.seconds, result.cpuMicros);
     driver.stop();
   }
   stopServer(server);
-  return rate;
+  return result;
 }
 
 }  // namespace
@@ -217,10 +227,13 @@ int main(int argc, char** argv) {
 
   capacityRun(tables, seats, serverThreads, clientThreads, intervalMs, seconds);
   for (unsigned threads : saturationThreads) {
-    const double echo = saturationRun(true, threads, clientThreads, pairs, window, saturationSeconds);
-    const double rooms = saturationRun(false, threads, clientThreads, pairs, window, saturationSeconds);
-    std::printf("saturation: %2u server threads: rooms deliver %.2f of the echo's rate\n", threads,
-                echo > 0 ? rooms / echo : 0.0);
+    const Saturation echo = saturationRun(true, threads, clientThreads, pairs, window, saturationSeconds);
+    const Saturation rooms = saturationRun(false, threads, clientThreads, pairs, window, saturationSeconds);
+    std::printf(
+        "saturation: %2u server threads: rooms deliver %.2f of the echo's rate at %.2f times its CPU per "
+        "message\n",
+        threads, echo.rate > 0 ? rooms.rate / echo.rate : 0.0,
+        echo.cpuMicros > 0 ? rooms.cpuMicros / echo.cpuMicros : 0.0);
   }
   return 0;
 }

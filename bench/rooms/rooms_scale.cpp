@@ -14,6 +14,7 @@
 #include "DescriptorLimit.h"
 #include "LoadDriver.h"
 #include "room-protocol/RoomFrameCodec.h"
+#include "support/ProcessCpu.h"
 #include "support/RedisProcess.h"
 #include "support/ServerProcess.h"
 
@@ -76,21 +77,6 @@ CpuTimes machineCpu() {
     if (field != 3 && field != 4) times.busy += value;  // idle and iowait are not busy
   }
   return times;
-}
-
-// User and system seconds a process has used.
-double processCpuSeconds(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(in, line);
-  const auto close = line.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream fields(line.substr(close + 2));
-  std::string field;
-  double ticks = 0;
-  for (int i = 3; fields >> field && i <= 15; ++i)
-    if (i == 14 || i == 15) ticks += std::stod(field);  // utime, stime
-  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 std::uint64_t descriptorLimit() {
@@ -292,7 +278,7 @@ struct Measure {
 // CPU seconds so far of each process.
 std::vector<double> cpuSecondsOf(const std::vector<pid_t>& pids) {
   std::vector<double> seconds;
-  for (pid_t pid : pids) seconds.push_back(processCpuSeconds(pid));
+  for (pid_t pid : pids) seconds.push_back(testing::processCpuSeconds(pid));
   return seconds;
 }
 
