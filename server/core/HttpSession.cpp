@@ -152,7 +152,7 @@ void HttpSession::dispatch(BeastRequest beastRequest) {
     boost::system::error_code ec;
     const auto local = mStream.socket().local_endpoint(ec);
     HttpRequestInfo info{mRemoteAddress, ec ? std::string() : urlAuthority(local)};
-    // Services may answer from their own threads; the answer is written on this connection's strand.
+    // Services may answer from their own threads; the answer is written on this connection's thread.
     service->handle(std::move(request), info, [self = shared_from_this()](HttpResponse response) {
       boost::asio::post(self->mStream.get_executor(), [self, response = std::move(response)]() mutable {
         self->reply(std::move(response));

@@ -3,6 +3,7 @@
 #include "BeastHttpMessage.h"
 #include "RoomService.h"
 #include "TcpSocket.h"
+#include "WriteStarts.h"
 #include "room-protocol/RoomFrameCodec.h"
 
 #include <boost/asio/dispatch.hpp>
@@ -44,6 +45,7 @@ struct RoomConnection::Transport {
 RoomConnection::RoomConnection(server::TcpSocket socket, RoomService& service, std::string remoteAddress,
                                std::uint16_t rejectCode)
     : mTransport(std::make_unique<Transport>(std::move(socket.socket))),
+      mWriteStarts(WriteStarts::of(mTransport->socket.get_executor())),
       mService(service),
       mRemoteAddress(std::move(remoteAddress)),
       mRejectCode(rejectCode),
@@ -326,7 +328,7 @@ void RoomConnection::enqueue(std::span<Outbound> frames) {
     ++mService.metrics().droppedSlow;
     closeWith(close_code::SLOW_CONSUMER, "outbound queue over the limit");
   } else if (startWriting) {
-    boost::asio::post(mTransport->socket.get_executor(), [self = shared_from_this()] { self->writeNext(); });
+    mWriteStarts.add(shared_from_this(), mTransport->socket.get_executor());
   }
 }
 
