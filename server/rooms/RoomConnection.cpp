@@ -140,8 +140,8 @@ void RoomConnection::onRead(const boost::system::error_code& ec, std::size_t byt
   const auto now = Clock::now();
   mLastActivity = now;
   auto& metrics = mService.metrics();
-  metrics.messagesIn.fetch_add(1, std::memory_order_relaxed);
-  metrics.bytesIn.fetch_add(bytes, std::memory_order_relaxed);
+  metrics.messagesIn.add(1);
+  metrics.bytesIn.add(bytes);
   if (!mTransport->socket.got_binary()) {
     ++metrics.rejectedText;
     closeNow(close_code::UNSUPPORTED_DATA, "frames are binary");
@@ -332,37 +332,41 @@ void RoomConnection::enqueue(std::span<Outbound> frames) {
   }
 }
 
+// The frame being written stays at the front of the queue until its write completes (dropQueue keeps it),
+// so the write refers to it there: no count of the frame is taken on this thread, whose cache line the
+// sending thread owns.
 void RoomConnection::writeNext() {
-  std::shared_ptr<const FrameBytes> frame;
+  const FrameBytes* frame = nullptr;
   {
     std::lock_guard lock(mOutMutex);
     if (mOutQueue.empty() || mTerminated) {
       mWriting = false;
       return;
     }
-    frame = mOutQueue.front().frame;
+    frame = mOutQueue.front().frame.get();
   }
-  mTransport->socket.async_write(boost::asio::buffer(*frame),
-                                 [self = shared_from_this(), frame](beast::error_code ec, std::size_t) {
-                                   auto& metrics = self->mService.metrics();
-                                   {
-                                     std::lock_guard lock(self->mOutMutex);
-                                     if (!self->mOutQueue.empty() && self->mOutQueue.front().frame == frame) {
-                                       if (self->mOutQueue.front().counted)
-                                         self->mQueuedBytes -= frame->size();
-                                       self->mOutQueue.pop_front();
-                                     }
-                                     if (ec) {
-                                       self->mOutQueue.clear();
-                                       self->mOutClosed = true;
-                                       self->mWriting = false;
-                                       return;
-                                     }
-                                   }
-                                   metrics.messagesOut.fetch_add(1, std::memory_order_relaxed);
-                                   metrics.bytesOut.fetch_add(frame->size(), std::memory_order_relaxed);
-                                   self->writeNext();
-                                 });
+  mTransport->socket.async_write(
+      boost::asio::buffer(*frame), [self = shared_from_this(), frame](beast::error_code ec, std::size_t) {
+        std::size_t bytes = 0;
+        {
+          std::lock_guard lock(self->mOutMutex);
+          if (!self->mOutQueue.empty() && self->mOutQueue.front().frame.get() == frame) {
+            bytes = frame->size();
+            if (self->mOutQueue.front().counted) self->mQueuedBytes -= bytes;
+            self->mOutQueue.pop_front();
+          }
+          if (ec) {
+            self->mOutQueue.clear();
+            self->mOutClosed = true;
+            self->mWriting = false;
+            return;
+          }
+        }
+        auto& metrics = self->mService.metrics();
+        metrics.messagesOut.add(1);
+        metrics.bytesOut.add(bytes);
+        self->writeNext();
+      });
 }
 
 }  // namespace rummy::rooms
