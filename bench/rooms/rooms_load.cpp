@@ -15,6 +15,7 @@
 
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -181,6 +182,11 @@ Saturation saturationRun(bool echo, unsigned serverThreads, unsigned clientThrea
   return result;
 }
 
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -195,6 +201,7 @@ int main(int argc, char** argv) {
   unsigned pairs = 100;
   unsigned window = 8;
   unsigned saturationSeconds = 3;
+  unsigned rounds = 1;
   app.add_option("--tables", tables, "Tables in the capacity run")->capture_default_str();
   app.add_option("--seats", seats, "Users per table")->capture_default_str()->check(CLI::Range(2u, 16u));
   app.add_option("--interval-ms", intervalMs, "Each user's call interval in the capacity run")
@@ -213,6 +220,9 @@ int main(int argc, char** argv) {
   app.add_option("--saturation-seconds", saturationSeconds, "Measured seconds of each saturation run")
       ->capture_default_str()
       ->check(CLI::Range(1u, 60u));
+  app.add_option("--rounds", rounds, "Echo and rooms runs back to back at each thread count")
+      ->capture_default_str()
+      ->check(CLI::Range(1u, 20u));
   CLI11_PARSE(app, argc, argv);
 
   // Both processes need a descriptor per connection; the server's child inherits the raised limit.
@@ -226,14 +236,27 @@ int main(int argc, char** argv) {
   std::printf("machine: %u hardware threads, loopback only\n", std::thread::hardware_concurrency());
 
   capacityRun(tables, seats, serverThreads, clientThreads, intervalMs, seconds);
+  // On a shared machine the load of others drifts: each round runs the echo and the rooms back to back, and
+  // the median of the rounds' ratios is the figure.
   for (unsigned threads : saturationThreads) {
-    const Saturation echo = saturationRun(true, threads, clientThreads, pairs, window, saturationSeconds);
-    const Saturation rooms = saturationRun(false, threads, clientThreads, pairs, window, saturationSeconds);
-    std::printf(
-        "saturation: %2u server threads: rooms deliver %.2f of the echo's rate at %.2f times its CPU per "
-        "message\n",
-        threads, echo.rate > 0 ? rooms.rate / echo.rate : 0.0,
-        echo.cpuMicros > 0 ? rooms.cpuMicros / echo.cpuMicros : 0.0);
+    std::vector<double> rateRatios;
+    std::vector<double> cpuRatios;
+    for (unsigned round = 0; round < rounds; ++round) {
+      const Saturation echo = saturationRun(true, threads, clientThreads, pairs, window, saturationSeconds);
+      const Saturation rooms = saturationRun(false, threads, clientThreads, pairs, window, saturationSeconds);
+      rateRatios.push_back(echo.rate > 0 ? rooms.rate / echo.rate : 0.0);
+      cpuRatios.push_back(echo.cpuMicros > 0 ? rooms.cpuMicros / echo.cpuMicros : 0.0);
+      std::printf(
+          "saturation: %2u server threads: rooms deliver %.2f of the echo's rate at %.2f times its CPU per "
+          "message\n",
+          threads, rateRatios.back(), cpuRatios.back());
+    }
+    if (rounds > 1)
+      std::printf(
+          "saturation: %2u server threads, median of %u rounds: %.2f of the echo's rate at %.2f times its "
+          "CPU "
+          "per message\n",
+          threads, rounds, median(rateRatios), median(cpuRatios));
   }
   return 0;
 }

@@ -67,6 +67,7 @@ RoomConnection::~RoomConnection() {
 void RoomConnection::start(server::HttpRequest upgrade) {
   boost::asio::dispatch(
       mTransport->socket.get_executor(), [self = shared_from_this(), upgrade = std::move(upgrade)]() mutable {
+        self->mWriteStarts.adoptThisThread(self->mTransport->socket.get_executor());
         // Any frame or WebSocket ping counts as a sign of life.
         self->mTransport->socket.control_callback(
             [weak = std::weak_ptr<RoomConnection>(self)](websocket::frame_type, beast::string_view) {
