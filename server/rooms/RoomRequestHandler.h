@@ -1,7 +1,7 @@
 #pragma once
 // The request half of a room session: decodes each frame of one user with the shared codec, checks it
 // against the protocol and the limits, and turns it into answers, room directory lookups and room
-// operations. Runs on its connection's strand.
+// operations. Runs on its connection's thread.
 
 #include "Protocol.h"
 #include "RoomDirectory.h"
