@@ -29,6 +29,7 @@ TEST(RoundView, FollowingTheEventsGivesTheSnapshotAfterEveryCommand) {
         for (const SeenEvent& seen : seenBy(seat, outcome.events))
           ASSERT_TRUE(view.apply(seen))
               << "seed " << options.seed << ", command " << command << ", seat " << seat;
+        ASSERT_TRUE(RoundView::of(after, seat).valid()) << "seed " << options.seed << ", command " << command;
         ASSERT_TRUE(view == RoundView::of(after, seat))
             << "seed " << options.seed << ", command " << command << ", seat " << seat;
       }

@@ -215,6 +215,22 @@ TEST(ServerTable, TheComputerPlaysAnAbsentUserAndTheReturningUserGetsAFreshTurn)
   EXPECT_FALSE(run.mTable.round().turnDeadline());
   run.mTable.userBack(1, now);
   EXPECT_EQ(run.mTable.round().turnDeadline(), now + options.turnSeconds);
+  // The returning device is given its seat's view and what the computer played for it, then the events.
+  const auto snapshots = run.mDevices[1].all<roomprotocol::TableSnapshot>();
+  ASSERT_EQ(snapshots.size(), 1u);
+  round::RoundView view(snapshots[0].view);
+  EXPECT_TRUE(view.valid());
+  EXPECT_EQ(view.hand().size(), 13u);
+  EXPECT_EQ(view.turnSeat(), 1);
+  // The discard of the turn the user began, at least.
+  ASSERT_GE(snapshots[0].playedForYou.size(), 1u);
+  const auto& discard = std::get<round::CardMoved>(std::get<round::Event>(snapshots[0].playedForYou.front()));
+  EXPECT_EQ(discard.from, (round::Place{round::Zone::Hand, 1}));
+  EXPECT_EQ(discard.to.zone, round::Zone::OpenPile);
+  const std::vector<round::SeenEvent> after = run.mDevices[1].all<roomprotocol::TableEvents>().back().events;
+  for (const round::SeenEvent& event : after) EXPECT_TRUE(view.apply(event));
+  EXPECT_TRUE(view.seatView(1).isComputer == false);
+  EXPECT_EQ(view.turnDeadline(), options.turnSeconds);
   EXPECT_EQ(run.mDevices[2].seen<round::SeatHandedToUser>(), 1);
 }
 
