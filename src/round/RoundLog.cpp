@@ -118,10 +118,13 @@ std::vector<json> RoundLog::outcomeLines(double now, const Outcome& outcome) {
 }
 
 json RoundLog::toJson(const RoundSetup& setup) {
-  return {{"seats", setup.seats},
-          {"local", setup.localSeat},
-          {"turnSeconds", setup.turnSeconds},
-          {"deck", cardsJson(setup.deck)}};
+  json out{{"seats", setup.seats},
+           {"local", setup.localSeat},
+           {"turnSeconds", setup.turnSeconds},
+           {"deck", cardsJson(setup.deck)}};
+  // Written only when set, so that the logs of tables without it read as before.
+  if (setup.wrongShowPutsOut) out["wrongShowPutsOut"] = true;
+  return out;
 }
 
 json RoundLog::toJson(const Command& command) {
@@ -221,6 +224,10 @@ std::optional<RoundSetup> RoundLog::setupFromJson(const json& json) {
   setup.localSeat = *local;
   setup.turnSeconds = turn->get<double>();
   setup.deck = std::move(*cards);
+  if (auto putsOut = json.find("wrongShowPutsOut"); putsOut != json.end()) {
+    if (!putsOut->is_boolean()) return std::nullopt;
+    setup.wrongShowPutsOut = putsOut->get<bool>();
+  }
   return setup;
 }
 
