@@ -32,7 +32,8 @@ constexpr int MAX_REPORTED_VIOLATIONS = 20;
 
 std::string roundLine(int round, GameManager& game) {
   std::string line = "round " + std::to_string(round) + "  winner: ";
-  table::SeatView* winner = game.findPlayer(game.mValues.mRoundWinner);
+  const round::Round* model = game.roundModel();
+  table::SeatView* winner = model ? game.findPlayer(model->winner()) : nullptr;
   line += winner ? (winner->isLocal() ? "You" : winner->mName) : "none";
   line += "  points:";
   for (const table::SeatView& seat : game.mPlayers) {

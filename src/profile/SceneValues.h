@@ -1,6 +1,6 @@
 #pragma once
 // What one scene hands to the next when it loads it: the chosen game on the way to the table, the saved
-// balance and the last round's outcome on the way back to the title screen.
+// balance on the way back to the title screen.
 
 #include <any>
 #include <cstdint>
@@ -20,8 +20,6 @@ struct SceneValues {
   bool mIsGuest = true;     // the user chose guest play; no server profile is fetched
   platform::Sprite mLocalPlayerSprite;
   std::int64_t mUserChips = 0;  // the balance the table saved last; 0: none yet
-  int mRoundWinner = 0;         // seat id of the last round's winner
-  int mRoundWinnings = 0;       // sum of the losers' points of that round
   // A private table started from the command line: the code to join, or empty to create a table at once.
   // Unset, the table asks (create or join); the table clears it once used, so a later private table asks.
   std::optional<std::string> mPrivateRoomCode;

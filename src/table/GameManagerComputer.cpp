@@ -21,7 +21,7 @@ platform::Sequence GameManager::playAiTurn(int id) {
   if (!findPlayer(id) || !roundAllows(take)) co_return;
   const round::Outcome outcome = roundSend(take);
   if (!outcome.accepted()) co_return;
-  presentComputerTake(id, outcome);
+  mPresenter.present(outcome);
   // Online the master goes on once every peer has the card (the session then calls discardAICard).
   if (playsOnline()) {
     if (std::holds_alternative<round::TakeOpenCard>(take))
@@ -33,23 +33,6 @@ platform::Sequence GameManager::playAiTurn(int id) {
   }
   co_await platform::wait(std::holds_alternative<round::TakeOpenCard>(take) ? think / 3.0 : think * 0.5);
   discardAICard(id);
-}
-
-void GameManager::presentComputerTake(int id, const round::Outcome& outcome) {
-  for (const round::Event& event : outcome.events) {
-    const auto* moved = std::get_if<round::CardMoved>(&event);
-    if (!moved || moved->to != round::Place{round::Zone::Hand, id}) continue;
-    if (CardView* card = cardView(moved->card)) {
-      card->object().setActive(true);
-      startRoundSequence(dealCard(id, card));
-    }
-    if (moved->from.zone == round::Zone::ClosedDeck) {
-      presentRefill(outcome);
-      dealTopCard();
-    }
-  }
-  // The card beneath is the open card now; it is not the local user's to take in another's turn.
-  if (CardRef open = openCardView()) open->mIsDraggable = false;
 }
 
 void GameManager::discardAICard(int id) {
@@ -78,20 +61,13 @@ platform::Sequence GameManager::discardAI(int id) {
   if (!model || !seat) co_return;
   const round::Command finish = round::ComputerSeat::chooseFinish(*model, id);
   if (const auto* discard = std::get_if<round::Discard>(&finish)) {
-    CardRef card = cardView(discard->card);
-    if (card && roundAllows(finish) && roundAccepts(finish)) discardAICard(*seat, card);
+    if (cardView(discard->card) && roundAllows(finish)) {
+      const round::Outcome outcome = roundSend(finish);
+      mPresenter.present(outcome);
+      if (outcome.accepted() && playsOnline()) mSession->onCardDrop(seat->mID, discard->card);
+    }
   }
   co_await platform::wait(0.65);
-}
-
-void GameManager::discardAICard(SeatView& seat, CardRef card) {
-  if (!card) return;
-  discardCard(card);
-  card->mIsDraggable = true;
-  if (playsOnline())
-    mSession->onCardDrop(seat.mID, card->mCard);
-  else
-    startRoundSequence(changeTurn(seat.mID));
 }
 
 }  // namespace rummy::table

@@ -2,6 +2,7 @@
 // what the model's events say.
 
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "table/GameManager.h"
 #include "table/Timer.h"
 
@@ -18,11 +19,17 @@ round::Outcome GameManager::beginRound() {
   setup.localSeat = localSeatID();
   // The local turn runs out when its ring is full.
   setup.turnSeconds = Timer::RING_SECONDS;
-  if (mCardsDeck)
-    for (const std::string& code : mCardsDeck->mList.mDeck)
-      if (std::optional<rummy::Card> card = rummy::Card::fromCode(code)) setup.deck.push_back(*card);
+  // At a table of peers the user of a wrong first show leaves the room, and the others play on.
+  setup.wrongShowPutsOut = playsOnline();
+  for (const std::string& code : mNextDeal.mDeck)
+    if (std::optional<rummy::Card> card = rummy::Card::fromCode(code)) setup.deck.push_back(*card);
   round.begin(std::move(setup));
   return round.send(round::Deal{});
+}
+
+bool GameManager::orderNextDeal(const std::vector<int>& indices) {
+  platform::logInfo("deck order of " + std::to_string(indices.size()) + " cards");
+  return mNextDeal.updateDeck(indices);
 }
 
 void GameManager::endRound() {

@@ -1,5 +1,5 @@
-// The show, the declarations, the losing points, the flying coins, the result screen and the countdown to
-// the next round.
+// The local show and declaration, the computer seats' declarations, the start of the results and the
+// countdown to the next round. What each of them did is shown by the presenter.
 
 #include <algorithm>
 
@@ -32,26 +32,7 @@ void GameManager::onShow() {
     showHint("You must select a card and hit show", 2.5);
     return;
   }
-  CardRef card = mSelectedCards.front();
-  if (!roundAccepts(round::Show{local->mID, card->mCard})) return;
-  if (mClosingCard) card->object().setParent(mClosingCard.get(), true);
-  DeckView::turnFaceDown(*card);
-  closeCard(card);
-  startRoundSequence(sortAndSwapCardPositions());
-  makeCardsDraggable(*local, false);
-  makeDiscardAndDeckCardsDraggable(false);
-
-  setButton(mShowBtn, false);
-  setButton(mGroupBtn, true);
-  hideHint();
-  setButton(mSortBtn, false);
-  if (mDeckBG) mDeckBG->setActive(false);
-  mShowMode = true;
-  CardView::mSelectable = true;
-  for (CardRef& selected : mSelectedCards)
-    if (selected) selected->setSelected(false);
-  mSelectedCards.clear();
-  stopTimer(local->mID);
+  mPresenter.present(roundSend(round::Show{local->mID, mSelectedCards.front()->mCard}));
 }
 
 void GameManager::setShowModeForPlayer() {
@@ -82,69 +63,26 @@ void GameManager::onDeclare() {
 
 void GameManager::verifyShow() {
   const round::Round* model = roundModel();
-  if (!model || !model->hasSeat(localSeatID())) return;
+  const int localId = localSeatID();
+  if (!model || !model->hasSeat(localId)) return;
   // The groups, newest first, and the cards in no group as one more meld.
-  const std::vector<Meld> melds = model->groupedMelds(localSeatID());
-  if (playsOnline() && model->declarations() == 0 && !PlayerRules::isShow(melds, mCutJoker)) {
-    handleCurrentPlayerWrongShow(melds);
+  const std::vector<Meld> melds = model->groupedMelds(localId);
+  const round::Outcome outcome = roundSend(round::Declare{localId, melds});
+  mPresenter.present(outcome);
+  if (!outcome.accepted()) return;
+  if (model->seat(localId).dropped) {
+    // Online a wrong first show puts the user out: the others drop the seat and play on without it.
+    if (mSession) mSession->kickPlayerOutOfRoom(localId, melds);
+    startSequence(disconnectPhoton(std::string(online::REASON_WRONG_SHOW)));
     return;
   }
-  const round::Outcome outcome = roundSend(round::Declare{localSeatID(), melds});
-  for (const round::Event& event : outcome.events)
-    if (const auto* declared = std::get_if<round::SeatDeclared>(&event))
-      handleLocalPlayerDeclaration(*declared);
-}
-
-void GameManager::handleLocalPlayerDeclaration(const round::SeatDeclared& declared) {
-  SeatView* local = localPlayer();
-  if (!local) return;
-  if (!declared.correct && declared.first) {
-    local->mChips = Chips::add(local->mChips, -WRONG_SHOW_LOSS);
-    setChips();
-    if (mInfoDialog) mInfoDialog->show("Wrong Show", "You declared a wrong show, you lose $80");
-    mRoundStopped.raise(this);
-    return;
-  }
-  if (declared.correct) {
-    if (declared.first) {
-      mValues.mRoundWinner = local->mID;
-      showHint("Show Correct", 1.5);
-    } else {
-      showHint("Game draw, you lose nothing", 7);
-    }
-  } else {
-    local->mChips = Chips::add(local->mChips, -declared.points);
-    setChips();
-    showHint("Oops, Wrong Show. You lose $" + std::to_string(declared.points), 7);
-  }
-  const round::Round* model = roundModel();
+  if (model->wrongShowSeat() == localId) return;
   if (playsOnline()) {
-    mSession->declareShow(local->mID, model ? model->seat(local->mID).melds : std::vector<Meld>{},
-                          model ? model->declarations() : 0);
+    mSession->declareShow(localId, model->seat(localId).melds, model->declarations());
     announceIfSettled();
-  } else if (model && model->phase() == round::Phase::Settled) {
-    announceResults();
-  } else {
+  } else if (model->phase() != round::Phase::Settled) {
     declareFakePlayerMelds();
   }
-}
-
-void GameManager::handleCurrentPlayerWrongShow(const std::vector<Meld>& melds) {
-  SeatView* local = localPlayer();
-  // Online a wrong first show puts the user out: the others drop the seat and play on without it.
-  if (!local || !roundAccepts(round::DropSeat{local->mID, melds})) return;
-  local->mChips = Chips::add(local->mChips, -WRONG_SHOW_LOSS);
-  setChips();
-  mSession->kickPlayerOutOfRoom(local->mID, melds);
-  showHint("Oops! Wrong show, you lose $" + std::to_string(WRONG_SHOW_LOSS), 2);
-  if (mValues.mTotalPlayers > 2) {
-    if (mInfoDialog) mInfoDialog->show("Wrong Show", "You declared a wrong show, you lose $80");
-    mRoundStopped.raise(this);
-  } else if (const round::Round* model = roundModel()) {
-    // The other seat wins by default.
-    startRoundSequence(declareWinner(model->winner()));
-  }
-  startSequence(disconnectPhoton(std::string(online::REASON_WRONG_SHOW)));
 }
 
 void GameManager::declareFakePlayerMelds() {
@@ -160,91 +98,30 @@ void GameManager::declarePlayerCards(int playerId) {
   if (!findPlayer(playerId) || !model || model->seat(playerId).declared) return;
   // The analyser's melds of the whole hand, the cards in none of them as one more.
   const round::Outcome outcome = roundSend(round::ComputerSeat::declaration(*model, playerId));
-  presentDeclaration(playerId, outcome);
-  if (!outcome.accepted()) return;
-  if (playsOnline()) {
-    mSession->declareShow(playerId, model->seat(playerId).melds, model->declarations());
-    announceIfSettled();
-  } else if (model->phase() == round::Phase::Settled) {
-    announceResults();
-  }
-}
-
-bool GameManager::presentDeclaration(int seatID, const round::Outcome& outcome) {
-  for (const round::Event& event : outcome.events) {
-    const auto* declared = std::get_if<round::SeatDeclared>(&event);
-    if (!declared || !declared->first) continue;
-    // The first declaration wins and calls on every other seat to declare.
-    mValues.mRoundWinner = seatID;
-    stopAllTimers();
-    setShowModeForPlayer();
-    return true;
-  }
-  return false;
-}
-
-// ---- wins by default ---------------------------------------------------------------------------------
-
-platform::Sequence GameManager::declareWinner(int playerID) {
-  co_await platform::wait(2.5);
-  emergencyDeclaration(playerID);
-}
-
-void GameManager::emergencyDeclaration(int winner) {
-  // The round made the seat left alone the winner, its hand its melds.
-  mValues.mRoundWinner = winner;
-  announceResults();
+  mPresenter.present(outcome);
+  if (!outcome.accepted() || !playsOnline()) return;
+  mSession->declareShow(playerId, model->seat(playerId).melds, model->declarations());
+  announceIfSettled();
 }
 
 // ---- results -----------------------------------------------------------------------------------------
 
+platform::Sequence GameManager::declareWinner(int) {
+  co_await platform::wait(2.5);
+  announceResults();
+}
+
 void GameManager::announceResults() {
   // The results are the round's own settlement, whoever asks for them and whenever.
   const round::Round* model = roundModel();
-  if (animated || !model || model->phase() != round::Phase::Settled) return;
-  mValues.mRoundWinner = model->winner();
+  const std::optional<round::RoundSettled> settled = model ? model->settlement() : std::nullopt;
+  if (animated || !settled) return;
   // The others follow this peer out of the room once the results are in.
   if (playsOnline()) mSession->setLocalReason(std::string(online::REASON_GAME_OVER));
-  startRoundSequence(animateWinnings());
+  mPresenter.showResults(*settled);
 }
 
-platform::Sequence GameManager::animateWinnings() {
-  animated = true;
-  co_await platform::wait(1.0);
-  SeatView* winner = findPlayer(mValues.mRoundWinner);
-  for (SeatView& seat : mPlayers) {
-    if (seat.mID == mValues.mRoundWinner) continue;
-    mValues.mRoundWinnings += roundPoints(seat.mID);
-    if (!mCoinsTemplate || !seat.mProfile || !winner || !winner->mProfile) continue;
-    Object* panelParent = seat.mProfile->parent();
-    if (!panelParent) continue;
-    Object& coins = mCoinsTemplate(*panelParent);
-    coins.setPosition(seat.mProfile->position() + Vec3{50, 0, 0});
-    coins.setLocalScale(1.0f);
-    coins.setActive(true);
-    coins.setAsLastSibling();
-    if (Object* text = coins.findChild("coins")) setLabel(text, std::to_string(roundPoints(seat.mID)));
-    const Vec3 target = winner->mProfile->position() + Vec3{50, 0, 0};
-    platform::Ref<Object> flying = &coins;
-    // The coins vanish on arrival; nothing else refers to them.
-    platform::tweenMove(coins, target, 2.0).onComplete([flying] {
-      if (flying) flying->destroy();
-    });
-    platform::tweenScale(coins, {1.2f, 1.2f, 1.0f}, 1.2).setDelay(0.8);
-  }
-  co_await platform::wait(3.0);
-  declareResults();
-}
-
-void GameManager::declareResults() {
-  if (mResultScreen && mResultScreen->isShowing) return;
-  hidePlayers();
-  mGameFinished = true;
-  resetTable();
-  mValues.mRoundWinnings = 0;
-  for (const SeatView& seat : mPlayers)
-    if (seat.mID != mValues.mRoundWinner) mValues.mRoundWinnings += roundPoints(seat.mID);
-  if (mResultScreen) mResultScreen->setPlayers(mPlayers);
+void GameManager::onResultsDeclared() {
   if (playsOnline()) mSession->reopenRoom();
   mResultsDeclared.raise(this);
   startCountdown();

@@ -20,8 +20,7 @@ void GameManager::setTurn() {
     mSession->onDealComplete();
     return;
   }
-  SeatView* local = localPlayer();
-  if (local && roundAccepts(round::BeginTurns{local->mID})) setPlayerTurn(local->mID);
+  if (SeatView* local = localPlayer()) mPresenter.present(roundSend(round::BeginTurns{local->mID}));
 }
 
 void GameManager::setPlayerTurn(int playerID) {
@@ -87,12 +86,6 @@ void GameManager::onTimedOut(int playerID) {
 
 platform::Sequence GameManager::playYourTurnonTimeOut() {
   mPlayerTimeOut = true;
-  for (CardRef& card : mSelectedCards) {
-    if (!card) continue;
-    if (card->mSelected) card->select();
-  }
-  mSelectedCards.clear();
-  setButton(mShowBtn, false);
   const int localId = localSeatID();
   if (localId == 0) co_return;
   // The ring may fill a moment before the turn's deadline; the turn runs out at the deadline.
@@ -102,21 +95,7 @@ platform::Sequence GameManager::playYourTurnonTimeOut() {
   }
   // The round makes the whole automatic move at once; the table shows the take, then the discard.
   const round::Outcome outcome = roundSend(round::TimeOut{localId});
-  if (!outcome.accepted()) co_return;
-  std::optional<rummy::Card> discarded;
-  bool took = false;
-  for (const round::Event& event : outcome.events) {
-    const auto* moved = std::get_if<round::CardMoved>(&event);
-    if (!moved) continue;
-    if (moved->to.zone == round::Zone::OpenPile) discarded = moved->card;
-    if (moved->to.zone == round::Zone::Hand) took = true;
-  }
-  if (took) presentLocalTake(outcome, false);
-  co_await platform::wait(took ? 0.55 : 0.1);
-  CardRef card = discarded ? cardView(*discarded) : nullptr;
-  if (!card) co_return;
-  card->setSelected(false);
-  presentLocalDiscard(card);
+  if (outcome.accepted()) co_await mPresenter.presentTimeOut(outcome);
 }
 
 }  // namespace rummy::table
