@@ -24,7 +24,8 @@ std::string kindOf(const round::Event& event) {
 }
 
 bool faceUp(const CardView& card) {
-  return card.object().findChild("cardFace")->activeSelf() && !card.object().findChild("cardBack")->activeSelf();
+  return card.object().findChild("cardFace")->activeSelf() &&
+         !card.object().findChild("cardBack")->activeSelf();
 }
 
 std::string textAt(platform::Object& row, const char* path) {
@@ -35,6 +36,8 @@ class PresenterTest : public TableTest {
  protected:
   void SetUp() override {
     TableTest::SetUp();
+    // The seeded rounds are the same whichever tests ran before: every table of a run shuffles anew.
+    GameManager::mTablesStarted = 0;
     mShown = TablePresenter::mShown.subscribe([this](GameManager* game, const round::Event& event) {
       ++mShownKinds[kindOf(event)];
       check(*game, event);
@@ -120,7 +123,8 @@ class PresenterTest : public TableTest {
               }
               EXPECT_EQ(local().mChips, mChipsBefore - (e.correct ? 0 : e.points)) << "the round's figure";
             } else if (e.first) {
-              EXPECT_TRUE(game.mShowMode || model.seat(localId).declared) << "the others are called to declare";
+              EXPECT_TRUE(game.mShowMode || model.seat(localId).declared)
+                  << "the others are called to declare";
             } else {
               EXPECT_FALSE(game.findPlayer(e.seat)->mGlow->activeSelf());
             }
@@ -129,7 +133,8 @@ class PresenterTest : public TableTest {
             if (seat.leftTexture) {
               EXPECT_TRUE(seat.leftTexture->activeSelf());
             }
-            EXPECT_NE(hintText().find(seat.mName + " declared a wrong show"), std::string::npos) << hintText();
+            EXPECT_NE(hintText().find(seat.mName + " declared a wrong show"), std::string::npos)
+                << hintText();
           } else if constexpr (std::is_same_v<T, round::SeatHandedToComputer>) {
             EXPECT_TRUE(game.findPlayer(e.seat)->mIsAI);
           } else if constexpr (std::is_same_v<T, round::RoundSettled>) {
@@ -157,14 +162,14 @@ class PresenterTest : public TableTest {
     ASSERT_EQ(screen.mPlayerRows.size(), game.mPlayers.size());
     for (std::size_t r = 0; r < screen.mPlayerRows.size(); ++r) {
       const int seat = static_cast<int>(game.mPlayers.size() - r);
-      const std::string expected = seat == settled.winner
-                                       ? "+$" + std::to_string(settled.winnings)
-                                       : "-$" + std::to_string(settled.points[static_cast<std::size_t>(seat - 1)]);
+      const std::string expected =
+          seat == settled.winner ? "+$" + std::to_string(settled.winnings)
+                                 : "-$" + std::to_string(settled.points[static_cast<std::size_t>(seat - 1)]);
       EXPECT_EQ(textAt(*screen.mPlayerRows[r], "chipsInfo/chips"), expected) << "seat " << seat;
     }
     const int localId = local().mID;
-    const std::int64_t change = settled.winner == localId ? settled.winnings
-                                                          : -settled.points[static_cast<std::size_t>(localId - 1)];
+    const std::int64_t change =
+        settled.winner == localId ? settled.winnings : -settled.points[static_cast<std::size_t>(localId - 1)];
     EXPECT_EQ(local().mChips - mRoundChips, change);
     EXPECT_EQ(game.mRoundStartChips, mRoundChips);
   }
@@ -192,7 +197,8 @@ class PresenterTest : public TableTest {
   }
   void playRounds(autoplay::LocalSeatBot& bot, int rounds) {
     const int until = mResultsSeen + rounds;
-    playUntil(bot, [&] { return mResultsSeen >= until || mRoundStopped; }, 3600.0 * rounds);
+    playUntil(
+        bot, [&] { return mResultsSeen >= until || mRoundStopped; }, 3600.0 * rounds);
     EXPECT_EQ(mResultsSeen, until);
   }
   // The balance before the round, and before each declaration (a loss is taken at once).
@@ -249,7 +255,8 @@ TEST_F(PresenterTest, AWrongFirstShowTakesTheRoundsFullCountOnce) {
   autoplay::LocalSeatBot bot(*mRunner, 7);
   bot.mWrongShow = true;
   const std::int64_t chips = local().mChips;
-  playUntil(bot, [&] { return mRoundStopped; }, 600);
+  playUntil(
+      bot, [&] { return mRoundStopped; }, 600);
   ASSERT_TRUE(mRoundStopped);
   ASSERT_TRUE(mSettled);
   EXPECT_EQ(mSettled->wrongShowSeat, local().mID);
