@@ -399,16 +399,18 @@ Outcome Round::handle(const Declare& c, double now) {
   const bool correct = PlayerRules::isShow(melds, mCutJoker);
   const bool first = mDeclarations == 0;
   SeatState& declarer = seatRef(c.seat);
-  declarer.declared = true;
   declarer.melds = melds;
+  if (first && !correct && mSetup.wrongShowPutsOut) {
+    // The seat leaves the table as every other peer sees it leave: put out with the melds it declared,
+    // the turn it held passing on.
+    dropSeat(c.seat, now, outcome);
+    return outcome;
+  }
+  declarer.declared = true;
   if (first && !correct) {
     declarer.roundPoints = PlayerRules::FULL_COUNT;
     outcome.events.emplace_back(SeatDeclared{c.seat, false, true, PlayerRules::FULL_COUNT, melds});
-    // Put out, the seat held the turn: it passes on.
-    if (mSetup.wrongShowPutsOut)
-      dropSeat(c.seat, now, outcome);
-    else
-      settle(0, c.seat, outcome);
+    settle(0, c.seat, outcome);
     return outcome;
   }
   endTurns();

@@ -79,7 +79,7 @@ struct RoundSetup {
   std::vector<Card> deck;  // the dealing order
   double turnSeconds = TURN_TIME_OUT_SECONDS;
   // A wrong first show puts the seat out and the others play on (a table of peers, where its user leaves
-  // the room); otherwise it stops the round.
+  // the room): the round drops the seat, as for `DropSeat` with its melds. Otherwise it stops the round.
   bool wrongShowPutsOut = false;
 };
 

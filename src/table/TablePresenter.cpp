@@ -310,21 +310,18 @@ void TablePresenter::show(const round::SeatDeclared& declared, Showing& showing)
 
 void TablePresenter::showLocalDeclaration(const round::SeatDeclared& declared) {
   SeatView* local = mGame.localPlayer();
-  const round::Round* model = mGame.roundModel();
-  if (!local || !model) return;
+  if (!local) return;
   // A loss is the user's at once, and stored: leaving before the results does not undo it.
   if (!declared.correct) {
     local->mChips = Chips::add(local->mChips, -declared.points);
     mGame.setChips();
   }
-  const std::string loss = std::to_string(declared.points);
-  if (declared.first && !declared.correct) {
-    // Put out of the round, the user leaves the table; otherwise the round stops (its settlement says so).
-    if (model->seat(local->mID).dropped) mGame.showHint("Oops! Wrong show, you lose $" + loss, 2);
-  } else if (declared.correct) {
+  // A wrong first show stops the round: its settlement says so.
+  if (declared.first && !declared.correct) return;
+  if (declared.correct) {
     mGame.showHint(declared.first ? "Show Correct" : "Game draw, you lose nothing", declared.first ? 1.5 : 7);
   } else {
-    mGame.showHint("Oops, Wrong Show. You lose $" + loss, 7);
+    mGame.showHint("Oops, Wrong Show. You lose $" + std::to_string(declared.points), 7);
   }
 }
 
@@ -337,11 +334,15 @@ void TablePresenter::show(const round::SeatDropped& dropped, Showing& showing) {
   if (!seat || !model) return;
   const bool over = model->phase() == round::Phase::Settled;
   if (seat->isLocal()) {
-    // The user's wrong show put the seat out and the others play on: the user's round ends here.
+    // The user's wrong show put the seat out: the loss is the user's at once, and the others play on
+    // without it (the one other seat left wins by default).
+    const std::string loss = std::to_string(model->seat(dropped.seat).roundPoints);
+    seat->mChips = Chips::add(seat->mChips, -model->seat(dropped.seat).roundPoints);
+    mGame.setChips();
+    mGame.showHint("Oops! Wrong show, you lose $" + loss, 2);
     if (over) return;
     if (mGame.mInfoDialog)
-      mGame.mInfoDialog->show("Wrong Show", "You declared a wrong show, you lose $" +
-                                                std::to_string(model->seat(dropped.seat).roundPoints));
+      mGame.mInfoDialog->show("Wrong Show", "You declared a wrong show, you lose $" + loss);
     GameManager::mRoundStopped.raise(&mGame);
     return;
   }

@@ -299,13 +299,15 @@ TEST_F(RoundTest, AWrongFirstShowThatPutsTheSeatOutPassesTheTurnOrLeavesTheOther
     startTurns(std::move(setup));
     ASSERT_TRUE(send(TakeDeckTop{1}).accepted());
     ASSERT_TRUE(send(Show{1, oneCard("H6")}).accepted());
+    const std::vector<Meld> melds = round->groupedMelds(1);
     Outcome declare = send(Declare{1, std::nullopt});
     ASSERT_TRUE(declare.accepted());
-    ASSERT_EQ(eventsOf<SeatDeclared>(declare).size(), 1u);
-    EXPECT_TRUE(eventsOf<SeatDeclared>(declare)[0].first);
-    EXPECT_FALSE(eventsOf<SeatDeclared>(declare)[0].correct);
+    // The events every other peer's round raises when the seat leaves with its melds.
+    EXPECT_TRUE(eventsOf<SeatDeclared>(declare).empty());
     ASSERT_EQ(eventsOf<SeatDropped>(declare).size(), 1u);
     EXPECT_TRUE(round->seat(1).dropped);
+    EXPECT_FALSE(round->seat(1).declared);
+    EXPECT_EQ(round->seat(1).melds.size(), melds.size());
     EXPECT_EQ(round->seat(1).roundPoints, PlayerRules::FULL_COUNT);
     EXPECT_EQ(round->declarations(), 0) << "the next right declaration is the round's first";
     if (seats == 4) {
