@@ -177,7 +177,6 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   void endRound();
   // Sends a move to the round; the table shows what the returned events say.
   round::Outcome roundSend(const round::Command& command);
-  bool roundAccepts(const round::Command& command);
   // Whether the round would accept the move now (asked before a user's move is made).
   bool roundAllows(const round::Command& command) const;
   const round::Round* roundModel() const { return mRound && mRound->hasModel() ? &mRound->model() : nullptr; }
@@ -301,8 +300,8 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   void verifyShow();
   void declarePlayerCards(int playerId);
   void declareFakePlayerMelds();
-  // The seat left alone wins by default: the results, a moment later.
-  Sequence declareWinner(int playerID);
+  // The seat left alone won by default: the results, a moment later.
+  Sequence declareWinner();
   // Starts the results of the round's settlement, once.
   void announceResults();
   // The result screen is up: the countdown to the next round begins.

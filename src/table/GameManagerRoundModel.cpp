@@ -42,10 +42,6 @@ round::Outcome GameManager::roundSend(const round::Command& command) {
   return mRound->send(command);
 }
 
-bool GameManager::roundAccepts(const round::Command& command) {
-  return roundSend(command).accepted();
-}
-
 bool GameManager::roundAllows(const round::Command& command) const {
   const round::Round* model = roundModel();
   return model && model->allows(command, engine().time().now());

@@ -1,27 +1,17 @@
 // The local show and declaration, the computer seats' declarations, the start of the results and the
 // countdown to the next round. What each of them did is shown by the presenter.
 
-#include <algorithm>
-
 #include "online/OnlineSession.h"
 #include "online/OnlineTexts.h"
 #include "platform/core/Engine.h"
 #include "platform/core/FadeGroup.h"
-#include "platform/core/Text.h"
 #include "platform/core/Toast.h"
-#include "platform/core/Tween.h"
 #include "profile/Constants.h"
 #include "profile/Dialogs.h"
 #include "round/ComputerSeat.h"
-#include "rules/Chips.h"
-#include "rules/PlayerRules.h"
 #include "table/GameManager.h"
-#include "table/ResultScreen.h"
 
 namespace rummy::table {
-
-using platform::Object;
-using platform::Vec3;
 
 // ---- the local show --------------------------------------------------------------------------------------
 
@@ -106,7 +96,7 @@ void GameManager::declarePlayerCards(int playerId) {
 
 // ---- results -----------------------------------------------------------------------------------------
 
-platform::Sequence GameManager::declareWinner(int) {
+platform::Sequence GameManager::declareWinner() {
   co_await platform::wait(2.5);
   announceResults();
 }

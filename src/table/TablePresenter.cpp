@@ -376,7 +376,7 @@ void TablePresenter::show(const round::RoundSettled& settled, Showing&) {
   }
   // The seat left alone at the table wins by default, a moment later.
   if (settled.winner != 0 && !model->seat(settled.winner).declared) {
-    mGame.startRoundSequence(mGame.declareWinner(settled.winner));
+    mGame.startRoundSequence(mGame.declareWinner());
     return;
   }
   // Online the results wait for the master's word that every peer has every declaration.
