@@ -58,6 +58,7 @@ enum class Refusal : int {
   MeldsNotTheHand,  // declared melds that are not exactly the seat's hand
   NotTimedOut,      // a time-out before the deadline, or for a turn with none
   AlreadyComputer,  // the computer plays the seat already
+  NotComputer,      // the seat's user plays it already
 };
 
 std::string_view toString(Refusal refusal);
@@ -78,6 +79,8 @@ struct RoundSetup {
   int localSeat = 1;       // played by this device's user; 0 for none (every seat a computer)
   std::vector<Card> deck;  // the dealing order
   double turnSeconds = TURN_TIME_OUT_SECONDS;
+  // Seats played by users of other devices whose turns this round times too (a table the server runs).
+  std::vector<int> userSeats{};
   // A wrong first show puts the seat out and the others play on (a table of peers, where its user leaves
   // the room): the round drops the seat, as for `DropSeat` with its melds. Otherwise it stops the round.
   bool wrongShowPutsOut = false;
@@ -166,6 +169,7 @@ class Round {
   Outcome handle(const TimeOut&, double now);
   Outcome handle(const DropSeat&, double now);
   Outcome handle(const HandToComputer&, double now);
+  Outcome handle(const HandToUser&, double now);
 
   // The checks every take shares; `Refusal::None` when the seat may take a card now.
   Outcome checkTake(int seat) const;

@@ -360,6 +360,10 @@ void TablePresenter::show(const round::SeatHandedToComputer& handed, Showing&) {
   if (SeatView* seat = mGame.findPlayer(handed.seat)) seat->mIsAI = true;
 }
 
+void TablePresenter::show(const round::SeatHandedToUser& handed, Showing&) {
+  if (SeatView* seat = mGame.findPlayer(handed.seat)) seat->mIsAI = false;
+}
+
 // ---- the settlement --------------------------------------------------------------------------------------
 
 void TablePresenter::show(const round::RoundSettled& settled, Showing&) {

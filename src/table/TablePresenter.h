@@ -61,6 +61,7 @@ class TablePresenter {
   void show(const round::SeatDeclared& declared, Showing& showing);
   void show(const round::SeatDropped& dropped, Showing& showing);
   void show(const round::SeatHandedToComputer& handed, Showing& showing);
+  void show(const round::SeatHandedToUser& handed, Showing& showing);
   void show(const round::RoundSettled& settled, Showing& showing);
 
   // The kinds of card movement.

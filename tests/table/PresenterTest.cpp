@@ -137,6 +137,8 @@ class PresenterTest : public TableTest {
                 << hintText();
           } else if constexpr (std::is_same_v<T, round::SeatHandedToComputer>) {
             EXPECT_TRUE(game.findPlayer(e.seat)->mIsAI);
+          } else if constexpr (std::is_same_v<T, round::SeatHandedToUser>) {
+            EXPECT_FALSE(game.findPlayer(e.seat)->mIsAI);
           } else if constexpr (std::is_same_v<T, round::RoundSettled>) {
             mSettled = e;
             if (e.wrongShowSeat != 0) {
@@ -315,12 +317,15 @@ TEST_F(PresenterTest, ATimedOutTurnClearsTheSelectionAndTheShowButton) {
   EXPECT_FALSE(game().mShowBtn->activeSelf());
 }
 
-TEST_F(PresenterTest, ASeatHandedToTheComputerIsShownAsOne) {
+TEST_F(PresenterTest, ASeatHandedToTheComputerAndBackIsShownSo) {
   startTable();
   runUntilFirstTurn();
   game().mPresenter.present(game().roundSend(round::HandToComputer{local().mID}));
   EXPECT_EQ(mShownKinds["seatHandedToComputer"], 1);
   EXPECT_TRUE(local().mIsAI);
+  game().mPresenter.present(game().roundSend(round::HandToUser{local().mID}));
+  EXPECT_EQ(mShownKinds["seatHandedToUser"], 1);
+  EXPECT_FALSE(local().mIsAI);
 }
 
 // A refill is rare in play (the closed deck holds 51 cards after the deal); shown on a dealt table.
