@@ -4,7 +4,6 @@
 
 #include <random>
 
-#include "online/OnlineSession.h"
 #include "round/ComputerSeat.h"
 #include "table/GameManager.h"
 
@@ -22,16 +21,9 @@ platform::Sequence GameManager::playAiTurn(int id) {
   const round::Outcome outcome = roundSend(take);
   if (!outcome.accepted()) co_return;
   mPresenter.present(outcome);
-  // Online the master goes on once every peer has the card (the session then calls discardAICard).
-  if (playsOnline()) {
-    if (std::holds_alternative<round::TakeOpenCard>(take))
-      mSession->discardCardTaken(id);
-    else
-      mSession->onDeckCardTaken(id);
-    mSession->ackCardAdded(id);
-    co_return;
-  }
-  co_await platform::wait(std::holds_alternative<round::TakeOpenCard>(take) ? think / 3.0 : think * 0.5);
+  const bool openCard = std::holds_alternative<round::TakeOpenCard>(take);
+  if (!tableSession().computerTook(id, openCard)) co_return;
+  co_await platform::wait(openCard ? think / 3.0 : think * 0.5);
   discardAICard(id);
 }
 
@@ -64,7 +56,7 @@ platform::Sequence GameManager::discardAI(int id) {
     if (cardView(discard->card) && roundAllows(finish)) {
       const round::Outcome outcome = roundSend(finish);
       mPresenter.present(outcome);
-      if (outcome.accepted() && playsOnline()) mSession->onCardDrop(seat->mID, discard->card);
+      if (outcome.accepted()) tableSession().discarded(seat->mID, discard->card);
     }
   }
   co_await platform::wait(0.65);

@@ -5,7 +5,6 @@
 
 #include "art/CardFacePainter.h"
 #include "hand/HandLayout.h"
-#include "online/OnlineSession.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Image.h"
 #include "platform/core/Tween.h"
@@ -75,14 +74,11 @@ bool GameManager::discardFromHand(CardRef card) {
 }
 
 void GameManager::relayLocalMove(const round::CardMoved& moved) {
-  if (!playsOnline()) return;
   const int localId = localSeatID();
   if (moved.to.zone == round::Zone::OpenPile)
-    mSession->onCardDrop(localId, moved.card);
-  else if (moved.from.zone == round::Zone::ClosedDeck)
-    mSession->onDeckCardTaken(localId);
+    tableSession().discarded(localId, moved.card);
   else
-    mSession->discardCardTaken(localId);
+    tableSession().localTook(localId, moved.from.zone != round::Zone::ClosedDeck);
 }
 
 // ---- placements ------------------------------------------------------------------------------------------

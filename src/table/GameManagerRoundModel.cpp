@@ -4,7 +4,6 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "table/GameManager.h"
-#include "table/Timer.h"
 
 namespace rummy::table {
 
@@ -17,8 +16,6 @@ round::Outcome GameManager::beginRound() {
   round::RoundSetup setup;
   setup.seats = static_cast<int>(mPlayers.size());
   setup.localSeat = localSeatID();
-  // The local turn runs out when its ring is full.
-  setup.turnSeconds = Timer::RING_SECONDS;
   // At a table of peers the user of a wrong first show leaves the room, and the others play on.
   setup.wrongShowPutsOut = playsOnline();
   for (const std::string& code : mNextDeal.mDeck)

@@ -67,16 +67,11 @@ void GameManager::verifyShow() {
     return;
   }
   if (model->wrongShowSeat() == localId) return;
-  if (playsOnline()) {
-    mSession->declareShow(localId, model->seat(localId).melds, model->declarations());
-    announceIfSettled();
-  } else if (model->phase() != round::Phase::Settled) {
-    declareFakePlayerMelds();
-  }
+  tableSession().declared(localId);
 }
 
 void GameManager::declareFakePlayerMelds() {
-  if (!runsComputerSeats()) return;
+  if (!tableSession().runsComputerSeats()) return;
   for (const SeatView& seat : mPlayers) {
     const round::SeatState* state = seatState(seat.mID);
     if (seat.mIsAI && state && !state->declared && !state->dropped) declarePlayerCards(seat.mID);
@@ -89,9 +84,8 @@ void GameManager::declarePlayerCards(int playerId) {
   // The analyser's melds of the whole hand, the cards in none of them as one more.
   const round::Outcome outcome = roundSend(round::ComputerSeat::declaration(*model, playerId));
   mPresenter.present(outcome);
-  if (!outcome.accepted() || !playsOnline()) return;
-  mSession->declareShow(playerId, model->seat(playerId).melds, model->declarations());
-  announceIfSettled();
+  if (!outcome.accepted()) return;
+  tableSession().declared(playerId);
 }
 
 // ---- results -----------------------------------------------------------------------------------------

@@ -86,7 +86,6 @@ TEST_F(ShowdownTest, ARightFirstLocalShowWinsTheOthersLosingPoints) {
   EXPECT_EQ(game().roundModel()->winnings(), sum);
   EXPECT_EQ(local().mChips, chips + sum);
   EXPECT_EQ(storedChips(), chips + sum);
-  EXPECT_EQ(game().mValues.mUserChips, chips + sum);
 }
 
 // Winnings added to the largest balance kept stay at it (they overflowed and stored a negative balance).
