@@ -76,11 +76,14 @@ struct RoundSetup {
   static constexpr double TURN_TIME_OUT_SECONDS = 92.0;
 
   int seats = 4;
-  int localSeat = 1;  // played by this device's user; 0 for none (every seat a computer)
+  int localSeat = 1;       // played by this device's user; 0 for none (every seat a computer)
   std::vector<Card> deck;  // the dealing order
   double turnSeconds = TURN_TIME_OUT_SECONDS;
   // Seats played by users of other devices whose turns this round times too (a table the server runs).
   std::vector<int> userSeats{};
+  // A wrong first show puts the seat out and the others play on (a table of peers, where its user leaves
+  // the room): the round drops the seat, as for `DropSeat` with its melds. Otherwise it stops the round.
+  bool wrongShowPutsOut = false;
 };
 
 struct SeatState {
@@ -98,9 +101,6 @@ struct SeatState {
 
 class Round {
  public:
-  // Points lost by a wrong first show, by a seat put out of the round, and at most by a hand with one
-  // sequence.
-  static constexpr int FULL_COUNT = 80;
   static constexpr int CARDS_PER_HAND = 13;
 
   explicit Round(RoundSetup setup);
@@ -127,6 +127,8 @@ class Round {
   int winner() const { return mWinner; }
   int winnings() const { return mWinnings; }
   int wrongShowSeat() const { return mWrongShowSeat; }
+  // What the round settled (the event it raised), once it is over.
+  std::optional<RoundSettled> settlement() const;
   int declarations() const { return mDeclarations; }
   int refills() const { return mRefills; }
   // The seat that follows `seat`, skipping dropped seats; 0 when no other seat is in.
@@ -138,7 +140,6 @@ class Round {
   const CardPlaces& places() const { return mPlaces; }
   std::optional<Card> deckTop() const { return mPlaces.deckTop(); }
   std::optional<Card> openCard() const { return mPlaces.openCard(); }
-  std::optional<Card> cutJokerCard() const { return mPlaces.cutJoker(); }
   // In the local seat's hand.
   bool isPlayerCard(const Card& card) const;
   bool isHandCard(const Card& card, int seat) const { return mPlaces.isIn(card, {Zone::Hand, seat}); }
@@ -187,6 +188,9 @@ class Round {
   int seatsIn() const;
   void settleIfComplete(Outcome& outcome);
   void settle(int winner, int wrongShowSeat, Outcome& outcome);
+  // Puts the seat out of the round: it loses the full count, the turn it held passes on, and a seat left
+  // alone wins by default.
+  void dropSeat(int seat, double now, Outcome& outcome);
 
   RoundSetup mSetup;
   bool mSetupValid = false;

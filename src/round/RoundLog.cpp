@@ -123,6 +123,8 @@ json RoundLog::toJson(const RoundSetup& setup) {
                {"turnSeconds", setup.turnSeconds},
                {"deck", cardsJson(setup.deck)}};
   if (!setup.userSeats.empty()) line["users"] = setup.userSeats;
+  // Written only when set, so that the logs of tables without it read as before.
+  if (setup.wrongShowPutsOut) line["wrongShowPutsOut"] = true;
   return line;
 }
 
@@ -234,6 +236,10 @@ std::optional<RoundSetup> RoundLog::setupFromJson(const json& json) {
   setup.localSeat = *local;
   setup.turnSeconds = turn->get<double>();
   setup.deck = std::move(*cards);
+  if (auto putsOut = json.find("wrongShowPutsOut"); putsOut != json.end()) {
+    if (!putsOut->is_boolean()) return std::nullopt;
+    setup.wrongShowPutsOut = putsOut->get<bool>();
+  }
   return setup;
 }
 

@@ -19,7 +19,8 @@ class LocalTableSession : public TableSession {
   void turnShown(int seat) override;
   void localTook(int, bool) override {}
   bool computerTook(int, bool) override { return true; }
-  void discarded(int seat, const Card& card) override;
+  // The turn passes on as the table shows the round passing it.
+  void discarded(int, const Card&) override {}
   void declared(int seat) override;
   void userAway(bool) override {}
 

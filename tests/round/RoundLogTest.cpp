@@ -121,5 +121,21 @@ TEST(RoundLog, EveryCommandReadsBackAsItWasWritten) {
   }
 }
 
+TEST(RoundLog, ASetupReadsBackAsItWasWritten) {
+  for (const bool putsOut : {false, true}) {
+    RoundSetup setup;
+    setup.seats = 3;
+    setup.localSeat = 2;
+    setup.deck = cardsOf("H5 D1:1 N-5");
+    setup.wrongShowPutsOut = putsOut;
+    const nlohmann::json written = RoundLog::toJson(setup);
+    EXPECT_EQ(written.contains("wrongShowPutsOut"), putsOut) << "a table without it logs as before";
+    const std::optional<RoundSetup> read = RoundLog::setupFromJson(written);
+    ASSERT_TRUE(read.has_value()) << written.dump();
+    EXPECT_EQ(read->wrongShowPutsOut, putsOut);
+    EXPECT_EQ(RoundLog::toJson(*read), written);
+  }
+}
+
 }  // namespace
 }  // namespace rummy::round
