@@ -45,8 +45,9 @@
 #include "rules/MeldState.h"
 #include "table/CardView.h"
 #include "table/DeckView.h"
+#include "table/LocalTableSession.h"
+#include "table/PeerTableSession.h"
 #include "table/SeatView.h"
-#include "table/TableOnlineLink.h"
 #include "table/TableRound.h"
 
 namespace rummy::online {
@@ -133,7 +134,6 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   // The round at the table: the model every move goes through, and the owner of the round's sequences
   // (destroyed with the next round, which ends them). Null before the first deal.
   platform::Ref<TableRound> mRound;
-  static constexpr double TIME_OUT_MARGIN = 1e-6;
 
   // ---- dialogs and scene references (set by the scene builder) -----------------------------------------
   ResultScreen* mResultScreen = nullptr;
@@ -249,12 +249,14 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   void setPlayerTurn(int playerID);
   // Shows the turn the round passed on, after a moment for the local seat's discard.
   Sequence changeTurn(int playerID);
+  // The seat's ring and glow; the ring draws the turn from the round's deadline.
   void startTimer(int playerID);
   void stopTimer(int playerID);
   void stopAllTimers();
   void showPlayerTurnGlow(SeatView& player, bool state = true);
-  void onTimedOut(int playerID);
-  Sequence playYourTurnonTimeOut();
+  // Shows the automatic turn the round made when the local user's turn ran out (`outcome`: its events):
+  // the take, then the discard.
+  Sequence playYourTurnonTimeOut(round::Outcome outcome);
 
   // ---- computer seats (GameManagerComputer.cpp) --------------------------------------------------------
   Sequence playAiTurn(int id);
@@ -372,12 +374,14 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   // ---- online play (GameManagerOnline.cpp) -------------------------------------------------------------
   // The session of an online table, on this object; null offline.
   online::OnlineSession* mSession = nullptr;
-  TableOnlineLink mOnlineLink{*this};
+  // Who runs the round at this table (TableSession.h): this device alone, or the peers.
+  LocalTableSession mLocalTable{*this};
+  PeerTableSession mPeerTable{*this};
   int mCurrentPlayerTurn = 0;
+  // The session of the table as the mode plays it.
+  TableSession& tableSession();
   // Online and the session is there: moves travel to the other peers.
   bool playsOnline() const;
-  // This peer runs the computer seats: offline, or the room's master.
-  bool runsComputerSeats() const;
   void startOnline();
   void createRoom();
   void updateJoinedPlayers(const std::vector<online::OnlineSeat>& seats);

@@ -16,7 +16,6 @@
 #include "profile/Preferences.h"
 #include "table/DeckView.h"
 #include "table/GameManager.h"
-#include "table/Timer.h"
 #include "webclient/ProfileList.h"
 #include "webclient/ServerCommands.h"
 #include "webclient/WebClient.h"
@@ -27,8 +26,10 @@ bool GameManager::playsOnline() const {
   return mSession && isOnlineMode();
 }
 
-bool GameManager::runsComputerSeats() const {
-  return !playsOnline() || mSession->isMasterClient();
+TableSession& GameManager::tableSession() {
+  // A filled table is run here alone, like an offline one, though its session is still there.
+  if (playsOnline()) return mPeerTable;
+  return mLocalTable;
 }
 
 void GameManager::startOnline() {
@@ -38,7 +39,7 @@ void GameManager::startOnline() {
   hidePlayers();
   if (mLocalPlayerProfile) mLocalPlayerProfile->setActive(false);
   if (mValues.mGameMode == Constants::PRIVATE_TABLE) {
-    mOnlineLink.mRematch = false;
+    mPeerTable.link().mRematch = false;
     // Only the table the command line or the page address started uses its code; any later one asks.
     const std::optional<std::string> code = std::exchange(mValues.mPrivateRoomCode, std::nullopt);
     if (!code) return showPrivateTableDialog();
@@ -65,7 +66,7 @@ void GameManager::createRoom() {
 online::OnlineSession& GameManager::session() {
   if (!mSession) {
     mSession = &object().addComponent<online::OnlineSession>();
-    mSession->mTable = &mOnlineLink;
+    mSession->mTable = &mPeerTable.link();
   }
   return *mSession;
 }
@@ -171,6 +172,14 @@ void GameManager::dropACard(int seatID, const rummy::Card& card) {
   // The master played this peer's own seat while it was away: the hand closes up.
   if (seat->isLocal()) startRoundSequence(sortAndSwapCardPositions());
   seat->mIsTurn = false;
+  // The master's announcement of the next turn came first: its ring is drawn again from the deadline the
+  // round has only now, and the turn is timed from it.
+  const round::Round* model = roundModel();
+  SeatView* next = model ? findPlayer(model->turnSeat()) : nullptr;
+  if (next && next->mIsTurn) {
+    startTimer(next->mID);
+    tableSession().turnShown(next->mID);
+  }
 }
 
 void GameManager::startFakeMultiPlayerGame() {
@@ -240,7 +249,7 @@ void GameManager::opponentLeftTable(int playerID) {
   seat->mIsAI = true;
   if (mShowMode) {
     const round::SeatState* state = seatState(playerID);
-    if (state && !state->declared && runsComputerSeats()) declarePlayerCards(playerID);
+    if (state && !state->declared && tableSession().runsComputerSeats()) declarePlayerCards(playerID);
     return;
   }
   if (mValues.mGameMode == Constants::PRIVATE_TABLE) {
@@ -253,7 +262,7 @@ void GameManager::opponentLeftTable(int playerID) {
     return;
   }
   const round::Round* model = roundModel();
-  if (!runsComputerSeats() || !model || model->turnSeat() != playerID) return;
+  if (!tableSession().runsComputerSeats() || !model || model->turnSeat() != playerID) return;
   if (model->seat(playerID).drawnThisTurn)
     startRoundSequence(showOrDiscardAI(playerID));
   else

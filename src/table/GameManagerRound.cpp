@@ -54,7 +54,6 @@ void GameManager::onEnable() {
       CardView::mOpponentMoveComplete.subscribe([this](CardView* c) { onOpponentCardDealComplete(c); }));
   mSubscriptions.push_back(
       CardView::mRotationComplete.subscribe([this](CardView* c) { onRotationComplete(c); }));
-  mSubscriptions.push_back(Timer::mTimedOut.subscribe([this](int id) { onTimedOut(id); }));
   mSubscriptions.push_back(ads::AdHelper::onInterstitialClosed.subscribe([this] { onInterstitialClosed(); }));
   mSubscriptions.push_back(engine().pauseChanged.subscribe([this](bool isPaused) { handlePause(isPaused); }));
   mSubscriptions.push_back(login::UserSession::mChanged.subscribe([this] { onUserChanged(); }));
@@ -272,7 +271,7 @@ void GameManager::startNextGame() {
   // An online round meets afresh: a new search (a filled table's next round too), or the same private code.
   if (mSession && mValues.mGameMode != Constants::OFFLINE) {
     if (mValues.mGameMode == Constants::PRIVATE_TABLE) {
-      mOnlineLink.mRematch = true;
+      mPeerTable.link().mRematch = true;
       mSession->leaveRoom();
     } else {
       mSession->disconnect("", true);
