@@ -326,6 +326,9 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   // Shows seat `seatID`'s picture from `url` (trimmed, its query replaced) once it has downloaded, if the
   // seat still has that address. Only https addresses and the game server's own are fetched.
   Sequence loadSeatImage(int seatID, std::string url);
+  // Downloads the picture at `url` for the seats to come (a stored profile's, fetched before a filled
+  // table seats it); a picture already here or on its way is not asked again.
+  Sequence fetchSeatPicture(std::string url);
   // Pictures this table downloaded, by address (an invalid one is on its way): a later round shows them
   // at once.
   std::unordered_map<std::string, platform::Sprite> mSeatPictures;

@@ -193,6 +193,7 @@ void GameManager::onFetchFakePlayers(const std::string& result) {
     // Until (unless) its avatar loads, a computer seat shows a stock picture.
     const int pictures = static_cast<int>(Constants::PROFILE_TO_AVATAR_MAP.size());
     fetched.mPicSprite = stockPicture(std::uniform_int_distribution<int>(0, pictures - 1)(mRandomGen));
+    startSequence(fetchSeatPicture(profile.avatarUrl));
     mFakePlayers.push_back(std::move(fetched));
   }
 }
