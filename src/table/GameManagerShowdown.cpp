@@ -85,7 +85,8 @@ void GameManager::verifyShow() {
   if (!model || !model->hasSeat(localSeatID())) return;
   // The groups, newest first, and the cards in no group as one more meld.
   const std::vector<Meld> melds = model->groupedMelds(localSeatID());
-  if (playsOnline() && model->declarations() == 0 && !PlayerRules::isShow(melds, mCutJoker)) {
+  if (tableSession().putsOutAWrongFirstShow() && model->declarations() == 0 &&
+      !PlayerRules::isShow(melds, mCutJoker)) {
     handleCurrentPlayerWrongShow(melds);
     return;
   }
@@ -122,11 +123,11 @@ void GameManager::handleLocalPlayerDeclaration(const round::SeatDeclared& declar
 
 void GameManager::handleCurrentPlayerWrongShow(const std::vector<Meld>& melds) {
   SeatView* local = localPlayer();
-  // Online a wrong first show puts the user out: the others drop the seat and play on without it.
+  // Where a wrong first show puts the user out, the others drop the seat and play on without it.
   if (!local || !roundAccepts(round::DropSeat{local->mID, melds})) return;
   local->mChips = Chips::add(local->mChips, -WRONG_SHOW_LOSS);
   setChips();
-  mSession->kickPlayerOutOfRoom(local->mID, melds);
+  tableSession().putOut(local->mID, melds);
   showHint("Oops! Wrong show, you lose $" + std::to_string(WRONG_SHOW_LOSS), 2);
   if (mValues.mTotalPlayers > 2) {
     if (mInfoDialog) mInfoDialog->show("Wrong Show", "You declared a wrong show, you lose $80");
@@ -135,7 +136,6 @@ void GameManager::handleCurrentPlayerWrongShow(const std::vector<Meld>& melds) {
     // The other seat wins by default.
     startRoundSequence(declareWinner(model->winner()));
   }
-  startSequence(disconnectPhoton(std::string(online::REASON_WRONG_SHOW)));
 }
 
 void GameManager::declareFakePlayerMelds() {

@@ -21,6 +21,8 @@ class LocalTableSession : public TableSession {
   bool computerTook(int, bool) override { return true; }
   void discarded(int seat, const Card& card) override;
   void declared(int seat) override;
+  bool putsOutAWrongFirstShow() const override { return false; }
+  void putOut(int, const std::vector<Meld>&) override {}
   void userAway(bool) override {}
 
  private:
