@@ -22,7 +22,7 @@ constexpr std::uint8_t PRINTED_JOKER_FACE = 0;
 
 enum class RequestKind : std::uint8_t { TakeDeckTop = 1, TakeOpenCard, Discard, Show, Declare, Leave };
 enum class UpdateKind : std::uint8_t { Dealt = 1, Events, Revealed, Refused };
-// One per alternative of `round::Event`, in its order, then the two hidden ones.
+// One per event a seat may see; a kind keeps its number, new kinds go last.
 enum class EventKind : std::uint8_t {
   CardMoved = 1,
   TurnChanged,
@@ -37,10 +37,11 @@ enum class EventKind : std::uint8_t {
   RoundSettled,
   HiddenCardMoved,
   HiddenShowStarted,
+  SeatHandedToUser,
 };
-constexpr auto LAST_EVENT_KIND = EventKind::HiddenShowStarted;
+constexpr auto LAST_EVENT_KIND = EventKind::SeatHandedToUser;
 constexpr auto LAST_ZONE = Zone::ShowCard;
-constexpr auto LAST_REFUSAL = round::Refusal::AlreadyComputer;
+constexpr auto LAST_REFUSAL = round::Refusal::NotComputer;
 
 bool seatZone(Zone zone) {
   return zone == Zone::Hand || zone == Zone::ShowCard;
@@ -155,6 +156,7 @@ class Writer {
   }
   void write(const round::SeatDropped& e) { seatEvent(EventKind::SeatDropped, e.seat); }
   void write(const round::SeatHandedToComputer& e) { seatEvent(EventKind::SeatHandedToComputer, e.seat); }
+  void write(const round::SeatHandedToUser& e) { seatEvent(EventKind::SeatHandedToUser, e.seat); }
   void write(const round::RoundSettled& e) {
     kind(EventKind::RoundSettled);
     seat(e.winner, 0);
@@ -308,6 +310,8 @@ class Reader {
         return round::Event{round::SeatDropped{seat()}};
       case EventKind::SeatHandedToComputer:
         return round::Event{round::SeatHandedToComputer{seat()}};
+      case EventKind::SeatHandedToUser:
+        return round::Event{round::SeatHandedToUser{seat()}};
       case EventKind::RoundSettled: {
         round::RoundSettled e;
         e.winner = seat(0);

@@ -50,10 +50,6 @@
 #include "table/SeatView.h"
 #include "table/TableRound.h"
 
-namespace rummy::login {
-struct GraphResult;
-}
-
 namespace rummy::online {
 class OnlineSession;
 }
@@ -329,21 +325,25 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   void onHideInfoDialog();
 
   // ---- profile and adverts (GameManagerProfile.cpp) ----------------------------------------------------
+  // The user is the `UserSession`'s (a logged-in user whose profile came) or the device's guest; the
+  // table asks nothing about it and reads it when it seats the local user.
   // Seconds between an interstitial's close and the next game.
   static constexpr double INTERSTITIAL_PAUSE = 0.5;
-  std::string mPlayerName;  // the logged-in user's first name
-  // The logged-in user as the game server knows it (from "getPlayer"): every round's local seat is built
-  // with these, so that the others see the user and its balance reaches the server round after round.
-  std::string mFacebookID;
-  std::string mAvatarUrl;
-  // Gives the local seat the logged-in user's server identity, when it is known.
-  void applyServerProfile(SeatView& local) const;
-  void getFBUserInfo();
-  void FBUserInfoAPIcallback(const login::GraphResult& result);
-  void onPlayerInfoRecvd(const std::string& text);
+  // Seats the local user: "You", its balance (`getPlayerChips`), its picture and, logged in, its id and
+  // picture address.
+  void seatLocalUser(SeatView& local);
+  // The logged-in user's first name, or empty for a guest (and before a login's profile came).
+  std::string loggedInName() const;
+  // The session's user changed (its profile or picture came): the local seat follows, and a round not
+  // yet settled plays the balance that came.
+  void onUserChanged();
   void uploadUserInfoToServer();
-  // Shows seat `seatID`'s picture from `url` (trimmed, its query replaced) once it has downloaded.
+  // Shows seat `seatID`'s picture from `url` (trimmed, its query replaced) once it has downloaded, if the
+  // seat still has that address. Only https addresses and the game server's own are fetched.
   Sequence loadSeatImage(int seatID, std::string url);
+  // Pictures this table downloaded, by address (an invalid one is on its way): a later round shows them
+  // at once.
+  std::unordered_map<std::string, platform::Sprite> mSeatPictures;
   // True when an interstitial was shown; the next game then starts from its close.
   bool showInterstitialBeforeNextGame();
   void onInterstitialClosed();

@@ -91,12 +91,7 @@ void GameManager::updateJoinedPlayers(const std::vector<online::OnlineSeat>& sea
     seat.mHasNetPlayer = true;
     seat.mNetPlayer = {from.isLocal, from.actorNumber, from.mName};
     if (from.isLocal) {
-      seat.mName = "You";
-      seat.mChips = getPlayerChips();
-      seat.mProfPicId = mProfileIndex;
-      seat.mPicSprite =
-          mValues.mLocalPlayerSprite.valid() ? mValues.mLocalPlayerSprite : stockPicture(mProfileIndex);
-      applyServerProfile(seat);
+      seatLocalUser(seat);
     } else {
       seat.mName = from.mName;
       seat.mAvatarUrl = from.mAvatarUrl;
@@ -327,7 +322,7 @@ void GameManager::updatePlayerInfo(int playerId, const std::string& name, int pi
 }
 
 std::string GameManager::publicName() const {
-  if (isLoggedIn() && !mPlayerName.empty()) return mPlayerName;
+  if (const std::string name = loggedInName(); !name.empty()) return name;
   return GuestProfile::name(Preferences::store());
 }
 
@@ -335,7 +330,7 @@ void GameManager::sendPlayerProfile() {
   SeatView* local = localPlayer();
   if (!playsOnline() || !local) return;
   // A guest travels under its own name and stock picture, a logged-in user under its picture too.
-  const bool pictured = isLoggedIn() && !mPlayerName.empty() && !local->mAvatarUrl.empty();
+  const bool pictured = !loggedInName().empty() && !local->mAvatarUrl.empty();
   mSession->setPlayerInfo(local->mID, mProfileIndex, publicName(), pictured ? local->mAvatarUrl : "");
   // The master's names for the computer seats are the ones every peer shows.
   if (!mSession->isMasterClient()) return;

@@ -39,6 +39,7 @@ std::vector<TableUpdate> everyUpdate() {
       round::Event{round::SeatDeclared{3, false, false, 80, {}}},
       round::Event{round::SeatDropped{4}},
       round::Event{round::SeatHandedToComputer{2}},
+      round::Event{round::SeatHandedToUser{2}},
       round::Event{round::RoundSettled{2, 160, 0, {80, 0, 40, 40}}},
       round::HiddenCardMoved{{Zone::OpenPile, 0}, {Zone::ClosedDeck, 0}, 7},
       round::HiddenShowStarted{3},
@@ -82,7 +83,7 @@ TEST(TableCodec, ValuesArriveAsSent) {
   const auto events = decodeTableUpdate(*encodeTableUpdate(everyUpdate()[1]), error);
   ASSERT_TRUE(events) << error;
   const auto& seen = std::get<TableEvents>(*events).events;
-  ASSERT_EQ(seen.size(), 15u);
+  ASSERT_EQ(seen.size(), 16u);
   const auto& moved = std::get<round::CardMoved>(std::get<round::Event>(seen[0]));
   EXPECT_EQ(moved.card, card("H12:1"));
   EXPECT_EQ(moved.to, (Place{Zone::Hand, 3}));
@@ -93,10 +94,10 @@ TEST(TableCodec, ValuesArriveAsSent) {
   const auto& declared = std::get<round::SeatDeclared>(std::get<round::Event>(seen[8]));
   EXPECT_TRUE(declared.correct && declared.first);
   EXPECT_EQ(notationOf(declared.melds[1].getAllCards()), notationOf(cardsOf("S9 D9 C9")));
-  const auto& settled = std::get<round::RoundSettled>(std::get<round::Event>(seen[12]));
+  const auto& settled = std::get<round::RoundSettled>(std::get<round::Event>(seen[13]));
   EXPECT_EQ(settled.winnings, 160);
   EXPECT_EQ(settled.points, (std::vector<int>{80, 0, 40, 40}));
-  EXPECT_EQ(std::get<round::HiddenCardMoved>(seen[13]).from.zone, Zone::OpenPile);
+  EXPECT_EQ(std::get<round::HiddenCardMoved>(seen[14]).from.zone, Zone::OpenPile);
   const auto revealed = decodeTableUpdate(*encodeTableUpdate(everyUpdate()[2]), error);
   EXPECT_EQ(std::get<TableRevealed>(*revealed).deck, cardsOf("C10 S13 H5:1 N-5"));
 }

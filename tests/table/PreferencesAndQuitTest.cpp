@@ -81,8 +81,9 @@ TEST_F(TableTest, TheBackKeyOpensAndClosesTheQuitDialogAndYesLeavesForTheTitle) 
   mRunner->runFor(0.4);
   EXPECT_EQ(mEngine->scenes().activeSceneName(), "TitleScene");
   EXPECT_EQ(GameManager::mInstance, nullptr);
-  // The table hands its saved balance back to the title screen.
-  EXPECT_EQ(SceneValues::handed(mEngine->scenes()).mUserChips, 5000);
+  // The title screen shows the balance the table saved.
+  EXPECT_EQ(Preferences::store().getText("chips", ""), "5000");
+  EXPECT_EQ(mEngine->find("Canvas/Balance/coinText")->getComponent<platform::Text>()->text, "$5000");
 }
 
 TEST_F(TableTest, TheBackKeyOverTheInformationDialogLeavesForTheTitle) {
