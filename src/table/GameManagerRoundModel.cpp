@@ -17,7 +17,7 @@ round::Outcome GameManager::beginRound() {
   setup.seats = static_cast<int>(mPlayers.size());
   setup.localSeat = localSeatID();
   // At a table of peers the user of a wrong first show leaves the room, and the others play on.
-  setup.wrongShowPutsOut = playsOnline();
+  setup.wrongShowPutsOut = tableSession().putsOutAWrongFirstShow();
   for (const std::string& code : mNextDeal.mDeck)
     if (std::optional<rummy::Card> card = rummy::Card::fromCode(code)) setup.deck.push_back(*card);
   round.begin(std::move(setup));

@@ -61,9 +61,8 @@ void GameManager::verifyShow() {
   mPresenter.present(outcome);
   if (!outcome.accepted()) return;
   if (model->seat(localId).dropped) {
-    // Online a wrong first show puts the user out: the others drop the seat and play on without it.
-    if (mSession) mSession->kickPlayerOutOfRoom(localId, melds);
-    startSequence(disconnectPhoton(std::string(online::REASON_WRONG_SHOW)));
+    // A wrong first show put the user out: the others drop the seat and play on without it.
+    tableSession().putOut(localId, melds);
     return;
   }
   if (model->wrongShowSeat() == localId) return;

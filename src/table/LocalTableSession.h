@@ -22,6 +22,8 @@ class LocalTableSession : public TableSession {
   // The turn passes on as the table shows the round passing it.
   void discarded(int, const Card&) override {}
   void declared(int seat) override;
+  bool putsOutAWrongFirstShow() const override { return false; }
+  void putOut(int, const std::vector<Meld>&) override {}
   void userAway(bool) override {}
 
  private:
