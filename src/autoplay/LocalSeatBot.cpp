@@ -116,9 +116,9 @@ bool LocalSeatBot::finishTurn(GameManager& game) {
   const int localId = game.localPlayer()->mID;
   const std::vector<CardRef> views = game.handViews(localId);
   const double now = game.engine().time().now();
-  if (!mSortedThisTurn && isActive(game.mSortBtn)) {
+  if (!mSortedThisTurn && isActive(game.widgets().mSortBtn)) {
     mSortedThisTurn = true;
-    tapButton(game.mSortBtn);
+    tapButton(game.widgets().mSortBtn);
     mReadyAt = now + SETTLE_AFTER_SORT;
     return true;
   }
@@ -129,7 +129,7 @@ bool LocalSeatBot::finishTurn(GameManager& game) {
     const int from = slot(mRandom);
     const int to = slot(mRandom);
     CardRef card = views[static_cast<std::size_t>(from)];
-    platform::Object* hand = game.mPlayerTarget.get();
+    platform::Object* hand = game.widgets().mPlayerTarget.get();
     if (card && hand) {
       const platform::Vec3 target = hand->position() + platform::Vec3{hand::HandLayout::slotX(to), 80.0f, 0};
       mRunner.drag(grabPoint(card), {target.x, target.y});
@@ -148,8 +148,8 @@ bool LocalSeatBot::finishTurn(GameManager& game) {
     CardRef showCard = findCard(game, hand[i]);
     if (!showCard) break;
     if (!showCard->mSelected) tapCard(showCard);
-    if (!isActive(game.mShowBtn)) return true;
-    tapButton(game.mShowBtn);
+    if (!isActive(game.widgets().mShowBtn)) return true;
+    tapButton(game.widgets().mShowBtn);
     mGroupsToMake.clear();
     for (const Meld& meld : melds) mGroupsToMake.push_back(meld.getAllCards());
     mGroupsPlanned = true;
@@ -176,7 +176,7 @@ bool LocalSeatBot::showWrongly(GameManager& game) {
   CardRef showCard = views.back();
   if (!showCard) return false;
   if (!showCard->mSelected) tapCard(showCard);
-  if (!tapButton(game.mShowBtn)) return true;
+  if (!tapButton(game.widgets().mShowBtn)) return true;
   mShowedWrongly = true;
   std::vector<rummy::Card> hand = game.roundModel()->hand(game.localPlayer()->mID);
   // Slices of the hand as it lies, 3 + 3 + 4 grouped (enough for Declare) and 3 left: turned until they
@@ -232,11 +232,11 @@ bool LocalSeatBot::groupAndDeclare(GameManager& game) {
       CardRef card = findCard(game, value);
       if (card && !card->mSelected) tapCard(card);
     }
-    tapButton(game.mGroupBtn);
+    tapButton(game.widgets().mGroupBtn);
     mReadyAt = now + SETTLE_AFTER_TAP;
     return true;
   }
-  if (tapButton(game.mDeclareBtn)) {
+  if (tapButton(game.widgets().mDeclareBtn)) {
     mGroupsPlanned = false;
     return true;
   }

@@ -30,8 +30,8 @@ bool lifted(const CardView& card) {
 std::vector<std::string> viewsDiffer(const GameManager& game, const round::Round& model) {
   std::vector<std::string> broken;
   const int local = model.localSeat();
-  if (local != 0 && game.mPlayerTarget) {
-    for (const platform::Object* child : game.mPlayerTarget->children()) {
+  if (local != 0 && game.widgets().mPlayerTarget) {
+    for (const platform::Object* child : game.widgets().mPlayerTarget->children()) {
       const CardView* card = child->getComponent<CardView>();
       if (card && !model.isPlayerCard(card->mCard))
         broken.push_back("the hand shows " + card->toString() + ", which is not in the round's hand");
@@ -40,16 +40,17 @@ std::vector<std::string> viewsDiffer(const GameManager& game, const round::Round
       const CardView* card = game.cardView(value);
       if (!card) {
         broken.push_back("the round's hand card " + value.toString() + " has no view");
-      } else if (card->object().parent() != game.mPlayerTarget.get() && !lifted(*card)) {
+      } else if (card->object().parent() != game.widgets().mPlayerTarget.get() && !lifted(*card)) {
         broken.push_back("the round's hand card " + value.toString() + " lies outside the hand");
       }
     }
   }
   const CardRef open = game.openCardView();
-  if (model.openCard() && (!open || (open->object().parent() != game.mDiscardArea.get() && !lifted(*open))))
+  if (model.openCard() &&
+      (!open || (open->object().parent() != game.widgets().mDiscardArea.get() && !lifted(*open))))
     broken.push_back("the round's open card is not shown on the pile");
   const CardRef top = game.deckTopView();
-  if (model.deckTop() && (!top || (top->object().parent() != game.mDeck.get() && !lifted(*top))))
+  if (model.deckTop() && (!top || (top->object().parent() != game.widgets().mDeck.get() && !lifted(*top))))
     broken.push_back("the round's closed deck top card is not shown on the deck");
   return broken;
 }
@@ -58,8 +59,8 @@ std::vector<std::string> viewsDiffer(const GameManager& game, const round::Round
 
 std::vector<std::string> TableInvariants::check(GameManager& game, double now) {
   std::vector<std::string> broken;
-  const bool results = game.mResultScreen && game.mResultScreen->isShowing;
-  if (!game.mGameBegun || game.mDealing || results || game.animated || !game.mCardsDeck) {
+  const bool results = game.widgets().mResultScreen && game.widgets().mResultScreen->isShowing;
+  if (!game.mGameBegun || game.mDealing || results || game.animated || !game.widgets().mCardsDeck) {
     mNoTurnSince = -1;
     return broken;
   }

@@ -51,19 +51,11 @@
 #include "table/SeatView.h"
 #include "table/TablePresenter.h"
 #include "table/TableRound.h"
+#include "table/TableWidgets.h"
 
 namespace rummy::online {
 class OnlineSession;
 }
-
-namespace rummy {
-class ChoosePlayersDialog;
-class JoinRoomDialog;
-class PrivateTableDialog;
-class QuitDialog;
-class ResultDialog;
-class ShareRoomCodeDialog;
-}  // namespace rummy
 
 namespace rummy::table {
 
@@ -107,7 +99,6 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   // ---- round state -------------------------------------------------------------------------------------
   std::vector<SeatView> mPlayers;
   std::vector<SeatView> mFakePlayers;
-  DeckView* mCardsDeck = nullptr;
   std::vector<CardRef> mSelectedCards;
   std::vector<ObjectRef> mGroupImgs;
   bool mShowMode = false;
@@ -128,30 +119,9 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   // (destroyed with the next round, which ends them). Null before the first deal.
   platform::Ref<TableRound> mRound;
 
-  // ---- dialogs and scene references (set by the scene builder) -----------------------------------------
-  ResultScreen* mResultScreen = nullptr;
-  QuitDialog* mQuitDialog = nullptr;
-  ResultDialog* mInfoDialog = nullptr;
-  PrivateTableDialog* mPrivateTableDialog = nullptr;
-  ChoosePlayersDialog* mChoosePlayerDialog = nullptr;
-  JoinRoomDialog* mJoinRoomDialog = nullptr;
-  ShareRoomCodeDialog* mShareDialog = nullptr;
-
-  ObjectRef mDealButton, mShowBtn, mDeclareBtn, mGroupBtn, mSortBtn, mSoundToggle;
-  ObjectRef mPlayerTarget, mLeftPlayerTarget, mTopPlayerTarget, mRightPlayerTarget;
-  ObjectRef mDeck, mDeckBG, mDiscardArea, mJokerTarget, mClosingCard;
-  ObjectRef mLocalPlayerProfile;
-  ObjectRef mHintToast, mTurnHint;
-  ObjectRef mCountdownHint;  // the next-round countdown, a toast on the result screen
-  ObjectRef mProgressDlg, mProgressBar;
-  ObjectRef mDialogBG;
-  ObjectRef mLocalPlayerGlow;
-  ObjectRef mPlayerCardsTarget;  // the hand's drop zone
-  std::function<Object&(Object& parent)> mCoinsTemplate;
-  std::function<Object&(Object& parent)> mGroupMarkerTemplate;
-
-  // Meld colours (`createColor`).
-  platform::Color mNonMeldColor, mPureSequenceColor, mImpureSeqColor, mSetColor, mJokerMeldColor;
+  // The scene's objects and dialogs, as the scene builder made them; set once, before the first frame.
+  void setWidgets(TableWidgets widgets) { mWidgets = std::move(widgets); }
+  const TableWidgets& widgets() const { return mWidgets; }
 
   // ---- lifecycle ---------------------------------------------------------------------------------------
   void awake() override;
@@ -202,7 +172,6 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   void showProgress(const std::string& text) override;
   void hideProgress();
   void loadTitleScene();
-  void createColor();
   SeatView* localPlayer();
   SeatView* findPlayer(int playerID);
   bool isOnlineMode() const;
@@ -281,8 +250,8 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   platform::Color getMeldColor(MeldState state) const;
 
   // HandTable, for the cards' drag handlers.
-  Object* handContainer() override { return mPlayerTarget.get(); }
-  Object* dropZone() override { return mPlayerCardsTarget.get(); }
+  Object* handContainer() override { return mWidgets.mPlayerTarget.get(); }
+  Object* dropZone() override { return mWidgets.mPlayerCardsTarget.get(); }
   hand::DragSource dragSource(const CardView& card) const override;
   int handSize() const override;
   bool mayTake() const override;
@@ -404,7 +373,7 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   static inline platform::Event<GameManager*, std::string> mOnlineNotice;
 
   // DialogHost: the dimmed background behind the dialogs.
-  Object* dialogBackground() override { return mDialogBG.get(); }
+  Object* dialogBackground() override { return mWidgets.mDialogBG.get(); }
 
   // ---- a private table's dialogs (GameManagerRoomDialogs.cpp) ------------------------------------------
   // The user chose to create a table (else to join one by its code).
@@ -459,6 +428,7 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   // The online session on this object, made the first time it is needed.
   online::OnlineSession& session();
 
+  TableWidgets mWidgets;
   // The card views of the round, by card code.
   std::unordered_map<std::string, CardRef> mCardViews;
   std::vector<platform::Subscription> mSubscriptions;

@@ -12,7 +12,7 @@ CardView* GameManager::cardView(const rummy::Card& card) const {
 
 CardView& GameManager::showCard(const rummy::Card& card) {
   if (CardView* view = cardView(card)) return *view;
-  CardView* made = mCardsDeck->makeCard(card);
+  CardView* made = mWidgets.mCardsDeck->makeCard(card);
   mCardViews[card.toCode()] = made;
   return *made;
 }

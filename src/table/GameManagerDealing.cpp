@@ -13,29 +13,29 @@ using platform::Object;
 using platform::Vec3;
 
 platform::Vec3 GameManager::slotPosition(int slot) const {
-  const Vec3 container = mPlayerTarget ? mPlayerTarget->localPosition() : Vec3{};
+  const Vec3 container = mWidgets.mPlayerTarget ? mWidgets.mPlayerTarget->localPosition() : Vec3{};
   return {hand::HandLayout::slotX(slot), hand::HandLayout::slotY(container.y), container.z};
 }
 
 // Where every card's movement out of the closed deck starts: at the deck, unscaled.
 void GameManager::placeAtClosedDeck(Object& cardObject) {
-  cardObject.setParent(mDeck.get(), false);
+  cardObject.setParent(mWidgets.mDeck.get(), false);
   cardObject.setLocalPosition({0, 0, 0});
   cardObject.setLocalScale(1.0f);
 }
 
 platform::Sequence GameManager::dealCard(int seatID, CardRef card) {
   SeatView* seat = findPlayer(seatID);
-  if (!card || !seat || !mDeck) co_return;
+  if (!card || !seat || !mWidgets.mDeck) co_return;
   Object& cardObject = card->object();
   placeAtClosedDeck(cardObject);
-  if (Object* table = mDeck->parent()) cardObject.setParent(table, true);
+  if (Object* table = mWidgets.mDeck->parent()) cardObject.setParent(table, true);
   cardObject.setActive(true);
   DeckView::turnFaceDown(*card);
-  if (seat->isLocal() && mPlayerTarget) {
+  if (seat->isLocal() && mWidgets.mPlayerTarget) {
     const std::vector<CardRef> hand = handViews(seatID);
     const int slot = static_cast<int>(std::find(hand.begin(), hand.end(), card) - hand.begin());
-    cardObject.setParent(mPlayerTarget.get(), true);
+    cardObject.setParent(mWidgets.mPlayerTarget.get(), true);
     card->mIsDraggable = false;
     playSound(CARD_DEAL_SOUND);
     platform::TweenHandle move = platform::tweenMoveLocal(cardObject, slotPosition(slot), 0.1);
@@ -74,8 +74,9 @@ platform::Sequence GameManager::dealToAI(CardRef card, int seatID, double durati
 
 void GameManager::onCardDealComplete(CardView* card) {
   // A card that left the hand before its move ended (discarded at once) stays where it went.
-  if (!card || !mPlayerTarget || !isLocalHandCard(*card)) return;
-  if (card->object().parent() != mPlayerTarget.get()) card->object().setParent(mPlayerTarget.get(), true);
+  if (!card || !mWidgets.mPlayerTarget || !isLocalHandCard(*card)) return;
+  if (card->object().parent() != mWidgets.mPlayerTarget.get())
+    card->object().setParent(mWidgets.mPlayerTarget.get(), true);
   if (!card->mIsFaceUpdated) rotateCard(card);
 }
 
@@ -101,23 +102,23 @@ void GameManager::rotateCard(CardRef card) {
 }
 
 platform::Sequence GameManager::dealOpenCard(CardRef card) {
-  if (!card || !mDeck || !mDiscardArea) co_return;
+  if (!card || !mWidgets.mDeck || !mWidgets.mDiscardArea) co_return;
   DeckView::turnFaceUp(*card);
   Object& cardObject = card->object();
   placeAtClosedDeck(cardObject);
-  cardObject.setParent(mDiscardArea.get(), true);
+  cardObject.setParent(mWidgets.mDiscardArea.get(), true);
   card->mIsDraggable = false;
   cardObject.setActive(true);
   co_await platform::tweenMoveLocal(cardObject, {0, 0, 0}, 0.4);
 }
 
 platform::Sequence GameManager::dealJoker(CardRef card) {
-  if (!card || !mDeck || !mJokerTarget) co_return;
+  if (!card || !mWidgets.mDeck || !mWidgets.mJokerTarget) co_return;
   DeckView::turnFaceUp(*card);
   Object& cardObject = card->object();
   placeAtClosedDeck(cardObject);
-  cardObject.setParent(mJokerTarget.get(), false);
-  const Vec3 area = mJokerTarget->localPosition();
+  cardObject.setParent(mWidgets.mJokerTarget.get(), false);
+  const Vec3 area = mWidgets.mJokerTarget->localPosition();
   cardObject.setLocalPosition({area.x, area.y, 0});
   // It lies as the joker area does: no turn of its own inside the turned area.
   cardObject.setLocalRotation({0, 0, 0});
@@ -132,14 +133,14 @@ platform::Sequence GameManager::markJokers() {
     if (card && marksJoker(card->mCard)) card->showJokerIcon();
   if (CardRef open = openCardView(); open && marksJoker(open->mCard)) open->showJokerIcon();
   co_await platform::wait(0.05);
-  setButton(mSortBtn, true);
+  setButton(mWidgets.mSortBtn, true);
 }
 
 void GameManager::dealTopCard() {
   const round::Round* model = roundModel();
   const std::optional<rummy::Card> top = model ? model->deckTop() : std::nullopt;
   // No closed deck left at all: the last top card is in a hand now.
-  if (!top || !mDeck || !mCardsDeck) return;
+  if (!top || !mWidgets.mDeck || !mWidgets.mCardsDeck) return;
   CardView& card = showCard(*top);
   Object& cardObject = card.object();
   placeAtClosedDeck(cardObject);

@@ -41,11 +41,11 @@ void GameManager::selectCard(CardRef card) {
     mSelectedCards.push_back(card);
   }
   if (mSelectedCards.size() == 1 && handSize() > 13) {
-    setButton(mShowBtn, true);
-    setButton(mSortBtn, false);
+    setButton(mWidgets.mShowBtn, true);
+    setButton(mWidgets.mSortBtn, false);
   } else if (mSelectedCards.empty()) {
-    setButton(mShowBtn, false);
-    setButton(mSortBtn, true);
+    setButton(mWidgets.mShowBtn, false);
+    setButton(mWidgets.mSortBtn, true);
   }
   makeCardsDraggable(*local, mSelectedCards.empty());
 }
@@ -54,14 +54,14 @@ void GameManager::selectCard(CardRef card) {
 
 bool GameManager::takeDeckTop(CardRef card) {
   const round::TakeDeckTop take{localSeatID()};
-  if (!card || !mDeck || !mPlayerTarget || !roundAllows(take)) return false;
+  if (!card || !mWidgets.mDeck || !mWidgets.mPlayerTarget || !roundAllows(take)) return false;
   mPresenter.present(roundSend(take));
   return true;
 }
 
 bool GameManager::takeOpenCard(CardRef card, int slot) {
   const round::TakeOpenCard take{localSeatID(), std::clamp(slot, 0, handSize())};
-  if (!card || !mPlayerTarget || !roundAllows(take)) return false;
+  if (!card || !mWidgets.mPlayerTarget || !roundAllows(take)) return false;
   mPresenter.present(roundSend(take), {.placed = true});
   return true;
 }
@@ -84,12 +84,12 @@ void GameManager::relayLocalMove(const round::CardMoved& moved) {
 // ---- placements ------------------------------------------------------------------------------------------
 
 void GameManager::discardCard(CardRef card) {
-  if (!card || !mDiscardArea) return;
+  if (!card || !mWidgets.mDiscardArea) return;
   Object& cardObject = card->object();
   cardObject.setActive(true);
   DeckView::turnFaceUp(*card);
   card->setSelected(false);
-  cardObject.setParent(mDiscardArea.get(), true);
+  cardObject.setParent(mWidgets.mDiscardArea.get(), true);
   cardObject.setLocalScale(1.0f);
   cardObject.setLocalRotation({0, 0, 0});
   card->mIsDraggable = false;
@@ -99,11 +99,11 @@ void GameManager::discardCard(CardRef card) {
 }
 
 void GameManager::closeCard(CardRef card) {
-  if (!card || !mDiscardArea) return;
+  if (!card || !mWidgets.mDiscardArea) return;
   Object& cardObject = card->object();
   cardObject.setActive(true);
   card->setSelected(false);
-  cardObject.setParent(mDiscardArea.get(), true);
+  cardObject.setParent(mWidgets.mDiscardArea.get(), true);
   cardObject.setLocalScale(1.0f);
   card->mIsDraggable = false;
   platform::tweenMoveLocal(cardObject, {0, 0, 0}, 0.45);
@@ -111,28 +111,28 @@ void GameManager::closeCard(CardRef card) {
 }
 
 void GameManager::moveCardToDiscardArea(CardRef card) {
-  if (!card || !mDiscardArea) return;
+  if (!card || !mWidgets.mDiscardArea) return;
   Object& cardObject = card->object();
   cardObject.setLocalScale(1.0f);
-  cardObject.setParent(mDiscardArea.get(), true);
+  cardObject.setParent(mWidgets.mDiscardArea.get(), true);
   card->mIsDraggable = true;
   platform::tweenMoveLocal(cardObject, {0, 0, 0}, 0.4);
   mSelectedCards.clear();
-  setButton(mShowBtn, false);
+  setButton(mWidgets.mShowBtn, false);
   if (CardRef open = openCardView()) open->object().setAsLastSibling();
 }
 
 void GameManager::moveCardBackToDeck(CardRef card) {
-  if (!card || !mDeck) return;
+  if (!card || !mWidgets.mDeck) return;
   DeckView::turnFaceDown(*card);
   Object& cardObject = card->object();
   cardObject.setActive(true);
-  cardObject.setParent(mDeck.get(), true);
+  cardObject.setParent(mWidgets.mDeck.get(), true);
   cardObject.setLocalScale(1.0f);
   card->mIsDraggable = true;
   platform::tweenMoveLocal(cardObject, {0, 0, 0}, 0.45);
   mSelectedCards.clear();
-  setButton(mShowBtn, false);
+  setButton(mWidgets.mShowBtn, false);
 }
 
 // ---- order and sort --------------------------------------------------------------------------------------
@@ -155,7 +155,7 @@ platform::Sequence GameManager::sortAndSwapCardPositions() {
 }
 
 void GameManager::onSort() {
-  setButton(mSortBtn, false);
+  setButton(mWidgets.mSortBtn, false);
   sort();
 }
 
@@ -196,7 +196,7 @@ void GameManager::onGroup() {
 
 void GameManager::group() {
   const int localId = localSeatID();
-  if (!mPlayerTarget) return;
+  if (!mWidgets.mPlayerTarget) return;
   std::vector<rummy::Card> chosen;
   for (const CardRef& card : mSelectedCards)
     if (card) chosen.push_back(card->mCard);
@@ -208,8 +208,8 @@ void GameManager::layGroupMarkers(const std::vector<std::vector<rummy::Card>>& g
     if (marker) marker->destroyImmediate();
   mGroupImgs.clear();
   const round::Round* model = roundModel();
-  if (!model || !mPlayerTarget || !mGroupMarkerTemplate || handSize == 0) return;
-  Object* first = mPlayerTarget->child(0);
+  if (!model || !mWidgets.mPlayerTarget || !mWidgets.mGroupMarkerTemplate || handSize == 0) return;
+  Object* first = mWidgets.mPlayerTarget->child(0);
   const float y = (first ? first->localPosition().y : 0.0f) - HandLayout::MARKER_Y_BELOW_CARDS;
   const float z = first ? first->localPosition().z : 0.0f;
   float x = HandLayout::MARKER_FIRST_X;
@@ -218,7 +218,7 @@ void GameManager::layGroupMarkers(const std::vector<std::vector<rummy::Card>>& g
   const bool allGrouped = grouped == handSize;
   for (std::size_t j = 0; j < groups.size(); ++j) {
     const Meld meld(groups[j]);
-    Object& marker = mGroupMarkerTemplate(*mPlayerTarget);
+    Object& marker = mWidgets.mGroupMarkerTemplate(*mWidgets.mPlayerTarget);
     const bool last = j + 1 == groups.size();
     const float width = HandLayout::markerWidth(meld.getCardCount(), last && allGrouped);
     marker.setLocalScale(1.0f);
@@ -241,26 +241,18 @@ void GameManager::layGroupMarkers(const std::vector<std::vector<rummy::Card>>& g
   }
 }
 
-void GameManager::createColor() {
-  mPureSequenceColor = platform::Color::rgba8(15, 125, 0, 255);
-  mImpureSeqColor = platform::Color::rgba8(137, 137, 41, 255);
-  mSetColor = platform::Color::rgba8(250, 100, 0, 255);
-  mJokerMeldColor = platform::Color::rgba8(250, 100, 0, 255);
-  mNonMeldColor = platform::Color::rgba8(249, 15, 15, 255);
-}
-
 platform::Color GameManager::getMeldColor(MeldState state) const {
   switch (state) {
     case MeldState::PURE_SEQ:
-      return mPureSequenceColor;
+      return mWidgets.mPureSequenceColor;
     case MeldState::IMPURE_SEQ:
-      return mImpureSeqColor;
+      return mWidgets.mImpureSeqColor;
     case MeldState::SET:
-      return mSetColor;
+      return mWidgets.mSetColor;
     case MeldState::JOKER_MELD:
-      return mJokerMeldColor;
+      return mWidgets.mJokerMeldColor;
     default:
-      return mNonMeldColor;
+      return mWidgets.mNonMeldColor;
   }
 }
 

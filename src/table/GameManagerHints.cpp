@@ -15,21 +15,21 @@ namespace rummy::table {
 // ---- hints and progress ------------------------------------------------------------------------------
 
 void GameManager::showHint(const std::string& text, double duration) {
-  if (!mHintToast) return;
+  if (!mWidgets.mHintToast) return;
   // The new hint replaces the one showing: the old one's fade-out must not hide it.
   stopHint();
-  engine().scheduler().start(*mHintToast, showHintSequence(text, duration));
+  engine().scheduler().start(*mWidgets.mHintToast, showHintSequence(text, duration));
 }
 
 void GameManager::stopHint() {
-  if (!mHintToast) return;
+  if (!mWidgets.mHintToast) return;
   // The hint's sequence and its fade, which belongs to the toast.
-  engine().scheduler().killOwnedBy(*mHintToast);
-  engine().tweens().killOwnedBy(*mHintToast);
+  engine().scheduler().killOwnedBy(*mWidgets.mHintToast);
+  engine().tweens().killOwnedBy(*mWidgets.mHintToast);
 }
 
 platform::Sequence GameManager::showHintSequence(std::string text, double duration) {
-  ObjectRef toast = mHintToast;
+  ObjectRef toast = mWidgets.mHintToast;
   if (!toast) co_return;
   toast->setActive(true);
   if (auto* t = toast->getComponent<platform::Toast>()) t->setText(text);
@@ -61,21 +61,21 @@ platform::Sequence GameManager::fadeHint(ObjectRef object, float from, float to)
 }
 
 void GameManager::hideHint() {
-  if (!mHintToast) return;
+  if (!mWidgets.mHintToast) return;
   stopHint();
-  if (auto* group = mHintToast->getComponent<platform::FadeGroup>()) group->setAlpha(0);
-  mHintToast->setActive(false);
+  if (auto* group = mWidgets.mHintToast->getComponent<platform::FadeGroup>()) group->setAlpha(0);
+  mWidgets.mHintToast->setActive(false);
 }
 
 void GameManager::showProgress(const std::string& text) {
-  if (!mProgressDlg) return;
-  if (Object* msg = mProgressDlg->find("msg")) setLabel(msg, text);
-  if (mProgressBar) platform::tweenRotateForever(*mProgressBar, {0, 0, -360}, 2.5);
-  mProgressDlg->setActive(true);
+  if (!mWidgets.mProgressDlg) return;
+  if (Object* msg = mWidgets.mProgressDlg->find("msg")) setLabel(msg, text);
+  if (mWidgets.mProgressBar) platform::tweenRotateForever(*mWidgets.mProgressBar, {0, 0, -360}, 2.5);
+  mWidgets.mProgressDlg->setActive(true);
 }
 
 void GameManager::hideProgress() {
-  if (mProgressDlg) mProgressDlg->setActive(false);
+  if (mWidgets.mProgressDlg) mWidgets.mProgressDlg->setActive(false);
 }
 
 }  // namespace rummy::table

@@ -36,7 +36,7 @@ void GameManager::startOnline() {
   createDeck();
   createPlayers();
   hidePlayers();
-  if (mLocalPlayerProfile) mLocalPlayerProfile->setActive(false);
+  if (mWidgets.mLocalPlayerProfile) mWidgets.mLocalPlayerProfile->setActive(false);
   if (mValues.mGameMode == Constants::PRIVATE_TABLE) {
     mPeerTable.link().mRematch = false;
     // Only the table the command line or the page address started uses its code; any later one asks.
@@ -71,7 +71,7 @@ online::OnlineSession& GameManager::session() {
 }
 
 void GameManager::updateJoinedPlayers(const std::vector<online::OnlineSeat>& seats) {
-  if (mDialogBG) mDialogBG->setActive(false);
+  if (mWidgets.mDialogBG) mWidgets.mDialogBG->setActive(false);
   if (mValues.mGameMode == Constants::PRIVATE_TABLE) {
     mValues.mStartingLineup =
         static_cast<int>(std::count_if(seats.begin(), seats.end(), [](const auto& s) { return !s.mIsAI; }));
@@ -202,8 +202,8 @@ void GameManager::onPrivateJoinRoomFailed(bool joinee) {
   hideProgress();
   hideRoomDialogs();
   const std::string text(joinee ? online::WRONG_ROOM_CODE : online::OPPONENTS_DID_NOT_JOIN);
-  if (mDialogBG) mDialogBG->setActive(true);
-  if (mInfoDialog) mInfoDialog->show(std::string(online::ERROR_TITLE), text);
+  if (mWidgets.mDialogBG) mWidgets.mDialogBG->setActive(true);
+  if (mWidgets.mInfoDialog) mWidgets.mInfoDialog->show(std::string(online::ERROR_TITLE), text);
   mOnlineNotice.raise(this, text);
 }
 
@@ -214,7 +214,7 @@ void GameManager::onConnectionFailed() {
   hideRoomDialogs();
   stopAllTimers();
   const std::string text(online::CONNECTION_LOST_NOT_STARTED);
-  if (mInfoDialog) mInfoDialog->show(std::string(online::NO_NETWORK_TITLE), text);
+  if (mWidgets.mInfoDialog) mWidgets.mInfoDialog->show(std::string(online::NO_NETWORK_TITLE), text);
   setChips();
   mOnlineNotice.raise(this, text);
 }
@@ -224,7 +224,7 @@ void GameManager::onDisconnectedFromServer(int) {
   if (Constants::networkReachability().isReachable()) setChips();
   hideProgress();
   const std::string text(online::CONNECTION_LOST);
-  if (mInfoDialog) mInfoDialog->show(std::string(online::NO_NETWORK_TITLE), text);
+  if (mWidgets.mInfoDialog) mWidgets.mInfoDialog->show(std::string(online::NO_NETWORK_TITLE), text);
   mOnlineNotice.raise(this, text);
 }
 
@@ -239,8 +239,8 @@ void GameManager::opponentLeftTable(int playerID) {
   }
   if (mValues.mGameMode == Constants::PRIVATE_TABLE) {
     const std::string text = online::opponentLeftMessage(seat->mName);
-    if (mInfoDialog && !mInfoDialog->isShowing)
-      mInfoDialog->show(std::string(online::OPPONENT_LEFT_TITLE), text);
+    if (mWidgets.mInfoDialog && !mWidgets.mInfoDialog->isShowing)
+      mWidgets.mInfoDialog->show(std::string(online::OPPONENT_LEFT_TITLE), text);
     stopAllTimers();
     resetTable();
     mOnlineNotice.raise(this, text);

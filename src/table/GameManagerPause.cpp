@@ -48,8 +48,8 @@ bool GameManager::endTableAfterAbsence(double away) {
       title = online::CANNOT_CONNECT_TITLE;
       text = online::CANNOT_CONNECT_PRIVATE;
     }
-  } else if (mode == Constants::MULTIPLAYER && !(mResultScreen && mResultScreen->isShowing) &&
-             away >= mBgTimeOut) {
+  } else if (mode == Constants::MULTIPLAYER &&
+             !(mWidgets.mResultScreen && mWidgets.mResultScreen->isShowing) && away >= mBgTimeOut) {
     if (mGameFinished) {
       hideProgress();
       title = online::CONNECTION_LOST_TITLE;
@@ -60,8 +60,8 @@ bool GameManager::endTableAfterAbsence(double away) {
     }
   }
   if (text.empty()) return false;
-  if (mDialogBG) mDialogBG->setActive(true);
-  if (mInfoDialog) mInfoDialog->show(std::string(title), std::string(text));
+  if (mWidgets.mDialogBG) mWidgets.mDialogBG->setActive(true);
+  if (mWidgets.mInfoDialog) mWidgets.mInfoDialog->show(std::string(title), std::string(text));
   stopAllTimers();
   setChips();
   if (mSession) {
@@ -76,23 +76,23 @@ bool GameManager::endTableAfterAbsence(double away) {
 
 void GameManager::onBack() {
   auto closeAndQuit = [this](Dialog* dialog) {
-    if (mDialogBG) mDialogBG->setActive(false);
+    if (mWidgets.mDialogBG) mWidgets.mDialogBG->setActive(false);
     dialog->hide();
     quitApp();
   };
   // The topmost dialog first; each of these leaves the table.
-  for (Dialog* dialog :
-       std::initializer_list<Dialog*>{mInfoDialog, mPrivateTableDialog, mShareDialog, mJoinRoomDialog})
+  for (Dialog* dialog : std::initializer_list<Dialog*>{mWidgets.mInfoDialog, mWidgets.mPrivateTableDialog,
+                                                       mWidgets.mShareDialog, mWidgets.mJoinRoomDialog})
     if (dialog && dialog->isShowing) return closeAndQuit(dialog);
   // The seat chooser goes back to the choice of create or join, as its CANCEL does.
-  if (mChoosePlayerDialog && mChoosePlayerDialog->isShowing) return onRoomChoiceCancelled();
-  if (!mQuitDialog) return;
-  if (mQuitDialog->isShowing) {
-    if (mDialogBG) mDialogBG->setActive(false);
-    mQuitDialog->hide();
+  if (mWidgets.mChoosePlayerDialog && mWidgets.mChoosePlayerDialog->isShowing) return onRoomChoiceCancelled();
+  if (!mWidgets.mQuitDialog) return;
+  if (mWidgets.mQuitDialog->isShowing) {
+    if (mWidgets.mDialogBG) mWidgets.mDialogBG->setActive(false);
+    mWidgets.mQuitDialog->hide();
   } else {
-    if (mDialogBG) mDialogBG->setActive(true);
-    mQuitDialog->show();
+    if (mWidgets.mDialogBG) mWidgets.mDialogBG->setActive(true);
+    mWidgets.mQuitDialog->show();
   }
 }
 

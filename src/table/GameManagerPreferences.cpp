@@ -42,9 +42,9 @@ void GameManager::savePlayerPreferences() {
 }
 
 void GameManager::setSoundToggle() {
-  if (!mSoundToggle) return;
-  if (platform::Object* on = mSoundToggle->findChild("sound")) on->setActive(mIsSoundEnabled);
-  if (platform::Object* off = mSoundToggle->findChild("mute")) off->setActive(!mIsSoundEnabled);
+  if (!mWidgets.mSoundToggle) return;
+  if (platform::Object* on = mWidgets.mSoundToggle->findChild("sound")) on->setActive(mIsSoundEnabled);
+  if (platform::Object* off = mWidgets.mSoundToggle->findChild("mute")) off->setActive(!mIsSoundEnabled);
 }
 
 void GameManager::onSoundSettingChanged() {

@@ -12,21 +12,21 @@
 namespace rummy::table {
 
 void GameManager::showPrivateTableDialog() {
-  if (mDialogBG) mDialogBG->setActive(true);
-  if (mPrivateTableDialog) mPrivateTableDialog->show();
+  if (mWidgets.mDialogBG) mWidgets.mDialogBG->setActive(true);
+  if (mWidgets.mPrivateTableDialog) mWidgets.mPrivateTableDialog->show();
 }
 
 void GameManager::onChooseCreate() {
   mCreateRoom = true;
-  if (mDialogBG) mDialogBG->setActive(true);
-  if (mChoosePlayerDialog) mChoosePlayerDialog->show();
+  if (mWidgets.mDialogBG) mWidgets.mDialogBG->setActive(true);
+  if (mWidgets.mChoosePlayerDialog) mWidgets.mChoosePlayerDialog->show();
 }
 
 void GameManager::onPlayersChosen(int players) {
   // A second tap while the chooser slides out would start a second connection.
-  if (mChoosePlayerDialog && !mChoosePlayerDialog->isShowing) return;
+  if (mWidgets.mChoosePlayerDialog && !mWidgets.mChoosePlayerDialog->isShowing) return;
   mValues.mTotalPlayers = mValues.mStartingLineup = players;
-  if (mChoosePlayerDialog) mChoosePlayerDialog->hide();
+  if (mWidgets.mChoosePlayerDialog) mWidgets.mChoosePlayerDialog->hide();
   // Without the network the table cannot be made: say so rather than leave the user at an empty table.
   if (!Constants::isNetworkReachable()) return onConnectionFailed();
   onCreateRoom();
@@ -34,15 +34,15 @@ void GameManager::onPlayersChosen(int players) {
 
 void GameManager::onCreateRoom() {
   hidePlayers();
-  if (mDialogBG) mDialogBG->setActive(false);
+  if (mWidgets.mDialogBG) mWidgets.mDialogBG->setActive(false);
   showProgress(std::string(online::CREATING_PRIVATE_TABLE));
   session().mRoomCode.clear();
   session().initPhoton();
 }
 
 void GameManager::onJoinRoom() {
-  if (mDialogBG) mDialogBG->setActive(true);
-  if (mJoinRoomDialog) mJoinRoomDialog->show();
+  if (mWidgets.mDialogBG) mWidgets.mDialogBG->setActive(true);
+  if (mWidgets.mJoinRoomDialog) mWidgets.mJoinRoomDialog->show();
 }
 
 void GameManager::joinRoom(const std::string& code) {
@@ -51,8 +51,9 @@ void GameManager::joinRoom(const std::string& code) {
 }
 
 void GameManager::onRoomChoiceCancelled() {
-  if (mChoosePlayerDialog && mChoosePlayerDialog->isShowing) mChoosePlayerDialog->hide();
-  if (mJoinRoomDialog && mJoinRoomDialog->isShowing) mJoinRoomDialog->hide();
+  if (mWidgets.mChoosePlayerDialog && mWidgets.mChoosePlayerDialog->isShowing)
+    mWidgets.mChoosePlayerDialog->hide();
+  if (mWidgets.mJoinRoomDialog && mWidgets.mJoinRoomDialog->isShowing) mWidgets.mJoinRoomDialog->hide();
   showPrivateTableDialog();
 }
 
@@ -60,8 +61,8 @@ void GameManager::showPrivateRoomCode(const std::string& roomCode) {
   mJoinRoomCode = roomCode;
   // The share dialog takes the place of "Creating a private table...".
   hideProgress();
-  if (mDialogBG) mDialogBG->setActive(true);
-  if (mShareDialog) mShareDialog->show("", roomCode);
+  if (mWidgets.mDialogBG) mWidgets.mDialogBG->setActive(true);
+  if (mWidgets.mShareDialog) mWidgets.mShareDialog->show("", roomCode);
   platform::logInfo("private table: room code " + roomCode);
   mOnlineNotice.raise(this, std::string(online::ROOM_CODE_LABEL) + roomCode);
 }
@@ -69,17 +70,18 @@ void GameManager::showPrivateRoomCode(const std::string& roomCode) {
 void GameManager::shareRoomCode() {
   const platform::ShareOutcome outcome = platform::ShareSheet().share(
       online::SHARE_TITLE, online::SHARE_CHOOSER, online::shareText(mJoinRoomCode, mStoreLink));
-  if (mShareDialog) mShareDialog->showStatus(outcome.message);
+  if (mWidgets.mShareDialog) mWidgets.mShareDialog->showStatus(outcome.message);
 }
 
 void GameManager::closeShareDialog() {
-  if (mDialogBG) mDialogBG->setActive(false);
-  if (mShareDialog) mShareDialog->hide();
+  if (mWidgets.mDialogBG) mWidgets.mDialogBG->setActive(false);
+  if (mWidgets.mShareDialog) mWidgets.mShareDialog->hide();
 }
 
 void GameManager::hideRoomDialogs() {
-  for (Dialog* dialog : std::initializer_list<Dialog*>{mPrivateTableDialog, mChoosePlayerDialog,
-                                                       mJoinRoomDialog, mShareDialog})
+  for (Dialog* dialog :
+       std::initializer_list<Dialog*>{mWidgets.mPrivateTableDialog, mWidgets.mChoosePlayerDialog,
+                                      mWidgets.mJoinRoomDialog, mWidgets.mShareDialog})
     if (dialog && dialog->isShowing) dialog->hide();
 }
 

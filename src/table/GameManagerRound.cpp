@@ -71,7 +71,6 @@ void GameManager::start() {
   if (mDuplicate) return;
   mGameBegun = false;
   getPlayerChips();
-  createColor();
   mIsSoundEnabled = Preferences::store().getInt(PREFERENCE_SOUND, 1) == 1;
   setSoundToggle();
   CardView::mSelectable = false;
@@ -146,17 +145,19 @@ void GameManager::createPlayers() {
 
 void GameManager::allotSeats() {
   std::vector<ObjectRef> positions;
-  if (mValues.mTotalPlayers == 2) positions = {mPlayerTarget, mTopPlayerTarget};
-  if (mValues.mTotalPlayers == 3) positions = {mPlayerTarget, mLeftPlayerTarget, mRightPlayerTarget};
+  if (mValues.mTotalPlayers == 2) positions = {mWidgets.mPlayerTarget, mWidgets.mTopPlayerTarget};
+  if (mValues.mTotalPlayers == 3)
+    positions = {mWidgets.mPlayerTarget, mWidgets.mLeftPlayerTarget, mWidgets.mRightPlayerTarget};
   if (mValues.mTotalPlayers == 4)
-    positions = {mPlayerTarget, mLeftPlayerTarget, mTopPlayerTarget, mRightPlayerTarget};
+    positions = {mWidgets.mPlayerTarget, mWidgets.mLeftPlayerTarget, mWidgets.mTopPlayerTarget,
+                 mWidgets.mRightPlayerTarget};
   for (std::size_t k = 0; k < positions.size(); ++k) {
     SeatView* seat = nullptr;
     for (SeatView& p : mPlayers)
       if (p.mSeatID == static_cast<int>(k) + 1) seat = &p;
     if (!seat) continue;
     seat->mSeatPosition = positions[k];
-    Object* panel = k == 0 ? mLocalPlayerProfile.get() : positions[k].get();
+    Object* panel = k == 0 ? mWidgets.mLocalPlayerProfile.get() : positions[k].get();
     seat->mProfile = panel;
     if (!panel) continue;
     if (Object* timer = panel->findChild("timer")) {
@@ -168,7 +169,8 @@ void GameManager::allotSeats() {
     if (k > 0) seat->leftTexture = left;
     if (left) left->setActive(false);
   }
-  for (const ObjectRef& position : {mLeftPlayerTarget, mTopPlayerTarget, mRightPlayerTarget}) {
+  for (const ObjectRef& position :
+       {mWidgets.mLeftPlayerTarget, mWidgets.mTopPlayerTarget, mWidgets.mRightPlayerTarget}) {
     if (!position) continue;
     bool used = false;
     for (const ObjectRef& p : positions) used = used || p.get() == position.get();
@@ -222,21 +224,21 @@ void GameManager::updateCardIndices(const std::vector<int>& indices) {
   // The master's order reorders the unshuffled list, which is the same on every peer.
   mNextDeal.createDeck();
   orderNextDeal(indices);
-  setButton(mDealButton, false);
+  setButton(mWidgets.mDealButton, false);
   hideProgress();
   sendPlayerProfile();
   startRoundSequence(mPresenter.presentDeal(beginRound().events));
 }
 
 void GameManager::onDeal() {
-  setButton(mDealButton, false);
+  setButton(mWidgets.mDealButton, false);
   startRoundSequence(mPresenter.presentDeal(beginRound().events));
 }
 
 // ---- next round --------------------------------------------------------------------------------------
 
 void GameManager::createNewGame() {
-  if (mResultScreen && mResultScreen->isShowing) mResultScreen->hide();
+  if (mWidgets.mResultScreen && mWidgets.mResultScreen->isShowing) mWidgets.mResultScreen->hide();
   mNumOfGames += 1;
   mIsLaunchGame = 1;
   animated = false;
@@ -252,18 +254,19 @@ void GameManager::createPlatformSpecificNewGame() {
 
 void GameManager::startNextGame() {
   resetAndDestroyAll();
-  setButton(mTurnHint, false);
+  setButton(mWidgets.mTurnHint, false);
   mNextDeal.createDeck();
-  for (const ObjectRef& area : {mDeckBG, mDeck, mDiscardArea, mJokerTarget})
+  for (const ObjectRef& area :
+       {mWidgets.mDeckBG, mWidgets.mDeck, mWidgets.mDiscardArea, mWidgets.mJokerTarget})
     if (area) area->setActive(true);
-  setButton(mSortBtn, false);
-  setButton(mGroupBtn, false);
+  setButton(mWidgets.mSortBtn, false);
+  setButton(mWidgets.mGroupBtn, false);
   hideHint();
   mValues.mTotalPlayers = mValues.mStartingLineup;
   mPlayers.clear();
   mGameBegun = false;
   hidePlayers();
-  if (mLocalPlayerProfile) mLocalPlayerProfile->setActive(false);
+  if (mWidgets.mLocalPlayerProfile) mWidgets.mLocalPlayerProfile->setActive(false);
   // An online round meets afresh: a new search (a filled table's next round too), or the same private code.
   if (mSession && mValues.mGameMode != Constants::OFFLINE) {
     if (mValues.mGameMode == Constants::PRIVATE_TABLE) {
@@ -295,13 +298,14 @@ void GameManager::resetAndDestroyAll() {
 }
 
 void GameManager::resetTable() {
-  setButton(mTurnHint, false);
-  for (const ObjectRef& area : {mDeckBG, mDeck, mDiscardArea, mJokerTarget})
+  setButton(mWidgets.mTurnHint, false);
+  for (const ObjectRef& area :
+       {mWidgets.mDeckBG, mWidgets.mDeck, mWidgets.mDiscardArea, mWidgets.mJokerTarget})
     if (area) area->setActive(false);
-  setButton(mSortBtn, false);
-  setButton(mGroupBtn, false);
-  setButton(mShowBtn, false);
-  setButton(mDeclareBtn, false);
+  setButton(mWidgets.mSortBtn, false);
+  setButton(mWidgets.mGroupBtn, false);
+  setButton(mWidgets.mShowBtn, false);
+  setButton(mWidgets.mDeclareBtn, false);
   for (ObjectRef& marker : mGroupImgs)
     if (marker) marker->setActive(false);
 }

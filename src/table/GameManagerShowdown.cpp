@@ -29,10 +29,10 @@ void GameManager::setShowModeForPlayer() {
   const round::SeatState* local = seatState(localSeatID());
   if (!local || local->declared) return;
   mShowMode = true;
-  setButton(mSortBtn, false);
-  setButton(mShowBtn, false);
-  setButton(mDeclareBtn, false);
-  setButton(mGroupBtn, true);
+  setButton(mWidgets.mSortBtn, false);
+  setButton(mWidgets.mShowBtn, false);
+  setButton(mWidgets.mDeclareBtn, false);
+  setButton(mWidgets.mGroupBtn, true);
   for (CardRef& selected : mSelectedCards)
     if (selected) selected->setSelected(false);
   mSelectedCards.clear();
@@ -43,9 +43,9 @@ void GameManager::setShowModeForPlayer() {
 }
 
 void GameManager::onDeclare() {
-  setButton(mDeclareBtn, false);
-  setButton(mGroupBtn, false);
-  setButton(mSortBtn, false);
+  setButton(mWidgets.mDeclareBtn, false);
+  setButton(mWidgets.mGroupBtn, false);
+  setButton(mWidgets.mSortBtn, false);
   CardView::mSelectable = false;
   mGameFinished = true;
   verifyShow();
@@ -112,8 +112,8 @@ void GameManager::onResultsDeclared() {
 
 void GameManager::setChips() {
   savePlayerPreferences();
-  if (SeatView* local = localPlayer(); local && mLocalPlayerProfile)
-    setLabel(mLocalPlayerProfile->findChild("chips"), "$" + std::to_string(local->mChips));
+  if (SeatView* local = localPlayer(); local && mWidgets.mLocalPlayerProfile)
+    setLabel(mWidgets.mLocalPlayerProfile->findChild("chips"), "$" + std::to_string(local->mChips));
   if (isLoggedIn() && Constants::isNetworkReachable()) uploadUserInfoToServer();
 }
 
@@ -125,24 +125,24 @@ void GameManager::startCountdown() {
 platform::Sequence GameManager::showCountdown() {
   // The countdown has its own toast on the result screen's bottom bar: it covers no row, and a hint
   // still showing on the table runs its own time.
-  if (mCountdown == COUNT_DOWN && mCountdownHint) {
-    mCountdownHint->setActive(true);
-    if (auto* group = mCountdownHint->getComponent<platform::FadeGroup>()) group->setAlpha(1);
+  if (mCountdown == COUNT_DOWN && mWidgets.mCountdownHint) {
+    mWidgets.mCountdownHint->setActive(true);
+    if (auto* group = mWidgets.mCountdownHint->getComponent<platform::FadeGroup>()) group->setAlpha(1);
   }
   while (mCountdown != 0) {
-    if (mCountdownHint)
-      if (auto* toast = mCountdownHint->getComponent<platform::Toast>())
+    if (mWidgets.mCountdownHint)
+      if (auto* toast = mWidgets.mCountdownHint->getComponent<platform::Toast>())
         toast->setText("New Game begins in :  " + std::to_string(mCountdown));
     co_await platform::wait(1.0);
     mCountdown -= 1;
   }
-  setButton(mCountdownHint, false);
+  setButton(mWidgets.mCountdownHint, false);
   hideHint();
   createNewGame();
 }
 
 void GameManager::onHideInfoDialog() {
-  if (mInfoDialog) mInfoDialog->hide();
+  if (mWidgets.mInfoDialog) mWidgets.mInfoDialog->hide();
   savePlayerPreferences();
   startSequence(quit());
 }

@@ -81,7 +81,7 @@ void GameManager::showPlayerTurnGlow(SeatView& player, bool state) {
 platform::Sequence GameManager::playYourTurnonTimeOut(round::Outcome outcome) {
   // A card that the user is dragging at this moment goes back into the hand (the drag handler reads it).
   mPlayerTimeOut = true;
-  setButton(mShowBtn, false);
+  setButton(mWidgets.mShowBtn, false);
   // The round made the whole automatic move at once; the table shows the take, then the discard.
   co_await mPresenter.presentTimeOut(std::move(outcome));
 }

@@ -204,37 +204,38 @@ void GameScene::build(platform::Engine& engine) {
   sound.clips = art::CardSounds::tableClips();
   auto& results = controller.addComponent<ResultScreen>();
   results.mGame = &game;
-  game.mCardsDeck = &cards;
-  game.mResultScreen = &results;
-  game.mDeckBG = &deckBg;
-  game.mDeck = &deck;
-  game.mDiscardArea = &discard;
-  game.mJokerTarget = &joker;
-  game.mClosingCard = &closing;
-  game.mLeftPlayerTarget = &left;
-  game.mTopPlayerTarget = &top;
-  game.mRightPlayerTarget = &right;
-  game.mLocalPlayerProfile = &localProfile;
-  game.mLocalPlayerGlow = localProfile.findChild("turnglow");
-  game.mPlayerTarget = &hand;
-  game.mPlayerCardsTarget = &dropZone;
+  TableWidgets widgets;
+  widgets.mCardsDeck = &cards;
+  widgets.mResultScreen = &results;
+  widgets.mDeckBG = &deckBg;
+  widgets.mDeck = &deck;
+  widgets.mDiscardArea = &discard;
+  widgets.mJokerTarget = &joker;
+  widgets.mClosingCard = &closing;
+  widgets.mLeftPlayerTarget = &left;
+  widgets.mTopPlayerTarget = &top;
+  widgets.mRightPlayerTarget = &right;
+  widgets.mLocalPlayerProfile = &localProfile;
+  widgets.mLocalPlayerGlow = localProfile.findChild("turnglow");
+  widgets.mPlayerTarget = &hand;
+  widgets.mPlayerCardsTarget = &dropZone;
   localProfile.setActive(false);
   for (Object* seat : {&left, &top, &right}) seat->setActive(false);
 
   // ---- buttons -----------------------------------------------------------------------------------------
   const Vec2 buttonSize{230, 86};
-  game.mSortBtn = &Widgets::button(table, "mSortBtn", "SORT", TablePictures::BUTTON_BLUE, buttonSize,
-                                   {800, -190, 0}, [&game] { game.onSort(); });
-  game.mGroupBtn = &Widgets::button(table, "mGroupBtn", "GROUP", TablePictures::BUTTON_ORANGE, buttonSize,
-                                    {800, -190, 0}, [&game] { game.onGroup(); });
-  game.mShowBtn = &Widgets::button(table, "mShowBtn", "SHOW", TablePictures::BUTTON_GREEN, buttonSize,
-                                   {800, -300, 0}, [&game] { game.onShow(); });
-  game.mDeclareBtn = &Widgets::button(table, "mDeclareBtn", "DECLARE", TablePictures::BUTTON_RED, buttonSize,
-                                      {800, -410, 0}, [&game] { game.onDeclare(); });
-  game.mDealButton = &Widgets::button(table, "mDealButton", "DEAL", TablePictures::BUTTON_GREEN, buttonSize,
-                                      {0, -120, 0}, [&game] { game.onDeal(); });
+  widgets.mSortBtn = &Widgets::button(table, "mSortBtn", "SORT", TablePictures::BUTTON_BLUE, buttonSize,
+                                      {800, -190, 0}, [&game] { game.onSort(); });
+  widgets.mGroupBtn = &Widgets::button(table, "mGroupBtn", "GROUP", TablePictures::BUTTON_ORANGE, buttonSize,
+                                       {800, -190, 0}, [&game] { game.onGroup(); });
+  widgets.mShowBtn = &Widgets::button(table, "mShowBtn", "SHOW", TablePictures::BUTTON_GREEN, buttonSize,
+                                      {800, -300, 0}, [&game] { game.onShow(); });
+  widgets.mDeclareBtn = &Widgets::button(table, "mDeclareBtn", "DECLARE", TablePictures::BUTTON_RED,
+                                         buttonSize, {800, -410, 0}, [&game] { game.onDeclare(); });
+  widgets.mDealButton = &Widgets::button(table, "mDealButton", "DEAL", TablePictures::BUTTON_GREEN,
+                                         buttonSize, {0, -120, 0}, [&game] { game.onDeal(); });
   for (const auto& button :
-       {game.mSortBtn, game.mGroupBtn, game.mShowBtn, game.mDeclareBtn, game.mDealButton})
+       {widgets.mSortBtn, widgets.mGroupBtn, widgets.mShowBtn, widgets.mDeclareBtn, widgets.mDealButton})
     button->setActive(false);
   Object& soundToggle = table.addChild("mSoundToggle");
   soundToggle.setLocalPosition({880, 480, 0});
@@ -242,19 +243,19 @@ void GameScene::build(platform::Engine& engine) {
   Widgets::picture(soundToggle, "sound", TablePictures::SOUND_ON, {84, 84});
   Widgets::picture(soundToggle, "mute", TablePictures::SOUND_OFF, {84, 84}).setActive(false);
   onTap(soundToggle, [&game] { game.onSoundSettingChanged(); });
-  game.mSoundToggle = &soundToggle;
+  widgets.mSoundToggle = &soundToggle;
   Widgets::button(table, "quitButton", "QUIT", TablePictures::BUTTON_GREY, {170, 70}, {-860, 485, 0},
                   [&game] { game.onBack(); });
 
   // ---- templates ---------------------------------------------------------------------------------------
-  game.mGroupMarkerTemplate = [](Object& parent) -> Object& {
+  widgets.mGroupMarkerTemplate = [](Object& parent) -> Object& {
     Object& marker = parent.addChild("groupMarker");
     Object& bar =
         Widgets::panel(marker, "bar", platform::colors::WHITE, {235, hand::HandLayout::MARKER_HEIGHT}, {}, 7);
     bar.getComponent<platform::Image>()->raycastTarget = false;
     return marker;
   };
-  game.mCoinsTemplate = [](Object& parent) -> Object& {
+  widgets.mCoinsTemplate = [](Object& parent) -> Object& {
     Object& coins = parent.addChild("flyingCoins");
     Widgets::picture(coins, "coin", TablePictures::COIN, {74, 74})
         .getComponent<platform::Image>()
@@ -264,8 +265,8 @@ void GameScene::build(platform::Engine& engine) {
   };
 
   // ---- hints: above the table, below the result screen (which has its own countdown toast) ------------
-  game.mTurnHint = &buildToast(root, "mTurnHint", {0, -150, 0});
-  game.mHintToast = &buildToast(root, "mHintToast", {0, -150, 0});
+  widgets.mTurnHint = &buildToast(root, "mTurnHint", {0, -150, 0});
+  widgets.mHintToast = &buildToast(root, "mHintToast", {0, -150, 0});
 
   // ---- result screen -----------------------------------------------------------------------------------
   Object& resultPanel = root.addChild("mResultScreen");
@@ -276,7 +277,7 @@ void GameScene::build(platform::Engine& engine) {
   Object& rows = resultPanel.addChild("mPlayersView");
   Widgets::button(resultPanel, "nextGame", "NEXT GAME", TablePictures::BUTTON_GREEN, {300, 86},
                   {RESULT_PANEL.x / 2 - 200, RESULT_BOTTOM_BAR_Y, 0}, [&game] { game.quitRoom(); });
-  game.mCountdownHint = &buildToast(resultPanel, "countdown", {-120, RESULT_BOTTOM_BAR_Y, 0});
+  widgets.mCountdownHint = &buildToast(resultPanel, "countdown", {-120, RESULT_BOTTOM_BAR_Y, 0});
   resultPanel.setActive(false);
   results.mResultScreen = &resultPanel;
   results.mPlayersView = &rows;
@@ -285,18 +286,19 @@ void GameScene::build(platform::Engine& engine) {
   // ---- progress, dialogs ------------------------------------------------------------------------------
   Object& dim = Widgets::panel(root, "mDialogBG", DIM, {2400, 1350});
   dim.setActive(false);
-  game.mDialogBG = &dim;
+  widgets.mDialogBG = &dim;
 
   Object& progress = root.addChild("mProgressDlg");
   // Wide enough for the longest message ("Joining room. Please wait...") beside the spinner.
   Widgets::picture(progress, "bg", TablePictures::HINT_BUBBLE, {760, 140});
-  game.mProgressBar = &Widgets::picture(progress, "spinner", TablePictures::SPINNER, {80, 80}, {-300, 0, 0});
+  widgets.mProgressBar =
+      &Widgets::picture(progress, "spinner", TablePictures::SPINNER, {80, 80}, {-300, 0, 0});
   Widgets::label(progress, "msg", "Please wait...", 36, platform::colors::WHITE, {580, 60}, {50, 0, 0});
   progress.setActive(false);
-  game.mProgressDlg = &progress;
+  widgets.mProgressDlg = &progress;
 
   // Under the information and quit dialogs, which may open over them.
-  buildRoomDialogs(root, controller, game);
+  buildRoomDialogs(root, controller, game, widgets);
 
   auto& info = controller.addComponent<ResultDialog>();
   Object& infoPanel = buildDialogPanel(root, "InfoDialog", {900, 520}, Dialog::HIDDEN_Y, "");
@@ -307,7 +309,7 @@ void GameScene::build(platform::Engine& engine) {
                   [&game] { game.onHideInfoDialog(); });
   info.mDialog = &infoPanel;
   info.mGameComp = &game;
-  game.mInfoDialog = &info;
+  widgets.mInfoDialog = &info;
 
   auto& quit = controller.addComponent<QuitDialog>();
   Object& quitPanel =
@@ -319,7 +321,14 @@ void GameScene::build(platform::Engine& engine) {
                   [&quit] { quit.onNo(); });
   quit.mDialog = &quitPanel;
   quit.mGameComp = &game;
-  game.mQuitDialog = &quit;
+  widgets.mQuitDialog = &quit;
+
+  widgets.mPureSequenceColor = Color::rgba8(15, 125, 0, 255);
+  widgets.mImpureSeqColor = Color::rgba8(137, 137, 41, 255);
+  widgets.mSetColor = Color::rgba8(250, 100, 0, 255);
+  widgets.mJokerMeldColor = Color::rgba8(250, 100, 0, 255);
+  widgets.mNonMeldColor = Color::rgba8(249, 15, 15, 255);
+  game.setWidgets(std::move(widgets));
 }
 
 }  // namespace rummy::table

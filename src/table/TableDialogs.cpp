@@ -7,6 +7,7 @@
 #include "platform/core/TextField.h"
 #include "profile/Dialogs.h"
 #include "table/GameManager.h"
+#include "table/TableWidgets.h"
 
 namespace rummy::table {
 
@@ -28,7 +29,7 @@ Object& wrappedLabel(Object& panel, std::string name, std::string text, float fo
   return label;
 }
 
-void buildPrivateTableDialog(Object& parent, Object& controller, GameManager& game) {
+void buildPrivateTableDialog(Object& parent, Object& controller, GameManager& game, TableWidgets& widgets) {
   auto& dialog = controller.addComponent<PrivateTableDialog>();
   Object& panel =
       buildDialogPanel(parent, "PrivateTableDialog", {1000, 560}, Dialog::HIDDEN_Y, "PLAY WITH FRIENDS");
@@ -50,10 +51,10 @@ void buildPrivateTableDialog(Object& parent, Object& controller, GameManager& ga
   dialog.mDialog = &panel;
   dialog.mTitle = panel.findChild("title");
   dialog.mGameComp = &game;
-  game.mPrivateTableDialog = &dialog;
+  widgets.mPrivateTableDialog = &dialog;
 }
 
-void buildSeatChooser(Object& parent, Object& controller, GameManager& game) {
+void buildSeatChooser(Object& parent, Object& controller, GameManager& game, TableWidgets& widgets) {
   auto& chooser = controller.addComponent<ChoosePlayersDialog>();
   Object& panel =
       buildDialogPanel(parent, "ChoosePlayersDialog", {1000, 480}, Dialog::HIDDEN_Y, "HOW MANY SEATS?");
@@ -71,10 +72,10 @@ void buildSeatChooser(Object& parent, Object& controller, GameManager& game) {
   chooser.mDialog = &panel;
   chooser.mTitle = panel.findChild("title");
   chooser.mGameComp = &game;
-  game.mChoosePlayerDialog = &chooser;
+  widgets.mChoosePlayerDialog = &chooser;
 }
 
-void buildJoinRoomDialog(Object& parent, Object& controller, GameManager& game) {
+void buildJoinRoomDialog(Object& parent, Object& controller, GameManager& game, TableWidgets& widgets) {
   auto& dialog = controller.addComponent<JoinRoomDialog>();
   Object& panel = buildDialogPanel(parent, "JoinRoomDialog", {1000, 560}, Dialog::HIDDEN_Y, "JOIN A TABLE");
   wrappedLabel(panel, "message", "Type the room code your friend sent you:", 36, {860, 60}, 110);
@@ -96,10 +97,10 @@ void buildJoinRoomDialog(Object& parent, Object& controller, GameManager& game) 
   dialog.mRoomCodeText = &code;
   dialog.mJoinRoomBtn = &join;
   dialog.mGameComp = &game;
-  game.mJoinRoomDialog = &dialog;
+  widgets.mJoinRoomDialog = &dialog;
 }
 
-void buildShareDialog(Object& parent, Object& controller, GameManager& game) {
+void buildShareDialog(Object& parent, Object& controller, GameManager& game, TableWidgets& widgets) {
   auto& dialog = controller.addComponent<ShareRoomCodeDialog>();
   Object& panel =
       buildDialogPanel(parent, "ShareRoomCodeDialog", {1000, 600}, Dialog::HIDDEN_Y, "YOUR PRIVATE TABLE");
@@ -116,7 +117,7 @@ void buildShareDialog(Object& parent, Object& controller, GameManager& game) {
   dialog.mMessage = &code;
   dialog.mStatus = &status;
   dialog.mGameComp = &game;
-  game.mShareDialog = &dialog;
+  widgets.mShareDialog = &dialog;
 }
 
 }  // namespace
@@ -128,11 +129,11 @@ Object& buildDialogPanel(Object& parent, std::string name, Vec2 size, float hidd
   return panel;
 }
 
-void buildRoomDialogs(Object& parent, Object& controller, GameManager& game) {
-  buildPrivateTableDialog(parent, controller, game);
-  buildSeatChooser(parent, controller, game);
-  buildJoinRoomDialog(parent, controller, game);
-  buildShareDialog(parent, controller, game);
+void buildRoomDialogs(Object& parent, Object& controller, GameManager& game, TableWidgets& widgets) {
+  buildPrivateTableDialog(parent, controller, game, widgets);
+  buildSeatChooser(parent, controller, game, widgets);
+  buildJoinRoomDialog(parent, controller, game, widgets);
+  buildShareDialog(parent, controller, game, widgets);
 }
 
 }  // namespace rummy::table

@@ -10,6 +10,7 @@
 namespace rummy::table {
 
 class GameManager;
+struct TableWidgets;
 
 // The table's text colours: plain text, and figures and codes that stand out.
 inline constexpr platform::Color CREAM = platform::Color::rgba8(255, 244, 214);
@@ -20,7 +21,9 @@ platform::Object& buildDialogPanel(platform::Object& parent, std::string name, p
                                    float hiddenY, const std::string& title);
 
 // The create-or-join dialog, the seat count chooser, the code entry and the share dialog: their panels
-// under `parent`, their components on the controller's `object`, their buttons bound to `game`.
-void buildRoomDialogs(platform::Object& parent, platform::Object& controller, GameManager& game);
+// under `parent`, their components on the controller's `object`, their buttons bound to `game`; the
+// dialogs go into `widgets`.
+void buildRoomDialogs(platform::Object& parent, platform::Object& controller, GameManager& game,
+                      TableWidgets& widgets);
 
 }  // namespace rummy::table

@@ -38,8 +38,8 @@ platform::Sequence TablePresenter::presentDeal(std::vector<round::Event> deal) {
   mGame.mGameBegun = true;
   mGame.mDealing = true;
   mGame.mGameFinished = false;
-  if (mGame.mPlayerTarget)
-    if (auto* layout = mGame.mPlayerTarget->getComponent<platform::HorizontalLayoutGroup>())
+  if (mGame.mWidgets.mPlayerTarget)
+    if (auto* layout = mGame.mWidgets.mPlayerTarget->getComponent<platform::HorizontalLayoutGroup>())
       layout->setEnabled(false);
   for (SeatView& seat : mGame.mPlayers) mGame.fillProfilePanel(seat);
 
@@ -118,7 +118,7 @@ void TablePresenter::show(const round::CardMoved& moved, Showing& showing) {
 }
 
 void TablePresenter::showDealt(const round::CardMoved& moved) {
-  if (!mGame.mCardsDeck) return;
+  if (!mGame.mWidgets.mCardsDeck) return;
   CardView& card = mGame.showCard(moved.card);
   switch (moved.to.zone) {
     case Zone::Hand:
@@ -140,16 +140,16 @@ void TablePresenter::showDealt(const round::CardMoved& moved) {
 void TablePresenter::showLocalTake(const round::CardMoved& moved, const Showing& showing) {
   CardRef card = mGame.cardView(moved.card);
   SeatView* local = mGame.localPlayer();
-  if (!card || !local || !mGame.mPlayerTarget || !mGame.mDeck) return;
+  if (!card || !local || !mGame.mWidgets.mPlayerTarget || !mGame.mWidgets.mDeck) return;
   const int slot = moved.index;
   Object& cardObject = card->object();
   card->mIsDraggable = true;
   if (moved.from.zone == Zone::ClosedDeck) {
     mGame.placeAtClosedDeck(cardObject);
-    if (Object* table = mGame.mDeck->parent()) cardObject.setParent(table, true);
+    if (Object* table = mGame.mWidgets.mDeck->parent()) cardObject.setParent(table, true);
     cardObject.setActive(true);
     DeckView::turnFaceDown(*card);
-    cardObject.setParent(mGame.mPlayerTarget.get(), true);
+    cardObject.setParent(mGame.mWidgets.mPlayerTarget.get(), true);
     cardObject.setSiblingIndex(slot);
     GameManager& game = mGame;
     platform::tweenMoveLocal(cardObject, mGame.slotPosition(slot), 0.15).onComplete([&game, card] {
@@ -159,9 +159,9 @@ void TablePresenter::showLocalTake(const round::CardMoved& moved, const Showing&
     });
     mGame.dealTopCard();
     mGame.playSound(GameManager::CARD_DRAW_SOUND);
-    mGame.setButton(mGame.mSortBtn, true);
+    mGame.setButton(mGame.mWidgets.mSortBtn, true);
   } else {
-    cardObject.setParent(mGame.mPlayerTarget.get(), true);
+    cardObject.setParent(mGame.mWidgets.mPlayerTarget.get(), true);
     cardObject.setSiblingIndex(slot);
     if (showing.source.placed) {
       cardObject.setLocalPosition(mGame.slotPosition(slot));
@@ -170,8 +170,8 @@ void TablePresenter::showLocalTake(const round::CardMoved& moved, const Showing&
     }
     if (CardRef open = mGame.openCardView()) open->mIsDraggable = false;
     mGame.playSound(GameManager::CARD_DRAW_SOUND);
-    mGame.setButton(mGame.mGroupBtn, false);
-    mGame.setButton(mGame.mSortBtn, true);
+    mGame.setButton(mGame.mWidgets.mGroupBtn, false);
+    mGame.setButton(mGame.mWidgets.mSortBtn, true);
   }
   mGame.makeDiscardAndDeckCardsDraggable(false);
   if (mGame.handSize() > 13) CardView::mSelectable = true;
@@ -208,13 +208,13 @@ void TablePresenter::showDiscard(const round::CardMoved& moved, const Showing& s
     card->mIsDraggable = true;
     return;
   }
-  mGame.setButton(mGame.mShowBtn, false);
+  mGame.setButton(mGame.mWidgets.mShowBtn, false);
   CardView::mSelectable = false;
   mGame.discardCard(card);
   seat->mIsTurn = false;
   std::erase(mGame.mSelectedCards, card);
   mGame.stopTimer(seatID);
-  mGame.setButton(mGame.mLocalPlayerGlow, false);
+  mGame.setButton(mGame.mWidgets.mLocalPlayerGlow, false);
   mGame.relayLocalMove(moved);
 }
 
@@ -233,7 +233,7 @@ void TablePresenter::show(const round::TurnTimedOut& timedOut, Showing&) {
   for (CardRef& card : mGame.mSelectedCards)
     if (card && card->mSelected) card->select();
   mGame.mSelectedCards.clear();
-  mGame.setButton(mGame.mShowBtn, false);
+  mGame.setButton(mGame.mWidgets.mShowBtn, false);
 }
 
 // ---- the hand --------------------------------------------------------------------------------------------
@@ -246,7 +246,7 @@ void TablePresenter::show(const round::HandReordered& reordered, Showing& showin
 
 void TablePresenter::show(const round::HandGrouped& grouped, Showing&) {
   const round::Round* model = mGame.roundModel();
-  if (grouped.seat != mGame.localSeatID() || !model || !mGame.mPlayerTarget) return;
+  if (grouped.seat != mGame.localSeatID() || !model || !mGame.mWidgets.mPlayerTarget) return;
   for (CardRef& card : mGame.mSelectedCards)
     if (card) card->setSelected(false);
   // The round lays the hand out groups first, newest first; the table follows its order.
@@ -259,7 +259,7 @@ void TablePresenter::show(const round::HandGrouped& grouped, Showing&) {
   int inGroups = 0;
   for (const std::vector<rummy::Card>& g : groups) inGroups += static_cast<int>(g.size());
   mGame.layGroupMarkers(groups, static_cast<int>(hand.size()));
-  mGame.setButton(mGame.mDeclareBtn, inGroups >= 10);
+  mGame.setButton(mGame.mWidgets.mDeclareBtn, inGroups >= 10);
 }
 
 void TablePresenter::show(const round::DeckRefilled& refilled, Showing&) {
@@ -279,11 +279,11 @@ void TablePresenter::show(const round::ShowStarted& started, Showing& showing) {
   mGame.startRoundSequence(mGame.sortAndSwapCardPositions());
   mGame.makeCardsDraggable(*local, false);
   mGame.makeDiscardAndDeckCardsDraggable(false);
-  mGame.setButton(mGame.mShowBtn, false);
-  mGame.setButton(mGame.mGroupBtn, true);
+  mGame.setButton(mGame.mWidgets.mShowBtn, false);
+  mGame.setButton(mGame.mWidgets.mGroupBtn, true);
   mGame.hideHint();
-  mGame.setButton(mGame.mSortBtn, false);
-  if (mGame.mDeckBG) mGame.mDeckBG->setActive(false);
+  mGame.setButton(mGame.mWidgets.mSortBtn, false);
+  if (mGame.mWidgets.mDeckBG) mGame.mWidgets.mDeckBG->setActive(false);
   mGame.mShowMode = true;
   CardView::mSelectable = true;
   for (CardRef& selected : mGame.mSelectedCards)
@@ -341,8 +341,8 @@ void TablePresenter::show(const round::SeatDropped& dropped, Showing& showing) {
     mGame.setChips();
     mGame.showHint("Oops! Wrong show, you lose $" + loss, 2);
     if (over) return;
-    if (mGame.mInfoDialog)
-      mGame.mInfoDialog->show("Wrong Show", "You declared a wrong show, you lose $" + loss);
+    if (mGame.mWidgets.mInfoDialog)
+      mGame.mWidgets.mInfoDialog->show("Wrong Show", "You declared a wrong show, you lose $" + loss);
     GameManager::mRoundStopped.raise(&mGame);
     return;
   }
@@ -371,10 +371,10 @@ void TablePresenter::show(const round::RoundSettled& settled, Showing&) {
   if (!model) return;
   if (settled.wrongShowSeat != 0) {
     if (settled.wrongShowSeat != mGame.localSeatID()) return;
-    if (mGame.mInfoDialog)
-      mGame.mInfoDialog->show("Wrong Show",
-                              "You declared a wrong show, you lose $" +
-                                  std::to_string(model->seat(settled.wrongShowSeat).roundPoints));
+    if (mGame.mWidgets.mInfoDialog)
+      mGame.mWidgets.mInfoDialog->show("Wrong Show",
+                                       "You declared a wrong show, you lose $" +
+                                           std::to_string(model->seat(settled.wrongShowSeat).roundPoints));
     GameManager::mRoundStopped.raise(&mGame);
     return;
   }
@@ -398,10 +398,10 @@ platform::Sequence TablePresenter::animateWinnings(round::RoundSettled settled) 
   for (SeatView& seat : mGame.mPlayers) {
     const std::size_t index = static_cast<std::size_t>(seat.mID - 1);
     if (seat.mID == settled.winner || index >= settled.points.size()) continue;
-    if (!mGame.mCoinsTemplate || !seat.mProfile || !winner || !winner->mProfile) continue;
+    if (!mGame.mWidgets.mCoinsTemplate || !seat.mProfile || !winner || !winner->mProfile) continue;
     Object* panelParent = seat.mProfile->parent();
     if (!panelParent) continue;
-    Object& coins = mGame.mCoinsTemplate(*panelParent);
+    Object& coins = mGame.mWidgets.mCoinsTemplate(*panelParent);
     coins.setPosition(seat.mProfile->position() + Vec3{50, 0, 0});
     coins.setLocalScale(1.0f);
     coins.setActive(true);
@@ -420,11 +420,11 @@ platform::Sequence TablePresenter::animateWinnings(round::RoundSettled settled) 
 }
 
 void TablePresenter::declareResults(const round::RoundSettled& settled) {
-  if (mGame.mResultScreen && mGame.mResultScreen->isShowing) return;
+  if (mGame.mWidgets.mResultScreen && mGame.mWidgets.mResultScreen->isShowing) return;
   mGame.hidePlayers();
   mGame.mGameFinished = true;
   mGame.resetTable();
-  if (mGame.mResultScreen) mGame.mResultScreen->setPlayers(mGame.mPlayers, settled);
+  if (mGame.mWidgets.mResultScreen) mGame.mWidgets.mResultScreen->setPlayers(mGame.mPlayers, settled);
   // The winner's device gains the winnings; the losers' devices took their losses at their declarations.
   if (SeatView* local = mGame.localPlayer(); local && local->mID == settled.winner) {
     local->mChips = Chips::add(local->mChips, settled.winnings);

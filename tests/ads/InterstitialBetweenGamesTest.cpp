@@ -75,7 +75,7 @@ TEST_F(InterstitialBetweenGamesTest, NextGameStartsHalfASecondAfterTheInterstiti
   // The back key closes the advert and only the advert.
   runner.pressBack();
   EXPECT_EQ(AdHelper::myInstance->interstitial->view(), nullptr);
-  EXPECT_FALSE(game.mQuitDialog->isShowing);
+  EXPECT_FALSE(game.widgets().mQuitDialog->isShowing);
   EXPECT_FALSE(game.object().getComponent<platform::SoundSource>()->paused());
   runner.runFor(0.45);
   EXPECT_EQ(game.mRound.get(), round.get());
@@ -99,10 +99,10 @@ TEST_F(InterstitialBetweenGamesTest, BannerLeavesTheResultsFreeAndComesBack) {
   ASSERT_NE(banner, nullptr);
   EXPECT_TRUE(banner->activeInHierarchy());
   rummy::testing::keepScreenshot(runner, "banner-table.png");
-  game.mResultScreen->setPlayers(game.mPlayers,
-                                 round::RoundSettled{1, 0, 0, std::vector<int>(game.mPlayers.size(), 0)});
+  game.widgets().mResultScreen->setPlayers(
+      game.mPlayers, round::RoundSettled{1, 0, 0, std::vector<int>(game.mPlayers.size(), 0)});
   EXPECT_FALSE(banner->activeInHierarchy());
-  game.mResultScreen->hide();
+  game.widgets().mResultScreen->hide();
   EXPECT_TRUE(banner->activeInHierarchy());
   // A rewarded video opens over whatever the screen shows, its seconds counting down.
   ASSERT_TRUE(rummy::testing::runFramesUntil(engine, [] { return AdHelper::myInstance->rewardAdLoaded; }));

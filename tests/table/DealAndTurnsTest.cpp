@@ -19,12 +19,12 @@ TEST_F(TableTest, DealsThirteenEachInSeatOrderFromHalfASecondOnAndGivesTheLocalS
   ASSERT_EQ(game().mPlayers.size(), 4u);
   EXPECT_TRUE(local().isLocal());
   EXPECT_EQ(game().mPlayers[0].mID, 1);
-  EXPECT_EQ(game().mPlayers[0].mSeatPosition.get(), game().mPlayerTarget.get());
+  EXPECT_EQ(game().mPlayers[0].mSeatPosition.get(), game().widgets().mPlayerTarget.get());
   EXPECT_EQ(seat(2).mName, "Player #2");
-  EXPECT_EQ(seat(2).mSeatPosition.get(), game().mLeftPlayerTarget.get());
-  EXPECT_EQ(seat(3).mSeatPosition.get(), game().mTopPlayerTarget.get());
+  EXPECT_EQ(seat(2).mSeatPosition.get(), game().widgets().mLeftPlayerTarget.get());
+  EXPECT_EQ(seat(3).mSeatPosition.get(), game().widgets().mTopPlayerTarget.get());
   EXPECT_EQ(seat(4).mName, "Player #4");
-  EXPECT_EQ(seat(4).mSeatPosition.get(), game().mRightPlayerTarget.get());
+  EXPECT_EQ(seat(4).mSeatPosition.get(), game().widgets().mRightPlayerTarget.get());
 
   mRunner->runFor(0.28);  // the scene started at mStart
   EXPECT_FALSE(game().mGameBegun);
@@ -54,7 +54,7 @@ TEST_F(TableTest, DealsThirteenEachInSeatOrderFromHalfASecondOnAndGivesTheLocalS
   EXPECT_TRUE(local().mGlow->activeSelf());
   // The other seats' cards lie hidden under their seat, face down.
   for (const CardRef& card : handOf(3)) {
-    EXPECT_EQ(card->object().parent(), game().mTopPlayerTarget.get());
+    EXPECT_EQ(card->object().parent(), game().widgets().mTopPlayerTarget.get());
     EXPECT_FALSE(card->object().activeSelf());
     EXPECT_TRUE(card->object().findChild("cardBack")->activeSelf());
   }
@@ -213,12 +213,12 @@ TEST_P(SeatsTest, OnlyThePositionsInUseAreShown) {
   game().mValues.mTotalPlayers = GetParam().seats;
   game().createPlayers();
   EXPECT_EQ(game().mPlayers.size(), static_cast<std::size_t>(GetParam().seats));
-  EXPECT_EQ(game().mLeftPlayerTarget->activeSelf(), GetParam().left);
-  EXPECT_EQ(game().mTopPlayerTarget->activeSelf(), GetParam().top);
-  EXPECT_EQ(game().mRightPlayerTarget->activeSelf(), GetParam().right);
+  EXPECT_EQ(game().widgets().mLeftPlayerTarget->activeSelf(), GetParam().left);
+  EXPECT_EQ(game().widgets().mTopPlayerTarget->activeSelf(), GetParam().top);
+  EXPECT_EQ(game().widgets().mRightPlayerTarget->activeSelf(), GetParam().right);
   // Seat 2 sits at the top of a two-seat table, at the left otherwise.
-  EXPECT_EQ(seat(2).mSeatPosition.get(),
-            GetParam().seats == 2 ? game().mTopPlayerTarget.get() : game().mLeftPlayerTarget.get());
+  EXPECT_EQ(seat(2).mSeatPosition.get(), GetParam().seats == 2 ? game().widgets().mTopPlayerTarget.get()
+                                                               : game().widgets().mLeftPlayerTarget.get());
   for (const SeatView& p : game().mPlayers) EXPECT_EQ(p.mTimer->mId, p.mID);
 }
 

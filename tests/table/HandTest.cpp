@@ -20,8 +20,8 @@ class HandTest : public TableTest {
     runUntilFirstTurn();
     drawFromDeck();
     mRunner->tap(grab(localHand()[0]));
-    ASSERT_TRUE(game().mShowBtn->activeSelf());
-    mRunner->tap(at(game().mShowBtn));
+    ASSERT_TRUE(game().widgets().mShowBtn->activeSelf());
+    mRunner->tap(at(game().widgets().mShowBtn));
     mRunner->runFor(0.7);
     ASSERT_TRUE(game().mShowMode);
     ASSERT_EQ(localHand().size(), 13u);
@@ -43,11 +43,11 @@ TEST_F(HandTest, ACardDroppedAtTheLeftOfTheHandMovesToTheFirstSlot) {
   startTable();
   runUntilFirstTurn();
   CardRef moved = localHand()[5];
-  const platform::Vec3 hand = game().mPlayerTarget->position();
+  const platform::Vec3 hand = game().widgets().mPlayerTarget->position();
   mRunner->drag(grab(moved), {hand.x + slotX(0) - 40.0f, -380});
   mRunner->runFor(0.5);
   EXPECT_EQ(localHand()[0].get(), moved.get());
-  EXPECT_EQ(moved->object().parent(), game().mPlayerTarget.get());
+  EXPECT_EQ(moved->object().parent(), game().widgets().mPlayerTarget.get());
   EXPECT_EQ(moved->object().siblingIndex(), 0);
   for (std::size_t i = 0; i < localHand().size(); ++i)
     EXPECT_FLOAT_EQ(localHand()[i]->object().localPosition().x, slotX(static_cast<int>(i)));
@@ -69,7 +69,7 @@ TEST_F(HandTest, ADropOutsideTheHandReturnsTheCardUntilACardWasDrawn) {
   CardRef open = game().openCardView();
   open->mIsDraggable = true;
   mRunner->drag(open->object().position().xy(), handPoint());
-  EXPECT_EQ(open->object().parent(), game().mDiscardArea.get());
+  EXPECT_EQ(open->object().parent(), game().widgets().mDiscardArea.get());
   mRunner->runFor(0.41);
   EXPECT_FLOAT_EQ(open->object().localPosition().x, 0.0f);
   EXPECT_EQ(localHand().size(), 14u);
@@ -134,7 +134,7 @@ TEST_F(HandTest, TheClosedDecksTopCardHeldWhenTheTurnRunsOutIsTheAutoPlaysDiscar
   mRunner->pointerUp(handPoint());
   mRunner->runFor(0.5);
   EXPECT_EQ(game().openCardView().get(), top.get());
-  EXPECT_EQ(top->object().parent(), game().mDiscardArea.get()) << "the drop leaves it on the pile";
+  EXPECT_EQ(top->object().parent(), game().widgets().mDiscardArea.get()) << "the drop leaves it on the pile";
   EXPECT_EQ(localHand().size(), 13u);
   EXPECT_EQ(game().mRound->refusals(), 0);
   for (const CardRef& card : localHand()) EXPECT_TRUE(card->mIsDraggable);
@@ -154,8 +154,8 @@ TEST_F(HandTest, TapsSelectOneCardAtATimeWithTheShowButton) {
   mRunner->tap(grab(first));
   EXPECT_TRUE(first->mSelected);
   EXPECT_TRUE(first->faceChild("colorTint")->activeSelf());
-  EXPECT_TRUE(game().mShowBtn->activeSelf());
-  EXPECT_FALSE(game().mSortBtn->activeSelf());
+  EXPECT_TRUE(game().widgets().mShowBtn->activeSelf());
+  EXPECT_FALSE(game().widgets().mSortBtn->activeSelf());
   EXPECT_FALSE(second->mIsDraggable) << "a selection locks the hand";
   mRunner->tap(grab(second));
   EXPECT_FALSE(first->mSelected);
@@ -164,8 +164,8 @@ TEST_F(HandTest, TapsSelectOneCardAtATimeWithTheShowButton) {
   mRunner->tap(grab(second));
   EXPECT_FALSE(second->mSelected);
   EXPECT_TRUE(game().mSelectedCards.empty());
-  EXPECT_FALSE(game().mShowBtn->activeSelf());
-  EXPECT_TRUE(game().mSortBtn->activeSelf());
+  EXPECT_FALSE(game().widgets().mShowBtn->activeSelf());
+  EXPECT_TRUE(game().widgets().mSortBtn->activeSelf());
   EXPECT_TRUE(second->mIsDraggable);
 }
 
@@ -183,7 +183,7 @@ TEST_F(HandTest, ShowWithoutASelectedCardOnlyHints) {
 TEST_F(HandTest, AHintShownWhileAnotherFadesOutFadesInFullyAndStays) {
   startTable();
   runUntilFirstTurn();
-  auto* fade = game().mHintToast->getComponent<platform::FadeGroup>();
+  auto* fade = game().widgets().mHintToast->getComponent<platform::FadeGroup>();
   ASSERT_NE(fade, nullptr);
   game().showHint("first", 0.5);
   mRunner->runFor(1.0 + 0.5 + 0.5);  // fade-in, showing, half the fade-out
@@ -193,7 +193,7 @@ TEST_F(HandTest, AHintShownWhileAnotherFadesOutFadesInFullyAndStays) {
   mRunner->runFor(GameManager::HINT_FADE_SECONDS + 1.5);
   EXPECT_EQ(hintText(), "second");
   EXPECT_FLOAT_EQ(fade->alpha(), 1.0f) << "the old hint's fade-out no longer dims the new one";
-  EXPECT_TRUE(game().mHintToast->activeSelf());
+  EXPECT_TRUE(game().widgets().mHintToast->activeSelf());
 }
 
 TEST_F(HandTest, SortLaysTheHandOutInTheAnalysersOrder) {
@@ -202,8 +202,8 @@ TEST_F(HandTest, SortLaysTheHandOutInTheAnalysersOrder) {
   drawFromDeck();
   std::vector<rummy::Card> expected = game().roundModel()->hand(1);
   Rummy(game().roundModel()->cutJoker()).sort(expected);
-  mRunner->tap(at(game().mSortBtn));
-  EXPECT_FALSE(game().mSortBtn->activeSelf());
+  mRunner->tap(at(game().widgets().mSortBtn));
+  EXPECT_FALSE(game().widgets().mSortBtn->activeSelf());
   mRunner->runFor(0.6);
   ASSERT_EQ(localHand().size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -217,7 +217,7 @@ TEST_F(HandTest, SortLaysTheHandOutInTheAnalysersOrder) {
 
 TEST_F(HandTest, AGroupOfThreeGoesFirstInTapOrderWithOneMarker) {
   enterShowMode();
-  EXPECT_TRUE(game().mGroupBtn->activeSelf());
+  EXPECT_TRUE(game().widgets().mGroupBtn->activeSelf());
   CardRef a = localHand()[7], b = localHand()[2], c = localHand()[11];
   CardRef d = localHand()[0], e = localHand()[1];
   groupSlots({7, 2, 11});
@@ -232,7 +232,7 @@ TEST_F(HandTest, AGroupOfThreeGoesFirstInTapOrderWithOneMarker) {
   }
   EXPECT_EQ(markerWidths(), std::vector<float>{235});
   EXPECT_EQ(game().mGroupImgs[0]->localPosition().x, -10.0f);
-  EXPECT_FALSE(game().mDeclareBtn->activeSelf());
+  EXPECT_FALSE(game().widgets().mDeclareBtn->activeSelf());
 
   // Regrouping one card of that group with two others dissolves it whole.
   game().selectCard(a);
@@ -271,7 +271,7 @@ TEST_P(MarkerTest, MarkerWidthsAndDeclareFollowTheGroups) {
     game().onGroup();
   }
   EXPECT_EQ(markerWidths(), GetParam().widths);
-  EXPECT_EQ(game().mDeclareBtn->activeSelf(), GetParam().declare);
+  EXPECT_EQ(game().widgets().mDeclareBtn->activeSelf(), GetParam().declare);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MarkerTest,

@@ -36,16 +36,16 @@ TEST_F(TableTest, TheSoundSwitchIsReadWrittenAndSilencesTheCards) {
   Preferences::store().setInt("sound", 0);
   startTable();
   auto* source = game().object().getComponent<platform::SoundSource>();
-  EXPECT_FALSE(game().mSoundToggle->findChild("sound")->activeSelf());
-  EXPECT_TRUE(game().mSoundToggle->findChild("mute")->activeSelf());
+  EXPECT_FALSE(game().widgets().mSoundToggle->findChild("sound")->activeSelf());
+  EXPECT_TRUE(game().widgets().mSoundToggle->findChild("mute")->activeSelf());
   runUntilFirstTurn();
   EXPECT_EQ(source->lastPlayed(), -1) << "no card sound while off";
-  mRunner->tap(at(game().mSoundToggle));
+  mRunner->tap(at(game().widgets().mSoundToggle));
   EXPECT_EQ(Preferences::store().getInt("sound", -1), 1);
-  EXPECT_TRUE(game().mSoundToggle->findChild("sound")->activeSelf());
+  EXPECT_TRUE(game().widgets().mSoundToggle->findChild("sound")->activeSelf());
   drawFromDeck();
   EXPECT_EQ(source->lastPlayed(), GameManager::CARD_DRAW_SOUND);
-  mRunner->tap(at(game().mSoundToggle));
+  mRunner->tap(at(game().widgets().mSoundToggle));
   EXPECT_EQ(Preferences::store().getInt("sound", -1), 0);
 }
 
@@ -69,14 +69,14 @@ TEST_F(TableTest, TheBackKeyOpensAndClosesTheQuitDialogAndYesLeavesForTheTitle) 
   startTable();
   runUntilFirstTurn();
   mRunner->pressBack();
-  EXPECT_TRUE(game().mQuitDialog->isShowing);
-  EXPECT_TRUE(game().mDialogBG->activeSelf());
+  EXPECT_TRUE(game().widgets().mQuitDialog->isShowing);
+  EXPECT_TRUE(game().widgets().mDialogBG->activeSelf());
   mRunner->pressBack();
-  EXPECT_FALSE(game().mQuitDialog->isShowing);
-  EXPECT_FALSE(game().mDialogBG->activeSelf());
+  EXPECT_FALSE(game().widgets().mQuitDialog->isShowing);
+  EXPECT_FALSE(game().widgets().mDialogBG->activeSelf());
   mRunner->pressBack();
-  EXPECT_TRUE(game().mQuitDialog->isShowing);
-  game().mQuitDialog->onYes();
+  EXPECT_TRUE(game().widgets().mQuitDialog->isShowing);
+  game().widgets().mQuitDialog->onYes();
   EXPECT_EQ(Preferences::store().getInt("firstgame", -1), 0);
   mRunner->runFor(0.4);
   EXPECT_EQ(mEngine->scenes().activeSceneName(), "TitleScene");
@@ -89,9 +89,9 @@ TEST_F(TableTest, TheBackKeyOpensAndClosesTheQuitDialogAndYesLeavesForTheTitle) 
 TEST_F(TableTest, TheBackKeyOverTheInformationDialogLeavesForTheTitle) {
   startTable();
   runUntilFirstTurn();
-  game().mInfoDialog->show("Wrong Show", "You declared a wrong show, you lose $80");
+  game().widgets().mInfoDialog->show("Wrong Show", "You declared a wrong show, you lose $80");
   mRunner->pressBack();
-  EXPECT_FALSE(game().mInfoDialog->isShowing);
+  EXPECT_FALSE(game().widgets().mInfoDialog->isShowing);
   mRunner->runFor(0.4);
   EXPECT_EQ(mEngine->scenes().activeSceneName(), "TitleScene");
 }
@@ -115,8 +115,8 @@ TEST_F(TableTest, APauseOfflineChangesNothing) {
   EXPECT_NEAR(game().mBgTimeOut, 30.0 - local().mTimer->totalSecs(), 1e-6);
   const float fill = local().mTimer->timerImage->fillAmount();
   game().handlePause(false);
-  EXPECT_FALSE(game().mInfoDialog->isShowing);
-  EXPECT_FALSE(game().mDialogBG->activeSelf());
+  EXPECT_FALSE(game().widgets().mInfoDialog->isShowing);
+  EXPECT_FALSE(game().widgets().mDialogBG->activeSelf());
   EXPECT_TRUE(local().mIsTurn);
   EXPECT_TRUE(local().mTimer->coolingDown);
   EXPECT_EQ(local().mTimer->timerImage->fillAmount(), fill);
@@ -157,7 +157,7 @@ TEST_F(TableTest, MinimisedTheRoundStandsStillAndContinuesOnReturn) {
   EXPECT_TRUE(local().mIsTurn) << "no time-out while away";
   EXPECT_EQ(localHand().size(), 13u);
   EXPECT_NEAR(local().mTimer->timerImage->fillAmount(), fill, 0.01f);
-  EXPECT_FALSE(game().mInfoDialog->isShowing);
+  EXPECT_FALSE(game().widgets().mInfoDialog->isShowing);
   drawFromDeck();
   EXPECT_EQ(localHand().size(), 14u) << "play goes on";
 }
@@ -192,13 +192,13 @@ TEST_P(OnlineAbsenceTest, TheReturnEndsTheTableOnlyAfterTheAbsenceItsStateAllows
   mRunner->stayInBackground(c.away);
   if (!c.told) {
     EXPECT_TRUE(notices.empty()) << notices.front();
-    EXPECT_FALSE(game().mInfoDialog->isShowing);
+    EXPECT_FALSE(game().widgets().mInfoDialog->isShowing);
     return;
   }
   ASSERT_EQ(notices, std::vector<std::string>{c.told});
-  EXPECT_TRUE(game().mInfoDialog->isShowing);
-  EXPECT_EQ(game().mInfoDialog->mMessage->getComponent<platform::Text>()->text, c.told);
-  EXPECT_TRUE(game().mDialogBG->activeSelf());
+  EXPECT_TRUE(game().widgets().mInfoDialog->isShowing);
+  EXPECT_EQ(game().widgets().mInfoDialog->mMessage->getComponent<platform::Text>()->text, c.told);
+  EXPECT_TRUE(game().widgets().mDialogBG->activeSelf());
   const float fill = local().mTimer->timerImage->fillAmount();
   mRunner->runFor(5);
   EXPECT_EQ(local().mTimer->timerImage->fillAmount(), fill) << "the turn timers stopped";

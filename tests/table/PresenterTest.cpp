@@ -68,17 +68,17 @@ class PresenterTest : public TableTest {
             ASSERT_NE(card, nullptr) << what;
             EXPECT_TRUE(card->object().activeSelf()) << what;
             if (e.to.zone == round::Zone::Hand && e.to.seat == localId) {
-              EXPECT_EQ(card->object().parent(), game.mPlayerTarget.get()) << what;
+              EXPECT_EQ(card->object().parent(), game.widgets().mPlayerTarget.get()) << what;
             }
             if (e.to.zone == round::Zone::OpenPile) {
-              EXPECT_EQ(card->object().parent(), game.mDiscardArea.get()) << what;
+              EXPECT_EQ(card->object().parent(), game.widgets().mDiscardArea.get()) << what;
               EXPECT_TRUE(faceUp(*card)) << what;
             }
             if (e.to.zone == round::Zone::CutJoker) {
-              EXPECT_EQ(card->object().parent(), game.mJokerTarget.get()) << what;
+              EXPECT_EQ(card->object().parent(), game.widgets().mJokerTarget.get()) << what;
             }
             if (e.to.zone == round::Zone::ShowCard) {
-              EXPECT_EQ(card->object().parent(), game.mDiscardArea.get()) << what;
+              EXPECT_EQ(card->object().parent(), game.widgets().mDiscardArea.get()) << what;
               EXPECT_FALSE(faceUp(*card)) << what << ": a show card lies face down";
             }
           } else if constexpr (std::is_same_v<T, round::TurnChanged>) {
@@ -92,14 +92,14 @@ class PresenterTest : public TableTest {
             });
           } else if constexpr (std::is_same_v<T, round::TurnTimedOut>) {
             EXPECT_TRUE(game.mSelectedCards.empty());
-            EXPECT_FALSE(game.mShowBtn->activeSelf());
+            EXPECT_FALSE(game.widgets().mShowBtn->activeSelf());
           } else if constexpr (std::is_same_v<T, round::HandReordered>) {
             due(0.1, "the hand laid out in the round's order", [this] {
               GameManager* g = GameManager::mInstance;
               if (!g || !g->roundModel()) return true;
               const std::vector<CardRef> hand = g->handViews(g->roundModel()->localSeat());
               for (std::size_t i = 0; i < hand.size(); ++i)
-                if (hand[i]->object().parent() == g->mPlayerTarget.get() &&
+                if (hand[i]->object().parent() == g->widgets().mPlayerTarget.get() &&
                     hand[i]->object().siblingIndex() != static_cast<int>(i))
                   return false;
               return true;
@@ -109,10 +109,10 @@ class PresenterTest : public TableTest {
           } else if constexpr (std::is_same_v<T, round::DeckRefilled>) {
             EXPECT_EQ(hintText(), REFILL_HINT);
             ASSERT_TRUE(game.deckTopView());
-            EXPECT_EQ(game.deckTopView()->object().parent(), game.mDeck.get());
+            EXPECT_EQ(game.deckTopView()->object().parent(), game.widgets().mDeck.get());
           } else if constexpr (std::is_same_v<T, round::ShowStarted>) {
             EXPECT_TRUE(game.mShowMode);
-            EXPECT_TRUE(game.mGroupBtn->activeSelf());
+            EXPECT_TRUE(game.widgets().mGroupBtn->activeSelf());
           } else if constexpr (std::is_same_v<T, round::SeatDeclared>) {
             if (e.seat == localId) {
               // A wrong first show ends the round at its dialog (the settlement's), with no hint.
@@ -142,13 +142,14 @@ class PresenterTest : public TableTest {
           } else if constexpr (std::is_same_v<T, round::RoundSettled>) {
             mSettled = e;
             if (e.wrongShowSeat != 0) {
-              EXPECT_TRUE(game.mInfoDialog->isShowing);
+              EXPECT_TRUE(game.widgets().mInfoDialog->isShowing);
             } else if (model.seat(e.winner).declared) {
               EXPECT_TRUE(game.animated) << "the coins start at once";
             }
             due(2.5 + 4.0, "the results of the settlement", [this, e] {
               GameManager* g = GameManager::mInstance;
-              return !g || e.wrongShowSeat != 0 || (g->mResultScreen && g->mResultScreen->isShowing);
+              return !g || e.wrongShowSeat != 0 ||
+                     (g->widgets().mResultScreen && g->widgets().mResultScreen->isShowing);
             });
           }
         },
@@ -160,7 +161,7 @@ class PresenterTest : public TableTest {
     ++mResultsSeen;
     ASSERT_TRUE(mSettled) << "results without a settlement shown";
     const round::RoundSettled& settled = *mSettled;
-    ResultScreen& screen = *game.mResultScreen;
+    ResultScreen& screen = *game.widgets().mResultScreen;
     ASSERT_EQ(screen.mPlayerRows.size(), game.mPlayers.size());
     for (std::size_t r = 0; r < screen.mPlayerRows.size(); ++r) {
       const int seat = static_cast<int>(game.mPlayers.size() - r);
@@ -265,7 +266,7 @@ TEST_F(PresenterTest, AWrongFirstShowTakesTheRoundsFullCountOnce) {
   const int points = mSettled->points[static_cast<std::size_t>(local().mID - 1)];
   EXPECT_EQ(points, PlayerRules::FULL_COUNT);
   EXPECT_EQ(local().mChips, chips - points);
-  EXPECT_EQ(game().mInfoDialog->mMessage->getComponent<platform::Text>()->text,
+  EXPECT_EQ(game().widgets().mInfoDialog->mMessage->getComponent<platform::Text>()->text,
             "You declared a wrong show, you lose $" + std::to_string(points));
   mRunner->runFor(10);
   EXPECT_EQ(local().mChips, chips - points) << "taken once";
@@ -283,7 +284,7 @@ TEST_F(PresenterTest, ADroppedSeatLosesTheFullCountOnTheResultScreen) {
   playRounds(bot, 1);
   ASSERT_TRUE(mSettled);
   EXPECT_EQ(mSettled->points[2], PlayerRules::FULL_COUNT);
-  EXPECT_EQ(textAt(*game().mResultScreen->mPlayerRows[1], "chipsInfo/chips"),
+  EXPECT_EQ(textAt(*game().widgets().mResultScreen->mPlayerRows[1], "chipsInfo/chips"),
             mSettled->winner == 3 ? "+$" + std::to_string(mSettled->winnings) : "-$80");
 }
 
@@ -311,10 +312,10 @@ TEST_F(PresenterTest, ATimedOutTurnClearsTheSelectionAndTheShowButton) {
   CardRef card = localHand().front();
   mRunner->tap(grab(card));
   ASSERT_TRUE(card->mSelected);
-  ASSERT_TRUE(game().mShowBtn->activeSelf());
+  ASSERT_TRUE(game().widgets().mShowBtn->activeSelf());
   ASSERT_TRUE(mRunner->runUntil([&] { return mShownKinds["turnTimedOut"] > 0; }, 100));
   EXPECT_FALSE(card->mSelected);
-  EXPECT_FALSE(game().mShowBtn->activeSelf());
+  EXPECT_FALSE(game().widgets().mShowBtn->activeSelf());
 }
 
 TEST_F(PresenterTest, ASeatHandedToTheComputerAndBackIsShownSo) {

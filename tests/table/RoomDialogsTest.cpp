@@ -72,21 +72,22 @@ class RoomDialogsTest : public TableTest {
     return text ? text->text : "<no label>";
   }
   std::string progressText() {
-    return game().mProgressDlg->activeSelf() ? label(game().mProgressDlg->find("msg")) : "<hidden>";
+    return game().widgets().mProgressDlg->activeSelf() ? label(game().widgets().mProgressDlg->find("msg"))
+                                                       : "<hidden>";
   }
   // What the progress dialog was last told to say, shown or not: a loopback server may answer within the
   // very frame of the tap (a slow frame polls long enough for the whole exchange), and the answer's dialog
   // then already stands in the progress dialog's place.
-  std::string progressMessage() { return label(game().mProgressDlg->find("msg")); }
+  std::string progressMessage() { return label(game().widgets().mProgressDlg->find("msg")); }
   bool joinEnabled() {
-    return panelOf(game().mJoinRoomDialog)
+    return panelOf(game().widgets().mJoinRoomDialog)
         ->findChild("join")
         ->getComponent<platform::Button>()
         ->interactable();
   }
   std::vector<Dialog*> roomDialogs() {
-    return {game().mPrivateTableDialog, game().mChoosePlayerDialog, game().mJoinRoomDialog,
-            game().mShareDialog};
+    return {game().widgets().mPrivateTableDialog, game().widgets().mChoosePlayerDialog,
+            game().widgets().mJoinRoomDialog, game().widgets().mShareDialog};
   }
   int showing() {
     int count = 0;
@@ -110,10 +111,10 @@ class RoomDialogsTest : public TableTest {
 
   // CREATE TABLE, then the seat count: the table is made and its code shown.
   void createTable(const char* seats) {
-    tap(panelOf(game().mPrivateTableDialog), "create");
-    ASSERT_TRUE(game().mChoosePlayerDialog->isShowing);
-    tap(panelOf(game().mChoosePlayerDialog), seats);
-    ASSERT_TRUE(pumpUntil([&] { return game().mShareDialog->isShowing; }))
+    tap(panelOf(game().widgets().mPrivateTableDialog), "create");
+    ASSERT_TRUE(game().widgets().mChoosePlayerDialog->isShowing);
+    tap(panelOf(game().widgets().mChoosePlayerDialog), seats);
+    ASSERT_TRUE(pumpUntil([&] { return game().widgets().mShareDialog->isShowing; }))
         << "the share dialog; progress: " << progressText();
     mRunner->runFor(0.4);
   }
@@ -130,28 +131,28 @@ class RoomDialogsTest : public TableTest {
 TEST_F(RoomDialogsTest, CreatingShowsTheCodeToShareAndAFriendWhoJoinsByItStartsTheTable) {
   openPrivateTable();
   // Nothing happens until the user chooses: no session, the create-or-join dialog over a dimmed table.
-  EXPECT_TRUE(game().mPrivateTableDialog->isShowing);
-  EXPECT_TRUE(game().mDialogBG->activeSelf());
+  EXPECT_TRUE(game().widgets().mPrivateTableDialog->isShowing);
+  EXPECT_TRUE(game().widgets().mDialogBG->activeSelf());
   EXPECT_EQ(game().mSession, nullptr);
   EXPECT_EQ(showing(), 1);
   keep("private-table-dialog.png");
 
-  tap(panelOf(game().mPrivateTableDialog), "create");
-  EXPECT_FALSE(game().mPrivateTableDialog->isShowing);
-  EXPECT_TRUE(game().mChoosePlayerDialog->isShowing);
+  tap(panelOf(game().widgets().mPrivateTableDialog), "create");
+  EXPECT_FALSE(game().widgets().mPrivateTableDialog->isShowing);
+  EXPECT_TRUE(game().widgets().mChoosePlayerDialog->isShowing);
   keep("seat-chooser.png");
   // Checked at once: the server may answer within the slide.
-  tap(panelOf(game().mChoosePlayerDialog), "players2", false);
+  tap(panelOf(game().widgets().mChoosePlayerDialog), "players2", false);
   EXPECT_TRUE(game().mCreateRoom);
   EXPECT_EQ(game().mValues.mTotalPlayers, 2);
   EXPECT_EQ(progressMessage(), online::CREATING_PRIVATE_TABLE);
-  ASSERT_TRUE(pumpUntil([&] { return game().mShareDialog->isShowing; })) << progressText();
+  ASSERT_TRUE(pumpUntil([&] { return game().widgets().mShareDialog->isShowing; })) << progressText();
   mRunner->runFor(0.4);
 
   // The dialog shows the code of the room made on the server, sized for the chosen seats.
   const std::string code = game().mSession->mRoomCode;
   ASSERT_EQ(code.size(), 5u);
-  EXPECT_EQ(label(game().mShareDialog->mMessage.get()), "ROOM CODE: " + code);
+  EXPECT_EQ(label(game().widgets().mShareDialog->mMessage.get()), "ROOM CODE: " + code);
   EXPECT_EQ(game().mJoinRoomCode, code);
   const platform::RoomInfo* room = game().mSession->client().room();
   ASSERT_TRUE(room);
@@ -162,18 +163,18 @@ TEST_F(RoomDialogsTest, CreatingShowsTheCodeToShareAndAFriendWhoJoinsByItStartsT
   // SHARE puts the invitation on the clipboard (a desktop's share sheet) and says so.
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-  tap(panelOf(game().mShareDialog), "share");
-  EXPECT_EQ(label(game().mShareDialog->mStatus.get()), platform::ShareSheet::COPIED_MESSAGE);
+  tap(panelOf(game().widgets().mShareDialog), "share");
+  EXPECT_EQ(label(game().widgets().mShareDialog->mStatus.get()), platform::ShareSheet::COPIED_MESSAGE);
   char* clipboard = SDL_GetClipboardText();
   EXPECT_EQ(std::string(clipboard), online::shareText(code, STORE_LINK));
   SDL_free(clipboard);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   keep("share-dialog.png");
-  EXPECT_TRUE(game().mShareDialog->isShowing) << "sharing leaves the code on screen";
+  EXPECT_TRUE(game().widgets().mShareDialog->isShowing) << "sharing leaves the code on screen";
 
   // OK: the creator waits with the progress dialog.
-  tap(panelOf(game().mShareDialog), "ok");
-  EXPECT_FALSE(game().mShareDialog->isShowing);
+  tap(panelOf(game().widgets().mShareDialog), "ok");
+  EXPECT_FALSE(game().widgets().mShareDialog->isShowing);
   EXPECT_EQ(progressText(), "Waiting for your friend...");
 
   // A friend joins by the code: the table starts with both users seated alike.
@@ -196,8 +197,8 @@ TEST_F(RoomDialogsTest, JoinNeedsFiveDigitsAndAWrongCodeEndsInItsDialog) {
   // 10000 is never drawn (codes run 10001 to 99998).
   const std::string code = "10000";
   openPrivateTable();
-  tap(panelOf(game().mPrivateTableDialog), "join");
-  ASSERT_TRUE(game().mJoinRoomDialog->isShowing);
+  tap(panelOf(game().widgets().mPrivateTableDialog), "join");
+  ASSERT_TRUE(game().widgets().mJoinRoomDialog->isShowing);
   EXPECT_FALSE(game().mCreateRoom);
   EXPECT_FALSE(joinEnabled());
   // Letters are no code at all: the field keeps none of them.
@@ -207,10 +208,10 @@ TEST_F(RoomDialogsTest, JoinNeedsFiveDigitsAndAWrongCodeEndsInItsDialog) {
   type(code.substr(0, 4));
   EXPECT_FALSE(joinEnabled()) << "four characters";
   // JOIN does nothing while disabled, nor does the enter key on a short code.
-  tap(panelOf(game().mJoinRoomDialog), "join");
+  tap(panelOf(game().widgets().mJoinRoomDialog), "join");
   mEngine->input().enterKey();
   mRunner->stepFrames(1);
-  EXPECT_TRUE(game().mJoinRoomDialog->isShowing);
+  EXPECT_TRUE(game().widgets().mJoinRoomDialog->isShowing);
   EXPECT_EQ(game().mSession, nullptr);
 
   type(code.substr(4));
@@ -221,39 +222,39 @@ TEST_F(RoomDialogsTest, JoinNeedsFiveDigitsAndAWrongCodeEndsInItsDialog) {
   EXPECT_TRUE(joinEnabled());
   keep("join-dialog.png");
 
-  tap(panelOf(game().mJoinRoomDialog), "join", false);
+  tap(panelOf(game().widgets().mJoinRoomDialog), "join", false);
   EXPECT_EQ(JoinRoomDialog::mRoomCode, code) << "the field keeps five characters";
-  EXPECT_FALSE(game().mJoinRoomDialog->isShowing);
+  EXPECT_FALSE(game().widgets().mJoinRoomDialog->isShowing);
   EXPECT_EQ(progressMessage(), online::JOINING_ROOM);
-  ASSERT_TRUE(pumpUntil([&] { return game().mInfoDialog->isShowing; })) << progressText();
+  ASSERT_TRUE(pumpUntil([&] { return game().widgets().mInfoDialog->isShowing; })) << progressText();
   mRunner->runFor(0.4);
-  EXPECT_EQ(label(game().mInfoDialog->mTitle.get()), online::ERROR_TITLE);
-  EXPECT_EQ(label(game().mInfoDialog->mMessage.get()), online::WRONG_ROOM_CODE);
+  EXPECT_EQ(label(game().widgets().mInfoDialog->mTitle.get()), online::ERROR_TITLE);
+  EXPECT_EQ(label(game().widgets().mInfoDialog->mMessage.get()), online::WRONG_ROOM_CODE);
   EXPECT_EQ(progressText(), "<hidden>");
   keep("wrong-code-dialog.png");
 
   // OK leaves for the title screen.
-  tap(panelOf(game().mInfoDialog), "ok");
+  tap(panelOf(game().widgets().mInfoDialog), "ok");
   mRunner->runFor(0.6);
   EXPECT_TRUE(onTitleScreen());
 }
 
 TEST_F(RoomDialogsTest, CancelGoesBackToTheChoiceOfCreateOrJoin) {
   openPrivateTable();
-  tap(panelOf(game().mPrivateTableDialog), "create");
-  tap(panelOf(game().mChoosePlayerDialog), "close");
-  EXPECT_TRUE(game().mPrivateTableDialog->isShowing);
+  tap(panelOf(game().widgets().mPrivateTableDialog), "create");
+  tap(panelOf(game().widgets().mChoosePlayerDialog), "close");
+  EXPECT_TRUE(game().widgets().mPrivateTableDialog->isShowing);
   EXPECT_EQ(showing(), 1);
 
-  tap(panelOf(game().mPrivateTableDialog), "join");
+  tap(panelOf(game().widgets().mPrivateTableDialog), "join");
   type("123");
-  tap(panelOf(game().mJoinRoomDialog), "close");
-  EXPECT_TRUE(game().mPrivateTableDialog->isShowing);
-  EXPECT_TRUE(game().mDialogBG->activeSelf());
+  tap(panelOf(game().widgets().mJoinRoomDialog), "close");
+  EXPECT_TRUE(game().widgets().mPrivateTableDialog->isShowing);
+  EXPECT_TRUE(game().widgets().mDialogBG->activeSelf());
   EXPECT_EQ(showing(), 1);
   // Typing at the table after the entry closed goes nowhere; the entry opens empty again.
   type("45");
-  tap(panelOf(game().mPrivateTableDialog), "join");
+  tap(panelOf(game().widgets().mPrivateTableDialog), "join");
   EXPECT_FALSE(joinEnabled());
   type("12345");
   EXPECT_TRUE(joinEnabled()) << "the field holds only the newly typed code";
@@ -267,10 +268,10 @@ TEST_F(RoomDialogsTest, BackKeyClosesTheTopDialogAndLeavesThePrivateTable) {
     std::function<Dialog*()> top;
   };
   const std::vector<Case> cases{
-      {"create or join", [] {}, [&] { return game().mPrivateTableDialog; }},
-      {"code entry", [&] { tap(panelOf(game().mPrivateTableDialog), "join"); },
-       [&] { return game().mJoinRoomDialog; }},
-      {"share", [&] { createTable("players3"); }, [&] { return game().mShareDialog; }},
+      {"create or join", [] {}, [&] { return game().widgets().mPrivateTableDialog; }},
+      {"code entry", [&] { tap(panelOf(game().widgets().mPrivateTableDialog), "join"); },
+       [&] { return game().widgets().mJoinRoomDialog; }},
+      {"share", [&] { createTable("players3"); }, [&] { return game().widgets().mShareDialog; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -280,24 +281,24 @@ TEST_F(RoomDialogsTest, BackKeyClosesTheTopDialogAndLeavesThePrivateTable) {
     ASSERT_TRUE(top->isShowing);
     mRunner->pressBack();
     EXPECT_FALSE(top->isShowing);
-    EXPECT_FALSE(game().mDialogBG->activeSelf());
-    EXPECT_FALSE(game().mQuitDialog->isShowing) << "no quit question over a room dialog";
+    EXPECT_FALSE(game().widgets().mDialogBG->activeSelf());
+    EXPECT_FALSE(game().widgets().mQuitDialog->isShowing) << "no quit question over a room dialog";
     mRunner->runFor(0.5);
     EXPECT_TRUE(onTitleScreen());
   }
 
   // The seat chooser goes back a step; the information dialog goes before any room dialog.
   openPrivateTable();
-  tap(panelOf(game().mPrivateTableDialog), "create");
+  tap(panelOf(game().widgets().mPrivateTableDialog), "create");
   mRunner->pressBack();
-  EXPECT_FALSE(game().mChoosePlayerDialog->isShowing);
-  EXPECT_TRUE(game().mPrivateTableDialog->isShowing);
+  EXPECT_FALSE(game().widgets().mChoosePlayerDialog->isShowing);
+  EXPECT_TRUE(game().widgets().mPrivateTableDialog->isShowing);
   EXPECT_FALSE(onTitleScreen());
-  game().mInfoDialog->show("Left Table", "You left table");
+  game().widgets().mInfoDialog->show("Left Table", "You left table");
   mRunner->runFor(0.4);
   mRunner->pressBack();
-  EXPECT_FALSE(game().mInfoDialog->isShowing);
-  EXPECT_TRUE(game().mPrivateTableDialog->isShowing) << "only the top dialog closes";
+  EXPECT_FALSE(game().widgets().mInfoDialog->isShowing);
+  EXPECT_TRUE(game().widgets().mPrivateTableDialog->isShowing) << "only the top dialog closes";
   mRunner->runFor(0.5);
   EXPECT_TRUE(onTitleScreen());
 }
@@ -306,9 +307,9 @@ TEST_F(RoomDialogsTest, ACommandLineTableCreatesAtOnceAndWithFriendsFromTheTitle
   // `--mode private` headless: the code is empty, so a table is made without asking.
   mHanded.mPrivateRoomCode = "";
   openPrivateTable();
-  EXPECT_FALSE(game().mPrivateTableDialog->isShowing);
-  ASSERT_TRUE(pumpUntil([&] { return game().mShareDialog->isShowing; })) << progressText();
-  EXPECT_EQ(label(game().mShareDialog->mMessage.get()), "ROOM CODE: " + game().mSession->mRoomCode);
+  EXPECT_FALSE(game().widgets().mPrivateTableDialog->isShowing);
+  ASSERT_TRUE(pumpUntil([&] { return game().widgets().mShareDialog->isShowing; })) << progressText();
+  EXPECT_EQ(label(game().widgets().mShareDialog->mMessage.get()), "ROOM CODE: " + game().mSession->mRoomCode);
   mRunner->runFor(0.4);
   mRunner->pressBack();
   mRunner->runFor(0.5);
@@ -316,7 +317,8 @@ TEST_F(RoomDialogsTest, ACommandLineTableCreatesAtOnceAndWithFriendsFromTheTitle
 
   // The title's WITH FRIENDS: this table asks, the command line's choice is spent.
   mRunner->tap(mEngine->find("Canvas/PlayWithFriendsButton")->position().xy());
-  ASSERT_TRUE(pumpUntil([&] { return GameManager::mInstance && game().mPrivateTableDialog->isShowing; }));
+  ASSERT_TRUE(
+      pumpUntil([&] { return GameManager::mInstance && game().widgets().mPrivateTableDialog->isShowing; }));
   EXPECT_EQ(game().mSession, nullptr);
   EXPECT_EQ(showing(), 1);
 }

@@ -32,8 +32,8 @@ class ShowdownTest : public TableTest {
   }
   void groupAndDeclare(const char* const* groups, int count) {
     for (int i = 0; i < count; ++i) groupCards(groups[i]);
-    ASSERT_TRUE(game().mDeclareBtn->activeSelf());
-    mRunner->tap(at(game().mDeclareBtn));
+    ASSERT_TRUE(game().widgets().mDeclareBtn->activeSelf());
+    mRunner->tap(at(game().widgets().mDeclareBtn));
   }
   // The local user draws the top card and shows with it.
   void showTheDrawnCard() {
@@ -41,7 +41,7 @@ class ShowdownTest : public TableTest {
     CardRef drawn = localHand().back();
     mRunner->tap(grab(drawn));
     ASSERT_TRUE(drawn->mSelected);
-    mRunner->tap(at(game().mShowBtn));
+    mRunner->tap(at(game().widgets().mShowBtn));
     ASSERT_TRUE(game().mShowMode);
     EXPECT_EQ(game().showCardView().get(), drawn.get());
     EXPECT_TRUE(drawn->object().findChild("cardBack")->activeSelf()) << "the show card lies face down";
@@ -66,7 +66,7 @@ TEST_F(ShowdownTest, ARightFirstLocalShowWinsTheOthersLosingPoints) {
   runUntilFirstTurn();
   const std::int64_t chips = local().mChips;
   showTheDrawnCard();
-  EXPECT_TRUE(game().mGroupBtn->activeSelf());
+  EXPECT_TRUE(game().widgets().mGroupBtn->activeSelf());
   groupAndDeclare(VALID_GROUPS, 4);
   const double declared = now();
   mRunner->stepFrames(1);
@@ -128,7 +128,7 @@ TEST_P(LateDeclarationTest, AfterAComputerSeatShowsRightTheLocalUserDeclares) {
   mRunner->stepFrames(1);
   EXPECT_EQ(hintText(), "Group your cards and hit declare");
   EXPECT_TRUE(game().mShowMode);
-  EXPECT_TRUE(game().mGroupBtn->activeSelf());
+  EXPECT_TRUE(game().widgets().mGroupBtn->activeSelf());
   EXPECT_FALSE(stateOf(3).declared) << "the others wait for the local declaration";
 
   groupAndDeclare(GetParam().groups, GetParam().groupCount);
@@ -145,9 +145,9 @@ TEST_P(LateDeclarationTest, AfterAComputerSeatShowsRightTheLocalUserDeclares) {
   }
   // The hint runs its whole time, 1 s fading in, 7 s and 1 s fading out, though the earlier hint "Group
   // your cards and hit declare" fades out meanwhile; the next round (5 s after the results) clears it.
-  shownFor(*game().mHintToast, GetParam().hint, 12);
+  shownFor(*game().widgets().mHintToast, GetParam().hint, 12);
   EXPECT_NEAR(now() - declaredAt, 1 + 7 + 1, 3 * FRAME);
-  EXPECT_EQ(game().mHintToast->getComponent<platform::FadeGroup>()->alpha(), 0.0f);
+  EXPECT_EQ(game().widgets().mHintToast->getComponent<platform::FadeGroup>()->alpha(), 0.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LateDeclarationTest,
@@ -169,9 +169,9 @@ TEST_F(ShowdownTest, AWrongFirstLocalShowCostsEightyAndStopsTheRound) {
   EXPECT_TRUE(stopped);
   EXPECT_EQ(local().mChips, chips - 80);
   EXPECT_EQ(storedChips(), chips - 80);
-  ASSERT_TRUE(game().mInfoDialog->isShowing);
-  EXPECT_EQ(game().mInfoDialog->mTitle->getComponent<platform::Text>()->text, "WRONG SHOW");
-  EXPECT_EQ(game().mInfoDialog->mMessage->getComponent<platform::Text>()->text,
+  ASSERT_TRUE(game().widgets().mInfoDialog->isShowing);
+  EXPECT_EQ(game().widgets().mInfoDialog->mTitle->getComponent<platform::Text>()->text, "WRONG SHOW");
+  EXPECT_EQ(game().widgets().mInfoDialog->mMessage->getComponent<platform::Text>()->text,
             "You declared a wrong show, you lose $80");
   mRunner->runFor(20);
   EXPECT_LT(mResultsAt, 0);
@@ -191,7 +191,7 @@ TEST_F(ShowdownTest, ResultRowsListTheSeatsLastFirstAndTheCountdownStartsTheNext
   showTheDrawnCard();
   groupAndDeclare(VALID_GROUPS, 4);
   ASSERT_TRUE(mRunner->runUntil([&] { return mResultsAt >= 0; }, 10));
-  ResultScreen& screen = *game().mResultScreen;
+  ResultScreen& screen = *game().widgets().mResultScreen;
   ASSERT_TRUE(screen.isShowing);
   ASSERT_EQ(screen.mPlayerRows.size(), 4u);
   auto text = [](platform::Object& row, const char* path) {
@@ -213,7 +213,7 @@ TEST_F(ShowdownTest, ResultRowsListTheSeatsLastFirstAndTheCountdownStartsTheNext
   const float panelTop = panel.position().y + panel.size().y / 2;
   for (platform::Object* row : {screen.mPlayerRows[0].get(), screen.mPlayerRows[3].get()}) {
     EXPECT_LT(row->position().y + row->size().y / 2, panelTop - 0.2f * panel.size().y);
-    EXPECT_GT(row->position().y - row->size().y / 2, game().mCountdownHint->position().y + 43);
+    EXPECT_GT(row->position().y - row->size().y / 2, game().widgets().mCountdownHint->position().y + 43);
   }
   platform::Object& quit = *mEngine->find("GameScene4P/mMainPanel/quitButton");
   EXPECT_LT(quit.position().x + quit.size().x / 2, panel.position().x - panel.size().x / 2);
@@ -226,7 +226,7 @@ TEST_F(ShowdownTest, ResultRowsListTheSeatsLastFirstAndTheCountdownStartsTheNext
 
   // Each number of the countdown shows its whole second, on the result screen's bottom bar, though the
   // hint "Show Correct" fades out meanwhile.
-  platform::Object& countdown = *game().mCountdownHint;
+  platform::Object& countdown = *game().widgets().mCountdownHint;
   EXPECT_LT(countdown.position().y, winner.findChild("rowBg")->position().y - 85) << "below every row";
   EXPECT_EQ(countdown.getComponent<platform::FadeGroup>()->alpha(), 1.0f);
   EXPECT_NEAR(shownFor(countdown, "New Game begins in :  5", 2), 1.0, 2 * FRAME);
@@ -250,8 +250,8 @@ TEST_F(ShowdownTest, NextGameDuringTheCountdownStartsOneRound) {
   groupAndDeclare(VALID_GROUPS, 4);
   ASSERT_TRUE(mRunner->runUntil([&] { return mResultsAt >= 0; }, 10));
   mRunner->runFor(2.0);
-  mRunner->tap(at(game().mResultScreen->mResultScreen->findChild("nextGame")));
-  EXPECT_FALSE(game().mResultScreen->isShowing);
+  mRunner->tap(at(game().widgets().mResultScreen->mResultScreen->findChild("nextGame")));
+  EXPECT_FALSE(game().widgets().mResultScreen->isShowing);
   ASSERT_TRUE(
       mRunner->runUntil([&] { return game().mGameBegun && !game().mDealing && local().mIsTurn; }, 10));
   std::vector<CardRef> hand = localHand();

@@ -124,7 +124,7 @@ class TableTest : public ::testing::Test {
     mRunner->runFor(0.7);
   }
   std::string hintText() {
-    auto* toast = game().mHintToast->getComponent<platform::Toast>();
+    auto* toast = game().widgets().mHintToast->getComponent<platform::Toast>();
     return toast ? toast->text : "";
   }
   CardRef cardIn(SeatView& player, const std::string& notation) {
