@@ -12,9 +12,10 @@
 //   GameManagerDealing.cpp      the deal, card movements out of the closed deck, draggable switches
 //   GameManagerTurns.cpp        whose turn it is, the turn timers and glows, the time-out auto play
 //   GameManagerComputer.cpp     the computer seats' turns
-//   GameManagerHand.cpp         the local user's taps, drags, discards, sort and groups
-//   GameManagerShowdown.cpp     show, declarations, the results' start, countdown
-//   TablePresenter.cpp          every event of the round shown: the deal, moves, declarations, results
+//   HandController.cpp          the local user's taps, drags, discards, sort, groups, show and declaration
+//   GameManagerShowdown.cpp     show mode, the computer seats' declarations, the results' start, countdown
+//   TablePresenter.cpp          every event of the round shown: the deal, moves, placements, group markers,
+//                               declarations, results
 //   GameManagerPause.cpp        background, back key, quitting
 //   GameManagerPreferences.cpp  stored preferences, chips and sound
 //   GameManagerProfile.cpp      the logged-in user's profile, seat pictures, uploads, the interstitial
@@ -46,6 +47,7 @@
 #include "rules/MeldState.h"
 #include "table/CardView.h"
 #include "table/DeckView.h"
+#include "table/HandController.h"
 #include "table/LocalTableSession.h"
 #include "table/PeerTableSession.h"
 #include "table/SeatView.h"
@@ -99,7 +101,6 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   // ---- round state -------------------------------------------------------------------------------------
   std::vector<SeatView> mPlayers;
   std::vector<SeatView> mFakePlayers;
-  std::vector<CardRef> mSelectedCards;
   std::vector<ObjectRef> mGroupImgs;
   bool mShowMode = false;
   bool mGameBegun = false;
@@ -230,24 +231,17 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   Sequence showOrDiscardAI(int id);
   Sequence discardAI(int id);
 
-  // ---- the local hand (GameManagerHand.cpp) ------------------------------------------------------------
-  void selectCard(CardRef card) override;
-  bool takeDeckTop(CardRef card) override;
-  bool takeOpenCard(CardRef card, int slot) override;
-  bool discardFromHand(CardRef card) override;
-  void moveInHand(CardRef card, int slot) override;
-  // Online, the local seat's take or discard, once shown, goes to the other peers.
-  void relayLocalMove(const round::CardMoved& moved);
-  void moveCardToDiscardArea(CardRef card) override;
-  void moveCardBackToDeck(CardRef card) override;
-  void discardCard(CardRef card);
-  void closeCard(CardRef card);
-  Sequence sortAndSwapCardPositions();
-  void onSort();
-  void sort();
-  void onGroup();
-  void group();
-  platform::Color getMeldColor(MeldState state) const;
+  // ---- the local hand (HandController.cpp) ----------------------------------------------------------
+  // The local user's input: the drag handlers' and the buttons', made into the round's commands.
+  HandController& handController() { return mHandController; }
+  const HandController& handController() const { return mHandController; }
+  void selectCard(CardRef card) override { mHandController.selectCard(card); }
+  bool takeDeckTop(CardRef card) override { return mHandController.takeDeckTop(card); }
+  bool takeOpenCard(CardRef card, int slot) override { return mHandController.takeOpenCard(card, slot); }
+  bool discardFromHand(CardRef card) override { return mHandController.discardFromHand(card); }
+  void moveInHand(CardRef card, int slot) override { mHandController.moveInHand(card, slot); }
+  void moveCardToDiscardArea(CardRef card) override { mHandController.moveCardToDiscardArea(card); }
+  void moveCardBackToDeck(CardRef card) override { mHandController.moveCardBackToDeck(card); }
 
   // HandTable, for the cards' drag handlers.
   Object* handContainer() override { return mWidgets.mPlayerTarget.get(); }
@@ -261,10 +255,7 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   void playSound(int which);
 
   // ---- show and settlement (GameManagerShowdown.cpp) ---------------------------------------------------
-  void onShow();
-  void onDeclare();
   void setShowModeForPlayer();
-  void verifyShow();
   void declarePlayerCards(int playerId);
   void declareFakePlayerMelds();
   // The seat left alone won by default: the results, a moment later.
@@ -410,6 +401,7 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   std::int64_t mRoundStartChips = 0;
 
  private:
+  friend class HandController;
   friend class TablePresenter;
   Sequence showHintSequence(std::string text, double duration);
   // Ends the hint sequence under way, if any (its fades and its hiding).
@@ -423,12 +415,12 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   void setLabel(Object* object, const std::string& text);
   void fillProfilePanel(SeatView& player);
   static platform::Sprite stockPicture(int profileIndex);
-  void layGroupMarkers(const std::vector<std::vector<rummy::Card>>& groups, int handSize);
   int localSeatID() const;
   // The online session on this object, made the first time it is needed.
   online::OnlineSession& session();
 
   TableWidgets mWidgets;
+  HandController mHandController{*this};
   // The card views of the round, by card code.
   std::unordered_map<std::string, CardRef> mCardViews;
   std::vector<platform::Subscription> mSubscriptions;

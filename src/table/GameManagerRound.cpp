@@ -293,7 +293,7 @@ void GameManager::resetAndDestroyAll() {
   for (ObjectRef& marker : mGroupImgs)
     if (marker) marker->destroyImmediate();
   mGroupImgs.clear();
-  mSelectedCards.clear();
+  mHandController.clearSelection();
   mShowMode = false;
 }
 

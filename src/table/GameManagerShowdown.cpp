@@ -1,5 +1,5 @@
-// The local show and declaration, the computer seats' declarations, the start of the results and the
-// countdown to the next round. What each of them did is shown by the presenter.
+// The local seat's show mode after another's show, the computer seats' declarations, the start of the
+// results and the countdown to the next round. What each of them did is shown by the presenter.
 
 #include "online/OnlineSession.h"
 #include "online/OnlineTexts.h"
@@ -13,17 +13,7 @@
 
 namespace rummy::table {
 
-// ---- the local show --------------------------------------------------------------------------------------
-
-void GameManager::onShow() {
-  SeatView* local = localPlayer();
-  if (!local) return;
-  if (mSelectedCards.empty() || !mSelectedCards.front()) {
-    showHint("You must select a card and hit show", 2.5);
-    return;
-  }
-  mPresenter.present(roundSend(round::Show{local->mID, mSelectedCards.front()->mCard}));
-}
+// ---- show mode -------------------------------------------------------------------------------------------
 
 void GameManager::setShowModeForPlayer() {
   const round::SeatState* local = seatState(localSeatID());
@@ -33,40 +23,11 @@ void GameManager::setShowModeForPlayer() {
   setButton(mWidgets.mShowBtn, false);
   setButton(mWidgets.mDeclareBtn, false);
   setButton(mWidgets.mGroupBtn, true);
-  for (CardRef& selected : mSelectedCards)
-    if (selected) selected->setSelected(false);
-  mSelectedCards.clear();
+  mHandController.unselectAll();
   CardView::mSelectable = true;
   makeDiscardAndDeckCardsDraggable(false);
   hideHint();
   showHint("Group your cards and hit declare", 3);
-}
-
-void GameManager::onDeclare() {
-  setButton(mWidgets.mDeclareBtn, false);
-  setButton(mWidgets.mGroupBtn, false);
-  setButton(mWidgets.mSortBtn, false);
-  CardView::mSelectable = false;
-  mGameFinished = true;
-  verifyShow();
-}
-
-void GameManager::verifyShow() {
-  const round::Round* model = roundModel();
-  const int localId = localSeatID();
-  if (!model || !model->hasSeat(localId)) return;
-  // The groups, newest first, and the cards in no group as one more meld.
-  const std::vector<Meld> melds = model->groupedMelds(localId);
-  const round::Outcome outcome = roundSend(round::Declare{localId, melds});
-  mPresenter.present(outcome);
-  if (!outcome.accepted()) return;
-  if (model->seat(localId).dropped) {
-    // A wrong first show put the user out: the others drop the seat and play on without it.
-    tableSession().putOut(localId, melds);
-    return;
-  }
-  if (model->wrongShowSeat() == localId) return;
-  tableSession().declared(localId);
 }
 
 void GameManager::declareFakePlayerMelds() {

@@ -225,13 +225,14 @@ void GameScene::build(platform::Engine& engine) {
   // ---- buttons -----------------------------------------------------------------------------------------
   const Vec2 buttonSize{230, 86};
   widgets.mSortBtn = &Widgets::button(table, "mSortBtn", "SORT", TablePictures::BUTTON_BLUE, buttonSize,
-                                      {800, -190, 0}, [&game] { game.onSort(); });
+                                      {800, -190, 0}, [&game] { game.handController().onSort(); });
   widgets.mGroupBtn = &Widgets::button(table, "mGroupBtn", "GROUP", TablePictures::BUTTON_ORANGE, buttonSize,
-                                       {800, -190, 0}, [&game] { game.onGroup(); });
+                                       {800, -190, 0}, [&game] { game.handController().onGroup(); });
   widgets.mShowBtn = &Widgets::button(table, "mShowBtn", "SHOW", TablePictures::BUTTON_GREEN, buttonSize,
-                                      {800, -300, 0}, [&game] { game.onShow(); });
-  widgets.mDeclareBtn = &Widgets::button(table, "mDeclareBtn", "DECLARE", TablePictures::BUTTON_RED,
-                                         buttonSize, {800, -410, 0}, [&game] { game.onDeclare(); });
+                                      {800, -300, 0}, [&game] { game.handController().onShow(); });
+  widgets.mDeclareBtn =
+      &Widgets::button(table, "mDeclareBtn", "DECLARE", TablePictures::BUTTON_RED, buttonSize, {800, -410, 0},
+                       [&game] { game.handController().onDeclare(); });
   widgets.mDealButton = &Widgets::button(table, "mDealButton", "DEAL", TablePictures::BUTTON_GREEN,
                                          buttonSize, {0, -120, 0}, [&game] { game.onDeal(); });
   for (const auto& button :

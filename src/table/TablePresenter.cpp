@@ -2,19 +2,24 @@
 
 #include <type_traits>
 
+#include "art/CardFacePainter.h"
+#include "hand/HandLayout.h"
 #include "platform/core/Engine.h"
 #include "platform/core/HorizontalLayoutGroup.h"
+#include "platform/core/Image.h"
 #include "platform/core/Log.h"
 #include "platform/core/Tween.h"
 #include "profile/Dialogs.h"
 #include "profile/DisplayName.h"
 #include "rules/Chips.h"
+#include "rules/PlayerRules.h"
 #include "table/DeckView.h"
 #include "table/GameManager.h"
 #include "table/ResultScreen.h"
 
 namespace rummy::table {
 
+using hand::HandLayout;
 using platform::Object;
 using platform::Vec3;
 using round::Zone;
@@ -106,7 +111,7 @@ void TablePresenter::show(const round::CardMoved& moved, Showing& showing) {
     case Zone::ShowCard:
       if (CardRef card = mGame.cardView(moved.card)) {
         DeckView::turnFaceDown(*card);
-        mGame.closeCard(card);
+        closeCard(card);
       }
       return;
     case Zone::ClosedDeck:
@@ -176,7 +181,7 @@ void TablePresenter::showLocalTake(const round::CardMoved& moved, const Showing&
   mGame.makeDiscardAndDeckCardsDraggable(false);
   if (mGame.handSize() > 13) CardView::mSelectable = true;
   mGame.makeCardsDraggable(*local, true);
-  mGame.relayLocalMove(moved);
+  relayLocalMove(moved);
 }
 
 void TablePresenter::showOtherTake(const round::CardMoved& moved) {
@@ -196,26 +201,26 @@ void TablePresenter::showDiscard(const round::CardMoved& moved, const Showing& s
   if (!seat) return;
   if (showing.source.remote) {
     mGame.stopTimer(seatID);
-    if (card) mGame.discardCard(card);
+    if (card) discardCard(card);
     // The master played this peer's own seat while it was away: the hand closes up.
-    if (seat->isLocal()) mGame.startRoundSequence(mGame.sortAndSwapCardPositions());
+    if (seat->isLocal()) mGame.startRoundSequence(sortAndSwapCardPositions());
     seat->mIsTurn = false;
     return;
   }
   if (!card) return;
   if (!seat->isLocal()) {
-    mGame.discardCard(card);
+    discardCard(card);
     card->mIsDraggable = true;
     return;
   }
   mGame.setButton(mGame.mWidgets.mShowBtn, false);
   CardView::mSelectable = false;
-  mGame.discardCard(card);
+  discardCard(card);
   seat->mIsTurn = false;
-  std::erase(mGame.mSelectedCards, card);
+  mGame.mHandController.forget(card);
   mGame.stopTimer(seatID);
   mGame.setButton(mGame.mWidgets.mLocalPlayerGlow, false);
-  mGame.relayLocalMove(moved);
+  relayLocalMove(moved);
 }
 
 // ---- turns -----------------------------------------------------------------------------------------------
@@ -230,9 +235,7 @@ void TablePresenter::show(const round::TurnChanged&, Showing& showing) {
 void TablePresenter::show(const round::TurnTimedOut& timedOut, Showing&) {
   mGame.stopTimer(timedOut.seat);
   if (timedOut.seat != mGame.localSeatID()) return;
-  for (CardRef& card : mGame.mSelectedCards)
-    if (card && card->mSelected) card->select();
-  mGame.mSelectedCards.clear();
+  mGame.mHandController.releaseSelection();
   mGame.setButton(mGame.mWidgets.mShowBtn, false);
 }
 
@@ -241,14 +244,13 @@ void TablePresenter::show(const round::TurnTimedOut& timedOut, Showing&) {
 void TablePresenter::show(const round::HandReordered& reordered, Showing& showing) {
   // A card the user dragged within the hand lies where it was dropped; a sort slides the hand.
   if (reordered.seat != mGame.localSeatID() || showing.source.placed) return;
-  mGame.startRoundSequence(mGame.sortAndSwapCardPositions());
+  mGame.startRoundSequence(sortAndSwapCardPositions());
 }
 
 void TablePresenter::show(const round::HandGrouped& grouped, Showing&) {
   const round::Round* model = mGame.roundModel();
   if (grouped.seat != mGame.localSeatID() || !model || !mGame.mWidgets.mPlayerTarget) return;
-  for (CardRef& card : mGame.mSelectedCards)
-    if (card) card->setSelected(false);
+  mGame.mHandController.unselectAll();
   // The round lays the hand out groups first, newest first; the table follows its order.
   const std::vector<CardRef> hand = mGame.handViews(grouped.seat);
   for (std::size_t i = 0; i < hand.size(); ++i) {
@@ -258,7 +260,7 @@ void TablePresenter::show(const round::HandGrouped& grouped, Showing&) {
   const std::vector<std::vector<rummy::Card>>& groups = model->seat(grouped.seat).groups;
   int inGroups = 0;
   for (const std::vector<rummy::Card>& g : groups) inGroups += static_cast<int>(g.size());
-  mGame.layGroupMarkers(groups, static_cast<int>(hand.size()));
+  layGroupMarkers(groups, static_cast<int>(hand.size()));
   mGame.setButton(mGame.mWidgets.mDeclareBtn, inGroups >= 10);
 }
 
@@ -276,7 +278,7 @@ void TablePresenter::show(const round::ShowStarted& started, Showing& showing) {
     mGame.stopTimer(started.seat);
     return;
   }
-  mGame.startRoundSequence(mGame.sortAndSwapCardPositions());
+  mGame.startRoundSequence(sortAndSwapCardPositions());
   mGame.makeCardsDraggable(*local, false);
   mGame.makeDiscardAndDeckCardsDraggable(false);
   mGame.setButton(mGame.mWidgets.mShowBtn, false);
@@ -286,9 +288,7 @@ void TablePresenter::show(const round::ShowStarted& started, Showing& showing) {
   if (mGame.mWidgets.mDeckBG) mGame.mWidgets.mDeckBG->setActive(false);
   mGame.mShowMode = true;
   CardView::mSelectable = true;
-  for (CardRef& selected : mGame.mSelectedCards)
-    if (selected) selected->setSelected(false);
-  mGame.mSelectedCards.clear();
+  mGame.mHandController.unselectAll();
   mGame.stopTimer(local->mID);
 }
 
@@ -431,6 +431,114 @@ void TablePresenter::declareResults(const round::RoundSettled& settled) {
     mGame.setChips();
   }
   mGame.onResultsDeclared();
+}
+
+// ---- card placements -----------------------------------------------------------------------------------
+
+void TablePresenter::relayLocalMove(const round::CardMoved& moved) {
+  const int localId = mGame.localSeatID();
+  if (moved.to.zone == round::Zone::OpenPile)
+    mGame.tableSession().discarded(localId, moved.card);
+  else
+    mGame.tableSession().localTook(localId, moved.from.zone != round::Zone::ClosedDeck);
+}
+
+void TablePresenter::discardCard(CardRef card) {
+  if (!card || !mGame.mWidgets.mDiscardArea) return;
+  Object& cardObject = card->object();
+  cardObject.setActive(true);
+  DeckView::turnFaceUp(*card);
+  card->setSelected(false);
+  cardObject.setParent(mGame.mWidgets.mDiscardArea.get(), true);
+  cardObject.setLocalScale(1.0f);
+  cardObject.setLocalRotation({0, 0, 0});
+  card->mIsDraggable = false;
+  platform::tweenMoveLocal(cardObject, {0, 0, 0}, 0.45);
+  if (mGame.marksJoker(card->mCard)) card->showJokerIcon();
+  mGame.playSound(GameManager::CARD_DROP_SOUND);
+}
+
+void TablePresenter::closeCard(CardRef card) {
+  if (!card || !mGame.mWidgets.mDiscardArea) return;
+  Object& cardObject = card->object();
+  cardObject.setActive(true);
+  card->setSelected(false);
+  cardObject.setParent(mGame.mWidgets.mDiscardArea.get(), true);
+  cardObject.setLocalScale(1.0f);
+  card->mIsDraggable = false;
+  platform::tweenMoveLocal(cardObject, {0, 0, 0}, 0.45);
+  mGame.playSound(GameManager::CARD_DROP_SOUND);
+}
+
+platform::Sequence TablePresenter::sortAndSwapCardPositions() {
+  const int localId = mGame.localSeatID();
+  const std::vector<CardRef> hand = mGame.handViews(localId);
+  for (std::size_t i = 0; i < hand.size(); ++i) {
+    const CardRef& card = hand[i];
+    if (!card) continue;
+    card->object().setSiblingIndex(static_cast<int>(i));
+    platform::tweenMoveLocal(card->object(), mGame.slotPosition(static_cast<int>(i)), 0.55);
+    card->object().setActive(true);
+  }
+  co_await platform::nextFrame();
+  SeatView* local = mGame.findPlayer(localId);
+  if (!local) co_return;
+  if (mGame.handSize() > 13) CardView::mSelectable = true;
+  if (local->mIsTurn) mGame.makeCardsDraggable(*local, true);
+}
+
+void TablePresenter::layGroupMarkers(const std::vector<std::vector<rummy::Card>>& groups, int handSize) {
+  for (GameManager::ObjectRef& marker : mGame.mGroupImgs)
+    if (marker) marker->destroyImmediate();
+  mGame.mGroupImgs.clear();
+  const round::Round* model = mGame.roundModel();
+  if (!model || !mGame.mWidgets.mPlayerTarget || !mGame.mWidgets.mGroupMarkerTemplate || handSize == 0)
+    return;
+  Object* first = mGame.mWidgets.mPlayerTarget->child(0);
+  const float y = (first ? first->localPosition().y : 0.0f) - HandLayout::MARKER_Y_BELOW_CARDS;
+  const float z = first ? first->localPosition().z : 0.0f;
+  float x = HandLayout::MARKER_FIRST_X;
+  int grouped = 0;
+  for (const std::vector<rummy::Card>& g : groups) grouped += static_cast<int>(g.size());
+  const bool allGrouped = grouped == handSize;
+  for (std::size_t j = 0; j < groups.size(); ++j) {
+    const Meld meld(groups[j]);
+    Object& marker = mGame.mWidgets.mGroupMarkerTemplate(*mGame.mWidgets.mPlayerTarget);
+    const bool last = j + 1 == groups.size();
+    const float width = HandLayout::markerWidth(meld.getCardCount(), last && allGrouped);
+    marker.setLocalScale(1.0f);
+    marker.setSize({width, HandLayout::MARKER_HEIGHT});
+    // The marker's origin is its left end; its bar hangs just below the cards.
+    if (Object* bar = marker.findChild("bar")) {
+      // A little shorter than the marker, so that neighbouring groups show as separate bars.
+      bar->setSize({width - 16.0f, HandLayout::MARKER_HEIGHT});
+      bar->setLocalPosition(
+          {width / 2.0f, -(art::CARD_HEIGHT / 2.0f - HandLayout::MARKER_Y_BELOW_CARDS) - 14.0f, 0});
+      if (auto* image = bar->getComponent<platform::Image>())
+        image->color = getMeldColor(PlayerRules::isValidMeldGroup(meld, model->cutJoker()));
+    }
+    marker.setName(meld.toString());
+    marker.setLocalPosition({x, y, z});
+    marker.setActive(true);
+    mGame.mGroupImgs.push_back(&marker);
+    marker.setAsLastSibling();
+    x = x + width - 10.0f;
+  }
+}
+
+platform::Color TablePresenter::getMeldColor(MeldState state) const {
+  switch (state) {
+    case MeldState::PURE_SEQ:
+      return mGame.mWidgets.mPureSequenceColor;
+    case MeldState::IMPURE_SEQ:
+      return mGame.mWidgets.mImpureSeqColor;
+    case MeldState::SET:
+      return mGame.mWidgets.mSetColor;
+    case MeldState::JOKER_MELD:
+      return mGame.mWidgets.mJokerMeldColor;
+    default:
+      return mGame.mWidgets.mNonMeldColor;
+  }
 }
 
 }  // namespace rummy::table

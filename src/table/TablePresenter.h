@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "platform/core/Event.h"
+#include "platform/core/Math.h"
 #include "platform/core/Sequence.h"
 #include "round/Events.h"
 #include "round/Round.h"
+#include "rules/MeldState.h"
+#include "table/CardView.h"
 
 namespace rummy::table {
 
@@ -70,6 +73,15 @@ class TablePresenter {
   void showOtherTake(const round::CardMoved& moved);
   void showDiscard(const round::CardMoved& moved, const Showing& showing);
   void showLocalDeclaration(const round::SeatDeclared& declared);
+
+  // The card placements of the moves, the hand's order and its group markers.
+  // Online, the local seat's take or discard, once shown, goes to the other peers.
+  void relayLocalMove(const round::CardMoved& moved);
+  void discardCard(CardRef card);
+  void closeCard(CardRef card);
+  platform::Sequence sortAndSwapCardPositions();
+  void layGroupMarkers(const std::vector<std::vector<rummy::Card>>& groups, int handSize);
+  platform::Color getMeldColor(MeldState state) const;
 
   platform::Sequence animateWinnings(round::RoundSettled settled);
   void declareResults(const round::RoundSettled& settled);

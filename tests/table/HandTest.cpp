@@ -30,7 +30,7 @@ class HandTest : public TableTest {
     std::vector<CardRef> cards;
     for (int s : slots) cards.push_back(localHand()[static_cast<std::size_t>(s)]);
     for (CardRef& card : cards) game().selectCard(card);
-    game().onGroup();
+    game().handController().onGroup();
   }
   std::vector<float> markerWidths() {
     std::vector<float> widths;
@@ -160,10 +160,10 @@ TEST_F(HandTest, TapsSelectOneCardAtATimeWithTheShowButton) {
   mRunner->tap(grab(second));
   EXPECT_FALSE(first->mSelected);
   EXPECT_TRUE(second->mSelected);
-  ASSERT_EQ(game().mSelectedCards.size(), 1u);
+  ASSERT_EQ(game().handController().selection().size(), 1u);
   mRunner->tap(grab(second));
   EXPECT_FALSE(second->mSelected);
-  EXPECT_TRUE(game().mSelectedCards.empty());
+  EXPECT_TRUE(game().handController().selection().empty());
   EXPECT_FALSE(game().widgets().mShowBtn->activeSelf());
   EXPECT_TRUE(game().widgets().mSortBtn->activeSelf());
   EXPECT_TRUE(second->mIsDraggable);
@@ -173,7 +173,7 @@ TEST_F(HandTest, ShowWithoutASelectedCardOnlyHints) {
   startTable();
   runUntilFirstTurn();
   drawFromDeck();
-  game().onShow();
+  game().handController().onShow();
   mRunner->stepFrames(2);
   EXPECT_EQ(hintText(), "You must select a card and hit show");
   EXPECT_FALSE(game().mShowMode);
@@ -238,7 +238,7 @@ TEST_F(HandTest, AGroupOfThreeGoesFirstInTapOrderWithOneMarker) {
   game().selectCard(a);
   game().selectCard(d);
   game().selectCard(e);
-  game().onGroup();
+  game().handController().onGroup();
   EXPECT_EQ(game().roundModel()->groupOf(1, b->mCard), -1);
   EXPECT_EQ(game().roundModel()->groupOf(1, c->mCard), -1);
   EXPECT_EQ(stateOf(1).groups.size(), 1u);
@@ -268,7 +268,7 @@ TEST_P(MarkerTest, MarkerWidthsAndDeclareFollowTheGroups) {
     for (const CardRef& card : localHand())
       if (game().roundModel()->groupOf(1, card->mCard) < 0) free.push_back(card);
     for (int s : slots) game().selectCard(free[static_cast<std::size_t>(s)]);
-    game().onGroup();
+    game().handController().onGroup();
   }
   EXPECT_EQ(markerWidths(), GetParam().widths);
   EXPECT_EQ(game().widgets().mDeclareBtn->activeSelf(), GetParam().declare);
@@ -292,7 +292,7 @@ TEST_F(HandTest, GroupsRegroupedPastTwelveTimesStayMeldsLaidOutOnce) {
   std::vector<CardRef> newer = {localHand()[0], localHand()[1], localHand()[2]};
   for (int i = 0; i < 14; ++i) {
     for (CardRef& card : newer) game().selectCard(card);
-    game().onGroup();
+    game().handController().onGroup();
   }
   ASSERT_EQ(stateOf(1).groups.size(), 2u) << "every group the user formed is a meld";
   EXPECT_EQ(game().mGroupImgs.size(), 2u);

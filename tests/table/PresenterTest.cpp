@@ -91,7 +91,7 @@ class PresenterTest : public TableTest {
               return shown && shown->mIsTurn;
             });
           } else if constexpr (std::is_same_v<T, round::TurnTimedOut>) {
-            EXPECT_TRUE(game.mSelectedCards.empty());
+            EXPECT_TRUE(game.handController().selection().empty());
             EXPECT_FALSE(game.widgets().mShowBtn->activeSelf());
           } else if constexpr (std::is_same_v<T, round::HandReordered>) {
             due(0.1, "the hand laid out in the round's order", [this] {

@@ -140,7 +140,7 @@ class TableTest : public ::testing::Test {
       for (const CardRef& card : localHand())
         if (card && card->mCard == value) game().selectCard(card);
     }
-    game().onGroup();
+    game().handController().onGroup();
   }
 
   double mStart = 0;
