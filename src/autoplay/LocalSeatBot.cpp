@@ -64,8 +64,8 @@ bool LocalSeatBot::tapButton(const platform::Ref<platform::Object>& button) {
 
 bool LocalSeatBot::act(GameManager& game, double now) {
   table::SeatView* local = game.localPlayer();
-  if (!local || !game.mGameBegun || game.mDealing || game.animated) return false;
-  const bool turn = local->mIsTurn && !game.mShowMode;
+  if (!local || !game.gameBegun() || game.dealing() || game.animating()) return false;
+  const bool turn = local->mIsTurn && !game.showMode();
   if (turn && !mWasTurn) {
     mReadyAt = now + SETTLE_AFTER_TURN;
     mSortedThisTurn = false;
@@ -78,7 +78,7 @@ bool LocalSeatBot::act(GameManager& game, double now) {
 
   const round::SeatState* state = game.seatState(local->mID);
   if (!state || state->dropped) return false;
-  if (game.mShowMode && !state->declared) {
+  if (game.showMode() && !state->declared) {
     return groupAndDeclare(game);
   }
   if (!turn) return false;

@@ -9,7 +9,7 @@ namespace {
 // The local seat holds the turn and has (or has not yet) drawn its card.
 bool localTurn(table::GameManager& game, bool drawn) {
   const round::Round* model = game.roundModel();
-  if (!model || model->phase() != round::Phase::Turns || game.mDealing || game.mShowMode) return false;
+  if (!model || model->phase() != round::Phase::Turns || game.dealing() || game.showMode()) return false;
   const table::SeatView* local = game.localPlayer();
   if (!local || !local->mIsTurn || model->turnSeat() != local->mID) return false;
   return model->seat(local->mID).drawnThisTurn == drawn;

@@ -60,7 +60,7 @@ std::vector<std::string> viewsDiffer(const GameManager& game, const round::Round
 std::vector<std::string> TableInvariants::check(GameManager& game, double now) {
   std::vector<std::string> broken;
   const bool results = game.widgets().mResultScreen && game.widgets().mResultScreen->isShowing;
-  if (!game.mGameBegun || game.mDealing || results || game.animated || !game.widgets().mCardsDeck) {
+  if (!game.gameBegun() || game.dealing() || results || game.animating() || !game.widgets().mCardsDeck) {
     mNoTurnSince = -1;
     return broken;
   }
@@ -71,22 +71,23 @@ std::vector<std::string> TableInvariants::check(GameManager& game, double now) {
   const round::Round* model = game.roundModel();
   if (!model) return {"no round model at a dealt table"};
   if (!model->places().consistent()) broken.push_back("the round model holds a card in two places or none");
-  if (game.mRound && game.mRound->refusals() > 0)
-    broken.push_back("the round refused " + std::to_string(game.mRound->refusals()) + " moves of the table");
+  if (game.tableRound() && game.tableRound()->refusals() > 0)
+    broken.push_back("the round refused " + std::to_string(game.tableRound()->refusals()) +
+                     " moves of the table");
   // The time-out's take and discard are shown one after the other; the model made both at once.
-  if (!game.mPlayerTimeOut) {
+  if (!game.playerTimedOut()) {
     const std::vector<std::string> views = viewsDiffer(game, *model);
     broken.insert(broken.end(), views.begin(), views.end());
   }
 
-  if (!game.mShowMode) {
+  if (!game.showMode()) {
     int turns = 0;
     for (const table::SeatView& seat : game.mPlayers) turns += seat.mIsTurn ? 1 : 0;
     if (turns > 1) broken.push_back(std::to_string(turns) + " seats have the turn");
     if (turns == 0) {
       // While another user's app is away the table waits for it (its return, or the service letting it
       // go); the gap counts from then.
-      if (mNoTurnSince < 0 || (game.mSession && game.mSession->userAway())) mNoTurnSince = now;
+      if (mNoTurnSince < 0 || (game.onlineSession() && game.onlineSession()->userAway())) mNoTurnSince = now;
       const double longest = game.isOnlineMode() ? LONGEST_ONLINE_TURN_GAP : LONGEST_TURN_GAP;
       if (now - mNoTurnSince > longest)
         broken.push_back("no seat has had the turn for over " + std::to_string(static_cast<int>(longest)) +
@@ -123,7 +124,7 @@ std::vector<std::string> TableInvariants::checkSettlement(GameManager& game) {
                      std::to_string(others));
   const std::int64_t expected =
       local->mID == settled->winner ? static_cast<std::int64_t>(others) : -game.roundPoints(local->mID);
-  const std::int64_t change = local->mChips - game.mRoundStartChips;
+  const std::int64_t change = local->mChips - game.roundStartChips();
   if (change != expected)
     broken.push_back("local chips changed by " + std::to_string(change) + ", the settlement says " +
                      std::to_string(expected));
@@ -133,7 +134,7 @@ std::vector<std::string> TableInvariants::checkSettlement(GameManager& game) {
 std::vector<std::string> TableInvariants::checkWrongShow(GameManager& game) {
   table::SeatView* local = game.localPlayer();
   if (!local) return {"no local seat at the wrong show"};
-  const std::int64_t change = local->mChips - game.mRoundStartChips;
+  const std::int64_t change = local->mChips - game.roundStartChips();
   if (change != -PlayerRules::FULL_COUNT)
     return {"a wrong first show changed the chips by " + std::to_string(change)};
   return {};

@@ -101,24 +101,21 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   // ---- round state -------------------------------------------------------------------------------------
   std::vector<SeatView> mPlayers;
   std::vector<SeatView> mFakePlayers;
-  std::vector<ObjectRef> mGroupImgs;
-  bool mShowMode = false;
-  bool mGameBegun = false;
+  // The local seat declared (or the round ended for it): going away no longer costs it its seat.
   bool mGameFinished = false;
-  bool mDealing = false;
-  bool animated = false;
-  bool mPlayerTimeOut = false;
-  int mCountdown = COUNT_DOWN;
-  int mHand = 0;
-  int mNumOfGames = 0;
-  int mIsLaunchGame = 0;
-  int mProfileIndex = 0;
-  double mBgTimeOut = 30.0;
-  std::mt19937 mRandomGen;
-  bool mIsSoundEnabled = true;
-  // The round at the table: the model every move goes through, and the owner of the round's sequences
-  // (destroyed with the next round, which ends them). Null before the first deal.
-  platform::Ref<TableRound> mRound;
+  // The round is dealt and the turns go round, its cards are being dealt, the coins fly.
+  bool gameBegun() const { return mGameBegun; }
+  bool dealing() const { return mDealing; }
+  bool animating() const { return animated; }
+  // The turn the stored preferences give the next deal.
+  int storedTurn() const { return mHand; }
+  // Seconds the local seat may stay away, as the last time the table went to the background left them.
+  double backgroundTimeOut() const { return mBgTimeOut; }
+  // The round at the table, or null before the first deal.
+  const platform::Ref<TableRound>& tableRound() const { return mRound; }
+  // The markers under the local hand's groups, in the hand's order.
+  const std::vector<ObjectRef>& groupMarkers() const { return mGroupImgs; }
+  TablePresenter& presenter() { return mPresenter; }
 
   // The scene's objects and dialogs, as the scene builder made them; set once, before the first frame.
   void setWidgets(TableWidgets widgets) { mWidgets = std::move(widgets); }
@@ -135,7 +132,6 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   // ---- the round model (GameManagerRoundModel.cpp) -----------------------------------------------------
   // The order the next deal uses: shuffled here, or the master's. The round is made from it.
   rummy::Deck mNextDeal;
-  TablePresenter mPresenter{*this};
   // Puts the next deal in the given order of the unshuffled list; false (and unchanged) if it is none.
   bool orderNextDeal(const std::vector<int>& indices);
   // Makes the round object of a new deal (ending the old one and its sequences) and its model, and deals:
@@ -291,7 +287,7 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   Sequence fetchSeatPicture(std::string url);
   // Pictures this table downloaded, by address (an invalid one is on its way): a later round shows them
   // at once.
-  std::unordered_map<std::string, platform::Sprite> mSeatPictures;
+  const std::unordered_map<std::string, platform::Sprite>& seatPictures() const { return mSeatPictures; }
   // True when an interstitial was shown; the next game then starts from its close.
   bool showInterstitialBeforeNextGame();
   void onInterstitialClosed();
@@ -318,10 +314,7 @@ class GameManager : public platform::Component, public hand::HandTable, public R
 
   // ---- online play (GameManagerOnline.cpp) -------------------------------------------------------------
   // The session of an online table, on this object; null offline.
-  online::OnlineSession* mSession = nullptr;
-  // Who runs the round at this table (TableSession.h): this device alone, or the peers.
-  LocalTableSession mLocalTable{*this};
-  PeerTableSession mPeerTable{*this};
+  online::OnlineSession* onlineSession() const { return mSession; }
   // The session of the table as the mode plays it.
   TableSession& tableSession();
   // Online and the session is there: moves travel to the other peers.
@@ -353,7 +346,6 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   bool dropShowCard(int playerID, const std::vector<Meld>& melds);
   // Leaves the room one second from now, telling the others why.
   Sequence disconnectPhoton(std::string reason);
-  std::unordered_map<int, std::vector<Meld>> mWrongShowMelds;
   void updatePlayerInfo(int playerId, const std::string& name, int picID, const std::string& avatarUrl,
                         bool fromPhoton);
   // The local seat's profile (and, on the master, the computer seats') to the other peers.
@@ -368,9 +360,9 @@ class GameManager : public platform::Component, public hand::HandTable, public R
 
   // ---- a private table's dialogs (GameManagerRoomDialogs.cpp) ------------------------------------------
   // The user chose to create a table (else to join one by its code).
-  bool mCreateRoom = false;
+  bool createsRoom() const { return mCreateRoom; }
   // The code of the table this user created, as the share dialog shows it.
-  std::string mJoinRoomCode;
+  const std::string& joinRoomCode() const { return mJoinRoomCode; }
   // A private table started without a code: the dimmed background and the create-or-join dialog.
   void showPrivateTableDialog();
   void setCreateRoom(bool create) override { mCreateRoom = create; }
@@ -397,11 +389,15 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   static inline platform::Event<GameManager*> mResultsDeclared;
   // Raised when a round stops at the wrong first show of the local user.
   static inline platform::Event<GameManager*> mRoundStopped;
-  // Chips of the local seat when its round began, and the change the settlement made since.
-  std::int64_t mRoundStartChips = 0;
+  // Chips of the local seat when its round began (the settlement's change is counted from them).
+  std::int64_t roundStartChips() const { return mRoundStartChips; }
 
  private:
+  // The table's own parts: they show, take input for and carry on the round this class holds.
   friend class HandController;
+  friend class LocalTableSession;
+  friend class PeerTableSession;
+  friend class TableOnlineLink;
   friend class TablePresenter;
   Sequence showHintSequence(std::string text, double duration);
   // Ends the hint sequence under way, if any (its fades and its hiding).
@@ -420,7 +416,38 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   online::OnlineSession& session();
 
   TableWidgets mWidgets;
+  TablePresenter mPresenter{*this};
   HandController mHandController{*this};
+  // Who runs the round at this table (TableSession.h): this device alone, or the peers.
+  LocalTableSession mLocalTable{*this};
+  PeerTableSession mPeerTable{*this};
+  online::OnlineSession* mSession = nullptr;
+
+  // ---- round state -------------------------------------------------------------------------------------
+  std::vector<ObjectRef> mGroupImgs;
+  bool mShowMode = false;
+  bool mGameBegun = false;
+  bool mDealing = false;
+  bool animated = false;
+  bool mPlayerTimeOut = false;
+  int mCountdown = COUNT_DOWN;
+  int mHand = 0;
+  int mNumOfGames = 0;
+  int mIsLaunchGame = 0;
+  int mProfileIndex = 0;
+  double mBgTimeOut = 30.0;
+  std::mt19937 mRandomGen;
+  bool mIsSoundEnabled = true;
+  // The round at the table: the model every move goes through, and the owner of the round's sequences
+  // (destroyed with the next round, which ends them). Null before the first deal.
+  platform::Ref<TableRound> mRound;
+  // Chips of the local seat when its round began.
+  std::int64_t mRoundStartChips = 0;
+  // The melds of users put out for a wrong show, until they leave.
+  std::unordered_map<int, std::vector<Meld>> mWrongShowMelds;
+  std::unordered_map<std::string, platform::Sprite> mSeatPictures;
+  bool mCreateRoom = false;
+  std::string mJoinRoomCode;
   // The card views of the round, by card code.
   std::unordered_map<std::string, CardRef> mCardViews;
   std::vector<platform::Subscription> mSubscriptions;

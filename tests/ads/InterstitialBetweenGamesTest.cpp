@@ -63,7 +63,7 @@ TEST_F(InterstitialBetweenGamesTest, NextGameStartsHalfASecondAfterTheInterstiti
   GameManager& game = startTable();
   AdHelper& ads = *AdHelper::myInstance;
   ASSERT_TRUE(ads.interstitialLoaded());
-  const platform::Ref<table::TableRound> round = game.mRound;
+  const platform::Ref<table::TableRound> round = game.tableRound();
   game.createNewGame();
   platform::Object* view = ads.interstitial->view();
   ASSERT_NE(view, nullptr);
@@ -71,25 +71,25 @@ TEST_F(InterstitialBetweenGamesTest, NextGameStartsHalfASecondAfterTheInterstiti
   runner.runFor(10);
   rummy::testing::keepScreenshot(runner,
                                  "interstitial.png");  // the advert stays as long as the user looks at it
-  EXPECT_EQ(game.mRound.get(), round.get());
+  EXPECT_EQ(game.tableRound().get(), round.get());
   // The back key closes the advert and only the advert.
   runner.pressBack();
   EXPECT_EQ(AdHelper::myInstance->interstitial->view(), nullptr);
   EXPECT_FALSE(game.widgets().mQuitDialog->isShowing);
   EXPECT_FALSE(game.object().getComponent<platform::SoundSource>()->paused());
   runner.runFor(0.45);
-  EXPECT_EQ(game.mRound.get(), round.get());
+  EXPECT_EQ(game.tableRound().get(), round.get());
   runner.runFor(0.1);
-  EXPECT_NE(game.mRound.get(), round.get());
+  EXPECT_NE(game.tableRound().get(), round.get());
 }
 
 TEST_F(InterstitialBetweenGamesTest, WithNoInterstitialTheNextGameStartsAtOnce) {
   standIn.empty("interstitial");
   GameManager& game = startTable();
   EXPECT_FALSE(AdHelper::myInstance->interstitialLoaded());
-  const platform::Ref<table::TableRound> round = game.mRound;
+  const platform::Ref<table::TableRound> round = game.tableRound();
   game.createNewGame();
-  EXPECT_NE(game.mRound.get(), round.get());
+  EXPECT_NE(game.tableRound().get(), round.get());
   EXPECT_EQ(AdHelper::myInstance->interstitial->view(), nullptr);
 }
 

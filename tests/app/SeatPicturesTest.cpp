@@ -86,9 +86,9 @@ TEST_F(SeatPicturesTest, AFilledTablesSeatsShowTheirProfilesPictures) {
 TEST_F(SeatPicturesTest, PicturesFetchedWhileTheTableWaitsShowAsTheSeatsAreTaken) {
   game().onFetchFakePlayers(storedProfiles());
   ASSERT_TRUE(
-      runFramesUntil(*mEngine, [&] { return game().mSeatPictures.size() == 3 && picturesServed() == 3; }));
+      runFramesUntil(*mEngine, [&] { return game().seatPictures().size() == 3 && picturesServed() == 3; }));
   ASSERT_TRUE(runFramesUntil(*mEngine, [&] {
-    for (const auto& [address, picture] : game().mSeatPictures)
+    for (const auto& [address, picture] : game().seatPictures())
       if (!picture.valid()) return false;
     return true;
   }));

@@ -146,7 +146,7 @@ TEST_F(UserSessionRequestsTest, WhileTheServerCannotTellTheBalanceTheTablePlaysN
     table::GameManager* game = table::GameManager::mInstance;
     return game && game->localPlayer() && game->localPlayer()->mChips == 20000;
   }));
-  EXPECT_EQ(table::GameManager::mInstance->mRoundStartChips, 20000);
+  EXPECT_EQ(table::GameManager::mInstance->roundStartChips(), 20000);
   EXPECT_EQ(table::GameManager::mInstance->localPlayer()->mFacebookID, "77");
   EXPECT_EQ(userRequests(), 3);
 }

@@ -27,10 +27,10 @@ TEST_F(TableTest, DealsThirteenEachInSeatOrderFromHalfASecondOnAndGivesTheLocalS
   EXPECT_EQ(seat(4).mSeatPosition.get(), game().widgets().mRightPlayerTarget.get());
 
   mRunner->runFor(0.28);  // the scene started at mStart
-  EXPECT_FALSE(game().mGameBegun);
+  EXPECT_FALSE(game().gameBegun());
   EXPECT_EQ(handSizes(game()), 0);
   mRunner->runFor(0.04);  // 0.32 s: the first card has gone to seat 1
-  EXPECT_TRUE(game().mDealing);
+  EXPECT_TRUE(game().dealing());
   EXPECT_EQ(localHand().size(), 1u);
   EXPECT_EQ(handSizes(game()), 1);
   // CardView k goes to seat (k mod 4) + 1, one every 0.07 s.
@@ -134,9 +134,9 @@ TEST_P(TimeOutTest, AnUnplayedLocalTurnIsPlayedAtTheRoundsDeadlineNinetyTwoSecon
   CardRef last = GetParam().drawFirst ? localHand().back() : CardRef();
   CardRef top = game().deckTopView();
   mRunner->runFor(deadline - FRAME - now());
-  EXPECT_FALSE(game().mPlayerTimeOut);
+  EXPECT_FALSE(game().playerTimedOut());
   EXPECT_TRUE(local().mTimer->coolingDown);
-  ASSERT_TRUE(mRunner->runUntil([&] { return game().mPlayerTimeOut; }, 2 * FRAME));
+  ASSERT_TRUE(mRunner->runUntil([&] { return game().playerTimedOut(); }, 2 * FRAME));
   EXPECT_FALSE(local().mTimer->coolingDown) << "the ring stops at the time-out";
   ASSERT_TRUE(mRunner->runUntil([&] { return localHand().size() == 13 && !local().mIsTurn; }, 2));
   if (GetParam().drawFirst) {
@@ -149,7 +149,7 @@ TEST_P(TimeOutTest, AnUnplayedLocalTurnIsPlayedAtTheRoundsDeadlineNinetyTwoSecon
     EXPECT_EQ(game().openCardView().get(), top.get());
   }
   EXPECT_TRUE(mRunner->runUntil([&] { return seat(2).mIsTurn; }, 1));
-  EXPECT_EQ(game().mRound->refusals(), 0);
+  EXPECT_EQ(game().tableRound()->refusals(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TimeOutTest, ::testing::Values(TimeOutCase{false}, TimeOutCase{true}),
@@ -165,14 +165,15 @@ TEST_F(TableTest, ARingThatRunsOutTimesNothingOut) {
   mRunner->runFor(1.0);
   EXPECT_EQ(local().mTimer->timerImage->fillAmount(), 1.0f);
   EXPECT_TRUE(local().mIsTurn);
-  EXPECT_FALSE(game().mPlayerTimeOut);
+  EXPECT_FALSE(game().playerTimedOut());
   EXPECT_EQ(localHand().size(), 13u);
 }
 
 TEST_F(TableTest, NextPlayerSkipsDroppedSeats) {
   startTable();
   runUntilFirstTurn();
-  game().mShowMode = true;
+  game().setShowModeForPlayer();
+  ASSERT_TRUE(game().showMode());
   game().setPlayerTurn(2);
   EXPECT_TRUE(local().mIsTurn) << "an announced turn is ignored in show mode";
 }

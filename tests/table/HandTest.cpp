@@ -23,7 +23,7 @@ class HandTest : public TableTest {
     ASSERT_TRUE(game().widgets().mShowBtn->activeSelf());
     mRunner->tap(at(game().widgets().mShowBtn));
     mRunner->runFor(0.7);
-    ASSERT_TRUE(game().mShowMode);
+    ASSERT_TRUE(game().showMode());
     ASSERT_EQ(localHand().size(), 13u);
   }
   void groupSlots(std::initializer_list<int> slots) {
@@ -34,7 +34,7 @@ class HandTest : public TableTest {
   }
   std::vector<float> markerWidths() {
     std::vector<float> widths;
-    for (auto& marker : game().mGroupImgs) widths.push_back(marker->size().x);
+    for (auto& marker : game().groupMarkers()) widths.push_back(marker->size().x);
     return widths;
   }
 };
@@ -106,7 +106,7 @@ TEST_P(TimeOutDuringADragTest, TheDropPutsTheCardBackTheAutoPlayDiscardsAndTheHa
   mRunner->pointerMove({0, 0});
   mRunner->pointerMove(pilePoint());
   // The turn runs out while the card is held.
-  ASSERT_TRUE(mRunner->runUntil([&] { return game().mPlayerTimeOut; }, 100));
+  ASSERT_TRUE(mRunner->runUntil([&] { return game().playerTimedOut(); }, 100));
   mRunner->pointerUp(pilePoint());
   EXPECT_NE(std::find(localHand().begin(), localHand().end(), dragged), localHand().end());
   mRunner->runFor(0.7);
@@ -129,14 +129,14 @@ TEST_F(HandTest, TheClosedDecksTopCardHeldWhenTheTurnRunsOutIsTheAutoPlaysDiscar
   mRunner->pointerDown(top->object().position().xy());
   mRunner->pointerMove({0, 0});
   mRunner->pointerMove(handPoint());
-  ASSERT_TRUE(mRunner->runUntil([&] { return game().mPlayerTimeOut; }, 100));
+  ASSERT_TRUE(mRunner->runUntil([&] { return game().playerTimedOut(); }, 100));
   mRunner->runFor(0.7);  // the auto play takes the held card and discards it
   mRunner->pointerUp(handPoint());
   mRunner->runFor(0.5);
   EXPECT_EQ(game().openCardView().get(), top.get());
   EXPECT_EQ(top->object().parent(), game().widgets().mDiscardArea.get()) << "the drop leaves it on the pile";
   EXPECT_EQ(localHand().size(), 13u);
-  EXPECT_EQ(game().mRound->refusals(), 0);
+  EXPECT_EQ(game().tableRound()->refusals(), 0);
   for (const CardRef& card : localHand()) EXPECT_TRUE(card->mIsDraggable);
 }
 
@@ -176,7 +176,7 @@ TEST_F(HandTest, ShowWithoutASelectedCardOnlyHints) {
   game().handController().onShow();
   mRunner->stepFrames(2);
   EXPECT_EQ(hintText(), "You must select a card and hit show");
-  EXPECT_FALSE(game().mShowMode);
+  EXPECT_FALSE(game().showMode());
   EXPECT_EQ(localHand().size(), 14u);
 }
 
@@ -231,7 +231,7 @@ TEST_F(HandTest, AGroupOfThreeGoesFirstInTapOrderWithOneMarker) {
     EXPECT_EQ(game().roundModel()->groupOf(1, card->mCard), -1);
   }
   EXPECT_EQ(markerWidths(), std::vector<float>{235});
-  EXPECT_EQ(game().mGroupImgs[0]->localPosition().x, -10.0f);
+  EXPECT_EQ(game().groupMarkers()[0]->localPosition().x, -10.0f);
   EXPECT_FALSE(game().widgets().mDeclareBtn->activeSelf());
 
   // Regrouping one card of that group with two others dissolves it whole.
@@ -295,7 +295,7 @@ TEST_F(HandTest, GroupsRegroupedPastTwelveTimesStayMeldsLaidOutOnce) {
     game().handController().onGroup();
   }
   ASSERT_EQ(stateOf(1).groups.size(), 2u) << "every group the user formed is a meld";
-  EXPECT_EQ(game().mGroupImgs.size(), 2u);
+  EXPECT_EQ(game().groupMarkers().size(), 2u);
   std::set<float> slots;
   for (const CardRef& card : localHand()) slots.insert(card->object().localPosition().x);
   EXPECT_EQ(slots.size(), 13u) << "no two cards share a slot";

@@ -108,14 +108,14 @@ TEST_F(PeerTurnClockTest, TheJoinersRingAndTimeOutFollowItsRoundsDeadline) {
 
   // The user does not play: its round times the turn out at the deadline.
   ASSERT_TRUE(pumpUntil([&] { return now() >= deadline - 2; }, 1.0, 20s));
-  EXPECT_FALSE(game().mPlayerTimeOut);
-  ASSERT_TRUE(pumpUntil([&] { return game().mPlayerTimeOut; }));
+  EXPECT_FALSE(game().playerTimedOut());
+  ASSERT_TRUE(pumpUntil([&] { return game().playerTimedOut(); }));
   EXPECT_EQ(commandTime("timeOut"), deadline);
   ASSERT_TRUE(pumpUntil([&] { return !mDiscardsSeen.empty(); })) << "the master has the automatic discard";
   EXPECT_EQ(mDiscardsSeen.front(), 2);
   EXPECT_EQ(mMasterTable.round->hand(2).size(), 13u);
   EXPECT_EQ(mMasterTable.refused, 0);
-  EXPECT_EQ(game().mRound->refusals(), 0);
+  EXPECT_EQ(game().tableRound()->refusals(), 0);
 }
 
 }  // namespace

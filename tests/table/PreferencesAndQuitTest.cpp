@@ -54,7 +54,7 @@ TEST_F(TableTest, TurnGamesAndFirstGameAreWrittenWithTheChips) {
   Preferences::store().setText("chips", "1234");
   startTable();
   runUntilFirstTurn();
-  EXPECT_EQ(game().mHand, 3);
+  EXPECT_EQ(game().storedTurn(), 3);
   game().createNewGame();
   EXPECT_EQ(Preferences::store().getInt("turn", -1), 3);
   EXPECT_EQ(Preferences::store().getInt("games", 0), -1);
@@ -102,8 +102,8 @@ TEST_F(TableTest, ARoomCodeGivenAtStartServesTheFirstPrivateTableOnly) {
   mHanded.mGameMode = Constants::PRIVATE_TABLE;
   mHanded.mTotalPlayers = mHanded.mStartingLineup = 2;
   startTable();
-  ASSERT_NE(game().mSession, nullptr);
-  EXPECT_EQ(game().mSession->mRoomCode, "12345");
+  ASSERT_NE(game().onlineSession(), nullptr);
+  EXPECT_EQ(game().onlineSession()->mRoomCode, "12345");
   EXPECT_FALSE(game().mValues.mPrivateRoomCode) << "a later private table would join the old code";
 }
 
@@ -112,7 +112,7 @@ TEST_F(TableTest, APauseOfflineChangesNothing) {
   runUntilFirstTurn();
   mRunner->runFor(10);
   game().handlePause(true);
-  EXPECT_NEAR(game().mBgTimeOut, 30.0 - local().mTimer->totalSecs(), 1e-6);
+  EXPECT_NEAR(game().backgroundTimeOut(), 30.0 - local().mTimer->totalSecs(), 1e-6);
   const float fill = local().mTimer->timerImage->fillAmount();
   game().handlePause(false);
   EXPECT_FALSE(game().widgets().mInfoDialog->isShowing);
@@ -136,7 +136,7 @@ namespace {
 TEST_F(TableTest, MinimisedTheRoundStandsStillAndContinuesOnReturn) {
   startTable();
   mRunner->runFor(1.0);
-  ASSERT_TRUE(game().mDealing);
+  ASSERT_TRUE(game().dealing());
   const std::size_t dealt = localHand().size();
   const double clock = now();
   mRunner->stayInBackground(120);
@@ -149,7 +149,8 @@ TEST_F(TableTest, MinimisedTheRoundStandsStillAndContinuesOnReturn) {
   const float fill = local().mTimer->timerImage->fillAmount();
   mRunner->goToBackground();
   ASSERT_GT(local().mTimer->totalSecs(), 9.0);
-  EXPECT_NEAR(game().mBgTimeOut, 30.0 - local().mTimer->totalSecs(), 1e-6) << "the table heard it go";
+  EXPECT_NEAR(game().backgroundTimeOut(), 30.0 - local().mTimer->totalSecs(), 1e-6)
+      << "the table heard it go";
   mRunner->runFor(round::RoundSetup::TURN_TIME_OUT_SECONDS + 30);
   mRunner->returnFromBackground();
   EXPECT_NEAR(mEngine->secondsAway(), round::RoundSetup::TURN_TIME_OUT_SECONDS + 30, 2 * FRAME);

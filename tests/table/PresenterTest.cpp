@@ -105,13 +105,13 @@ class PresenterTest : public TableTest {
               return true;
             });
           } else if constexpr (std::is_same_v<T, round::HandGrouped>) {
-            EXPECT_EQ(game.mGroupImgs.size(), model.seat(e.seat).groups.size()) << "one marker per group";
+            EXPECT_EQ(game.groupMarkers().size(), model.seat(e.seat).groups.size()) << "one marker per group";
           } else if constexpr (std::is_same_v<T, round::DeckRefilled>) {
             EXPECT_EQ(hintText(), REFILL_HINT);
             ASSERT_TRUE(game.deckTopView());
             EXPECT_EQ(game.deckTopView()->object().parent(), game.widgets().mDeck.get());
           } else if constexpr (std::is_same_v<T, round::ShowStarted>) {
-            EXPECT_TRUE(game.mShowMode);
+            EXPECT_TRUE(game.showMode());
             EXPECT_TRUE(game.widgets().mGroupBtn->activeSelf());
           } else if constexpr (std::is_same_v<T, round::SeatDeclared>) {
             if (e.seat == localId) {
@@ -123,7 +123,7 @@ class PresenterTest : public TableTest {
               }
               EXPECT_EQ(local().mChips, mChipsBefore - (e.correct ? 0 : e.points)) << "the round's figure";
             } else if (e.first) {
-              EXPECT_TRUE(game.mShowMode || model.seat(localId).declared)
+              EXPECT_TRUE(game.showMode() || model.seat(localId).declared)
                   << "the others are called to declare";
             } else {
               EXPECT_FALSE(game.findPlayer(e.seat)->mGlow->activeSelf());
@@ -144,7 +144,7 @@ class PresenterTest : public TableTest {
             if (e.wrongShowSeat != 0) {
               EXPECT_TRUE(game.widgets().mInfoDialog->isShowing);
             } else if (model.seat(e.winner).declared) {
-              EXPECT_TRUE(game.animated) << "the coins start at once";
+              EXPECT_TRUE(game.animating()) << "the coins start at once";
             }
             due(2.5 + 4.0, "the results of the settlement", [this, e] {
               GameManager* g = GameManager::mInstance;
@@ -174,7 +174,7 @@ class PresenterTest : public TableTest {
     const std::int64_t change =
         settled.winner == localId ? settled.winnings : -settled.points[static_cast<std::size_t>(localId - 1)];
     EXPECT_EQ(local().mChips - mRoundChips, change);
-    EXPECT_EQ(game.mRoundStartChips, mRoundChips);
+    EXPECT_EQ(game.roundStartChips(), mRoundChips);
   }
 
   void due(double seconds, std::string what, std::function<bool()> done) {
@@ -321,10 +321,10 @@ TEST_F(PresenterTest, ATimedOutTurnClearsTheSelectionAndTheShowButton) {
 TEST_F(PresenterTest, ASeatHandedToTheComputerAndBackIsShownSo) {
   startTable();
   runUntilFirstTurn();
-  game().mPresenter.present(game().roundSend(round::HandToComputer{local().mID}));
+  game().presenter().present(game().roundSend(round::HandToComputer{local().mID}));
   EXPECT_EQ(mShownKinds["seatHandedToComputer"], 1);
   EXPECT_TRUE(local().mIsAI);
-  game().mPresenter.present(game().roundSend(round::HandToUser{local().mID}));
+  game().presenter().present(game().roundSend(round::HandToUser{local().mID}));
   EXPECT_EQ(mShownKinds["seatHandedToUser"], 1);
   EXPECT_FALSE(local().mIsAI);
 }
@@ -333,7 +333,7 @@ TEST_F(PresenterTest, ASeatHandedToTheComputerAndBackIsShownSo) {
 TEST_F(PresenterTest, ARefillShowsItsHintAndTheNewTopCard) {
   startTable();
   runUntilFirstTurn();
-  game().mPresenter.present(round::Outcome{round::Refusal::None, "", {round::DeckRefilled{20}}});
+  game().presenter().present(round::Outcome{round::Refusal::None, "", {round::DeckRefilled{20}}});
   EXPECT_EQ(mShownKinds["deckRefilled"], 1);
 }
 

@@ -133,7 +133,7 @@ TEST_F(RoomDialogsTest, CreatingShowsTheCodeToShareAndAFriendWhoJoinsByItStartsT
   // Nothing happens until the user chooses: no session, the create-or-join dialog over a dimmed table.
   EXPECT_TRUE(game().widgets().mPrivateTableDialog->isShowing);
   EXPECT_TRUE(game().widgets().mDialogBG->activeSelf());
-  EXPECT_EQ(game().mSession, nullptr);
+  EXPECT_EQ(game().onlineSession(), nullptr);
   EXPECT_EQ(showing(), 1);
   keep("private-table-dialog.png");
 
@@ -143,18 +143,18 @@ TEST_F(RoomDialogsTest, CreatingShowsTheCodeToShareAndAFriendWhoJoinsByItStartsT
   keep("seat-chooser.png");
   // Checked at once: the server may answer within the slide.
   tap(panelOf(game().widgets().mChoosePlayerDialog), "players2", false);
-  EXPECT_TRUE(game().mCreateRoom);
+  EXPECT_TRUE(game().createsRoom());
   EXPECT_EQ(game().mValues.mTotalPlayers, 2);
   EXPECT_EQ(progressMessage(), online::CREATING_PRIVATE_TABLE);
   ASSERT_TRUE(pumpUntil([&] { return game().widgets().mShareDialog->isShowing; })) << progressText();
   mRunner->runFor(0.4);
 
   // The dialog shows the code of the room made on the server, sized for the chosen seats.
-  const std::string code = game().mSession->mRoomCode;
+  const std::string code = game().onlineSession()->mRoomCode;
   ASSERT_EQ(code.size(), 5u);
   EXPECT_EQ(label(game().widgets().mShareDialog->mMessage.get()), "ROOM CODE: " + code);
-  EXPECT_EQ(game().mJoinRoomCode, code);
-  const platform::RoomInfo* room = game().mSession->client().room();
+  EXPECT_EQ(game().joinRoomCode(), code);
+  const platform::RoomInfo* room = game().onlineSession()->client().room();
   ASSERT_TRUE(room);
   EXPECT_EQ(room->name, code);
   EXPECT_EQ(room->maxUsers, 2);
@@ -199,7 +199,7 @@ TEST_F(RoomDialogsTest, JoinNeedsFiveDigitsAndAWrongCodeEndsInItsDialog) {
   openPrivateTable();
   tap(panelOf(game().widgets().mPrivateTableDialog), "join");
   ASSERT_TRUE(game().widgets().mJoinRoomDialog->isShowing);
-  EXPECT_FALSE(game().mCreateRoom);
+  EXPECT_FALSE(game().createsRoom());
   EXPECT_FALSE(joinEnabled());
   // Letters are no code at all: the field keeps none of them.
   type("ab cde");
@@ -212,7 +212,7 @@ TEST_F(RoomDialogsTest, JoinNeedsFiveDigitsAndAWrongCodeEndsInItsDialog) {
   mEngine->input().enterKey();
   mRunner->stepFrames(1);
   EXPECT_TRUE(game().widgets().mJoinRoomDialog->isShowing);
-  EXPECT_EQ(game().mSession, nullptr);
+  EXPECT_EQ(game().onlineSession(), nullptr);
 
   type(code.substr(4));
   EXPECT_TRUE(joinEnabled()) << "five characters";
@@ -258,7 +258,7 @@ TEST_F(RoomDialogsTest, CancelGoesBackToTheChoiceOfCreateOrJoin) {
   EXPECT_FALSE(joinEnabled());
   type("12345");
   EXPECT_TRUE(joinEnabled()) << "the field holds only the newly typed code";
-  EXPECT_EQ(game().mSession, nullptr) << "no table was asked for";
+  EXPECT_EQ(game().onlineSession(), nullptr) << "no table was asked for";
 }
 
 TEST_F(RoomDialogsTest, BackKeyClosesTheTopDialogAndLeavesThePrivateTable) {
@@ -309,7 +309,8 @@ TEST_F(RoomDialogsTest, ACommandLineTableCreatesAtOnceAndWithFriendsFromTheTitle
   openPrivateTable();
   EXPECT_FALSE(game().widgets().mPrivateTableDialog->isShowing);
   ASSERT_TRUE(pumpUntil([&] { return game().widgets().mShareDialog->isShowing; })) << progressText();
-  EXPECT_EQ(label(game().widgets().mShareDialog->mMessage.get()), "ROOM CODE: " + game().mSession->mRoomCode);
+  EXPECT_EQ(label(game().widgets().mShareDialog->mMessage.get()),
+            "ROOM CODE: " + game().onlineSession()->mRoomCode);
   mRunner->runFor(0.4);
   mRunner->pressBack();
   mRunner->runFor(0.5);
@@ -319,7 +320,7 @@ TEST_F(RoomDialogsTest, ACommandLineTableCreatesAtOnceAndWithFriendsFromTheTitle
   mRunner->tap(mEngine->find("Canvas/PlayWithFriendsButton")->position().xy());
   ASSERT_TRUE(
       pumpUntil([&] { return GameManager::mInstance && game().widgets().mPrivateTableDialog->isShowing; }));
-  EXPECT_EQ(game().mSession, nullptr);
+  EXPECT_EQ(game().onlineSession(), nullptr);
   EXPECT_EQ(showing(), 1);
 }
 

@@ -42,7 +42,7 @@ class ShowdownTest : public TableTest {
     mRunner->tap(grab(drawn));
     ASSERT_TRUE(drawn->mSelected);
     mRunner->tap(at(game().widgets().mShowBtn));
-    ASSERT_TRUE(game().mShowMode);
+    ASSERT_TRUE(game().showMode());
     EXPECT_EQ(game().showCardView().get(), drawn.get());
     EXPECT_TRUE(drawn->object().findChild("cardBack")->activeSelf()) << "the show card lies face down";
   }
@@ -127,7 +127,7 @@ TEST_P(LateDeclarationTest, AfterAComputerSeatShowsRightTheLocalUserDeclares) {
   EXPECT_EQ(handOf(2).size(), 14u) << "a computer seat declares without discarding";
   mRunner->stepFrames(1);
   EXPECT_EQ(hintText(), "Group your cards and hit declare");
-  EXPECT_TRUE(game().mShowMode);
+  EXPECT_TRUE(game().showMode());
   EXPECT_TRUE(game().widgets().mGroupBtn->activeSelf());
   EXPECT_FALSE(stateOf(3).declared) << "the others wait for the local declaration";
 
@@ -236,9 +236,9 @@ TEST_F(ShowdownTest, ResultRowsListTheSeatsLastFirstAndTheCountdownStartsTheNext
   EXPECT_EQ(Preferences::store().getInt("games", 0), -1);
   EXPECT_EQ(Preferences::store().getInt("firstgame", 0), 1);
   ASSERT_TRUE(
-      mRunner->runUntil([&] { return game().mGameBegun && !game().mDealing && local().mIsTurn; }, 10));
+      mRunner->runUntil([&] { return game().gameBegun() && !game().dealing() && local().mIsTurn; }, 10));
   for (const SeatView& p : game().mPlayers) EXPECT_EQ(handOf(p.mID).size(), 13u);
-  EXPECT_FALSE(game().mShowMode);
+  EXPECT_FALSE(game().showMode());
 }
 
 TEST_F(ShowdownTest, NextGameDuringTheCountdownStartsOneRound) {
@@ -253,10 +253,10 @@ TEST_F(ShowdownTest, NextGameDuringTheCountdownStartsOneRound) {
   mRunner->tap(at(game().widgets().mResultScreen->mResultScreen->findChild("nextGame")));
   EXPECT_FALSE(game().widgets().mResultScreen->isShowing);
   ASSERT_TRUE(
-      mRunner->runUntil([&] { return game().mGameBegun && !game().mDealing && local().mIsTurn; }, 10));
+      mRunner->runUntil([&] { return game().gameBegun() && !game().dealing() && local().mIsTurn; }, 10));
   std::vector<CardRef> hand = localHand();
   mRunner->runFor(5.0);
-  EXPECT_FALSE(game().mDealing) << "the old countdown must not deal again";
+  EXPECT_FALSE(game().dealing()) << "the old countdown must not deal again";
   EXPECT_TRUE(local().mIsTurn);
   EXPECT_EQ(localHand(), hand);
 }

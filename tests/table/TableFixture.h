@@ -108,7 +108,7 @@ class TableTest : public ::testing::Test {
 
   void runUntilFirstTurn() {
     ASSERT_TRUE(
-        mRunner->runUntil([&] { return game().mGameBegun && !game().mDealing && local().mIsTurn; }, 20));
+        mRunner->runUntil([&] { return game().gameBegun() && !game().dealing() && local().mIsTurn; }, 20));
   }
 
   platform::Vec2 handPoint() const { return {0, -380}; }

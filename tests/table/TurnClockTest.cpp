@@ -60,10 +60,10 @@ TEST_F(TurnClockTest, TheRingDrawsTheRoundsDeadlineAndTheTurnRunsOutExactlyAtIt)
   EXPECT_EQ(model.setup().turnSeconds, round::RoundSetup::TURN_TIME_OUT_SECONDS);
   EXPECT_EQ(deadline, commandTime("beginTurns") + round::RoundSetup::TURN_TIME_OUT_SECONDS);
   for (double at : {0.0, 10.0, 45.5, 80.0, 91.95}) expectRingMatchesRound(at);
-  ASSERT_TRUE(mRunner->runUntil([&] { return game().mPlayerTimeOut; }, 1));
+  ASSERT_TRUE(mRunner->runUntil([&] { return game().playerTimedOut(); }, 1));
   EXPECT_EQ(commandTime("timeOut"), deadline);
   EXPECT_FALSE(local().mTimer->coolingDown);
-  EXPECT_EQ(game().mRound->refusals(), 0);
+  EXPECT_EQ(game().tableRound()->refusals(), 0);
 }
 
 TEST_F(TurnClockTest, ATurnShownAgainKeepsItsRingAndItsDeadline) {
@@ -75,9 +75,9 @@ TEST_F(TurnClockTest, ATurnShownAgainKeepsItsRingAndItsDeadline) {
   game().setPlayerTurn(local().mID);
   EXPECT_NEAR(local().mTimer->timerImage->fillAmount(), 1 - (deadline - now()) / 92.0, 1e-6);
   expectRingMatchesRound(60);
-  ASSERT_TRUE(mRunner->runUntil([&] { return game().mPlayerTimeOut; }, 40));
+  ASSERT_TRUE(mRunner->runUntil([&] { return game().playerTimedOut(); }, 40));
   EXPECT_EQ(commandTime("timeOut"), deadline);
-  EXPECT_EQ(game().mRound->refusals(), 0);
+  EXPECT_EQ(game().tableRound()->refusals(), 0);
 }
 
 }  // namespace
