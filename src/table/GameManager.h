@@ -132,12 +132,9 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   // ---- the round model (GameManagerRoundModel.cpp) -----------------------------------------------------
   // The order the next deal uses: shuffled here, or the master's. The round is made from it.
   rummy::Deck mNextDeal;
-  // Puts the next deal in the given order of the unshuffled list; false (and unchanged) if it is none.
-  bool orderNextDeal(const std::vector<int>& indices);
   // Makes the round object of a new deal (ending the old one and its sequences) and its model, and deals:
   // the deal's events, for the table to show.
   round::Outcome beginRound();
-  void endRound();
   // Sends a move to the round; the table shows what the returned events say.
   round::Outcome roundSend(const round::Command& command);
   // Whether the round would accept the move now (asked before a user's move is made).
@@ -151,45 +148,24 @@ class GameManager : public platform::Component, public hand::HandTable, public R
 
   // ---- round (GameManagerRound.cpp) --------------------------------------------------------------------
   void createPlayers();
-  void allotSeats();
   void createDeck();
   std::vector<int> getShuffledCardIndices();
   void updateCardIndices(const std::vector<int>& indices);
   void onDeal();
   void createNewGame();
-  void createPlatformSpecificNewGame();
-  void startNextGame();
   void quitRoom() { createNewGame(); }
-  void resetAndDestroyAll();
-  void resetTable();
   void hidePlayers() override;
   void removePlayer(int playerID);
   void showHint(const std::string& text, double duration);
-  void hideHint();
   void showProgress(const std::string& text) override;
-  void hideProgress();
-  void loadTitleScene();
   SeatView* localPlayer();
   SeatView* findPlayer(int playerID);
   bool isOnlineMode() const;
   bool isLoggedIn() const;
 
   // ---- dealing (GameManagerDealing.cpp) ----------------------------------------------------------------
-  Sequence dealCard(int seatID, CardRef card);
-  Sequence dealToAI(CardRef card, int seatID, double duration);
-  Sequence dealOpenCard(CardRef card);
-  Sequence dealJoker(CardRef card);
-  Sequence markJokers();
-  void dealTopCard();
-  void placeAtClosedDeck(platform::Object& cardObject);
   void makeCardsDraggable(SeatView& player, bool state);
   void makeCardsDraggable(CardRef card, bool state, bool delay = false) override;
-  void makeDiscardAndDeckCardsDraggable(bool state);
-  void onCardDealComplete(CardView* card);
-  void onOpponentCardDealComplete(CardView* card);
-  void onRotationComplete(CardView* card);
-  void rotateCard(CardRef card);
-  platform::Vec3 slotPosition(int slot) const;
 
   // ---- card views (GameManagerCardViews.cpp) -----------------------------------------------------------
   // The view of a card of this round, or null while the table has not shown it yet.
@@ -204,19 +180,9 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   bool isLocalHandCard(const CardView& card) const;
   // The card wears the joker icon: the cut joker is turned up and the card has its face value.
   bool marksJoker(const rummy::Card& card) const;
-  // Destroys every card view of the round at once.
-  void destroyCardViews();
 
   // ---- turns (GameManagerTurns.cpp) --------------------------------------------------------------------
-  void setTurn();
   void setPlayerTurn(int playerID);
-  // Shows the turn the round passed on, after a moment for the local seat's discard.
-  Sequence changeTurn(int playerID);
-  // The seat's ring and glow; the ring draws the turn from the round's deadline.
-  void startTimer(int playerID);
-  void stopTimer(int playerID);
-  void stopAllTimers();
-  void showPlayerTurnGlow(SeatView& player, bool state = true);
   // Shows the automatic turn the round made when the local user's turn ran out (`outcome`: its events):
   // the take, then the discard.
   Sequence playYourTurnonTimeOut(round::Outcome outcome);
@@ -224,8 +190,6 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   // ---- computer seats (GameManagerComputer.cpp) --------------------------------------------------------
   Sequence playAiTurn(int id);
   void discardAICard(int id);
-  Sequence showOrDiscardAI(int id);
-  Sequence discardAI(int id);
 
   // ---- the local hand (HandController.cpp) ----------------------------------------------------------
   // The local user's input: the drag handlers' and the buttons', made into the round's commands.
@@ -248,21 +212,12 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   bool playerTimedOut() const override { return mPlayerTimeOut; }
   void clearPlayerTimedOut() override { mPlayerTimeOut = false; }
   bool showMode() const override { return mShowMode; }
-  void playSound(int which);
 
   // ---- show and settlement (GameManagerShowdown.cpp) ---------------------------------------------------
   void setShowModeForPlayer();
-  void declarePlayerCards(int playerId);
   void declareFakePlayerMelds();
-  // The seat left alone won by default: the results, a moment later.
-  Sequence declareWinner();
   // Starts the results of the round's settlement, once.
   void announceResults();
-  // The result screen is up: the countdown to the next round begins.
-  void onResultsDeclared();
-  void setChips();
-  void startCountdown();
-  Sequence showCountdown();
   void onHideInfoDialog();
 
   // ---- profile and adverts (GameManagerProfile.cpp) ----------------------------------------------------
@@ -270,68 +225,32 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   // table asks nothing about it and reads it when it seats the local user.
   // Seconds between an interstitial's close and the next game.
   static constexpr double INTERSTITIAL_PAUSE = 0.5;
-  // Seats the local user: "You", its balance (`getPlayerChips`), its picture and, logged in, its id and
-  // picture address.
-  void seatLocalUser(SeatView& local);
-  // The logged-in user's first name, or empty for a guest (and before a login's profile came).
-  std::string loggedInName() const;
-  // The session's user changed (its profile or picture came): the local seat follows, and a round not
-  // yet settled plays the balance that came.
-  void onUserChanged();
-  void uploadUserInfoToServer();
-  // Shows seat `seatID`'s picture from `url` (trimmed, its query replaced) once it has downloaded, if the
-  // seat still has that address. Only https addresses and the game server's own are fetched.
-  Sequence loadSeatImage(int seatID, std::string url);
-  // Downloads the picture at `url` for the seats to come (a stored profile's, fetched before a filled
-  // table seats it); a picture already here or on its way is not asked again.
-  Sequence fetchSeatPicture(std::string url);
   // Pictures this table downloaded, by address (an invalid one is on its way): a later round shows them
   // at once.
   const std::unordered_map<std::string, platform::Sprite>& seatPictures() const { return mSeatPictures; }
-  // True when an interstitial was shown; the next game then starts from its close.
-  bool showInterstitialBeforeNextGame();
-  void onInterstitialClosed();
 
   // ---- pause and quitting (GameManagerPause.cpp) -------------------------------------------------------
   // The service keeps a silent connection this much longer than the absence the local seat survives.
   static constexpr double BACKGROUND_KEEP_ALIVE_GRACE = 5.0;
   void handlePause(bool isPaused);
-  // Online, while a round runs: going away hands the local seat to the computer (the others see
-  // "switchtoai", the master role passes on); coming back changes nothing the others see.
-  void setPlayerState(bool isPaused);
-  // Back after `away` seconds: too long an absence ends the table for this device with its dialog (true).
-  bool endTableAfterAbsence(double away);
   void onBack();
   void quitApp() override;
-  Sequence quit();
 
   // ---- preferences (GameManagerPreferences.cpp) --------------------------------------------------------
-  std::int64_t getPlayerChips();
-  void savePlayerPreferences();
-  void setSoundToggle();
   void onSoundSettingChanged();
-  void saveSoundPreferences();
 
   // ---- online play (GameManagerOnline.cpp) -------------------------------------------------------------
   // The session of an online table, on this object; null offline.
   online::OnlineSession* onlineSession() const { return mSession; }
-  // The session of the table as the mode plays it.
-  TableSession& tableSession();
-  // Online and the session is there: moves travel to the other peers.
-  bool playsOnline() const;
-  void startOnline();
   void createRoom();
   void updateJoinedPlayers(const std::vector<online::OnlineSeat>& seats);
   void setFirstTurn(int playerID);
   void onPlayerDeclare(int playerID, const std::vector<Meld>& melds);
-  void announceIfSettled();
   // Another peer's moves for a seat, sent to the round like local ones; refused, they change nothing.
   void addDeckCard(int seatID);
   void addDiscardCardToPlayer(int seatID);
   void dropACard(int seatID, const rummy::Card& card);
   void startFakeMultiPlayerGame();
-  // Asks the game server for profiles for the computer seats of a filled or part-filled table.
-  void fetchFakePlayers();
   // An answer with at least one profile replaces the list; anything else keeps it.
   void onFetchFakePlayers(const std::string& result);
   void onPrivateJoinRoomFailed(bool joinee);
@@ -342,16 +261,8 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   // A user put out for a wrong show sent its melds: the seat's show card goes face down, and the melds
   // wait for the user's departure (`removePlayer`).
   void setPlayerMelds(int playerID, const std::vector<Meld>& melds);
-  // Another peer's seat showed: the card its melds leave out goes face down. False when the round refused.
-  bool dropShowCard(int playerID, const std::vector<Meld>& melds);
-  // Leaves the room one second from now, telling the others why.
-  Sequence disconnectPhoton(std::string reason);
   void updatePlayerInfo(int playerId, const std::string& name, int picID, const std::string& avatarUrl,
                         bool fromPhoton);
-  // The local seat's profile (and, on the master, the computer seats') to the other peers.
-  void sendPlayerProfile();
-  // The name the other peers see: a logged-in user's first name, else the guest's own (GuestProfile).
-  std::string publicName() const;
   // The table's shown texts of an online table's failures, for the tests and the headless runner.
   static inline platform::Event<GameManager*, std::string> mOnlineNotice;
 
@@ -363,8 +274,6 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   bool createsRoom() const { return mCreateRoom; }
   // The code of the table this user created, as the share dialog shows it.
   const std::string& joinRoomCode() const { return mJoinRoomCode; }
-  // A private table started without a code: the dimmed background and the create-or-join dialog.
-  void showPrivateTableDialog();
   void setCreateRoom(bool create) override { mCreateRoom = create; }
   // Create: the seat count chooser, then the table.
   void onChooseCreate() override;
@@ -379,8 +288,6 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   // The invitation with the code, through the platform's share sheet; the dialog says what became of it.
   void shareRoomCode() override;
   void closeShareDialog();
-  // Hides every room dialog that is showing (the table failed, or it starts).
-  void hideRoomDialogs();
   // The shop page (or any page) that the invitation links to; a setting of the run.
   static inline std::string mStoreLink;
 
@@ -399,6 +306,125 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   friend class PeerTableSession;
   friend class TableOnlineLink;
   friend class TablePresenter;
+
+  // ---- the round model (GameManagerRoundModel.cpp) -----------------------------------------------------
+  // Puts the next deal in the given order of the unshuffled list; false (and unchanged) if it is none.
+  bool orderNextDeal(const std::vector<int>& indices);
+  void endRound();
+
+  // ---- round (GameManagerRound.cpp) --------------------------------------------------------------------
+  void allotSeats();
+  void createPlatformSpecificNewGame();
+  void startNextGame();
+  void resetAndDestroyAll();
+  void resetTable();
+  void hideHint();
+  void hideProgress();
+  void loadTitleScene();
+
+  // ---- dealing (GameManagerDealing.cpp) ----------------------------------------------------------------
+  Sequence dealCard(int seatID, CardRef card);
+  Sequence dealToAI(CardRef card, int seatID, double duration);
+  Sequence dealOpenCard(CardRef card);
+  Sequence dealJoker(CardRef card);
+  Sequence markJokers();
+  void dealTopCard();
+  void placeAtClosedDeck(platform::Object& cardObject);
+  void makeDiscardAndDeckCardsDraggable(bool state);
+  void onCardDealComplete(CardView* card);
+  void onOpponentCardDealComplete(CardView* card);
+  void onRotationComplete(CardView* card);
+  void rotateCard(CardRef card);
+  platform::Vec3 slotPosition(int slot) const;
+
+  // ---- card views (GameManagerCardViews.cpp) -----------------------------------------------------------
+  // Destroys every card view of the round at once.
+  void destroyCardViews();
+
+  // ---- turns (GameManagerTurns.cpp) --------------------------------------------------------------------
+  void setTurn();
+  // Shows the turn the round passed on, after a moment for the local seat's discard.
+  Sequence changeTurn(int playerID);
+  // The seat's ring and glow; the ring draws the turn from the round's deadline.
+  void startTimer(int playerID);
+  void stopTimer(int playerID);
+  void stopAllTimers();
+  void showPlayerTurnGlow(SeatView& player, bool state = true);
+
+  // ---- computer seats (GameManagerComputer.cpp) --------------------------------------------------------
+  Sequence showOrDiscardAI(int id);
+  Sequence discardAI(int id);
+
+  // ---- show and settlement (GameManagerShowdown.cpp) ---------------------------------------------------
+  void declarePlayerCards(int playerId);
+  // The seat left alone won by default: the results, a moment later.
+  Sequence declareWinner();
+  // The result screen is up: the countdown to the next round begins.
+  void onResultsDeclared();
+  void setChips();
+  void startCountdown();
+  Sequence showCountdown();
+
+  // ---- profile and adverts (GameManagerProfile.cpp) ----------------------------------------------------
+  // Seats the local user: "You", its balance (`getPlayerChips`), its picture and, logged in, its id and
+  // picture address.
+  void seatLocalUser(SeatView& local);
+  // The logged-in user's first name, or empty for a guest (and before a login's profile came).
+  std::string loggedInName() const;
+  // The session's user changed (its profile or picture came): the local seat follows, and a round not
+  // yet settled plays the balance that came.
+  void onUserChanged();
+  void uploadUserInfoToServer();
+  // Shows seat `seatID`'s picture from `url` (trimmed, its query replaced) once it has downloaded, if the
+  // seat still has that address. Only https addresses and the game server's own are fetched.
+  Sequence loadSeatImage(int seatID, std::string url);
+  // Downloads the picture at `url` for the seats to come (a stored profile's, fetched before a filled
+  // table seats it); a picture already here or on its way is not asked again.
+  Sequence fetchSeatPicture(std::string url);
+  // True when an interstitial was shown; the next game then starts from its close.
+  bool showInterstitialBeforeNextGame();
+  void onInterstitialClosed();
+
+  // ---- pause and quitting (GameManagerPause.cpp) -------------------------------------------------------
+  // Online, while a round runs: going away hands the local seat to the computer (the others see
+  // "switchtoai", the master role passes on); coming back changes nothing the others see.
+  void setPlayerState(bool isPaused);
+  // Back after `away` seconds: too long an absence ends the table for this device with its dialog (true).
+  bool endTableAfterAbsence(double away);
+  Sequence quit();
+
+  // ---- preferences (GameManagerPreferences.cpp) --------------------------------------------------------
+  std::int64_t getPlayerChips();
+  void savePlayerPreferences();
+  void setSoundToggle();
+  void saveSoundPreferences();
+  void playSound(int which);
+
+  // ---- online play (GameManagerOnline.cpp) -------------------------------------------------------------
+  // The session of the table as the mode plays it.
+  TableSession& tableSession();
+  // Online and the session is there: moves travel to the other peers.
+  bool playsOnline() const;
+  void startOnline();
+  void announceIfSettled();
+  // Asks the game server for profiles for the computer seats of a filled or part-filled table.
+  void fetchFakePlayers();
+  // Another peer's seat showed: the card its melds leave out goes face down. False when the round refused.
+  bool dropShowCard(int playerID, const std::vector<Meld>& melds);
+  // Leaves the room one second from now, telling the others why.
+  Sequence disconnectPhoton(std::string reason);
+  // The local seat's profile (and, on the master, the computer seats') to the other peers.
+  void sendPlayerProfile();
+  // The name the other peers see: a logged-in user's first name, else the guest's own (GuestProfile).
+  std::string publicName() const;
+
+  // ---- a private table's dialogs (GameManagerRoomDialogs.cpp) ------------------------------------------
+  // A private table started without a code: the dimmed background and the create-or-join dialog.
+  void showPrivateTableDialog();
+  // Hides every room dialog that is showing (the table failed, or it starts).
+  void hideRoomDialogs();
+
+  // ---- shared by the operations of every file ------------------------------------------------------------
   Sequence showHintSequence(std::string text, double duration);
   // Ends the hint sequence under way, if any (its fades and its hiding).
   void stopHint();
