@@ -50,7 +50,7 @@ std::string roundLine(int round, GameManager& game) {
   table::SeatView* winner = model ? game.findPlayer(model->winner()) : nullptr;
   line += winner ? (winner->isLocal() ? "You" : winner->mName) : "none";
   line += "  points:";
-  for (const table::SeatView& seat : game.mPlayers) {
+  for (const table::SeatView& seat : game.seats()) {
     line += " " + (seat.isLocal() ? std::string("You") : seat.mName) + " " +
             std::to_string(game.roundPoints(seat.mID)) + ",";
   }

@@ -82,7 +82,7 @@ std::vector<std::string> TableInvariants::check(GameManager& game, double now) {
 
   if (!game.showMode()) {
     int turns = 0;
-    for (const table::SeatView& seat : game.mPlayers) turns += seat.mIsTurn ? 1 : 0;
+    for (const table::SeatView& seat : game.seats()) turns += seat.mIsTurn ? 1 : 0;
     if (turns > 1) broken.push_back(std::to_string(turns) + " seats have the turn");
     if (turns == 0) {
       // While another user's app is away the table waits for it (its return, or the service letting it
@@ -109,7 +109,7 @@ std::vector<std::string> TableInvariants::checkSettlement(GameManager& game) {
   const std::optional<round::RoundSettled> settled = model ? model->settlement() : std::nullopt;
   if (!settled) return {"results without a settled round"};
   int others = 0;
-  for (const table::SeatView& seat : game.mPlayers) {
+  for (const table::SeatView& seat : game.seats()) {
     const int points = game.roundPoints(seat.mID);
     if (seat.mID == settled->winner) {
       if (points != 0) broken.push_back("the winner lost " + std::to_string(points));

@@ -99,7 +99,8 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   SceneValues mValues;
 
   // ---- round state -------------------------------------------------------------------------------------
-  std::vector<SeatView> mPlayers;
+  // The seats at the table, in seat order (the local user first).
+  const std::vector<SeatView>& seats() const { return mPlayers; }
   std::vector<SeatView> mFakePlayers;
   // The local seat declared (or the round ended for it): going away no longer costs it its seat.
   bool mGameFinished = false;
@@ -450,6 +451,7 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   online::OnlineSession* mSession = nullptr;
 
   // ---- round state -------------------------------------------------------------------------------------
+  std::vector<SeatView> mPlayers;
   std::vector<ObjectRef> mGroupImgs;
   bool mShowMode = false;
   bool mGameBegun = false;

@@ -21,7 +21,7 @@ void setText(Object* object, const std::string& text, platform::Color color) {
 }
 }  // namespace
 
-void ResultScreen::setPlayers(std::vector<SeatView>& players, const round::RoundSettled& settled) {
+void ResultScreen::setPlayers(const std::vector<SeatView>& players, const round::RoundSettled& settled) {
   if (mResultScreen) mResultScreen->setActive(true);
   // The banner leaves the results free; it comes back when they are hidden.
   if (auto* adverts = ads::AdHelper::myInstance.get()) adverts->showBanner(false);
@@ -29,7 +29,7 @@ void ResultScreen::setPlayers(std::vector<SeatView>& players, const round::Round
   mPlayers.clear();
   for (auto it = players.rbegin(); it != players.rend(); ++it) mPlayers.push_back(&*it);
   if (!mPlayersView || !mRowTemplate || !mGame) return;
-  for (SeatView* seat : mPlayers) {
+  for (const SeatView* seat : mPlayers) {
     Object& row = mRowTemplate(*mPlayersView);
     setText(row.find("localPlayer/namebg/name"), seat->isLocal() ? "You" : DisplayName::cut(seat->mName),
             platform::colors::WHITE);
@@ -53,7 +53,7 @@ void ResultScreen::setPlayers(std::vector<SeatView>& players, const round::Round
   }
 }
 
-void ResultScreen::setCards(SeatView& player, Object& row) {
+void ResultScreen::setCards(const SeatView& player, Object& row) {
   Object* target = row.findChild("cardsTarget");
   if (!target) return;
   CardView::mSelectable = true;

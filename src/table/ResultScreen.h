@@ -22,7 +22,7 @@ class ResultScreen : public platform::Component {
   static constexpr float MELD_GAP = 72.0f;
   static constexpr float CARD_Y = -40.0f;
 
-  std::vector<SeatView*> mPlayers;
+  std::vector<const SeatView*> mPlayers;
   platform::Ref<platform::Object> mResultScreen;
   platform::Ref<platform::Object> mPlayersView;
   // Makes one row inside the container, with the children "winnerBg", "localPlayer" ("profileMask" /
@@ -33,8 +33,8 @@ class ResultScreen : public platform::Component {
   std::vector<platform::Ref<platform::Object>> mPlayerRows;
 
   // The rows of the settlement: the winner's gain, every other seat's loss.
-  void setPlayers(std::vector<SeatView>& players, const round::RoundSettled& settled);
-  void setCards(SeatView& player, platform::Object& row);
+  void setPlayers(const std::vector<SeatView>& players, const round::RoundSettled& settled);
+  void setCards(const SeatView& player, platform::Object& row);
   void hide();
 };
 

@@ -100,7 +100,7 @@ TEST_F(InterstitialBetweenGamesTest, BannerLeavesTheResultsFreeAndComesBack) {
   EXPECT_TRUE(banner->activeInHierarchy());
   rummy::testing::keepScreenshot(runner, "banner-table.png");
   game.widgets().mResultScreen->setPlayers(
-      game.mPlayers, round::RoundSettled{1, 0, 0, std::vector<int>(game.mPlayers.size(), 0)});
+      game.seats(), round::RoundSettled{1, 0, 0, std::vector<int>(game.seats().size(), 0)});
   EXPECT_FALSE(banner->activeInHierarchy());
   game.widgets().mResultScreen->hide();
   EXPECT_TRUE(banner->activeInHierarchy());

@@ -10,16 +10,16 @@ namespace {
 
 int handSizes(GameManager& game) {
   int total = 0;
-  for (const SeatView& p : game.mPlayers) total += static_cast<int>(game.handViews(p.mID).size());
+  for (const SeatView& p : game.seats()) total += static_cast<int>(game.handViews(p.mID).size());
   return total;
 }
 
 TEST_F(TableTest, DealsThirteenEachInSeatOrderFromHalfASecondOnAndGivesTheLocalSeatTheFirstTurn) {
   startTable();
-  ASSERT_EQ(game().mPlayers.size(), 4u);
+  ASSERT_EQ(game().seats().size(), 4u);
   EXPECT_TRUE(local().isLocal());
-  EXPECT_EQ(game().mPlayers[0].mID, 1);
-  EXPECT_EQ(game().mPlayers[0].mSeatPosition.get(), game().widgets().mPlayerTarget.get());
+  EXPECT_EQ(game().seats()[0].mID, 1);
+  EXPECT_EQ(game().seats()[0].mSeatPosition.get(), game().widgets().mPlayerTarget.get());
   EXPECT_EQ(seat(2).mName, "Player #2");
   EXPECT_EQ(seat(2).mSeatPosition.get(), game().widgets().mLeftPlayerTarget.get());
   EXPECT_EQ(seat(3).mSeatPosition.get(), game().widgets().mTopPlayerTarget.get());
@@ -42,7 +42,7 @@ TEST_F(TableTest, DealsThirteenEachInSeatOrderFromHalfASecondOnAndGivesTheLocalS
 
   runUntilFirstTurn();
   EXPECT_NEAR(now() - mStart, FIRST_TURN, 2 * FRAME);
-  for (const SeatView& p : game().mPlayers) EXPECT_EQ(handOf(p.mID).size(), 13u) << "seat " << p.mID;
+  for (const SeatView& p : game().seats()) EXPECT_EQ(handOf(p.mID).size(), 13u) << "seat " << p.mID;
   // 52 in hands, the open card and the cut joker: 52 remain in the closed deck, its top card shown.
   EXPECT_EQ(game().roundModel()->places().closedDeck().size(), 52u);
   EXPECT_EQ(game().deckTopView()->mCard, game().roundModel()->setup().deck[54]);
@@ -161,7 +161,7 @@ TEST_F(TableTest, ARingThatRunsOutTimesNothingOut) {
   startTable();
   runUntilFirstTurn();
   // Every ring full long before the round's deadline, the local one too: only that deadline ends a turn.
-  for (SeatView& p : game().mPlayers) p.mTimer->show(now() + 0.5, 92.0);
+  for (const SeatView& p : game().seats()) p.mTimer->show(now() + 0.5, 92.0);
   mRunner->runFor(1.0);
   EXPECT_EQ(local().mTimer->timerImage->fillAmount(), 1.0f);
   EXPECT_TRUE(local().mIsTurn);
@@ -213,14 +213,14 @@ TEST_P(SeatsTest, OnlyThePositionsInUseAreShown) {
   startTable();
   game().mValues.mTotalPlayers = GetParam().seats;
   game().createPlayers();
-  EXPECT_EQ(game().mPlayers.size(), static_cast<std::size_t>(GetParam().seats));
+  EXPECT_EQ(game().seats().size(), static_cast<std::size_t>(GetParam().seats));
   EXPECT_EQ(game().widgets().mLeftPlayerTarget->activeSelf(), GetParam().left);
   EXPECT_EQ(game().widgets().mTopPlayerTarget->activeSelf(), GetParam().top);
   EXPECT_EQ(game().widgets().mRightPlayerTarget->activeSelf(), GetParam().right);
   // Seat 2 sits at the top of a two-seat table, at the left otherwise.
   EXPECT_EQ(seat(2).mSeatPosition.get(), GetParam().seats == 2 ? game().widgets().mTopPlayerTarget.get()
                                                                : game().widgets().mLeftPlayerTarget.get());
-  for (const SeatView& p : game().mPlayers) EXPECT_EQ(p.mTimer->mId, p.mID);
+  for (const SeatView& p : game().seats()) EXPECT_EQ(p.mTimer->mId, p.mID);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SeatsTest,

@@ -162,9 +162,9 @@ class PresenterTest : public TableTest {
     ASSERT_TRUE(mSettled) << "results without a settlement shown";
     const round::RoundSettled& settled = *mSettled;
     ResultScreen& screen = *game.widgets().mResultScreen;
-    ASSERT_EQ(screen.mPlayerRows.size(), game.mPlayers.size());
+    ASSERT_EQ(screen.mPlayerRows.size(), game.seats().size());
     for (std::size_t r = 0; r < screen.mPlayerRows.size(); ++r) {
-      const int seat = static_cast<int>(game.mPlayers.size() - r);
+      const int seat = static_cast<int>(game.seats().size() - r);
       const std::string expected =
           seat == settled.winner ? "+$" + std::to_string(settled.winnings)
                                  : "-$" + std::to_string(settled.points[static_cast<std::size_t>(seat - 1)]);

@@ -187,7 +187,7 @@ TEST_F(RoomDialogsTest, CreatingShowsTheCodeToShareAndAFriendWhoJoinsByItStartsT
   friendSession.mRoomCode = code;
   friendSession.initPhoton();
   ASSERT_TRUE(pumpUntil([&] { return game().roundModel() && friendTable.saw("dealt"); }, &friendEngine));
-  EXPECT_EQ(game().mPlayers.size(), 2u);
+  EXPECT_EQ(game().seats().size(), 2u);
   EXPECT_EQ(friendTable.total, 2) << "the friend takes the room's size";
   EXPECT_EQ(showing(), 0);
   EXPECT_EQ(progressText(), "<hidden>");

@@ -72,7 +72,7 @@ TEST_F(ShowdownTest, ARightFirstLocalShowWinsTheOthersLosingPoints) {
   mRunner->stepFrames(1);
   EXPECT_EQ(hintText(), "Show Correct");
   EXPECT_EQ(game().roundModel()->winner(), 1);
-  for (const SeatView& p : game().mPlayers)
+  for (const SeatView& p : game().seats())
     EXPECT_TRUE(stateOf(p.mID).declared) << "seat " << p.mID << " declares at once";
   ASSERT_TRUE(mRunner->runUntil([&] { return mResultsAt >= 0; }, 10));
   EXPECT_NEAR(mResultsAt - declared, 1.0 + 3.0, 3 * FRAME);
@@ -237,7 +237,7 @@ TEST_F(ShowdownTest, ResultRowsListTheSeatsLastFirstAndTheCountdownStartsTheNext
   EXPECT_EQ(Preferences::store().getInt("firstgame", 0), 1);
   ASSERT_TRUE(
       mRunner->runUntil([&] { return game().gameBegun() && !game().dealing() && local().mIsTurn; }, 10));
-  for (const SeatView& p : game().mPlayers) EXPECT_EQ(handOf(p.mID).size(), 13u);
+  for (const SeatView& p : game().seats()) EXPECT_EQ(handOf(p.mID).size(), 13u);
   EXPECT_FALSE(game().showMode());
 }
 
