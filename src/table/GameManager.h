@@ -101,7 +101,6 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   // ---- round state -------------------------------------------------------------------------------------
   // The seats at the table, in seat order (the local user first).
   const std::vector<SeatView>& seats() const { return mPlayers; }
-  std::vector<SeatView> mFakePlayers;
   // The local seat declared (or the round ended for it): going away no longer costs it its seat.
   bool mGameFinished = false;
   // The round is dealt and the turns go round, its cards are being dealt, the coins fly.
@@ -452,6 +451,8 @@ class GameManager : public platform::Component, public hand::HandTable, public R
 
   // ---- round state -------------------------------------------------------------------------------------
   std::vector<SeatView> mPlayers;
+  // The fetched profiles the computer seats of a filled table wear.
+  std::vector<SeatView> mFakePlayers;
   std::vector<ObjectRef> mGroupImgs;
   bool mShowMode = false;
   bool mGameBegun = false;

@@ -38,7 +38,7 @@ void GameManager::startOnline() {
   hidePlayers();
   if (mWidgets.mLocalPlayerProfile) mWidgets.mLocalPlayerProfile->setActive(false);
   if (mValues.mGameMode == Constants::PRIVATE_TABLE) {
-    mPeerTable.link().mRematch = false;
+    mPeerTable.link().setRematch(false);
     // Only the table the command line or the page address started uses its code; any later one asks.
     const std::optional<std::string> code = std::exchange(mValues.mPrivateRoomCode, std::nullopt);
     if (!code) return showPrivateTableDialog();

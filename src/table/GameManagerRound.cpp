@@ -270,7 +270,7 @@ void GameManager::startNextGame() {
   // An online round meets afresh: a new search (a filled table's next round too), or the same private code.
   if (mSession && mValues.mGameMode != Constants::OFFLINE) {
     if (mValues.mGameMode == Constants::PRIVATE_TABLE) {
-      mPeerTable.link().mRematch = true;
+      mPeerTable.link().setRematch(true);
       mSession->leaveRoom();
     } else {
       mSession->disconnect("", true);

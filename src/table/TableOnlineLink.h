@@ -50,9 +50,10 @@ class TableOnlineLink : public online::OnlineTable {
   const round::Round* roundModel() const override;
 
   // The next private round meets again under the same code.
-  bool mRematch = false;
+  void setRematch(bool rematch) { mRematch = rematch; }
 
  private:
+  bool mRematch = false;
   GameManager& mGame;
   std::vector<online::SeatProfile> mProfiles;
 };

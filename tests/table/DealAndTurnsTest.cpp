@@ -229,11 +229,11 @@ INSTANTIATE_TEST_SUITE_P(Table, SeatsTest,
 
 TEST_F(TableTest, AFilledTableDressesTheComputerSeatsInTheFetchedProfiles) {
   startTable();
-  for (const char* name : {"Asha", "Bruno", "Chen"}) {
-    SeatView fetched;
-    fetched.mName = name;
-    game().mFakePlayers.push_back(fetched);
-  }
+  std::string players;
+  for (const char* name : {"Asha", "Bruno", "Chen"})
+    players += std::string(players.empty() ? "" : ",") + R"({"name":")" + name +
+               R"(","avatarUrl":"","score":1000,"id":"1"})";
+  game().onFetchFakePlayers(R"({"Profiles":{"player":[)" + players + "]}}");
   game().mValues.mGameMode = Constants::FAKE_MULTIPLAYER;
   game().createPlayers();
   EXPECT_EQ(seat(2).mName, "Asha");
