@@ -132,9 +132,6 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   // ---- the round model (GameManagerRoundModel.cpp) -----------------------------------------------------
   // The order the next deal uses: shuffled here, or the master's. The round is made from it.
   rummy::Deck mNextDeal;
-  // Makes the round object of a new deal (ending the old one and its sequences) and its model, and deals:
-  // the deal's events, for the table to show.
-  round::Outcome beginRound();
   // Sends a move to the round; the table shows what the returned events say.
   round::Outcome roundSend(const round::Command& command);
   // Whether the round would accept the move now (asked before a user's move is made).
@@ -149,8 +146,6 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   // ---- round (GameManagerRound.cpp) --------------------------------------------------------------------
   void createPlayers();
   void createDeck();
-  std::vector<int> getShuffledCardIndices();
-  void updateCardIndices(const std::vector<int>& indices);
   void onDeal();
   void createNewGame();
   void quitRoom() { createNewGame(); }
@@ -170,8 +165,6 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   // ---- card views (GameManagerCardViews.cpp) -----------------------------------------------------------
   // The view of a card of this round, or null while the table has not shown it yet.
   CardView* cardView(const rummy::Card& card) const;
-  // The card's view, made the first time the table shows the card.
-  CardView& showCard(const rummy::Card& card);
   // The views of a seat's hand in the round's order (the cards the table has shown so far).
   std::vector<CardRef> handViews(int seatID) const;
   CardRef deckTopView() const;
@@ -186,10 +179,6 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   // Shows the automatic turn the round made when the local user's turn ran out (`outcome`: its events):
   // the take, then the discard.
   Sequence playYourTurnonTimeOut(round::Outcome outcome);
-
-  // ---- computer seats (GameManagerComputer.cpp) --------------------------------------------------------
-  Sequence playAiTurn(int id);
-  void discardAICard(int id);
 
   // ---- the local hand (HandController.cpp) ----------------------------------------------------------
   // The local user's input: the drag handlers' and the buttons', made into the round's commands.
@@ -215,9 +204,6 @@ class GameManager : public platform::Component, public hand::HandTable, public R
 
   // ---- show and settlement (GameManagerShowdown.cpp) ---------------------------------------------------
   void setShowModeForPlayer();
-  void declareFakePlayerMelds();
-  // Starts the results of the round's settlement, once.
-  void announceResults();
   void onHideInfoDialog();
 
   // ---- profile and adverts (GameManagerProfile.cpp) ----------------------------------------------------
@@ -242,25 +228,9 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   // ---- online play (GameManagerOnline.cpp) -------------------------------------------------------------
   // The session of an online table, on this object; null offline.
   online::OnlineSession* onlineSession() const { return mSession; }
-  void createRoom();
-  void updateJoinedPlayers(const std::vector<online::OnlineSeat>& seats);
-  void setFirstTurn(int playerID);
-  void onPlayerDeclare(int playerID, const std::vector<Meld>& melds);
-  // Another peer's moves for a seat, sent to the round like local ones; refused, they change nothing.
-  void addDeckCard(int seatID);
-  void addDiscardCardToPlayer(int seatID);
-  void dropACard(int seatID, const rummy::Card& card);
   void startFakeMultiPlayerGame();
   // An answer with at least one profile replaces the list; anything else keeps it.
   void onFetchFakePlayers(const std::string& result);
-  void onPrivateJoinRoomFailed(bool joinee);
-  void onConnectionFailed();
-  void onDisconnectedFromServer(int players);
-  void opponentLeftTable(int playerID);
-  void onBecameMaster();
-  // A user put out for a wrong show sent its melds: the seat's show card goes face down, and the melds
-  // wait for the user's departure (`removePlayer`).
-  void setPlayerMelds(int playerID, const std::vector<Meld>& melds);
   void updatePlayerInfo(int playerId, const std::string& name, int picID, const std::string& avatarUrl,
                         bool fromPhoton);
   // The table's shown texts of an online table's failures, for the tests and the headless runner.
@@ -284,10 +254,8 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   void joinRoom(const std::string& code) override;
   // The seat chooser's or the code entry's CANCEL: back to the choice of create or join.
   void onRoomChoiceCancelled();
-  void showPrivateRoomCode(const std::string& roomCode);
   // The invitation with the code, through the platform's share sheet; the dialog says what became of it.
   void shareRoomCode() override;
-  void closeShareDialog();
   // The shop page (or any page) that the invitation links to; a setting of the run.
   static inline std::string mStoreLink;
 
@@ -311,6 +279,9 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   // Puts the next deal in the given order of the unshuffled list; false (and unchanged) if it is none.
   bool orderNextDeal(const std::vector<int>& indices);
   void endRound();
+  // Makes the round object of a new deal (ending the old one and its sequences) and its model, and deals:
+  // the deal's events, for the table to show.
+  round::Outcome beginRound();
 
   // ---- round (GameManagerRound.cpp) --------------------------------------------------------------------
   void allotSeats();
@@ -321,6 +292,8 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   void hideHint();
   void hideProgress();
   void loadTitleScene();
+  std::vector<int> getShuffledCardIndices();
+  void updateCardIndices(const std::vector<int>& indices);
 
   // ---- dealing (GameManagerDealing.cpp) ----------------------------------------------------------------
   Sequence dealCard(int seatID, CardRef card);
@@ -340,6 +313,8 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   // ---- card views (GameManagerCardViews.cpp) -----------------------------------------------------------
   // Destroys every card view of the round at once.
   void destroyCardViews();
+  // The card's view, made the first time the table shows the card.
+  CardView& showCard(const rummy::Card& card);
 
   // ---- turns (GameManagerTurns.cpp) --------------------------------------------------------------------
   void setTurn();
@@ -354,6 +329,8 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   // ---- computer seats (GameManagerComputer.cpp) --------------------------------------------------------
   Sequence showOrDiscardAI(int id);
   Sequence discardAI(int id);
+  Sequence playAiTurn(int id);
+  void discardAICard(int id);
 
   // ---- show and settlement (GameManagerShowdown.cpp) ---------------------------------------------------
   void declarePlayerCards(int playerId);
@@ -364,6 +341,9 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   void setChips();
   void startCountdown();
   Sequence showCountdown();
+  void declareFakePlayerMelds();
+  // Starts the results of the round's settlement, once.
+  void announceResults();
 
   // ---- profile and adverts (GameManagerProfile.cpp) ----------------------------------------------------
   // Seats the local user: "You", its balance (`getPlayerChips`), its picture and, logged in, its id and
@@ -417,12 +397,30 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   void sendPlayerProfile();
   // The name the other peers see: a logged-in user's first name, else the guest's own (GuestProfile).
   std::string publicName() const;
+  void createRoom();
+  void updateJoinedPlayers(const std::vector<online::OnlineSeat>& seats);
+  void setFirstTurn(int playerID);
+  void onPlayerDeclare(int playerID, const std::vector<Meld>& melds);
+  // Another peer's moves for a seat, sent to the round like local ones; refused, they change nothing.
+  void addDeckCard(int seatID);
+  void addDiscardCardToPlayer(int seatID);
+  void dropACard(int seatID, const rummy::Card& card);
+  void onPrivateJoinRoomFailed(bool joinee);
+  void onConnectionFailed();
+  void onDisconnectedFromServer(int players);
+  void opponentLeftTable(int playerID);
+  void onBecameMaster();
+  // A user put out for a wrong show sent its melds: the seat's show card goes face down, and the melds
+  // wait for the user's departure (`removePlayer`).
+  void setPlayerMelds(int playerID, const std::vector<Meld>& melds);
 
   // ---- a private table's dialogs (GameManagerRoomDialogs.cpp) ------------------------------------------
   // A private table started without a code: the dimmed background and the create-or-join dialog.
   void showPrivateTableDialog();
   // Hides every room dialog that is showing (the table failed, or it starts).
   void hideRoomDialogs();
+  void showPrivateRoomCode(const std::string& roomCode);
+  void closeShareDialog();
 
   // ---- shared by the operations of every file ------------------------------------------------------------
   Sequence showHintSequence(std::string text, double duration);
