@@ -225,12 +225,14 @@ Outcome Round::handle(const TakeOpenCard& c, double) {
 void Round::takeDeckTop(int seat, Outcome& outcome) {
   outcome.events.emplace_back(mPlaces.move(*mPlaces.deckTop(), {Zone::Hand, seat}));
   seatRef(seat).drawnThisTurn = true;
+  seatRef(seat).drawnThisRound = true;
   refillIfEmpty(outcome);
 }
 
 void Round::takeOpenCard(int seat, int slot, Outcome& outcome) {
   outcome.events.emplace_back(mPlaces.move(*mPlaces.openCard(), {Zone::Hand, seat}, slot));
   seatRef(seat).drawnThisTurn = true;
+  seatRef(seat).drawnThisRound = true;
 }
 
 Outcome Round::handle(const Discard& c, double now) {
@@ -476,10 +478,10 @@ Outcome Round::handle(const DropSeat& c, double now) {
   return outcome;
 }
 
-void Round::dropSeat(int seat, double now, Outcome& outcome) {
+void Round::dropSeat(int seat, double now, Outcome& outcome, int points) {
   SeatState& state = seatRef(seat);
   state.dropped = true;
-  state.roundPoints = PlayerRules::FULL_COUNT;
+  state.roundPoints = points;
   outcome.events.emplace_back(SeatDropped{seat});
   if (seatsIn() == 1) {
     // The seat left alone wins by default; its hand is its one meld unless it declared.
@@ -522,6 +524,16 @@ Outcome Round::handle(const HandToUser& c, double now) {
     mDeadline = now + mSetup.turnSeconds;
     outcome.events.emplace_back(TurnChanged{c.seat, mDeadline});
   }
+  return outcome;
+}
+
+Outcome Round::handle(const Drop& c, double now) {
+  if (mPhase != Phase::Turns) return refuse(Refusal::WrongPhase, "a seat drops only in the turns");
+  if (!hasSeat(c.seat)) return refuse(Refusal::UnknownSeat, "no seat " + std::to_string(c.seat));
+  if (mTurnSeat != c.seat) return refuse(Refusal::NotYourTurn, "it is not this seat's turn");
+  if (seat(c.seat).drawnThisTurn) return refuse(Refusal::AlreadyDrawn, "a seat drops before it takes a card");
+  Outcome outcome;
+  dropSeat(c.seat, now, outcome, seat(c.seat).drawnThisRound ? MIDDLE_DROP_POINTS : FIRST_DROP_POINTS);
   return outcome;
 }
 
