@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <type_traits>
-#include <unordered_map>
 
 #include "round/ClosedDeckRefill.h"
 #include "rules/PlayerRules.h"
@@ -254,19 +253,9 @@ void Round::discard(int seat, const Card& card, double now, Outcome& outcome) {
 
 void Round::refillIfEmpty(Outcome& outcome) {
   if (mPlaces.deckTop() || mPlaces.openPile().size() < 2) return;
-  const std::vector<Card>& pile = mPlaces.openPile();
-  std::vector<std::string> codes;
-  std::unordered_map<std::string, Card> byCode;
-  for (std::size_t i = 0; i + 1 < pile.size(); ++i) {
-    codes.push_back(pile[i].toCode());
-    byCode.emplace(codes.back(), pile[i]);
-  }
-  const std::vector<std::string> order =
-      ClosedDeckRefill::shuffledPile(std::move(codes), mDealtOrder, mRefills);
+  const std::vector<Card> order = ClosedDeckRefill::refill(mPlaces.openPile(), mDealtOrder, mRefills);
   mRefills += 1;
-  // The first of the new order is the new top card, so it goes onto the deck last.
-  for (auto code = order.rbegin(); code != order.rend(); ++code)
-    outcome.events.emplace_back(mPlaces.move(byCode.at(*code), {Zone::ClosedDeck, 0}));
+  for (const Card& card : order) outcome.events.emplace_back(mPlaces.move(card, {Zone::ClosedDeck, 0}));
   outcome.events.emplace_back(DeckRefilled{static_cast<int>(order.size())});
 }
 
