@@ -83,6 +83,8 @@ void ServerTable::request(int seat, const roomprotocol::TableRequest& request, d
           return round::Show{seat, r.card};
         else if constexpr (std::is_same_v<R, roomprotocol::TableDeclare>)
           return round::Declare{seat, r.melds};
+        else if constexpr (std::is_same_v<R, roomprotocol::TableDrop>)
+          return round::Drop{seat};
         else
           return round::DropSeat{seat};
       },

@@ -20,7 +20,7 @@ constexpr std::size_t COMMITMENT_DIGITS = 64;
 constexpr std::uint8_t MAX_PACK = 1;
 constexpr std::uint8_t PRINTED_JOKER_FACE = 0;
 
-enum class RequestKind : std::uint8_t { TakeDeckTop = 1, TakeOpenCard, Discard, Show, Declare, Leave };
+enum class RequestKind : std::uint8_t { TakeDeckTop = 1, TakeOpenCard, Discard, Show, Declare, Leave, Drop };
 enum class UpdateKind : std::uint8_t { Dealt = 1, Events, Revealed, Refused, Snapshot };
 // One per event a seat may see; a kind keeps its number, new kinds go last.
 enum class EventKind : std::uint8_t {
@@ -451,6 +451,8 @@ std::optional<std::vector<std::uint8_t>> encodeTableRequest(const TableRequest& 
           Writer out = kind(RequestKind::Declare);
           out.melds(r.melds);
           return out.finish();
+        } else if constexpr (std::is_same_v<R, TableDrop>) {
+          return kind(RequestKind::Drop).finish();
         } else {
           return kind(RequestKind::Leave).finish();
         }
@@ -522,6 +524,9 @@ std::optional<TableRequest> decodeTableRequest(std::span<const std::uint8_t> byt
       break;
     case RequestKind::Leave:
       request = TableLeave{};
+      break;
+    case RequestKind::Drop:
+      request = TableDrop{};
       break;
     default:
       in.fail("request kind " + std::to_string(kind));

@@ -34,9 +34,11 @@ struct TableDeclare {
   std::vector<Meld> melds;
 };
 struct TableLeave {};
+// Gives up the hand in the seat's turn before its take (`round::Drop`).
+struct TableDrop {};
 
-using TableRequest =
-    std::variant<TableTakeDeckTop, TableTakeOpenCard, TableDiscard, TableShow, TableDeclare, TableLeave>;
+using TableRequest = std::variant<TableTakeDeckTop, TableTakeOpenCard, TableDiscard, TableShow, TableDeclare,
+                                  TableLeave, TableDrop>;
 
 // ---- server to device: the seat's view ----------------------------------------------------------------
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <type_traits>
-#include <unordered_map>
 
 #include "round/ClosedDeckRefill.h"
 #include "rules/PlayerRules.h"
@@ -225,12 +224,14 @@ Outcome Round::handle(const TakeOpenCard& c, double) {
 void Round::takeDeckTop(int seat, Outcome& outcome) {
   outcome.events.emplace_back(mPlaces.move(*mPlaces.deckTop(), {Zone::Hand, seat}));
   seatRef(seat).drawnThisTurn = true;
+  seatRef(seat).drawnThisRound = true;
   refillIfEmpty(outcome);
 }
 
 void Round::takeOpenCard(int seat, int slot, Outcome& outcome) {
   outcome.events.emplace_back(mPlaces.move(*mPlaces.openCard(), {Zone::Hand, seat}, slot));
   seatRef(seat).drawnThisTurn = true;
+  seatRef(seat).drawnThisRound = true;
 }
 
 Outcome Round::handle(const Discard& c, double now) {
@@ -252,19 +253,9 @@ void Round::discard(int seat, const Card& card, double now, Outcome& outcome) {
 
 void Round::refillIfEmpty(Outcome& outcome) {
   if (mPlaces.deckTop() || mPlaces.openPile().size() < 2) return;
-  const std::vector<Card>& pile = mPlaces.openPile();
-  std::vector<std::string> codes;
-  std::unordered_map<std::string, Card> byCode;
-  for (std::size_t i = 0; i + 1 < pile.size(); ++i) {
-    codes.push_back(pile[i].toCode());
-    byCode.emplace(codes.back(), pile[i]);
-  }
-  const std::vector<std::string> order =
-      ClosedDeckRefill::shuffledPile(std::move(codes), mDealtOrder, mRefills);
+  const std::vector<Card> order = ClosedDeckRefill::refill(mPlaces.openPile(), mDealtOrder, mRefills);
   mRefills += 1;
-  // The first of the new order is the new top card, so it goes onto the deck last.
-  for (auto code = order.rbegin(); code != order.rend(); ++code)
-    outcome.events.emplace_back(mPlaces.move(byCode.at(*code), {Zone::ClosedDeck, 0}));
+  for (const Card& card : order) outcome.events.emplace_back(mPlaces.move(card, {Zone::ClosedDeck, 0}));
   outcome.events.emplace_back(DeckRefilled{static_cast<int>(order.size())});
 }
 
@@ -476,10 +467,10 @@ Outcome Round::handle(const DropSeat& c, double now) {
   return outcome;
 }
 
-void Round::dropSeat(int seat, double now, Outcome& outcome) {
+void Round::dropSeat(int seat, double now, Outcome& outcome, int points) {
   SeatState& state = seatRef(seat);
   state.dropped = true;
-  state.roundPoints = PlayerRules::FULL_COUNT;
+  state.roundPoints = points;
   outcome.events.emplace_back(SeatDropped{seat});
   if (seatsIn() == 1) {
     // The seat left alone wins by default; its hand is its one meld unless it declared.
@@ -522,6 +513,16 @@ Outcome Round::handle(const HandToUser& c, double now) {
     mDeadline = now + mSetup.turnSeconds;
     outcome.events.emplace_back(TurnChanged{c.seat, mDeadline});
   }
+  return outcome;
+}
+
+Outcome Round::handle(const Drop& c, double now) {
+  if (mPhase != Phase::Turns) return refuse(Refusal::WrongPhase, "a seat drops only in the turns");
+  if (!hasSeat(c.seat)) return refuse(Refusal::UnknownSeat, "no seat " + std::to_string(c.seat));
+  if (mTurnSeat != c.seat) return refuse(Refusal::NotYourTurn, "it is not this seat's turn");
+  if (seat(c.seat).drawnThisTurn) return refuse(Refusal::AlreadyDrawn, "a seat drops before it takes a card");
+  Outcome outcome;
+  dropSeat(c.seat, now, outcome, seat(c.seat).drawnThisRound ? MIDDLE_DROP_POINTS : FIRST_DROP_POINTS);
   return outcome;
 }
 

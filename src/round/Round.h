@@ -18,6 +18,7 @@
 #include "rules/Card.h"
 #include "rules/CutJoker.h"
 #include "rules/Meld.h"
+#include "rules/PlayerRules.h"
 
 namespace rummy::round {
 
@@ -90,6 +91,7 @@ struct SeatState {
   int id = 0;
   bool isComputer = true;
   bool drawnThisTurn = false;
+  bool drawnThisRound = false;
   bool dropped = false;
   bool declared = false;
   int roundPoints = 0;
@@ -102,6 +104,9 @@ struct SeatState {
 class Round {
  public:
   static constexpr int CARDS_PER_HAND = 13;
+  // What a drop costs: before the seat's first take of the round, and after it.
+  static constexpr int FIRST_DROP_POINTS = 20;
+  static constexpr int MIDDLE_DROP_POINTS = 40;
 
   explicit Round(RoundSetup setup);
 
@@ -170,6 +175,7 @@ class Round {
   Outcome handle(const DropSeat&, double now);
   Outcome handle(const HandToComputer&, double now);
   Outcome handle(const HandToUser&, double now);
+  Outcome handle(const Drop&, double now);
 
   // The checks every take shares; `Refusal::None` when the seat may take a card now.
   Outcome checkTake(int seat) const;
@@ -190,7 +196,7 @@ class Round {
   void settle(int winner, int wrongShowSeat, Outcome& outcome);
   // Puts the seat out of the round: it loses the full count, the turn it held passes on, and a seat left
   // alone wins by default.
-  void dropSeat(int seat, double now, Outcome& outcome);
+  void dropSeat(int seat, double now, Outcome& outcome, int points = PlayerRules::FULL_COUNT);
 
   RoundSetup mSetup;
   bool mSetupValid = false;

@@ -162,6 +162,8 @@ json RoundLog::toJson(const Command& command) {
           return {{"command", "handToComputer"}, {"seat", c.seat}};
         } else if constexpr (std::is_same_v<T, HandToUser>) {
           return {{"command", "handToUser"}, {"seat", c.seat}};
+        } else if constexpr (std::is_same_v<T, Drop>) {
+          return {{"command", "drop"}, {"seat", c.seat}};
         } else {
           static_assert(ALWAYS_FALSE<T>, "every command has a log form");
         }
@@ -255,6 +257,7 @@ std::optional<Command> RoundLog::commandFromJson(const json& line) {
   if (command == "timeOut") return TimeOut{*seat};
   if (command == "handToComputer") return HandToComputer{*seat};
   if (command == "handToUser") return HandToUser{*seat};
+  if (command == "drop") return Drop{*seat};
   if (command == "takeOpenCard") {
     const std::optional<int> slot = intFrom(line, "slot");
     if (!slot) return std::nullopt;

@@ -75,7 +75,8 @@ std::vector<TableRequest> everyRequest() {
           TableDiscard{card("D7")},
           TableShow{card("C13:1")},
           TableDeclare{{Meld(cardsOf("H4 H5 H6 H7")), Meld(cardsOf("N-5 S2 S3"))}},
-          TableLeave{}};
+          TableLeave{},
+          TableDrop{}};
 }
 
 TEST(TableCodec, EveryMessageRoundTripsToTheSameBytes) {

@@ -503,6 +503,38 @@ TEST_F(RoundTest, UserSeatsOfOtherDevicesAreTimedAndAReturningUserGetsAFreshTurn
   EXPECT_EQ(Round(bad).apply(Deal{}, 0).refusal, Refusal::BadSetup);
 }
 
+TEST_F(RoundTest, ADropBeforeTheFirstTakeCostsTwentyAndLaterFortyAndPassesTheTurn) {
+  startTurns();
+  expectRefused(Drop{2}, Refusal::NotYourTurn);
+  Outcome first = send(Drop{1});
+  ASSERT_EQ(eventsOf<SeatDropped>(first).size(), 1u);
+  EXPECT_EQ(round->seat(1).roundPoints, Round::FIRST_DROP_POINTS);
+  ASSERT_EQ(eventsOf<TurnChanged>(first).size(), 1u);
+  EXPECT_EQ(eventsOf<TurnChanged>(first)[0].seat, 2);
+  expectRefused(Drop{1}, Refusal::NotYourTurn);
+
+  // Seat 2 takes and discards; in its next turn it has drawn before, so a drop costs forty.
+  ASSERT_TRUE(send(TakeDeckTop{2}).accepted());
+  expectRefused(Drop{2}, Refusal::AlreadyDrawn);
+  ASSERT_TRUE(send(Discard{2, round->hand(2).back()}).accepted());
+  for (int seat : {3, 4}) {
+    ASSERT_TRUE(send(TakeDeckTop{seat}).accepted());
+    ASSERT_TRUE(send(Discard{seat, round->hand(seat).back()}).accepted());
+  }
+  ASSERT_EQ(round->turnSeat(), 2);
+  ASSERT_TRUE(send(Drop{2}).accepted());
+  EXPECT_EQ(round->seat(2).roundPoints, Round::MIDDLE_DROP_POINTS);
+  EXPECT_EQ(round->turnSeat(), 3);
+
+  // Two seats left: a third drop leaves seat 4 alone, the winner by default of the others' points.
+  Outcome last = send(Drop{3});
+  ASSERT_EQ(eventsOf<RoundSettled>(last).size(), 1u);
+  EXPECT_EQ(eventsOf<RoundSettled>(last)[0].winner, 4);
+  EXPECT_EQ(eventsOf<RoundSettled>(last)[0].winnings,
+            Round::FIRST_DROP_POINTS + Round::MIDDLE_DROP_POINTS + Round::MIDDLE_DROP_POINTS);
+  expectRefused(Drop{4}, Refusal::WrongPhase);
+}
+
 TEST_F(RoundTest, AnEmptyClosedDeckIsRefilledFromThePileUnderTheOpenCard) {
   startTurns();
   bool refilled = false;

@@ -112,6 +112,7 @@ TEST(RoundLog, EveryCommandReadsBackAsItWasWritten) {
       DropSeat{4, std::vector<Meld>{meldOf("C2 C3 C4")}},
       HandToComputer{1},
       HandToUser{1},
+      Drop{3},
   };
   for (const Command& command : commands) {
     const nlohmann::json written = RoundLog::toJson(command);

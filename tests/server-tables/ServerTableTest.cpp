@@ -255,6 +255,26 @@ TEST(ServerTable, AUserWhoDoesNotDeclareAfterAShowIsDeclaredForWhenItsTimeIsUp) 
   FAIL() << "no round in which the computer seat showed";
 }
 
+TEST(ServerTable, AUserDropsInItsTurnAndTheOthersSeeIt) {
+  ServerTableOptions options;
+  options.seats = 3;
+  options.userSeats = {1, 2};
+  TableRun run(options, 5);
+  run.mTable.start(0);
+  run.mTable.advance(options.dealSeconds);
+  run.mTable.request(1, roomprotocol::TableDrop{}, 6);
+  EXPECT_TRUE(run.mTable.round().seat(1).dropped);
+  EXPECT_EQ(run.mTable.round().seat(1).roundPoints, round::Round::FIRST_DROP_POINTS);
+  EXPECT_EQ(run.mDevices[2].seen<round::SeatDropped>(), 1);
+  EXPECT_EQ(run.mTable.round().turnSeat(), 2);
+  // A drop after the take is refused to that seat.
+  run.mTable.request(2, roomprotocol::TableTakeDeckTop{}, 7);
+  run.mTable.request(2, roomprotocol::TableDrop{}, 8);
+  ASSERT_EQ(run.mDevices[2].all<roomprotocol::TableRefused>().size(), 1u);
+  EXPECT_EQ(run.mDevices[2].all<roomprotocol::TableRefused>()[0].refusal,
+            static_cast<std::uint8_t>(round::Refusal::AlreadyDrawn));
+}
+
 TEST(ServerTable, RefusedMovesAreAnsweredToTheirSeatAlone) {
   ServerTableOptions options;
   options.seats = 3;
