@@ -131,7 +131,10 @@ class GameManager : public platform::Component, public hand::HandTable, public R
 
   // ---- the round model (GameManagerRoundModel.cpp) -----------------------------------------------------
   // The order the next deal uses: shuffled here, or the master's. The round is made from it.
-  rummy::Deck mNextDeal;
+  const rummy::Deck& nextDeal() const { return mNextDeal; }
+  // Reorders the next deal: its card at `indices[k]` goes k-th; false (and unchanged) if the indices are
+  // no order of it. A peer orders the unshuffled list (`createDeck`) by the master's indices.
+  bool orderNextDeal(const std::vector<int>& indices);
   // Sends a move to the round; the table shows what the returned events say.
   round::Outcome roundSend(const round::Command& command);
   // Whether the round would accept the move now (asked before a user's move is made).
@@ -276,8 +279,6 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   friend class TablePresenter;
 
   // ---- the round model (GameManagerRoundModel.cpp) -----------------------------------------------------
-  // Puts the next deal in the given order of the unshuffled list; false (and unchanged) if it is none.
-  bool orderNextDeal(const std::vector<int>& indices);
   void endRound();
   // Makes the round object of a new deal (ending the old one and its sequences) and its model, and deals:
   // the deal's events, for the table to show.
@@ -446,6 +447,8 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   LocalTableSession mLocalTable{*this};
   PeerTableSession mPeerTable{*this};
   online::OnlineSession* mSession = nullptr;
+
+  rummy::Deck mNextDeal;
 
   // ---- round state -------------------------------------------------------------------------------------
   std::vector<SeatView> mPlayers;

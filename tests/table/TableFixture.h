@@ -115,7 +115,11 @@ class TableTest : public ::testing::Test {
     for (const std::string& code : fresh.mDeck)
       if (std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
     ASSERT_EQ(codes.size(), 106u) << "a card was named twice";
-    game().mNextDeal.mDeck = codes;
+    const std::vector<std::string>& dealt = game().nextDeal().mDeck;
+    std::vector<int> indices;
+    for (const std::string& code : codes)
+      indices.push_back(static_cast<int>(std::find(dealt.begin(), dealt.end(), code) - dealt.begin()));
+    ASSERT_TRUE(game().orderNextDeal(indices));
   }
 
   void runUntilFirstTurn() {
