@@ -101,7 +101,7 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   // ---- round state -------------------------------------------------------------------------------------
   // The seats at the table, in seat order (the local user first).
   const std::vector<SeatView>& seats() const { return mPlayers; }
-  // The local seat declared (or the round ended for it): going away no longer costs it its seat.
+  // The local seat declared, or the results are out: going away no longer hands the seat on.
   bool mGameFinished = false;
   // The round is dealt and the turns go round, its cards are being dealt, the coins fly.
   bool gameBegun() const { return mGameBegun; }
