@@ -22,18 +22,11 @@ Room::Room(std::string appVersion, RoomSettings settings, std::uint64_t sequence
               2.0 * static_cast<double>(limits.roomBytesPerSecond)) {
   mLobbyProperties = lobbyPropertiesOf(mSettings);
   if (RoomTable::wanted(mSettings.properties))
-    mTable = std::make_unique<RoomTable>(
-        mSettings.maxUsers,
-        [this](std::uint32_t actor, std::vector<std::uint8_t> message) {
-          if (User* user = findActor(actor)) user->connection->send(TableUpdateFrame{std::move(message)});
-        },
-        [this] {
-          // The timer may outlive the room: it wakes the table only while the room is there.
-          if (auto room = mSelf.lock()) {
-            std::lock_guard lock(mMutex);
-            mTable->wake();
-          }
-        });
+    mTable = std::make_unique<RoomTable>(mSettings.maxUsers,
+                                         [this](std::uint32_t actor, std::vector<std::uint8_t> message) {
+                                           if (User* user = findActor(actor))
+                                             user->connection->send(TableUpdateFrame{std::move(message)});
+                                         });
 }
 
 Properties lobbyPropertiesOf(const RoomSettings& settings) {
@@ -110,17 +103,21 @@ void Room::join(Member member, std::string nickname, bool created) {
     for (const auto& cached : mCache) replay.push_back(cached.event);
     me.connection->deliverReplay(std::move(replay));
   }
-  if (mTable && !mTable->started()) {
-    mSelf = weak_from_this();
-    startTableIfFull();
-  }
+  if (mTable && !mTable->started()) startTableIfFull();
 }
 
 void Room::startTableIfFull() {
   if (mUsers.size() < mSettings.maxUsers) return;
   std::vector<std::uint32_t> actors;
   for (const User& user : mUsers) actors.push_back(user.actor);
-  mTable->start(actors);
+  mTable->start(actors, [room = weak_from_this()] {
+    if (auto alive = room.lock()) alive->wakeTable();
+  });
+}
+
+void Room::wakeTable() {
+  std::lock_guard lock(mMutex);
+  mTable->wake();
 }
 
 std::string Room::tableRequest(const Member& member, std::span<const std::uint8_t> message) {

@@ -93,6 +93,8 @@ class Room : public std::enable_shared_from_this<Room> {
   void dropCachedCalls(std::uint32_t sender);
   // A table the server runs starts once the room is full.
   void startTableIfFull();
+  // The table's timer: its due steps, under the lock.
+  void wakeTable();
 
   const std::string mAppVersion;
   const RoomSettings mSettings;
@@ -113,7 +115,6 @@ class Room : public std::enable_shared_from_this<Room> {
   std::unordered_map<std::uint32_t, CacheShare> mCacheShares;  // by sender
   TokenBucket mFanout;
   std::unique_ptr<RoomTable> mTable;  // set when the creator asked for a server-run table
-  std::weak_ptr<Room> mSelf;          // for the table's timer, which may outlive the room
 };
 
 }  // namespace rummy::rooms

@@ -12,11 +12,8 @@ bool RoomTable::wanted(const Properties& properties) {
                      [](const auto& entry) { return entry.first == PROPERTY && entry.second == SERVER_RUN; });
 }
 
-RoomTable::RoomTable(unsigned seats, Send send, Wake wake)
-    : mSeats(seats),
-      mSend(std::move(send)),
-      mWake(std::move(wake)),
-      mTimer(TableClock::shared().executor()) {}
+RoomTable::RoomTable(unsigned seats, Send send)
+    : mSeats(seats), mSend(std::move(send)), mTimer(TableClock::shared().executor()) {}
 
 double RoomTable::now() const {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - mStart).count();
@@ -27,9 +24,10 @@ int RoomTable::seatOf(std::uint32_t actor) const {
   return found == mActors.end() ? 0 : static_cast<int>(found - mActors.begin()) + 1;
 }
 
-void RoomTable::start(const std::vector<std::uint32_t>& actors) {
+void RoomTable::start(const std::vector<std::uint32_t>& actors, Wake wake) {
   if (started() || actors.empty() || actors.size() > mSeats || mSeats < 2) return;
   mActors = actors;
+  mWake = std::move(wake);
   tables::ServerTableOptions options;
   options.seats = static_cast<int>(mSeats);
   for (std::size_t seat = 1; seat <= actors.size(); ++seat)

@@ -27,16 +27,17 @@ class RoomTable {
 
   // Sends a user (by its actor number) a table message.
   using Send = std::function<void(std::uint32_t actor, std::vector<std::uint8_t> message)>;
-  // Runs the table's due steps under the room's lock (the room passes its own, kept alive by the timer).
+  // Runs the table's due steps under the room's lock; it holds the room only weakly, since the timer may
+  // outlive it.
   using Wake = std::function<void()>;
 
   static bool wanted(const Properties& properties);
 
-  RoomTable(unsigned seats, Send send, Wake wake);
+  RoomTable(unsigned seats, Send send);
 
   bool started() const { return mTable != nullptr; }
   // Deals, the actors at seats 1.. in their order, computer seats after them.
-  void start(const std::vector<std::uint32_t>& actors);
+  void start(const std::vector<std::uint32_t>& actors, Wake wake);
   // A user's message for its own seat; the reason when it is not a message the table reads.
   std::string request(std::uint32_t actor, std::span<const std::uint8_t> message);
   // The user left or lost its connection: the computer plays its seat.
