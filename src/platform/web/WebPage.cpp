@@ -21,6 +21,12 @@ namespace {
 constexpr double MAX_IDLE_WAIT = 0.25;
 // Half a fingertip, in CSS pixels: how far a touch that hits nothing looks for a target (TouchAim.h).
 constexpr double FINGER_REACH = 16;
+// A fingertip, in CSS pixels: what a target must measure both ways to be touched surely.
+constexpr double FINGERTIP = 44;
+
+// A finger is among the page's pointers (a phone, a tablet; not a laptop's touchpad).
+EM_JS(int, web_touch_screen, (),
+      { return (window.matchMedia && window.matchMedia('(any-pointer: coarse)').matches) ? 1 : 0; });
 
 // The browser's back button: one history entry of our own is kept on top, and leaving it is the back
 // key (the entry is put back, so the page itself is never left by it).
@@ -94,6 +100,8 @@ void WebPage::updateScreenSize() {
   emscripten_set_canvas_element_size(mOptions.canvas.c_str(), pixelsWide, pixelsHigh);
   mRenderer->invalidate();
   mEngine.canvas().setScreenSize({static_cast<float>(pixelsWide), static_cast<float>(pixelsHigh)});
+  mEngine.canvas().setFingertipPixels(
+      web_touch_screen() ? static_cast<float>(FINGERTIP * pixelsWide / mCssWidth) : 0);
   mEngine.requestRedraw();
 }
 
