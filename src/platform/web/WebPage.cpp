@@ -10,6 +10,7 @@
 
 #include "platform/core/Text.h"
 #include "platform/web/CanvasRenderer.h"
+#include "platform/web/PageFallbackFonts.h"
 #include "platform/web/PageTextInput.h"
 #include "platform/web/TouchAim.h"
 #include "platform/web/WebAudioSink.h"
@@ -71,6 +72,7 @@ WebPage::WebPage(Engine& engine, WebPageOptions options) : mEngine(engine), mOpt
   mPosted = mEngine.posted.subscribe([this] { wake(); });
   currentPage = this;
   web_watch_back_button();
+  PageFallbackFonts::fetchWhenNeeded(mEngine);
   updateScreenSize();
 }
 
