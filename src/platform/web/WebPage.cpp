@@ -96,7 +96,12 @@ void WebPage::updateScreenSize() {
   emscripten_get_element_css_size(mOptions.canvas.c_str(), &width, &height);
   mCssWidth = std::max(width, 1.0);
   mCssHeight = std::max(height, 1.0);
-  const double ratio = std::max(emscripten_get_device_pixel_ratio(), 1.0);
+  const double device = std::max(emscripten_get_device_pixel_ratio(), 1.0);
+  if (device != mDeviceRatio) {
+    mDeviceRatio = device;
+    mBacking.setDeviceRatio(device);
+  }
+  const double ratio = mBacking.ratio();
   const int pixelsWide = std::max(1, static_cast<int>(std::lround(mCssWidth * ratio)));
   const int pixelsHigh = std::max(1, static_cast<int>(std::lround(mCssHeight * ratio)));
   emscripten_set_canvas_element_size(mOptions.canvas.c_str(), pixelsWide, pixelsHigh);
@@ -234,6 +239,8 @@ void WebPage::onTimeout(void* self) {
 
 void WebPage::frame(double nowMs) {
   const double dt = mLastFrameMs < 0 ? 1.0 / 60.0 : (nowMs - mLastFrameMs) / 1000.0;
+  // Frames that come too slowly while animating lower the canvas's resolution (BackingResolution).
+  if (mAnimating && mLastFrameMs >= 0 && mBacking.frameTook(nowMs - mLastFrameMs)) updateScreenSize();
   mLastFrameMs = nowMs;
   const std::uint64_t drawn = mEngine.framesDrawn();
   const double began = emscripten_get_now();
@@ -253,16 +260,19 @@ void WebPage::schedule() {
     return;
   }
   if (mFrameRequested) return;
-  if (idle <= 0) {
+  mAnimating = idle <= 0;
+  if (mAnimating) {
     mFrameRequested = true;
     emscripten_request_animation_frame(onAnimationFrame, this);
   } else {
+    mBacking.animationPaused();
     mTimeout = emscripten_set_timeout(onTimeout, idle * 1000.0, this);
   }
 }
 
 void WebPage::wake() {
   if (mHidden || mFrameRequested) return;
+  mAnimating = false;
   if (mTimeout) {
     emscripten_clear_timeout(mTimeout);
     mTimeout = 0;
