@@ -35,6 +35,7 @@
 #include "api/FormFields.h"
 #include "server-api/LoopbackClient.h"
 #include "support/PostgresProcess.h"
+#include "support/ProcessCpu.h"
 #include "support/ServerProcess.h"
 
 // GCC 12 pairs Asio's coroutine frame allocator with the wrong delete and warns falsely (GCC bug 109224).
@@ -227,20 +228,29 @@ bool measure(const std::string& title, const Settings& settings, const std::file
       "\n%s: %d rummy-server node%s with %u threads, %zu stored players, %u driver threads, %.1f s each\n",
       title.c_str(), nodes, nodes == 1 ? "" : "s", settings.serverThreads, stored.size(),
       settings.clientThreads, settings.seconds);
-  std::printf("%-28s %12s %10s %9s %9s %9s %8s\n", "endpoint", "requests", "req/s", "p50 ms", "p99 ms",
-              "max ms", "errors");
+  std::printf("%-28s %12s %10s %9s %9s %9s %8s %11s\n", "endpoint", "requests", "req/s", "p50 ms", "p99 ms",
+              "max ms", "errors", "CPU us/req");
+  // The nodes' CPU (user and system), not the driver's.
+  const auto serverCpuSeconds = [&processes] {
+    double seconds = 0;
+    for (const auto& process : processes) seconds += rummy::testing::processCpuSeconds(process->pid());
+    return seconds;
+  };
   bool clean = true;
   for (const auto& phase : phases) {
     bool writes = phase.name.ends_with("(durable)");
+    const double cpuBefore = serverCpuSeconds();
     auto result = run(phase, ports, writes ? settings.writeConnections : settings.connections,
                       settings.clientThreads, settings.seconds, settings.maxRequests);
+    const double cpuMicros =
+        result.ok > 0 ? (serverCpuSeconds() - cpuBefore) * 1e6 / static_cast<double>(result.ok) : 0.0;
     double rate = static_cast<double>(result.ok) / result.seconds;
     double p50 = percentileMs(result.latenciesUs, 0.50);
     double p99 = percentileMs(result.latenciesUs, 0.99);
     double max = percentileMs(result.latenciesUs, 1.0);
-    std::printf("%-28s %12llu %10.0f %9.2f %9.2f %9.2f %8llu\n", phase.name.c_str(),
+    std::printf("%-28s %12llu %10.0f %9.2f %9.2f %9.2f %8llu %11.1f\n", phase.name.c_str(),
                 static_cast<unsigned long long>(result.ok), rate, p50, p99, max,
-                static_cast<unsigned long long>(result.failed));
+                static_cast<unsigned long long>(result.failed), cpuMicros);
     if (phase.name == "getRandomPlayers") figures.randomPlayers = rate;
     if (phase.name == "getPlayer") figures.getPlayer = rate;
     if (phase.name == "setPlayerProfile (durable)") figures.writes = rate;

@@ -7,6 +7,7 @@
 #include "LoadDriver.h"
 #include "RoomService.h"
 #include "ServerRuntime.h"
+#include "support/ProcessCpu.h"
 
 #include <CLI/CLI.hpp>
 
@@ -14,6 +15,7 @@
 
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -139,10 +141,16 @@ void capacityRun(unsigned tables, unsigned seats, unsigned serverThreads, unsign
   stopServer(server);
 }
 
-double saturationRun(bool echo, unsigned serverThreads, unsigned clientThreads, unsigned pairs,
-                     unsigned window, unsigned seconds) {
+// What one server delivered at saturation: messages a second, and its CPU per delivered message.
+struct Saturation {
+  double rate = 0;
+  double cpuMicros = 0;
+};
+
+Saturation saturationRun(bool echo, unsigned serverThreads, unsigned clientThreads, unsigned pairs,
+                         unsigned window, unsigned seconds) {
   ServerProcess server = startServer(echo, serverThreads);
-  if (server.port == 0) return 0;
+  if (server.port == 0) return {};
   bench::LoadConfig config;
   config.port = server.port;
   config.tables = pairs;
@@ -150,25 +158,33 @@ double saturationRun(bool echo, unsigned serverThreads, unsigned clientThreads, 
   config.clientThreads = clientThreads;
   config.mode = echo ? bench::LoadMode::ECHO : bench::LoadMode::PING_PONG;
   config.window = window;
-  double rate = 0;
+  Saturation result;
   {
     bench::LoadDriver driver(config);
     driver.connectAll(std::chrono::seconds(30));
     driver.startTraffic();
     std::this_thread::sleep_for(std::chrono::seconds(1));
+    const double cpuBefore = testing::processCpuSeconds(server.pid);
     driver.startMeasuring();
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     const bench::LoadStats stats = driver.stopMeasuring();
-    rate = stats.delivered / stats.seconds;
+    const double cpuSeconds = testing::processCpuSeconds(server.pid) - cpuBefore;
+    result.rate = stats.delivered / stats.seconds;
+    result.cpuMicros = stats.delivered > 0 ? cpuSeconds * 1e6 / static_cast<double>(stats.delivered) : 0.0;
     std::printf(
         "saturation: %-5s %2u server threads, %u connections, window %u: %9.0f messages/s delivered, "
-        "p50 %.0f us, p99 %.0f us\n",
-        echo ? "echo" : "rooms", serverThreads, driver.ready(), window, rate, stats.p50Micros,
-        stats.p99Micros);
+        "p50 %.0f us, p99 %.0f us, server %.2f cores, %.2f us CPU per message\n",
+        echo ? "echo" : "rooms", serverThreads, driver.ready(), window, result.rate, stats.p50Micros,
+        stats.p99Micros, cpuSeconds / stats.seconds, result.cpuMicros);
     driver.stop();
   }
   stopServer(server);
-  return rate;
+  return result;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
 }  // namespace
@@ -185,6 +201,7 @@ int main(int argc, char** argv) {
   unsigned pairs = 100;
   unsigned window = 8;
   unsigned saturationSeconds = 3;
+  unsigned rounds = 1;
   app.add_option("--tables", tables, "Tables in the capacity run")->capture_default_str();
   app.add_option("--seats", seats, "Users per table")->capture_default_str()->check(CLI::Range(2u, 16u));
   app.add_option("--interval-ms", intervalMs, "Each user's call interval in the capacity run")
@@ -203,6 +220,9 @@ int main(int argc, char** argv) {
   app.add_option("--saturation-seconds", saturationSeconds, "Measured seconds of each saturation run")
       ->capture_default_str()
       ->check(CLI::Range(1u, 60u));
+  app.add_option("--rounds", rounds, "Echo and rooms runs back to back at each thread count")
+      ->capture_default_str()
+      ->check(CLI::Range(1u, 20u));
   CLI11_PARSE(app, argc, argv);
 
   // Both processes need a descriptor per connection; the server's child inherits the raised limit.
@@ -216,11 +236,27 @@ int main(int argc, char** argv) {
   std::printf("machine: %u hardware threads, loopback only\n", std::thread::hardware_concurrency());
 
   capacityRun(tables, seats, serverThreads, clientThreads, intervalMs, seconds);
+  // On a shared machine the load of others drifts: each round runs the echo and the rooms back to back, and
+  // the median of the rounds' ratios is the figure.
   for (unsigned threads : saturationThreads) {
-    const double echo = saturationRun(true, threads, clientThreads, pairs, window, saturationSeconds);
-    const double rooms = saturationRun(false, threads, clientThreads, pairs, window, saturationSeconds);
-    std::printf("saturation: %2u server threads: rooms deliver %.2f of the echo's rate\n", threads,
-                echo > 0 ? rooms / echo : 0.0);
+    std::vector<double> rateRatios;
+    std::vector<double> cpuRatios;
+    for (unsigned round = 0; round < rounds; ++round) {
+      const Saturation echo = saturationRun(true, threads, clientThreads, pairs, window, saturationSeconds);
+      const Saturation rooms = saturationRun(false, threads, clientThreads, pairs, window, saturationSeconds);
+      rateRatios.push_back(echo.rate > 0 ? rooms.rate / echo.rate : 0.0);
+      cpuRatios.push_back(echo.cpuMicros > 0 ? rooms.cpuMicros / echo.cpuMicros : 0.0);
+      std::printf(
+          "saturation: %2u server threads: rooms deliver %.2f of the echo's rate at %.2f times its CPU per "
+          "message\n",
+          threads, rateRatios.back(), cpuRatios.back());
+    }
+    if (rounds > 1)
+      std::printf(
+          "saturation: %2u server threads, median of %u rounds: %.2f of the echo's rate at %.2f times its "
+          "CPU "
+          "per message\n",
+          threads, rounds, median(rateRatios), median(cpuRatios));
   }
   return 0;
 }

@@ -1,10 +1,11 @@
-// rooms_scale: one node, then three nodes over one Redis (the lobby they share), each a real rummy-server on
-// a free loopback port, pushed to their limits on this machine. The load driver runs in several processes
-// (each under the descriptor limit of one process); every step seats more users at game tables (joins
-// through Redis) and measures the relay latency, until the relay p99 passes the goal or the machine runs
-// out (descriptors, memory, failed joins, time). It prints each step, the largest count seated within the
-// goal for each run and their ratio, then the latency of a join through Redis alone and of a redirected
-// join (REDIRECT, then CLAIM_SEAT on the room's node). Everything it starts is stopped before it returns.
+// rooms_scale: one node, then three nodes over one Redis (the lobby they share; `--nodes` picks other
+// counts), each a real rummy-server on a free loopback port, pushed to their limits on this machine. The load
+// driver runs in several processes (each under the descriptor limit of one process); every step seats more
+// users at game tables (joins through Redis) and measures the relay latency, until the relay p99 passes the
+// goal or the machine runs out (descriptors, memory, failed joins, time). It prints each step with the nodes'
+// resident memory per connection, the largest count seated within the goal for each run and their ratio, then
+// the latency of a join through Redis alone and of a redirected join (REDIRECT, then CLAIM_SEAT on the room's
+// node). Everything it starts is stopped before it returns.
 
 // GCC 12 with the sanitizers warns falsely that Beast's parser reads its optional body limit uninitialised.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -14,6 +15,7 @@
 #include "DescriptorLimit.h"
 #include "LoadDriver.h"
 #include "room-protocol/RoomFrameCodec.h"
+#include "support/ProcessCpu.h"
 #include "support/RedisProcess.h"
 #include "support/ServerProcess.h"
 
@@ -78,19 +80,13 @@ CpuTimes machineCpu() {
   return times;
 }
 
-// User and system seconds a process has used.
-double processCpuSeconds(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+// The resident memory of a process, VmRSS from /proc.
+long residentKiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
-  std::getline(in, line);
-  const auto close = line.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream fields(line.substr(close + 2));
-  std::string field;
-  double ticks = 0;
-  for (int i = 3; fields >> field && i <= 15; ++i)
-    if (i == 14 || i == 15) ticks += std::stod(field);  // utime, stime
-  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return 0;
 }
 
 std::uint64_t descriptorLimit() {
@@ -292,7 +288,7 @@ struct Measure {
 // CPU seconds so far of each process.
 std::vector<double> cpuSecondsOf(const std::vector<pid_t>& pids) {
   std::vector<double> seconds;
-  for (pid_t pid : pids) seconds.push_back(processCpuSeconds(pid));
+  for (pid_t pid : pids) seconds.push_back(testing::processCpuSeconds(pid));
   return seconds;
 }
 
@@ -358,6 +354,8 @@ RunResult rampRun(unsigned nodes, const testing::RedisProcess& redis, const std:
     }
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  long idleKiB = 0;
+  for (auto& server : servers) idleKiB += residentKiB(server->pid());
 
   // Whole tables, the same on every driver; each process, node or driver, under its descriptor limit
   // (some descriptors left for the listener, Redis, files and pipes).
@@ -430,6 +428,11 @@ RunResult rampRun(unsigned nodes, const testing::RedisProcess& redis, const std:
     }
     const double p99 = measure.p99;
     driversAnswered = measure.answered;
+    long loadedKiB = 0;
+    for (pid_t pid : nodePids) loadedKiB += residentKiB(pid);
+    if (seated > 0)
+      std::printf("  nodes' resident memory: %.2f KiB per connection\n",
+                  static_cast<double>(loadedKiB - idleKiB) / seated);
 
     if (!driversAnswered) {
       result.stoppedBy = "a driver process died (memory?)";
@@ -540,8 +543,10 @@ void joinLatencyRun(const std::string& redisUrl, const std::filesystem::path& fo
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"rooms_scale: one node and three nodes over one Redis, each pushed to its limit"};
+  CLI::App app{
+      "rooms_scale: one node and three nodes (or other counts) over one Redis, each pushed to its limit"};
   Settings settings;
+  std::vector<unsigned> nodeCounts{1, 3};
   unsigned joins = 1000;
   double goalP99Ms = 5;
   app.add_option("--seats", settings.seats, "Users per table")
@@ -569,6 +574,9 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   app.add_option("--goal-p99-ms", goalP99Ms, "The relay p99 a step must keep")->capture_default_str();
   app.add_option("--joins", joins, "Joins of the latency run")->capture_default_str();
+  app.add_option("--nodes", nodeCounts, "Node counts of the runs, one after the other")
+      ->capture_default_str()
+      ->check(CLI::Range(1u, 16u));
   CLI11_PARSE(app, argc, argv);
   settings.goalP99Micros = goalP99Ms * 1000;
   server::raiseDescriptorLimit();  // children inherit it
@@ -594,14 +602,17 @@ int main(int argc, char** argv) {
       }()
           .c_str(),
       settings.intervalMs, settings.goalP99Micros);
-  const RunResult one = rampRun(1, redis, folder, settings);
-  const RunResult three = rampRun(3, redis, folder, settings);
-  std::printf(
-      "largest seated with relay p99 <= %.0f us: 1 node %u (stopped by %s), 3 nodes %u (stopped by %s)\n",
-      settings.goalP99Micros, one.bestUsers, one.stoppedBy.c_str(), three.bestUsers, three.stoppedBy.c_str());
-  if (one.bestUsers > 0)
-    std::printf("ratio 3 nodes / 1 node: %.2fx (goal >= 2.5x)\n",
-                static_cast<double>(three.bestUsers) / one.bestUsers);
+  std::vector<RunResult> runs;
+  for (unsigned nodes : nodeCounts) runs.push_back(rampRun(nodes, redis, folder, settings));
+  std::printf("largest seated with relay p99 <= %.0f us:\n", settings.goalP99Micros);
+  for (std::size_t r = 0; r < runs.size(); ++r)
+    std::printf("  %u node%s: %u (stopped by %s)\n", nodeCounts[r], nodeCounts[r] == 1 ? "" : "s",
+                runs[r].bestUsers, runs[r].stoppedBy.c_str());
+  for (std::size_t r = 1; r < runs.size(); ++r)
+    if (runs.front().bestUsers > 0)
+      std::printf("ratio %u nodes / %u node%s: %.2fx\n", nodeCounts[r], nodeCounts.front(),
+                  nodeCounts.front() == 1 ? "" : "s",
+                  static_cast<double>(runs[r].bestUsers) / runs.front().bestUsers);
   joinLatencyRun(redis.url(), folder, joins);
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);

@@ -6,6 +6,7 @@
 #include "api/JsonResponse.h"
 #include "api/ProfileApiService.h"
 #include "api/ProfileFields.h"
+#include "core/ConnectionQuota.h"
 
 namespace rummy::api {
 
@@ -32,7 +33,8 @@ void LocalAuthService::handle(HttpRequest request, const server::HttpRequestInfo
   std::string_view allowed = isLogin ? "POST, OPTIONS" : "GET, HEAD, OPTIONS";
   if (request.method == HttpMethod::Options && (isLogin || isMe))
     return reply(JsonResponse::preflight(request, allowed, mContext->settings().corsOrigin));
-  if (!mContext->limiter().allow(info.remoteAddress))
+  const std::string client = server::perAddressKey(info.remoteAddress);
+  if (!mContext->limiter().allow(client))
     return reply(error(request, HttpStatus::TooManyRequests, "too many requests"));
   if (mContext->closing()) return reply(error(request, HttpStatus::ServiceUnavailable, "server is stopping"));
   if (!isLogin && !isMe) return reply(error(request, HttpStatus::NotFound, "no such endpoint"));
@@ -44,18 +46,13 @@ void LocalAuthService::handle(HttpRequest request, const server::HttpRequestInfo
     if (request.method != HttpMethod::Post)
       return reply(error(request, HttpStatus::MethodNotAllowed, "method not allowed", allowed));
     // Every login creates a user: it is a write, held to the per-address write budget.
-    if (!mContext->addressWrites().allow(info.remoteAddress))
+    if (!mContext->addressWrites().allow(client))
       return reply(error(request, HttpStatus::TooManyRequests, "too many logins"));
     return login(std::move(request), std::move(reply));
   }
   if (request.method != HttpMethod::Get && request.method != HttpMethod::Head)
     return reply(error(request, HttpStatus::MethodNotAllowed, "method not allowed", allowed));
-  try {
-    reply(me(request));
-  } catch (const store::StoreError& failure) {
-    std::fprintf(stderr, "[error] api: token lookup failed: %s\n", failure.what());
-    reply(error(request, HttpStatus::ServiceUnavailable, "profile store unavailable"));
-  }
+  me(std::move(request), std::move(reply));
 }
 
 void LocalAuthService::login(HttpRequest request, server::HttpReply reply) {
@@ -79,26 +76,35 @@ void LocalAuthService::login(HttpRequest request, server::HttpReply reply) {
       });
 }
 
-HttpResponse LocalAuthService::me(const HttpRequest& request) {
+void LocalAuthService::me(HttpRequest request, server::HttpReply reply) {
   std::string parseError;
   auto fields = FormFields::parse(request.query(), parseError);
-  if (!fields) return error(request, HttpStatus::BadRequest, parseError);
+  if (!fields) return reply(error(request, HttpStatus::BadRequest, parseError));
   std::string token;
   std::string_view authorization = request.headers.get("Authorization");
   if (authorization.size() > 7 && server::equalsIgnoringCase(authorization.substr(0, 7), "Bearer "))
     token = authorization.substr(7);
   else if (auto found = fields->find("access_token"); found != fields->end())
     token = found->second;
-  if (token.empty()) return error(request, HttpStatus::Unauthorized, "access_token is missing");
-  auto user = token.size() <= ProfileApiService::MAX_TOKEN_LENGTH ? mContext->localIdentity()->userOf(token)
-                                                                  : std::nullopt;
-  if (!user) return error(request, HttpStatus::Unauthorized, "access_token is not valid");
-  nlohmann::json body{{"id", user->id}};
+  if (token.empty()) return reply(error(request, HttpStatus::Unauthorized, "access_token is missing"));
+  if (token.size() > ProfileApiService::MAX_TOKEN_LENGTH)
+    return reply(error(request, HttpStatus::Unauthorized, "access_token is not valid"));
   // Like a graph request: the id always, other fields when asked for (first_name is the only one kept).
   auto wanted = fields->find("fields");
-  if (wanted == fields->end() || ("," + wanted->second + ",").find(",first_name,") != std::string::npos)
-    body["first_name"] = user->firstName;
-  return JsonResponse::make(request, HttpStatus::Ok, body, mContext->settings().corsOrigin);
+  const bool withName =
+      wanted == fields->end() || ("," + wanted->second + ",").find(",first_name,") != std::string::npos;
+  mContext->localIdentity()->lookUp(
+      token, [this, request = std::move(request), reply = std::move(reply), withName](LoginLookup found) {
+        if (found.outcome == TokenCheck::Outcome::Unavailable) {
+          std::fprintf(stderr, "[error] api: token lookup failed\n");
+          return reply(error(request, HttpStatus::ServiceUnavailable, "profile store unavailable"));
+        }
+        if (found.outcome != TokenCheck::Outcome::Valid)
+          return reply(error(request, HttpStatus::Unauthorized, "access_token is not valid"));
+        nlohmann::json body{{"id", found.user.id}};
+        if (withName) body["first_name"] = found.user.firstName;
+        reply(JsonResponse::make(request, HttpStatus::Ok, body, mContext->settings().corsOrigin));
+      });
 }
 
 }  // namespace rummy::api

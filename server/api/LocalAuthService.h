@@ -23,7 +23,7 @@ class LocalAuthService : public server::HttpService {
 
  private:
   void login(server::HttpRequest request, server::HttpReply reply);
-  server::HttpResponse me(const server::HttpRequest& request);
+  void me(server::HttpRequest request, server::HttpReply reply);
   server::HttpResponse error(const server::HttpRequest& request, server::HttpStatus status,
                              std::string_view message, std::string_view allow = {});
 

@@ -17,34 +17,65 @@ std::int64_t LocalIdentityProvider::now() const {
   return std::chrono::duration_cast<std::chrono::seconds>(mClock().time_since_epoch()).count();
 }
 
-void LocalIdentityProvider::check(std::string token, Checked done) {
-  TokenCheck result;
-  try {
-    if (auto user = userOf(token)) result = {TokenCheck::Outcome::Valid, user->id};
-  } catch (const store::StoreError&) {
-    result.outcome = TokenCheck::Outcome::Unavailable;
-  }
-  done(std::move(result));
+bool LocalIdentityProvider::expired(const store::LocalUser& user, std::int64_t now) const {
+  return mLifetime > 0 && now - user.lastUsedAt > mLifetime;
 }
 
-std::optional<store::LocalUser> LocalIdentityProvider::userOf(std::string_view token) {
-  if (token.empty()) return std::nullopt;
-  auto user = mStore.findLocalUserByTokenHash(AccessToken::digest(token));
-  if (!user || mLifetime <= 0) return user;
+void LocalIdentityProvider::check(std::string token, Checked done) {
+  lookUp(token, [done = std::move(done)](LoginLookup found) {
+    done({found.outcome,
+          found.outcome == TokenCheck::Outcome::Valid ? std::move(found.user.id) : std::string()});
+  });
+}
+
+void LocalIdentityProvider::shutdown() {
+  mReads.stop();
+}
+
+void LocalIdentityProvider::lookUp(std::string_view token, Found done) {
+  if (token.empty()) return done({});
+  std::string tokenHash = AccessToken::digest(token);
   const std::int64_t at = now();
-  sweepWhenDue(at);
-  if (at - user->lastUsedAt > mLifetime) return std::nullopt;
-  if (at - user->lastUsedAt >= mLifetime / 100) mStore.touchLocalUser(user->id, at, nullptr);
-  return user;
+  if (auto kept = mCache.find(tokenHash)) {
+    if (!expired(*kept, at)) {
+      recordUse(*kept, at);
+      return done({TokenCheck::Outcome::Valid, std::move(*kept)});
+    }
+    mCache.forget(tokenHash);
+  }
+  auto read = [this, tokenHash = std::move(tokenHash), done]() mutable { done(readThrough(tokenHash)); };
+  if (!mReads.submit(std::move(read))) done({TokenCheck::Outcome::Unavailable, {}});
+}
+
+LoginLookup LocalIdentityProvider::readThrough(const std::string& tokenHash) {
+  std::optional<store::LocalUser> user;
+  try {
+    user = mStore.findLocalUserByTokenHash(tokenHash);
+  } catch (const store::StoreError&) {
+    return {TokenCheck::Outcome::Unavailable, {}};
+  }
+  const std::int64_t at = now();
+  if (!user || expired(*user, at)) return {};
+  mCache.put(*user);
+  recordUse(*user, at);
+  return {TokenCheck::Outcome::Valid, std::move(*user)};
+}
+
+// A use moves the login on, written at most once per hundredth of the lifetime.
+void LocalIdentityProvider::recordUse(const store::LocalUser& user, std::int64_t now) {
+  if (mLifetime <= 0) return;
+  sweepWhenDue(now);
+  if (now - user.lastUsedAt < mLifetime / 100) return;
+  mCache.used(user.tokenHash, now);
+  mStore.touchLocalUser(user.id, now, nullptr);
 }
 
 // Piggy-backs on traffic: a server nobody uses has nothing to sweep for.
 void LocalIdentityProvider::sweepWhenDue(std::int64_t now) {
-  {
-    std::lock_guard lock(mSweepMutex);
-    if (now - mLastSweep < SWEEP_EVERY_SECONDS) return;
-    mLastSweep = now;
-  }
+  std::int64_t last = mLastSweep.load();
+  do {
+    if (now - last < SWEEP_EVERY_SECONDS) return;
+  } while (!mLastSweep.compare_exchange_weak(last, now));
   mStore.removeLocalUsersUnusedSince(now - mLifetime, nullptr);
 }
 
@@ -52,10 +83,12 @@ void LocalIdentityProvider::login(std::string firstName,
                                   std::function<void(std::optional<LocalLogin>)> done) {
   LocalLogin login{AccessToken::generateUserId(), AccessToken::generate(), std::move(firstName)};
   store::LocalUser user{login.userId, login.firstName, AccessToken::digest(login.token), now()};
-  mStore.addLocalUser(std::move(user),
-                      [login = std::move(login), done = std::move(done)](bool durable) mutable {
-                        done(durable ? std::optional<LocalLogin>(std::move(login)) : std::nullopt);
-                      });
+  auto kept = user;
+  mStore.addLocalUser(std::move(user), [this, kept = std::move(kept), login = std::move(login),
+                                        done = std::move(done)](bool durable) mutable {
+    if (durable) mCache.put(kept);
+    done(durable ? std::optional<LocalLogin>(std::move(login)) : std::nullopt);
+  });
 }
 
 }  // namespace rummy::api

@@ -1,15 +1,17 @@
 #include "HttpSession.h"
 
+#include "HttpAnswerHead.h"
 #include "MetricsText.h"
 #include "TcpSocket.h"
 #include "WebSocketEndpoint.h"
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/http/read.hpp>
-#include <boost/beast/http/write.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
 
+#include <array>
 #include <chrono>
 
 namespace rummy::server {
@@ -152,7 +154,7 @@ void HttpSession::dispatch(BeastRequest beastRequest) {
     boost::system::error_code ec;
     const auto local = mStream.socket().local_endpoint(ec);
     HttpRequestInfo info{mRemoteAddress, ec ? std::string() : urlAuthority(local)};
-    // Services may answer from their own threads; the answer is written on this connection's strand.
+    // Services may answer from their own threads; the answer is written on this connection's thread.
     service->handle(std::move(request), info, [self = shared_from_this()](HttpResponse response) {
       boost::asio::post(self->mStream.get_executor(), [self, response = std::move(response)]() mutable {
         self->reply(std::move(response));
@@ -177,31 +179,22 @@ HttpResponse HttpSession::ownError(HttpStatus status, const std::string& message
 }
 
 void HttpSession::reply(HttpResponse response) {
-  mResponse = {};
-  mResponse.result(static_cast<unsigned>(response.status));
-  mResponse.version(mRequestVersion);
-  for (const auto& field : response.headers) mResponse.insert(field.name, field.value);
+  const bool keepAlive = mRequestKeepAlive && response.keepAlive;
+  writeAnswerHead(response, mRequestVersion, keepAlive, mHead);
   mOwnedBody = std::move(response.body);
   mSharedBody = std::move(response.sharedBody);
-  const std::string& bytes = mSharedBody ? *mSharedBody : mOwnedBody;
-  mResponse.body() = {bytes.data(), bytes.size()};
-  mResponse.keep_alive(mRequestKeepAlive && response.keepAlive);
-  if (mResponse.find(http::field::server) == mResponse.end())
-    mResponse.set(http::field::server, "rummy-server");
-  // The answer to HEAD carries the length of the GET's body and no body: a service that set the length
-  // keeps it, any other answer is measured before its body goes.
-  if (mResponse.find(http::field::content_length) == mResponse.end()) mResponse.prepare_payload();
-  if (mRequestIsHead) mResponse.body() = {};
-  const bool keepAlive = mResponse.keep_alive();
+  const std::string& body = mSharedBody ? *mSharedBody : mOwnedBody;
+  // The answer to HEAD is the GET's head alone.
+  const std::array<boost::asio::const_buffer, 2> answer{
+      boost::asio::buffer(mHead), boost::asio::buffer(body.data(), mRequestIsHead ? 0 : body.size())};
   mStream.expires_after(std::chrono::seconds(mRoutes.requestTimeoutSeconds));
-  http::async_write(mStream, mResponse,
-                    [self = shared_from_this(), keepAlive](beast::error_code ec, std::size_t) {
-                      self->onWritten(keepAlive, ec);
-                    });
+  boost::asio::async_write(mStream, answer,
+                           [self = shared_from_this(), keepAlive](beast::error_code ec, std::size_t) {
+                             self->onWritten(keepAlive, ec);
+                           });
 }
 
 void HttpSession::onWritten(bool keepAlive, beast::error_code ec) {
-  mResponse = {};
   mOwnedBody = {};
   mSharedBody.reset();
   if (ec || !keepAlive) {

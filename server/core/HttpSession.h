@@ -9,7 +9,6 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/parser.hpp>
-#include <boost/beast/http/span_body.hpp>
 
 #include <memory>
 #include <optional>
@@ -44,8 +43,9 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   boost::beast::tcp_stream mStream;
   boost::beast::flat_buffer mBuffer;
   std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> mParser;
-  // The answer being written refers to its bytes: the session's own copy, or a body shared with others.
-  boost::beast::http::response<boost::beast::http::span_body<const char>> mResponse;
+  // The answer being written: its head, in a buffer kept from one answer to the next, and its body, the
+  // session's own copy or one shared with others.
+  std::string mHead;
   std::string mOwnedBody;
   std::shared_ptr<const std::string> mSharedBody;
   HttpRoutes& mRoutes;

@@ -1,7 +1,6 @@
 #include "Listener.h"
 
 #include <boost/asio/post.hpp>
-#include <boost/asio/strand.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -9,9 +8,10 @@
 
 namespace rummy::server {
 
-Listener::Listener(boost::asio::io_context& context, HttpRoutes& routes, SessionSet<HttpSession>& sessions)
-    : mContext(context),
-      mAcceptor(boost::asio::make_strand(context)),
+Listener::Listener(boost::asio::io_context& context, std::vector<boost::asio::io_context*> connectionContexts,
+                   HttpRoutes& routes, SessionSet<HttpSession>& sessions)
+    : mConnectionContexts(std::move(connectionContexts)),
+      mAcceptor(context),
       mRetryTimer(mAcceptor.get_executor()),
       mRoutes(routes),
       mSessions(sessions) {}
@@ -36,21 +36,22 @@ void Listener::stop() {
 
 void Listener::acceptNext() {
   if (!mAcceptor.is_open()) return;
-  mAcceptor.async_accept(boost::asio::make_strand(mContext),
-                         [this](boost::system::error_code ec, boost::asio::ip::tcp::socket socket) {
-                           if (ec == boost::asio::error::operation_aborted || !mAcceptor.is_open()) return;
-                           if (ec) {
-                             backOff(ec);
-                             return;
-                           }
-                           if (mFailedAccepts > 0) {
-                             std::fprintf(stderr, "info: accepting again after %llu failed accepts\n",
-                                          static_cast<unsigned long long>(mFailedAccepts));
-                             mFailedAccepts = 0;
-                           }
-                           admit(std::move(socket));
-                           acceptNext();
-                         });
+  boost::asio::io_context& home = *mConnectionContexts[mNextContext];
+  mNextContext = (mNextContext + 1) % mConnectionContexts.size();
+  mAcceptor.async_accept(home, [this](boost::system::error_code ec, boost::asio::ip::tcp::socket socket) {
+    if (ec == boost::asio::error::operation_aborted || !mAcceptor.is_open()) return;
+    if (ec) {
+      backOff(ec);
+      return;
+    }
+    if (mFailedAccepts > 0) {
+      std::fprintf(stderr, "info: accepting again after %llu failed accepts\n",
+                   static_cast<unsigned long long>(mFailedAccepts));
+      mFailedAccepts = 0;
+    }
+    admit(std::move(socket));
+    acceptNext();
+  });
 }
 
 // Out of descriptors and the like: the waiting connection stays queued and would fail again at once, so

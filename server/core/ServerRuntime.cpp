@@ -5,6 +5,7 @@
 #include "Listener.h"
 #include "SessionSet.h"
 
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -27,6 +29,26 @@ unsigned chooseThreads(unsigned requested) {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
+// One network thread's event loop. Run by that thread alone, so it takes no lock for the work it posts to
+// itself; the guard keeps it running while it has no connection, until the shutdown is over.
+struct NetworkThread {
+  boost::asio::io_context context{1};
+  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> idle =
+      boost::asio::make_work_guard(context);
+};
+
+std::vector<std::unique_ptr<NetworkThread>> makeNetworkThreads(unsigned count) {
+  std::vector<std::unique_ptr<NetworkThread>> threads;
+  for (unsigned i = 0; i < count; ++i) threads.push_back(std::make_unique<NetworkThread>());
+  return threads;
+}
+
+std::vector<boost::asio::io_context*> contextsOf(const std::vector<std::unique_ptr<NetworkThread>>& threads) {
+  std::vector<boost::asio::io_context*> contexts;
+  for (const auto& thread : threads) contexts.push_back(&thread->context);
+  return contexts;
+}
+
 }  // namespace
 
 struct ServerRuntime::State {
@@ -35,8 +57,8 @@ struct ServerRuntime::State {
   void beginShutdown();
   void awaitSessionsClosed();
 
-  boost::asio::io_context context;
-  unsigned threads;
+  std::vector<std::unique_ptr<NetworkThread>> networkThreads;
+  boost::asio::io_context& context;  // the first network thread's
   unsigned graceSeconds;
   HttpRoutes routes;
   SessionSet<HttpSession> httpSessions;
@@ -49,10 +71,10 @@ struct ServerRuntime::State {
 };
 
 ServerRuntime::State::State(const ServerOptions& options)
-    : context(static_cast<int>(chooseThreads(options.threads))),
-      threads(chooseThreads(options.threads)),
+    : networkThreads(makeNetworkThreads(chooseThreads(options.threads))),
+      context(networkThreads.front()->context),
       graceSeconds(options.shutdownGraceSeconds),
-      listener(context, routes, httpSessions),
+      listener(context, contextsOf(networkThreads), routes, httpSessions),
       signals(context),
       shutdownTimer(context) {
   routes.maxRequestBytes = options.maxRequestBytes;
@@ -71,7 +93,7 @@ boost::asio::io_context& ServerRuntime::context() {
 }
 
 unsigned ServerRuntime::threadCount() const {
-  return mState->threads;
+  return static_cast<unsigned>(mState->networkThreads.size());
 }
 
 void ServerRuntime::setRoomsEndpoint(WebSocketEndpoint& endpoint) {
@@ -98,7 +120,8 @@ void ServerRuntime::run(bool handleSignals) {
     });
   }
   std::vector<std::thread> workers;
-  for (unsigned i = 1; i < state.threads; ++i) workers.emplace_back([&state] { state.context.run(); });
+  for (std::size_t i = 1; i < state.networkThreads.size(); ++i)
+    workers.emplace_back([thread = state.networkThreads[i].get()] { thread->context.run(); });
   state.context.run();
   for (auto& worker : workers) worker.join();
 }
@@ -119,11 +142,14 @@ void ServerRuntime::State::beginShutdown() {
   awaitSessionsClosed();
 }
 
-// Polls until every session has gone; the run loop then runs out of work and `run` returns. Sessions that
+// Polls until every session has gone; the run loops then run out of work and `run` returns. Sessions that
 // did not finish their close handshake in the grace time are dropped.
 void ServerRuntime::State::awaitSessionsClosed() {
   const std::size_t open = httpSessions.size() + (routes.rooms != nullptr ? routes.rooms->sessionCount() : 0);
-  if (open == 0) return;
+  if (open == 0) {
+    for (auto& thread : networkThreads) thread->idle.reset();
+    return;
+  }
   if (!forced && std::chrono::steady_clock::now() >= forceAt) {
     forced = true;
     std::fprintf(stderr, "warning: %zu sessions did not close in time; dropping them\n", open);

@@ -1,6 +1,6 @@
 #pragma once
-// rummy-server's process frame: the io_context and its threads, the listener, the registered services,
-// and the clean shutdown on SIGTERM/SIGINT (or `stop`).
+// rummy-server's process frame: the network threads, each running an io_context of its own, the listener,
+// the registered services, and the clean shutdown on SIGTERM/SIGINT (or `stop`).
 
 #include "AsioForward.h"
 #include "ServerOptions.h"
@@ -20,6 +20,8 @@ class ServerRuntime {
   ServerRuntime(const ServerRuntime&) = delete;
   ServerRuntime& operator=(const ServerRuntime&) = delete;
 
+  // The first network thread's io_context: it also runs the listener, the signals and the services' own
+  // work (the shared lobby's Redis link).
   boost::asio::io_context& context();
   unsigned threadCount() const;
 

@@ -3,6 +3,7 @@
 #include "BeastHttpMessage.h"
 #include "RoomService.h"
 #include "TcpSocket.h"
+#include "WriteStarts.h"
 #include "room-protocol/RoomFrameCodec.h"
 
 #include <boost/asio/dispatch.hpp>
@@ -44,6 +45,7 @@ struct RoomConnection::Transport {
 RoomConnection::RoomConnection(server::TcpSocket socket, RoomService& service, std::string remoteAddress,
                                std::uint16_t rejectCode)
     : mTransport(std::make_unique<Transport>(std::move(socket.socket))),
+      mWriteStarts(WriteStarts::of(mTransport->socket.get_executor())),
       mService(service),
       mRemoteAddress(std::move(remoteAddress)),
       mRejectCode(rejectCode),
@@ -65,6 +67,7 @@ RoomConnection::~RoomConnection() {
 void RoomConnection::start(server::HttpRequest upgrade) {
   boost::asio::dispatch(
       mTransport->socket.get_executor(), [self = shared_from_this(), upgrade = std::move(upgrade)]() mutable {
+        self->mWriteStarts.adoptThisThread(self->mTransport->socket.get_executor());
         // Any frame or WebSocket ping counts as a sign of life.
         self->mTransport->socket.control_callback(
             [weak = std::weak_ptr<RoomConnection>(self)](websocket::frame_type, beast::string_view) {
@@ -138,8 +141,8 @@ void RoomConnection::onRead(const boost::system::error_code& ec, std::size_t byt
   const auto now = Clock::now();
   mLastActivity = now;
   auto& metrics = mService.metrics();
-  metrics.messagesIn.fetch_add(1, std::memory_order_relaxed);
-  metrics.bytesIn.fetch_add(bytes, std::memory_order_relaxed);
+  metrics.messagesIn.add(1);
+  metrics.bytesIn.add(bytes);
   if (!mTransport->socket.got_binary()) {
     ++metrics.rejectedText;
     closeNow(close_code::UNSUPPORTED_DATA, "frames are binary");
@@ -326,41 +329,45 @@ void RoomConnection::enqueue(std::span<Outbound> frames) {
     ++mService.metrics().droppedSlow;
     closeWith(close_code::SLOW_CONSUMER, "outbound queue over the limit");
   } else if (startWriting) {
-    boost::asio::post(mTransport->socket.get_executor(), [self = shared_from_this()] { self->writeNext(); });
+    mWriteStarts.add(shared_from_this(), mTransport->socket.get_executor());
   }
 }
 
+// The frame being written stays at the front of the queue until its write completes (dropQueue keeps it),
+// so the write refers to it there: no count of the frame is taken on this thread, whose cache line the
+// sending thread owns.
 void RoomConnection::writeNext() {
-  std::shared_ptr<const FrameBytes> frame;
+  const FrameBytes* frame = nullptr;
   {
     std::lock_guard lock(mOutMutex);
     if (mOutQueue.empty() || mTerminated) {
       mWriting = false;
       return;
     }
-    frame = mOutQueue.front().frame;
+    frame = mOutQueue.front().frame.get();
   }
-  mTransport->socket.async_write(boost::asio::buffer(*frame),
-                                 [self = shared_from_this(), frame](beast::error_code ec, std::size_t) {
-                                   auto& metrics = self->mService.metrics();
-                                   {
-                                     std::lock_guard lock(self->mOutMutex);
-                                     if (!self->mOutQueue.empty() && self->mOutQueue.front().frame == frame) {
-                                       if (self->mOutQueue.front().counted)
-                                         self->mQueuedBytes -= frame->size();
-                                       self->mOutQueue.pop_front();
-                                     }
-                                     if (ec) {
-                                       self->mOutQueue.clear();
-                                       self->mOutClosed = true;
-                                       self->mWriting = false;
-                                       return;
-                                     }
-                                   }
-                                   metrics.messagesOut.fetch_add(1, std::memory_order_relaxed);
-                                   metrics.bytesOut.fetch_add(frame->size(), std::memory_order_relaxed);
-                                   self->writeNext();
-                                 });
+  mTransport->socket.async_write(
+      boost::asio::buffer(*frame), [self = shared_from_this(), frame](beast::error_code ec, std::size_t) {
+        std::size_t bytes = 0;
+        {
+          std::lock_guard lock(self->mOutMutex);
+          if (!self->mOutQueue.empty() && self->mOutQueue.front().frame.get() == frame) {
+            bytes = frame->size();
+            if (self->mOutQueue.front().counted) self->mQueuedBytes -= bytes;
+            self->mOutQueue.pop_front();
+          }
+          if (ec) {
+            self->mOutQueue.clear();
+            self->mOutClosed = true;
+            self->mWriting = false;
+            return;
+          }
+        }
+        auto& metrics = self->mService.metrics();
+        metrics.messagesOut.add(1);
+        metrics.bytesOut.add(bytes);
+        self->writeNext();
+      });
 }
 
 }  // namespace rummy::rooms

@@ -1,8 +1,9 @@
 #pragma once
 // One user's WebSocket connection, the transport half of a room session: the upgrade, the read loop, the
 // frame-rate limit and the byte budget, the handshake and keep-alive deadlines, and the outbound queue that
-// rooms deliver into from any thread, with the slow-consumer close. What a frame asks for is the
-// RoomRequestHandler's part.
+// rooms deliver into from any thread (the writes they start go to its thread in batches), with the
+// slow-consumer close. What a frame asks for is the RoomRequestHandler's part. A connection lives on the
+// network thread it was handed to at accept.
 
 #include "HttpMessage.h"
 #include "Protocol.h"
@@ -31,6 +32,7 @@ struct TcpSocket;
 namespace rummy::rooms {
 
 class RoomService;
+class WriteStarts;
 
 class RoomConnection : public std::enable_shared_from_this<RoomConnection> {
  public:
@@ -61,7 +63,7 @@ class RoomConnection : public std::enable_shared_from_this<RoomConnection> {
   bool counted() const { return mRejectCode == 0; }
   const std::string& remoteAddress() const { return mRemoteAddress; }
 
-  // On the connection's strand, for the request handler.
+  // On the connection's thread, for the request handler.
   void closeNow(std::uint16_t code, std::string reason);
   // HELLO was accepted: from now on the keep-alive time applies instead of the handshake time.
   void startKeepAlive();
@@ -74,10 +76,12 @@ class RoomConnection : public std::enable_shared_from_this<RoomConnection> {
   void pauseReading() { mPaused = true; }
   void resumeReading();
   bool closed() const { return mClosing || mTerminated; }
-  // Runs `work` on the connection's strand: right away when called there, else queued.
+  // Runs `work` on the connection's thread: right away when called there, else queued.
   void dispatch(std::function<void()> work);
 
  private:
+  friend class WriteStarts;  // starts the writes that rooms queued
+
   void readNext();
   void onRead(const boost::system::error_code& ec, std::size_t bytes);
   void armTimer();
@@ -89,6 +93,7 @@ class RoomConnection : public std::enable_shared_from_this<RoomConnection> {
   // The WebSocket stream, its read buffer and the timers, kept out of this header with Beast and Asio.
   struct Transport;
   std::unique_ptr<Transport> mTransport;
+  WriteStarts& mWriteStarts;  // of the connection's thread
   RoomService& mService;
   const std::string mRemoteAddress;
   const std::uint16_t mRejectCode;

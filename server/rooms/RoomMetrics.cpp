@@ -13,6 +13,12 @@ void metric(std::string& out, const char* name, const char* type, const char* he
   server::appendMetricSample(out, name, "", value.load(std::memory_order_relaxed));
 }
 
+void metric(std::string& out, const char* name, const char* type, const char* help,
+            const server::StripedCounter& value) {
+  server::appendMetricHeader(out, name, type, help);
+  server::appendMetricSample(out, name, "", value.load());
+}
+
 void rejected(std::string& out, const char* reason, const std::atomic<std::uint64_t>& value) {
   server::appendMetricSample(out, "rummy_rooms_rejected_frames_total",
                              "reason=\"" + std::string(reason) + "\"", value.load(std::memory_order_relaxed));

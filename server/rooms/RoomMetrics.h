@@ -1,5 +1,7 @@
 #pragma once
-// The room service's counters, shown at /metrics.
+// The room service's counters, shown at /metrics. Those bumped for every frame are striped per thread.
+
+#include "StripedCounter.h"
 
 #include <atomic>
 #include <cstdint>
@@ -12,10 +14,10 @@ struct RoomMetrics {
   std::atomic<std::uint64_t> connectionsTotal{0};
   std::atomic<std::int64_t> rooms{0};
   std::atomic<std::int64_t> usersInRooms{0};
-  std::atomic<std::uint64_t> messagesIn{0};
-  std::atomic<std::uint64_t> messagesOut{0};
-  std::atomic<std::uint64_t> bytesIn{0};
-  std::atomic<std::uint64_t> bytesOut{0};
+  server::StripedCounter messagesIn;
+  server::StripedCounter messagesOut;
+  server::StripedCounter bytesIn;
+  server::StripedCounter bytesOut;
   std::atomic<std::uint64_t> errorsSent{0};
   // Frames and connections refused, by reason.
   std::atomic<std::uint64_t> rejectedMalformed{0};
