@@ -418,10 +418,6 @@ void OnlineSession::ackCardAdded(int playerID) {
   send(CardAddedAck{playerID});
 }
 
-void OnlineSession::ackCardDiscarded(int playerID) {
-  send(CardDiscardedAck{playerID});
-}
-
 void OnlineSession::onCardDrop(int playerId, const Card& card) {
   if (isMasterClient()) awaitAcks(mDiscardAcks, playerId, false);
   if (mNumOfActivePlayers < MIN_PLAYERS || ackReqdCount() < mNumOfActivePlayers) {

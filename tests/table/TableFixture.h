@@ -104,8 +104,7 @@ class TableTest : public ::testing::Test {
     for (const std::string& code : fresh.mDeck)
       if (std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
     ASSERT_EQ(codes.size(), 106u) << "a card was named twice";
-    game().mCardsDeck->mList.mDeck = codes;
-    game().mCardsDeck->mList.mDeckTopPtr = 0;
+    game().mNextDeal.mDeck = codes;
   }
 
   void runUntilFirstTurn() {
