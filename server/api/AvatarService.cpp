@@ -4,6 +4,7 @@
 #include "api/PngEncoding.h"
 #include "api/StockProfiles.h"
 #include "art/AvatarPainter.h"
+#include "core/ConnectionQuota.h"
 
 namespace rummy::api {
 
@@ -29,7 +30,7 @@ void AvatarService::handle(server::HttpRequest request, const server::HttpReques
   const auto& cors = mContext->settings().corsOrigin;
   if (request.method == HttpMethod::Options)
     return reply(JsonResponse::preflight(request, "GET, HEAD, OPTIONS", cors));
-  if (!mContext->limiter().allow(info.remoteAddress)) {
+  if (!mContext->limiter().allow(server::perAddressKey(info.remoteAddress))) {
     auto response = JsonResponse::error(request, HttpStatus::TooManyRequests, "too many requests", cors);
     response.headers.set("Retry-After", "1");
     return reply(std::move(response));

@@ -6,6 +6,7 @@
 #include "api/JsonResponse.h"
 #include "api/ProfileApiService.h"
 #include "api/ProfileFields.h"
+#include "core/ConnectionQuota.h"
 
 namespace rummy::api {
 
@@ -32,7 +33,8 @@ void LocalAuthService::handle(HttpRequest request, const server::HttpRequestInfo
   std::string_view allowed = isLogin ? "POST, OPTIONS" : "GET, HEAD, OPTIONS";
   if (request.method == HttpMethod::Options && (isLogin || isMe))
     return reply(JsonResponse::preflight(request, allowed, mContext->settings().corsOrigin));
-  if (!mContext->limiter().allow(info.remoteAddress))
+  const std::string client = server::perAddressKey(info.remoteAddress);
+  if (!mContext->limiter().allow(client))
     return reply(error(request, HttpStatus::TooManyRequests, "too many requests"));
   if (mContext->closing()) return reply(error(request, HttpStatus::ServiceUnavailable, "server is stopping"));
   if (!isLogin && !isMe) return reply(error(request, HttpStatus::NotFound, "no such endpoint"));
@@ -44,7 +46,7 @@ void LocalAuthService::handle(HttpRequest request, const server::HttpRequestInfo
     if (request.method != HttpMethod::Post)
       return reply(error(request, HttpStatus::MethodNotAllowed, "method not allowed", allowed));
     // Every login creates a user: it is a write, held to the per-address write budget.
-    if (!mContext->addressWrites().allow(info.remoteAddress))
+    if (!mContext->addressWrites().allow(client))
       return reply(error(request, HttpStatus::TooManyRequests, "too many logins"));
     return login(std::move(request), std::move(reply));
   }

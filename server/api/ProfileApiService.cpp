@@ -7,6 +7,7 @@
 #include "api/JsonResponse.h"
 #include "api/ProfileFields.h"
 #include "api/ProfileListJson.h"
+#include "core/ConnectionQuota.h"
 
 namespace rummy::api {
 
@@ -65,7 +66,9 @@ void ProfileApiService::handle(HttpRequest request, const server::HttpRequestInf
                                server::HttpReply reply) {
   if (request.method == HttpMethod::Options)
     return reply(JsonResponse::preflight(request, ALLOWED_METHODS, mContext->settings().corsOrigin));
-  if (!mContext->limiter().allow(info.remoteAddress))
+  // Counted as the connection caps count a client: an IPv6 one by its /64.
+  const std::string client = server::perAddressKey(info.remoteAddress);
+  if (!mContext->limiter().allow(client))
     return reply(error(request, HttpStatus::TooManyRequests, "too many requests"));
   if (mContext->closing()) return reply(error(request, HttpStatus::ServiceUnavailable, "server is stopping"));
   if (request.target.size() > MAX_TARGET_LENGTH)
@@ -112,7 +115,7 @@ void ProfileApiService::handle(HttpRequest request, const server::HttpRequestInf
     std::fprintf(stderr, "[error] api: read failed: %s\n", failure.what());
     return reply(error(request, HttpStatus::ServiceUnavailable, "profile store unavailable"));
   }
-  if (!mContext->addressWrites().allow(info.remoteAddress))
+  if (!mContext->addressWrites().allow(client))
     return reply(error(request, HttpStatus::TooManyRequests, "too many writes"));
   setPlayerProfile(std::move(request), info, *fields, std::move(reply));
 }

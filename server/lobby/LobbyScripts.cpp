@@ -14,6 +14,8 @@ local function nodeRooms(node) return 'noderooms:' .. node end
 local function nodeKey(node) return 'node:' .. node end
 local function ticketsKey(node) return 'tickets:' .. node end
 local function ticketRoomsKey(node) return 'ticketrooms:' .. node end
+local function ticketAddressesKey(node) return 'ticketaddresses:' .. node end
+local function heldKey(address) return 'held:' .. part(address) end
 local function nowMs()
   local t = redis.call('TIME')
   return tonumber(t[1]) * 1000 + math.floor(tonumber(t[2]) / 1000)
@@ -98,15 +100,36 @@ local function release(key)
   return 'KEPT'
 end
 
--- A seat in `room` for a user who asked on `self`; on another home node the seat waits for the ticket.
-local function seat(key, room, self, ticket, ticketMs)
-  if room.node ~= self and redis.call('EXISTS', nodeKey(room.node)) == 0 then return nil end
+-- A ticket no longer counts for the client address it was handed to: claimed, withdrawn or run out.
+local function unhold(home, ticket)
+  local address = redis.call('HGET', ticketAddressesKey(home), ticket)
+  if not address then return end
+  redis.call('ZREM', heldKey(address), ticket)
+  redis.call('HDEL', ticketAddressesKey(home), ticket)
+end
+
+-- A seat in `room` for a user who asked on `self` from `address`; on another home node the seat waits for
+-- the ticket, and an address holds at most `maxHeld` such tickets at once, whichever nodes it asks on.
+local function seat(key, room, self, ticket, ticketMs, address, maxHeld)
+  local away = room.node ~= self
+  if away and redis.call('EXISTS', nodeKey(room.node)) == 0 then return nil end
+  local now = nowMs()
+  local held = heldKey(address)
+  if away then
+    redis.call('ZREMRANGEBYSCORE', held, '-inf', now)
+    if redis.call('ZCARD', held) >= tonumber(maxHeld) then return {'TOO_MANY_REDIRECTS'} end
+  end
   room.users = tostring(redis.call('HINCRBY', key, 'users', 1))
   refresh(room)
   local url = ''
-  if room.node ~= self then
-    redis.call('ZADD', ticketsKey(room.node), nowMs() + tonumber(ticketMs), ticket)
+  if away then
+    local expires = now + tonumber(ticketMs)
+    redis.call('ZADD', ticketsKey(room.node), expires, ticket)
     redis.call('HSET', ticketRoomsKey(room.node), ticket, key)
+    redis.call('HSET', ticketAddressesKey(room.node), ticket, address)
+    redis.call('ZADD', held, expires, ticket)
+    -- The set outlives none of its tickets, and goes with the last of them.
+    if redis.call('PTTL', held) < tonumber(ticketMs) then redis.call('PEXPIRE', held, ticketMs) end
     url = redis.call('GET', nodeKey(room.node))
   end
   return {'JOINED', room.seq, room.node, url, room.name}
@@ -120,29 +143,30 @@ std::string withPrelude(const char* body) {
 }  // namespace
 
 const std::string ADMIT = withPrelude(R"lua(
-local mode, v, name, self, ticket, ticketMs, maxRooms, maxUsers, flags =
-  ARGV[1], ARGV[2], ARGV[3], ARGV[4], ARGV[5], ARGV[6], ARGV[7], ARGV[8], tonumber(ARGV[9])
+local mode, v, name, self, ticket, ticketMs, maxRooms, maxUsers, flags, address, maxHeld =
+  ARGV[1], ARGV[2], ARGV[3], ARGV[4], ARGV[5], ARGV[6], ARGV[7], ARGV[8], tonumber(ARGV[9]), ARGV[10], ARGV[11]
 local key = roomKey(v, name)
 local room = load(key)
 if room then
   if mode == 'create' then return {'ROOM_EXISTS'} end
   if room.open ~= '1' then return {'ROOM_CLOSED'} end
   if tonumber(room.users) >= tonumber(room.maxUsers) then return {'ROOM_FULL'} end
-  return seat(key, room, self, ticket, ticketMs) or {'ROOM_NOT_FOUND'}
+  return seat(key, room, self, ticket, ticketMs, address, maxHeld) or {'ROOM_NOT_FOUND'}
 end
 if mode == 'join' then return {'ROOM_NOT_FOUND'} end
 if redis.call('SCARD', nodeRooms(self)) >= tonumber(maxRooms) then return {'TOO_MANY_ROOMS'} end
 room = {v = v, name = name, node = self, maxUsers = maxUsers, users = '1', open = tostring(flags % 2),
         visible = tostring(math.floor(flags / 2) % 2)}
-file(key, room, 10)
+file(key, room, 12)
 return {'CREATED', room.seq, self, '', name}
 )lua");
 
 // The oldest room in every set: each set is stepped to the highest candidate so far until all agree.
 const std::string ADMIT_RANDOM = withPrelude(R"lua(
-local v, size, self, ticket, ticketMs = ARGV[1], ARGV[2], ARGV[3], ARGV[4], ARGV[5]
+local v, size, self, ticket, ticketMs, address, maxHeld = ARGV[1], ARGV[2], ARGV[3], ARGV[4], ARGV[5], ARGV[6],
+  ARGV[7]
 local sets = {}
-for i = 6, #ARGV, 2 do sets[#sets + 1] = pairKey(v, size, ARGV[i], ARGV[i + 1]) end
+for i = 8, #ARGV, 2 do sets[#sets + 1] = pairKey(v, size, ARGV[i], ARGV[i + 1]) end
 if #sets == 0 then sets[1] = joinableKey(v, size) end
 local candidate = '-inf'
 while true do
@@ -159,7 +183,7 @@ while true do
   if agreed then
     local key = roomKey(v, name)
     local room = load(key)
-    local seated = room and seat(key, room, self, ticket, ticketMs)
+    local seated = room and seat(key, room, self, ticket, ticketMs, address, maxHeld)
     if seated then return seated end
     candidate = tostring(tonumber(candidate) + 1)  -- its home is gone: the sweeper will take it
   end
@@ -187,6 +211,7 @@ if not expires or tonumber(expires) < nowMs() then return 'NO_TICKET' end
 local key = redis.call('HGET', ticketRoomsKey(self), ticket)
 redis.call('ZREM', ticketsKey(self), ticket)
 redis.call('HDEL', ticketRoomsKey(self), ticket)
+unhold(self, ticket)
 local room = key and load(key)
 if not room then return 'NO_TICKET' end
 return {room.v, room.name}
@@ -199,6 +224,7 @@ local home, ticket = ARGV[1], ARGV[2]
 if not redis.call('ZSCORE', ticketsKey(home), ticket) then return 'NO_TICKET' end
 local key = redis.call('HGET', ticketRoomsKey(home), ticket)
 local room = key and load(key)
+unhold(home, ticket)
 if room and tonumber(room.users) > 1 then
   redis.call('ZREM', ticketsKey(home), ticket)
   redis.call('HDEL', ticketRoomsKey(home), ticket)
@@ -216,6 +242,7 @@ for _, ticket in ipairs(redis.call('ZRANGEBYSCORE', ticketsKey(self), '-inf', no
   local key = redis.call('HGET', ticketRoomsKey(self), ticket)
   redis.call('ZREM', ticketsKey(self), ticket)
   redis.call('HDEL', ticketRoomsKey(self), ticket)
+  unhold(self, ticket)
   local room = key and load(key)
   if room and release(key) == 'ENDED' then
     ended[#ended + 1] = room.v
@@ -252,7 +279,7 @@ for _, node in ipairs(redis.call('SMEMBERS', 'nodes')) do
       local room = load(key)
       if room then remove(key, room) end
     end
-    redis.call('DEL', nodeRooms(node), ticketsKey(node), ticketRoomsKey(node))
+    redis.call('DEL', nodeRooms(node), ticketsKey(node), ticketRoomsKey(node), ticketAddressesKey(node))
     redis.call('SREM', 'nodes', node)
     swept = swept + 1
   end

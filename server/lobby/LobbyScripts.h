@@ -7,10 +7,11 @@
 namespace rummy::lobby::scripts {
 
 // ARGV: mode ("create", "join", "joinOrCreate"), version, name, this node, ticket, ticket ms, the node's
-// room limit, maxUsers, flags, then lobby property pairs. Replies {status, seq, home node, home url, room
-// name}.
+// room limit, maxUsers, flags, the client's address key, the unclaimed tickets an address may hold, then
+// lobby property pairs. Replies {status, seq, home node, home url, room name}.
 extern const std::string ADMIT;
-// ARGV: version, maxUsers (0: any), this node, ticket, ticket ms, then filter pairs. Replies as ADMIT.
+// ARGV: version, maxUsers (0: any), this node, ticket, ticket ms, the client's address key, the unclaimed
+// tickets an address may hold, then filter pairs. Replies as ADMIT.
 extern const std::string ADMIT_RANDOM;
 // ARGV: version, name. Replies "ENDED" when the last seat went (the room's keys are gone) or "KEPT".
 extern const std::string RELEASE;

@@ -45,10 +45,13 @@ std::string millis(std::chrono::milliseconds value) {
 }
 
 ErrorCode errorNamed(const std::string& name) {
-  static const std::map<std::string, ErrorCode> NAMES{
-      {"ROOM_EXISTS", ErrorCode::ROOM_EXISTS}, {"ROOM_NOT_FOUND", ErrorCode::ROOM_NOT_FOUND},
-      {"ROOM_CLOSED", ErrorCode::ROOM_CLOSED}, {"ROOM_FULL", ErrorCode::ROOM_FULL},
-      {"NO_MATCH", ErrorCode::NO_MATCH},       {"TOO_MANY_ROOMS", ErrorCode::TOO_MANY_ROOMS}};
+  static const std::map<std::string, ErrorCode> NAMES{{"ROOM_EXISTS", ErrorCode::ROOM_EXISTS},
+                                                      {"ROOM_NOT_FOUND", ErrorCode::ROOM_NOT_FOUND},
+                                                      {"ROOM_CLOSED", ErrorCode::ROOM_CLOSED},
+                                                      {"ROOM_FULL", ErrorCode::ROOM_FULL},
+                                                      {"NO_MATCH", ErrorCode::NO_MATCH},
+                                                      {"TOO_MANY_ROOMS", ErrorCode::TOO_MANY_ROOMS},
+                                                      {"TOO_MANY_REDIRECTS", ErrorCode::TOO_MANY_REDIRECTS}};
   auto found = NAMES.find(name);
   return found == NAMES.end() ? ErrorCode::SERVICE_UNAVAILABLE : found->second;
 }
@@ -186,7 +189,9 @@ void SharedLobby::admit(Mode mode, const RoomRequest& request, AdmitCallback don
                                      millis(mSettings.ticketLifetime),
                                      std::to_string(request.maxRooms),
                                      std::to_string(request.maxUsers),
-                                     std::to_string(request.flags)};
+                                     std::to_string(request.flags),
+                                     request.address,
+                                     std::to_string(mSettings.maxTicketsPerAddress)};
   appendPairs(arguments, request.lobbyProperties);
   run(scripts::ADMIT, std::move(arguments),
       [self = shared_from_this(), ticket, done = std::move(done)](std::optional<RedisReply> reply) {
@@ -194,11 +199,16 @@ void SharedLobby::admit(Mode mode, const RoomRequest& request, AdmitCallback don
       });
 }
 
-void SharedLobby::admitRandom(const std::string& appVersion, unsigned maxUsers, const PropertyList& filter,
-                              AdmitCallback done) {
+void SharedLobby::admitRandom(const std::string& appVersion, const std::string& address, unsigned maxUsers,
+                              const PropertyList& filter, AdmitCallback done) {
   std::string ticket = randomToken();
-  std::vector<std::string> arguments{appVersion, std::to_string(maxUsers), mSettings.nodeId, ticket,
-                                     millis(mSettings.ticketLifetime)};
+  std::vector<std::string> arguments{appVersion,
+                                     std::to_string(maxUsers),
+                                     mSettings.nodeId,
+                                     ticket,
+                                     millis(mSettings.ticketLifetime),
+                                     address,
+                                     std::to_string(mSettings.maxTicketsPerAddress)};
   appendPairs(arguments, filter);
   run(scripts::ADMIT_RANDOM, std::move(arguments),
       [self = shared_from_this(), ticket, done = std::move(done)](std::optional<RedisReply> reply) {

@@ -33,6 +33,8 @@ struct LobbySettings {
   std::string publicUrl;                    // the node's own WebSocket address, given to redirected clients
   std::chrono::milliseconds nodeTtl{5000};  // a node silent this long is dead
   std::chrono::milliseconds ticketLifetime{12000};  // an unclaimed seat is given back after this
+  // Unclaimed tickets that one client address may hold at once, over every node.
+  unsigned maxTicketsPerAddress = 16;
 };
 
 struct SharedAdmission {
@@ -94,10 +96,11 @@ class SharedLobby : public std::enable_shared_from_this<SharedLobby> {
     std::uint8_t flags = 0;
     PropertyList lobbyProperties;
     std::size_t maxRooms = 0;  // of this node
+    std::string address;       // the client's, as the per-address caps count it
   };
   void admit(Mode mode, const RoomRequest& request, AdmitCallback done);
-  void admitRandom(const std::string& appVersion, unsigned maxUsers, const PropertyList& filter,
-                   AdmitCallback done);
+  void admitRandom(const std::string& appVersion, const std::string& address, unsigned maxUsers,
+                   const PropertyList& filter, AdmitCallback done);
   // The seat claimed by `ticket` on this node, or nothing (unknown, used or expired; `unavailable` when
   // Redis did not answer).
   void claim(const std::string& ticket,

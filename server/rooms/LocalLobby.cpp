@@ -2,21 +2,21 @@
 
 namespace rummy::rooms {
 
-void LocalLobby::create(const std::string& appVersion, RoomSettings settings, Done done) {
-  done({mDirectory.create(appVersion, std::move(settings)), {}, {}, {}});
+void LocalLobby::create(const LobbyCaller& caller, RoomSettings settings, Done done) {
+  done({mDirectory.create(caller.appVersion, std::move(settings)), {}, {}, {}});
 }
 
-void LocalLobby::join(const std::string& appVersion, const std::string& name, Done done) {
-  done({mDirectory.join(appVersion, name), {}, {}, {}});
+void LocalLobby::join(const LobbyCaller& caller, const std::string& name, Done done) {
+  done({mDirectory.join(caller.appVersion, name), {}, {}, {}});
 }
 
-void LocalLobby::joinOrCreate(const std::string& appVersion, RoomSettings settings, Done done) {
-  done({mDirectory.joinOrCreate(appVersion, std::move(settings)), {}, {}, {}});
+void LocalLobby::joinOrCreate(const LobbyCaller& caller, RoomSettings settings, Done done) {
+  done({mDirectory.joinOrCreate(caller.appVersion, std::move(settings)), {}, {}, {}});
 }
 
-void LocalLobby::joinRandom(const std::string& appVersion, unsigned maxUsers, const Properties& filter,
+void LocalLobby::joinRandom(const LobbyCaller& caller, unsigned maxUsers, const Properties& filter,
                             Done done) {
-  done({mDirectory.joinRandom(appVersion, maxUsers, filter), {}, {}, {}});
+  done({mDirectory.joinRandom(caller.appVersion, maxUsers, filter), {}, {}, {}});
 }
 
 // Tickets are handed out only by nodes that share a lobby; a node on its own holds no seat for one.

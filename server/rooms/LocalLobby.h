@@ -9,11 +9,10 @@ class LocalLobby : public RoomLobby {
  public:
   explicit LocalLobby(RoomDirectory& directory) : mDirectory(directory) {}
 
-  void create(const std::string& appVersion, RoomSettings settings, Done done) override;
-  void join(const std::string& appVersion, const std::string& name, Done done) override;
-  void joinOrCreate(const std::string& appVersion, RoomSettings settings, Done done) override;
-  void joinRandom(const std::string& appVersion, unsigned maxUsers, const Properties& filter,
-                  Done done) override;
+  void create(const LobbyCaller& caller, RoomSettings settings, Done done) override;
+  void join(const LobbyCaller& caller, const std::string& name, Done done) override;
+  void joinOrCreate(const LobbyCaller& caller, RoomSettings settings, Done done) override;
+  void joinRandom(const LobbyCaller& caller, unsigned maxUsers, const Properties& filter, Done done) override;
   void claim(const std::string& ticket, Done done) override;
   void list(const std::string& appVersion, std::uint32_t cursor, ListDone done) override;
   void appendMetrics(std::string&) const override {}

@@ -1,6 +1,7 @@
 #pragma once
 // Every bound of the room service, each a rummy-server flag (and RUMMY_* variable).
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -34,6 +35,12 @@ struct RoomLimits {
   unsigned keepAliveDefaultSeconds = 30;
   unsigned keepAliveMaxSeconds = 60;
   std::size_t maxQueuedBytes = 1024 * 1024;
+
+  // Seats that one address may hold on its way to other nodes (redirects not yet claimed), over every node:
+  // a quarter of what its sessions may hold on one node, so that redirects add little to the seats its
+  // sessions already bound, while the users behind one address that follow a redirect at the same moment
+  // (each claim takes a reconnect) still pass.
+  unsigned maxUnclaimedRedirectsPerAddress() const { return std::max(1u, maxConnectionsPerAddress / 4); }
 };
 
 void addRoomOptions(CLI::App& app, RoomLimits& limits);

@@ -20,6 +20,13 @@ struct LobbyAnswer {
   std::string redirectNode;  // the id of that node
 };
 
+// Who asks for a seat: its application version's lobby, and its address as the per-address caps count it
+// (server::perAddressKey).
+struct LobbyCaller {
+  std::string appVersion;
+  std::string address;
+};
+
 class RoomLobby {
  public:
   using Done = std::function<void(LobbyAnswer)>;
@@ -28,10 +35,10 @@ class RoomLobby {
 
   virtual ~RoomLobby() = default;
 
-  virtual void create(const std::string& appVersion, RoomSettings settings, Done done) = 0;
-  virtual void join(const std::string& appVersion, const std::string& name, Done done) = 0;
-  virtual void joinOrCreate(const std::string& appVersion, RoomSettings settings, Done done) = 0;
-  virtual void joinRandom(const std::string& appVersion, unsigned maxUsers, const Properties& filter,
+  virtual void create(const LobbyCaller& caller, RoomSettings settings, Done done) = 0;
+  virtual void join(const LobbyCaller& caller, const std::string& name, Done done) = 0;
+  virtual void joinOrCreate(const LobbyCaller& caller, RoomSettings settings, Done done) = 0;
+  virtual void joinRandom(const LobbyCaller& caller, unsigned maxUsers, const Properties& filter,
                           Done done) = 0;
   // The seat a redirect's ticket holds on this node.
   virtual void claim(const std::string& ticket, Done done) = 0;

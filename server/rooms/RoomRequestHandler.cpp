@@ -1,5 +1,6 @@
 #include "RoomRequestHandler.h"
 
+#include "ConnectionQuota.h"
 #include "Room.h"
 #include "RoomConnection.h"
 #include "RoomService.h"
@@ -30,6 +31,8 @@ const char* messageOf(ErrorCode code) {
       return "the server holds its maximum of rooms";
     case ErrorCode::SERVICE_UNAVAILABLE:
       return "the lobby is unavailable; try again shortly";
+    case ErrorCode::TOO_MANY_REDIRECTS:
+      return "this address holds its maximum of seats on their way to other nodes; claim one first";
     default:
       return "refused";
   }
@@ -78,6 +81,7 @@ void RoomRequestHandler::handle(std::span<const std::uint8_t> message) {
 }
 
 void RoomRequestHandler::gone(LeaveCause cause) {
+  giveUpRedirect();
   if (!mRoom) return;
   mRoom->leave(self(), cause, false);
   mRoom.reset();
@@ -161,7 +165,7 @@ void RoomRequestHandler::on(const HelloFrame& frame) {
   if (!isProtocolText(frame.appVersion) || !isProtocolText(frame.nickname))
     return refuse(close_code::MALFORMED_FRAME, "application version or nickname not UTF-8 without NUL");
   mGreeted = true;
-  mAppVersion = frame.appVersion;
+  mCaller = {frame.appVersion, server::perAddressKey(mConnection.remoteAddress())};
   mNickname = frame.nickname;
   mConnection.startKeepAlive();
   mConnection.send(WelcomeFrame{PROTOCOL_VERSION, static_cast<std::uint16_t>(mConnection.keepAlive().count()),
@@ -196,7 +200,7 @@ void RoomRequestHandler::on(const SetKeepAliveFrame& frame) {
 
 void RoomRequestHandler::on(const ListRoomsFrame& frame) {
   mConnection.pauseReading();
-  mService.lobby().list(mAppVersion, frame.cursor, [self = self(), this](auto page) {
+  mService.lobby().list(mCaller.appVersion, frame.cursor, [self = self(), this](auto page) {
     self->dispatch([self, this, page = std::move(page)]() mutable {
       if (!page) {
         mConnection.sendError(ClientOp::LIST_ROOMS, ErrorCode::SERVICE_UNAVAILABLE,
@@ -227,9 +231,8 @@ void RoomRequestHandler::on(CreateRoomFrame& frame) {
   const auto op = ClientOp::CREATE_ROOM;
   if (!checkName(frame.name, op) || !checkRoomOptions(frame.options, op) || !inLobby(op)) return;
   auto settings = settingsOf(std::move(frame.name), std::move(frame.options));
-  ask(op, [&](RoomLobby::Done done) {
-    mService.lobby().create(mAppVersion, std::move(settings), std::move(done));
-  });
+  ask(op,
+      [&](RoomLobby::Done done) { mService.lobby().create(mCaller, std::move(settings), std::move(done)); });
 }
 
 void RoomRequestHandler::on(JoinOrCreateRoomFrame& frame) {
@@ -237,21 +240,21 @@ void RoomRequestHandler::on(JoinOrCreateRoomFrame& frame) {
   if (!checkName(frame.name, op) || !checkRoomOptions(frame.options, op) || !inLobby(op)) return;
   auto settings = settingsOf(std::move(frame.name), std::move(frame.options));
   ask(op, [&](RoomLobby::Done done) {
-    mService.lobby().joinOrCreate(mAppVersion, std::move(settings), std::move(done));
+    mService.lobby().joinOrCreate(mCaller, std::move(settings), std::move(done));
   });
 }
 
 void RoomRequestHandler::on(const JoinRoomFrame& frame) {
   const auto op = ClientOp::JOIN_ROOM;
   if (!checkName(frame.name, op) || !inLobby(op)) return;
-  ask(op, [&](RoomLobby::Done done) { mService.lobby().join(mAppVersion, frame.name, std::move(done)); });
+  ask(op, [&](RoomLobby::Done done) { mService.lobby().join(mCaller, frame.name, std::move(done)); });
 }
 
 void RoomRequestHandler::on(const JoinRandomRoomFrame& frame) {
   const auto op = ClientOp::JOIN_RANDOM_ROOM;
   if (!checkProperties(frame.filter, op) || !inLobby(op)) return;
   ask(op, [&](RoomLobby::Done done) {
-    mService.lobby().joinRandom(mAppVersion, frame.maxUsers, frame.filter, std::move(done));
+    mService.lobby().joinRandom(mCaller, frame.maxUsers, frame.filter, std::move(done));
   });
 }
 
@@ -262,6 +265,9 @@ void RoomRequestHandler::on(const ClaimSeatFrame& frame) {
 }
 
 void RoomRequestHandler::ask(ClientOp op, const std::function<void(RoomLobby::Done)>& request) {
+  // A user that follows a redirect asks nothing more here: it claims on the room's node, and closes this
+  // connection once that is answered.
+  giveUpRedirect();
   mConnection.pauseReading();
   request([self = self(), this, op](LobbyAnswer answer) {
     // Runs right here for the node's own directory, on the shared lobby's strand otherwise.
@@ -274,12 +280,12 @@ void RoomRequestHandler::ask(ClientOp op, const std::function<void(RoomLobby::Do
 
 void RoomRequestHandler::answered(ClientOp op, LobbyAnswer answer) {
   if (!answer.redirectUrl.empty()) {
-    // The seat waits on the room's node; an unclaimed ticket gives it back there. A connection holds one
-    // such seat: a newer redirect gives up the older one, so joining on and on holds nothing more.
-    if (!mRedirectTicket.empty()) mService.lobby().withdraw(mRedirectNode, mRedirectTicket);
+    // The seat waits on the room's node for as long as this connection holds its ticket: until the next
+    // request or the close, whichever comes first.
     mRedirectNode = answer.redirectNode;
     mRedirectTicket = answer.ticket;
-    if (!mConnection.closed()) mConnection.send(RedirectFrame{answer.redirectUrl, answer.ticket});
+    if (mConnection.closed()) return giveUpRedirect();
+    mConnection.send(RedirectFrame{answer.redirectUrl, answer.ticket});
     return;
   }
   if (mConnection.closed()) {
@@ -291,6 +297,14 @@ void RoomRequestHandler::answered(ClientOp op, LobbyAnswer answer) {
     return;
   }
   enterRoom(op, std::move(answer.admission));
+}
+
+// Withdrawn after a claim, it finds nothing: the seat is the claimer's by then.
+void RoomRequestHandler::giveUpRedirect() {
+  if (mRedirectTicket.empty()) return;
+  mService.lobby().withdraw(mRedirectNode, mRedirectTicket);
+  mRedirectTicket.clear();
+  mRedirectNode.clear();
 }
 
 void RoomRequestHandler::enterRoom(ClientOp op, Admission admission) {

@@ -56,16 +56,18 @@ class RoomRequestHandler {
   // Sends a lobby request and reads nothing more of the user until its answer has been handled.
   void ask(ClientOp op, const std::function<void(RoomLobby::Done)>& request);
   void answered(ClientOp op, LobbyAnswer answer);
+  // The redirect this connection holds is not followed: its seat goes back.
+  void giveUpRedirect();
   void enterRoom(ClientOp op, Admission admission);
   std::shared_ptr<RoomConnection> self();
 
   RoomConnection& mConnection;
   RoomService& mService;
   bool mGreeted = false;
-  std::string mAppVersion;
+  LobbyCaller mCaller;
   std::string mNickname;
   std::shared_ptr<Room> mRoom;
-  // The last redirect this connection was given, unclaimed as far as this node knows.
+  // The redirect this connection was given last, unclaimed as far as this node knows.
   std::string mRedirectNode;
   std::string mRedirectTicket;
 };

@@ -46,7 +46,8 @@ std::unique_ptr<RoomLobby> makeSharedLobby(const SharedLobbyOptions& options,
   auto client = redis::RedisClient::create(
       context, *address, {std::chrono::milliseconds(options.redisTimeoutMs), std::chrono::milliseconds(250)});
   lobby::LobbySettings settings{lobby::randomToken(), nodeUrl, std::chrono::seconds(options.nodeTtlSeconds),
-                                std::chrono::seconds(options.ticketSeconds)};
+                                std::chrono::seconds(options.ticketSeconds),
+                                limits.maxUnclaimedRedirectsPerAddress()};
   std::fprintf(stderr, "info: sharing the lobby in redis %s as node %s at %s\n", address->display().c_str(),
                settings.nodeId.c_str(), nodeUrl.c_str());
   auto shared = lobby::SharedLobby::create(context, client, std::move(settings));

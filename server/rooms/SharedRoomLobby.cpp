@@ -46,10 +46,10 @@ void SharedRoomLobby::stop() {
   mShared->stop([redis = mRedis] { redis->stop(); });
 }
 
-lobby::SharedLobby::RoomRequest SharedRoomLobby::requestOf(const std::string& appVersion,
+lobby::SharedLobby::RoomRequest SharedRoomLobby::requestOf(const LobbyCaller& caller,
                                                            const RoomSettings& settings) const {
-  return {appVersion,      settings.name, settings.maxUsers, settings.flags, lobbyPropertiesOf(settings),
-          mLimits.maxRooms};
+  return {caller.appVersion,           settings.name,    settings.maxUsers, settings.flags,
+          lobbyPropertiesOf(settings), mLimits.maxRooms, caller.address};
 }
 
 void SharedRoomLobby::settle(const std::string& appVersion, std::shared_ptr<RoomSettings> settings,
@@ -72,36 +72,33 @@ void SharedRoomLobby::settle(const std::string& appVersion, std::shared_ptr<Room
   done({std::move(local), {}, {}, {}});
 }
 
-void SharedRoomLobby::create(const std::string& appVersion, RoomSettings settings, Done done) {
+void SharedRoomLobby::create(const LobbyCaller& caller, RoomSettings settings, Done done) {
   auto kept = std::make_shared<RoomSettings>(std::move(settings));
-  mShared->admit(Mode::Create, requestOf(appVersion, *kept),
-                 [this, appVersion, kept, done = std::move(done)](lobby::SharedAdmission shared) {
-                   settle(appVersion, kept, shared, done);
-                 });
+  mShared->admit(Mode::Create, requestOf(caller, *kept),
+                 [this, appVersion = caller.appVersion, kept, done = std::move(done)](
+                     lobby::SharedAdmission shared) { settle(appVersion, kept, shared, done); });
 }
 
-void SharedRoomLobby::join(const std::string& appVersion, const std::string& name, Done done) {
-  lobby::SharedLobby::RoomRequest request{appVersion, name, 0, 0, {}, mLimits.maxRooms};
+void SharedRoomLobby::join(const LobbyCaller& caller, const std::string& name, Done done) {
+  lobby::SharedLobby::RoomRequest request{caller.appVersion, name,          0, 0, {},
+                                          mLimits.maxRooms,  caller.address};
   mShared->admit(Mode::Join, request,
-                 [this, appVersion, done = std::move(done)](lobby::SharedAdmission shared) {
-                   settle(appVersion, nullptr, shared, done);
-                 });
+                 [this, appVersion = caller.appVersion, done = std::move(done)](
+                     lobby::SharedAdmission shared) { settle(appVersion, nullptr, shared, done); });
 }
 
-void SharedRoomLobby::joinOrCreate(const std::string& appVersion, RoomSettings settings, Done done) {
+void SharedRoomLobby::joinOrCreate(const LobbyCaller& caller, RoomSettings settings, Done done) {
   auto kept = std::make_shared<RoomSettings>(std::move(settings));
-  mShared->admit(Mode::JoinOrCreate, requestOf(appVersion, *kept),
-                 [this, appVersion, kept, done = std::move(done)](lobby::SharedAdmission shared) {
-                   settle(appVersion, kept, shared, done);
-                 });
+  mShared->admit(Mode::JoinOrCreate, requestOf(caller, *kept),
+                 [this, appVersion = caller.appVersion, kept, done = std::move(done)](
+                     lobby::SharedAdmission shared) { settle(appVersion, kept, shared, done); });
 }
 
-void SharedRoomLobby::joinRandom(const std::string& appVersion, unsigned maxUsers, const Properties& filter,
+void SharedRoomLobby::joinRandom(const LobbyCaller& caller, unsigned maxUsers, const Properties& filter,
                                  Done done) {
-  mShared->admitRandom(appVersion, maxUsers, filter,
-                       [this, appVersion, done = std::move(done)](lobby::SharedAdmission shared) {
-                         settle(appVersion, nullptr, shared, done);
-                       });
+  mShared->admitRandom(caller.appVersion, caller.address, maxUsers, filter,
+                       [this, appVersion = caller.appVersion, done = std::move(done)](
+                           lobby::SharedAdmission shared) { settle(appVersion, nullptr, shared, done); });
 }
 
 void SharedRoomLobby::claim(const std::string& ticket, Done done) {

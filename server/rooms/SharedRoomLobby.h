@@ -22,11 +22,10 @@ class SharedRoomLobby : public RoomLobby, public RoomDirectoryObserver {
                   std::shared_ptr<lobby::SharedLobby> shared, std::shared_ptr<redis::RedisClient> redis);
   ~SharedRoomLobby() override;
 
-  void create(const std::string& appVersion, RoomSettings settings, Done done) override;
-  void join(const std::string& appVersion, const std::string& name, Done done) override;
-  void joinOrCreate(const std::string& appVersion, RoomSettings settings, Done done) override;
-  void joinRandom(const std::string& appVersion, unsigned maxUsers, const Properties& filter,
-                  Done done) override;
+  void create(const LobbyCaller& caller, RoomSettings settings, Done done) override;
+  void join(const LobbyCaller& caller, const std::string& name, Done done) override;
+  void joinOrCreate(const LobbyCaller& caller, RoomSettings settings, Done done) override;
+  void joinRandom(const LobbyCaller& caller, unsigned maxUsers, const Properties& filter, Done done) override;
   void claim(const std::string& ticket, Done done) override;
   void withdraw(const std::string& redirectNode, const std::string& ticket) override;
   void list(const std::string& appVersion, std::uint32_t cursor, ListDone done) override;
@@ -37,8 +36,7 @@ class SharedRoomLobby : public RoomLobby, public RoomDirectoryObserver {
   void stateChanged(const Room& room, bool open, bool visible) override;
 
  private:
-  lobby::SharedLobby::RoomRequest requestOf(const std::string& appVersion,
-                                            const RoomSettings& settings) const;
+  lobby::SharedLobby::RoomRequest requestOf(const LobbyCaller& caller, const RoomSettings& settings) const;
   // The shared lobby's answer turned into a seat here (taken in the directory), a redirect or a refusal.
   void settle(const std::string& appVersion, std::shared_ptr<RoomSettings> settings,
               const lobby::SharedAdmission& shared, const Done& done);

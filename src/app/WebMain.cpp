@@ -11,6 +11,7 @@
 #include "app/Scenes.h"
 #include "login/LoginSettings.h"
 #include "login/SocialLogin.h"
+#include "login/UserSession.h"
 #include "online/OnlineSession.h"
 #include "online/RoomsUrl.h"
 #include "online/StoreLink.h"
@@ -52,8 +53,8 @@ void useServer(const std::string& url, bool ads) {
   if (auto link = rummy::online::resolveStoreLink(std::nullopt, nullptr, url); link.ok())
     rummy::table::GameManager::mStoreLink = link.url;
   rummy::ads::AdHelper::mPlayerId = [] {
-    auto* signedIn = rummy::login::SocialLogin::myInstance.get();
-    return signedIn && signedIn->isLoggedIn() ? signedIn->userId() : std::string();
+    auto* signedIn = rummy::login::UserSession::myInstance.get();
+    return signedIn && signedIn->loggedIn() ? signedIn->userId() : std::string();
   };
   // The rooms live on the game server, as on the desktop: its host and port with /rooms.
   auto rooms = rummy::online::resolveRoomsUrl(std::nullopt, nullptr, url);

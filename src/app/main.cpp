@@ -21,6 +21,7 @@
 #include "autoplay/HeadlessPlay.h"
 #include "login/LoginSettings.h"
 #include "login/SocialLogin.h"
+#include "login/UserSession.h"
 #include "online/OnlineSession.h"
 #include "online/RoomsUrl.h"
 #include "online/StoreLink.h"
@@ -147,8 +148,8 @@ int main(int argc, char** argv) {
   if (options.headless && options.rounds) rummy::ads::AdHelper::mSettings.enabled = false;
   rummy::ads::AdHelper::mSettings.serverOrigin = rummy::login::originOf(server.url);
   rummy::ads::AdHelper::mPlayerId = [] {
-    auto* signedIn = rummy::login::SocialLogin::myInstance.get();
-    return signedIn && signedIn->isLoggedIn() ? signedIn->userId() : std::string();
+    auto* signedIn = rummy::login::UserSession::myInstance.get();
+    return signedIn && signedIn->loggedIn() ? signedIn->userId() : std::string();
   };
   std::ofstream roundLogFile;
   std::optional<rummy::round::RoundLog> roundLog;

@@ -7,6 +7,7 @@
 
 #include "autoplay/LocalSeatBot.h"
 #include "autoplay/TableInvariants.h"
+#include "login/UserSession.h"
 #include "online/OnlineTexts.h"
 #include "platform/core/Engine.h"
 #include "platform/headless/HeadlessRunner.h"
@@ -19,6 +20,7 @@
 #include "table/GameManager.h"
 #include "table/GameScene.h"
 #include "table/ResultScreen.h"
+#include "webclient/WebClient.h"
 
 namespace rummy::autoplay {
 
@@ -29,6 +31,18 @@ namespace {
 // A round that has not ended after this much virtual time has stalled.
 constexpr double ROUND_LIMIT_SECONDS = 4 * 3600.0;
 constexpr int MAX_REPORTED_VIOLATIONS = 20;
+// Real time granted to the kept login's profile before the table, and to the last uploads after it.
+constexpr auto NETWORK_GRACE = std::chrono::seconds(10);
+
+// Steps frames, a millisecond of real time apart, while `busy` holds and the grace lasts.
+template <class Busy>
+void stepWhile(platform::HeadlessRunner& runner, Busy busy) {
+  const auto until = std::chrono::steady_clock::now() + NETWORK_GRACE;
+  while (busy() && std::chrono::steady_clock::now() < until) {
+    runner.stepFrames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
 
 std::string roundLine(int round, GameManager& game) {
   std::string line = "round " + std::to_string(round) + "  winner: ";
@@ -61,7 +75,10 @@ HeadlessResult playHeadless(const HeadlessOptions& options, std::ostream& out, s
   SaveFailureNotice::install(engine);
 
   platform::HeadlessRunner runner(engine, options.frameTime);
-  // A guest at an offline table of four, or at an online table of the chosen size.
+  // A kept login's user is known before the table seats it, as the title screen of the window knows it.
+  const login::UserSession& user = login::UserSession::start(engine);
+  stepWhile(runner, [&] { return user.profile() == login::UserSession::Profile::Loading; });
+  // The user at an offline table of four, or at an online table of the chosen size.
   SceneValues table;
   table.mGameMode = options.gameMode;
   if (options.gameMode != Constants::OFFLINE) table.mTotalPlayers = table.mStartingLineup = options.seats;
@@ -188,6 +205,9 @@ HeadlessResult playHeadless(const HeadlessOptions& options, std::ostream& out, s
     }
     bot.act(*game, engine.time().now());
   }
+  // A logged-in user's last settlement reaches the server before the run ends.
+  if (login::UserSession::playing())
+    stepWhile(runner, [] { return WebClient::myInstance && WebClient::myInstance->requestsInFlight() > 0; });
   result.virtualSeconds = engine.time().now();
   if (!options.screenshotPath)
     out << "rounds: " << result.rounds << "  completed: " << result.completed

@@ -118,12 +118,13 @@ void FacebookLogin::onStatus(int attempt, platform::HttpResult answer) {
 
 void FacebookLogin::fetchUserId(int attempt, std::string token) {
   const platform::HttpHeaders headers{{"Authorization", "Bearer " + token}};
-  http().get(mSettings.graphUrl + "/me?fields=id", headers,
+  // The first name comes along, so the session need not ask for it again.
+  http().get(mSettings.graphUrl + "/me?fields=id,first_name", headers,
              [this, self = platform::Ref<SocialLogin>(this), attempt, token](platform::HttpResult answer) {
                if (!self || attempt != loginAttempt()) return;
                if (!answer.ok()) return failLogIn(errorMessage(answer.failureBody, answer.error));
                nlohmann::json body = nlohmann::json::parse(answer.body, nullptr, false);
-               finishLogIn(token, textOf(body, "id"), answer.body);
+               finishLogIn(token, textOf(body, "id"), textOf(body, "first_name"), answer.body);
              });
 }
 

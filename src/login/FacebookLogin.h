@@ -3,8 +3,9 @@
 // read permission as scope) answers a user code, the address to enter it at, its lifetime and the poll
 // interval; the dialog shows code and address while <graph>/device/login_status is polled at that
 // interval until the user approves (an access token), denies (an error) or the code expires. The user id
-// then comes from <graph>/me. "authorization pending" keeps polling, "slow down" polls 5 s less often.
-// The graph address is a setting; app id and client token are settings, the token from the environment.
+// and first name then come from <graph>/me. "authorization pending" keeps polling, "slow down" polls 5 s less
+// often. The graph address is a setting; app id and client token are settings, the token from the
+// environment.
 
 #include "login/SocialLogin.h"
 #include "platform/core/Sequence.h"

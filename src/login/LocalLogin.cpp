@@ -41,7 +41,7 @@ void LocalLogin::sendName(int attempt, const std::string& firstName) {
                   if (body[key].is_number_integer()) return std::to_string(body[key].get<long long>());
                   return std::string();
                 };
-                finishLogIn(text("access_token"), text("id"), answer.body);
+                finishLogIn(text("access_token"), text("id"), text("first_name"), answer.body);
               });
 }
 

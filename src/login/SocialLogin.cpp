@@ -4,6 +4,7 @@
 
 #include "login/FacebookLogin.h"
 #include "login/LocalLogin.h"
+#include "login/UserSession.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
@@ -17,6 +18,8 @@ namespace {
 // A kept login is a few hundred bytes; anything far larger is not ours.
 constexpr std::size_t MAX_TOKEN_FILE_BYTES = 16 * 1024;
 
+const std::string NO_USER;
+
 }  // namespace
 
 SocialLogin& SocialLogin::ensureCreated(platform::Engine& engine, const LoginSettings& settings) {
@@ -28,6 +31,7 @@ SocialLogin& SocialLogin::ensureCreated(platform::Engine& engine, const LoginSet
   else
     login = &holder.addComponent<LocalLogin>();
   login->configure(settings);
+  UserSession::ensureCreated(engine);
   return *login;
 }
 
@@ -57,6 +61,16 @@ void SocialLogin::init(std::function<void()> done) {
   if (done) engine().post(std::move(done));
 }
 
+bool SocialLogin::isLoggedIn() const {
+  const UserSession* user = UserSession::myInstance.get();
+  return user && user->loggedIn();
+}
+
+const std::string& SocialLogin::userId() const {
+  const UserSession* user = UserSession::myInstance.get();
+  return user ? user->userId() : NO_USER;
+}
+
 void SocialLogin::logIn(LoginPrompt& prompt, std::function<void(LoginResult)> done) {
   if (mLoginDone) cancelLogIn();
   ++mAttempt;
@@ -77,12 +91,12 @@ void SocialLogin::cancelLogIn() {
   endLogIn(std::move(result));
 }
 
-void SocialLogin::finishLogIn(std::string token, std::string userId, std::string rawResult) {
+void SocialLogin::finishLogIn(std::string token, std::string userId, std::string firstName,
+                              std::string rawResult) {
   if (!mLoginDone) return;
   if (token.empty() || userId.empty()) return failLogIn("the login answer has no token or user id");
-  mToken = std::move(token);
-  mUserId = std::move(userId);
-  keepToken();
+  keepToken(token, userId);
+  UserSession::ensureCreated(engine()).signIn(std::move(token), std::move(userId), std::move(firstName));
   shareTokenWithGameServer();
   LoginResult result;
   result.rawResult = std::move(rawResult);
@@ -110,9 +124,7 @@ void SocialLogin::endLogIn(LoginResult result) {
 
 void SocialLogin::logOut() {
   cancelLogIn();
-  mToken.clear();
-  mUserId.clear();
-  mFirstName.clear();
+  if (UserSession* user = UserSession::myInstance.get()) user->signOut();
   if (!mSettings.tokenFile.empty() && !platform::removePrivateFile(mSettings.tokenFile))
     platform::logWarning("login: cannot remove " + mSettings.tokenFile.string());
   shareTokenWithGameServer();
@@ -127,15 +139,16 @@ void SocialLogin::graphRequestMe(const platform::Component& caller, std::functio
     engine().post([deliver] { deliver({"not logged in", {}}); });
     return;
   }
-  const platform::HttpHeaders headers{{"Authorization", "Bearer " + mToken}};
-  const std::string token = mToken;
+  const std::string token = UserSession::myInstance->token();
+  const platform::HttpHeaders headers{{"Authorization", "Bearer " + token}};
   http().get(meUrl(), headers,
              [this, self = platform::Ref<SocialLogin>(this), token, deliver](platform::HttpResult answer) {
                GraphResult result;
                if (!answer.ok()) {
                  result.error = errorMessage(answer.failureBody, answer.error);
                  // A token the provider no longer knows is a logged-out state, not a lasting error.
-                 if (self && answer.status == 401 && mToken == token) logOut();
+                 const UserSession* user = UserSession::myInstance.get();
+                 if (self && answer.status == 401 && user && user->token() == token) logOut();
                } else {
                  result.rawResult = std::move(answer.body);
                }
@@ -144,7 +157,7 @@ void SocialLogin::graphRequestMe(const platform::Component& caller, std::functio
 }
 
 std::string SocialLogin::pictureUrl(std::string_view query) const {
-  if (mUserId.empty()) return {};
+  if (userId().empty()) return {};
   return pictureBase() + std::string(query);
 }
 
@@ -161,13 +174,13 @@ std::string SocialLogin::errorMessage(const std::string& body, const std::string
 
 // ---- the kept login ----------------------------------------------------------------------------------
 
-void SocialLogin::keepToken() {
+void SocialLogin::keepToken(const std::string& token, const std::string& userId) {
   if (mSettings.tokenFile.empty()) return;
   nlohmann::json kept{{"provider", std::string(providerName())},
                       {"server", originOf(mSettings.serverUrl)},
                       {"graph", mSettings.graphUrl},
-                      {"id", mUserId},
-                      {"token", mToken}};
+                      {"id", userId},
+                      {"token", token}};
   std::string error;
   if (!platform::writePrivateFile(mSettings.tokenFile, kept.dump(), error))
     platform::logWarning("login: the login is not kept for the next start: " + error);
@@ -190,17 +203,18 @@ void SocialLogin::readKeptToken() {
   if (text("provider") != providerName() || text("server") != originOf(mSettings.serverUrl) ||
       text("graph") != mSettings.graphUrl || text("token").empty() || text("id").empty())
     return;
-  mToken = text("token");
-  mUserId = text("id");
+  // The kept login's first name is asked of the provider, which checks the token too.
+  UserSession::ensureCreated(engine()).signIn(text("token"), text("id"), {});
   shareTokenWithGameServer();
 }
 
 void SocialLogin::shareTokenWithGameServer() {
   WebClient& client = WebClient::ensureCreated(engine());
-  if (mToken.empty())
+  const UserSession* user = UserSession::myInstance.get();
+  if (!user || !user->loggedIn())
     client.clearAccessToken();
   else
-    client.setAccessToken(mToken, mSettings.serverUrl);
+    client.setAccessToken(user->token(), mSettings.serverUrl);
 }
 
 }  // namespace rummy::login

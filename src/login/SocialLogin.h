@@ -1,16 +1,15 @@
 #pragma once
-// The social login the title screen and the table use, behind one interface whatever the provider:
-// initialise, ask whether a user is logged in, log in (through a prompt the scene shows), log out, the
-// "/me?fields=first_name" graph request, the user's id and public picture address. It lives on the
-// persistent root object "SocialLogin" (created by `ensureCreated`), so a login survives scene loads;
-// a second one removes itself. The login also survives a restart: the token is kept in a file only the
-// user can read (0600) and is never logged.
+// The social login the title screen uses, behind one interface whatever the provider: initialise,
+// log in (through a prompt the scene shows), log out, the "/me?fields=first_name" graph request and the
+// user's public picture address. The user it logs in (id, token, first name) goes to the `UserSession`,
+// which every scene reads. It lives on the persistent root object "SocialLogin" (created by
+// `ensureCreated`), so a login survives scene loads; a second one removes itself. The login also
+// survives a restart: the token is kept in a file only the user can read (0600) and is never logged.
 //
 //   SocialLogin::ensureCreated(engine, settings);         // `local` or `facebook`, by the setting
 //   auto* login = SocialLogin::myInstance.get();
-//   if (!login->isInitialized()) login->init([this] { OnFBInitComplete(); });
+//   if (!login->isInitialized()) login->init([this] { ... });   // a kept login signs its user in
 //   login->logIn(loginDialog, [this](LoginResult r) { onFacebookLogin(r); });
-//   login->graphRequestMe(*this, [this](GraphResult r) { FBUserInfoAPIcallback(r); });
 //
 // Every answer arrives on the main thread from the frame loop's poll, never inside the call. A cancel
 // (`cancelLogIn`) ends the login under way with `cancelled`; its late answers are dropped.
@@ -71,7 +70,8 @@ class SocialLogin : public platform::Component {
   bool isInitialized() const { return mInitialized; }
   // Reads a kept login; `done` runs from the next frame on.
   void init(std::function<void()> done);
-  bool isLoggedIn() const { return !mToken.empty(); }
+  // The session's user is logged in.
+  bool isLoggedIn() const;
   // `prompt` must be a component (the dialog): when it is destroyed before the login ends (a scene
   // load), the login is cancelled and `done` is not called.
   void logIn(LoginPrompt& prompt, std::function<void(LoginResult)> done);
@@ -81,10 +81,8 @@ class SocialLogin : public platform::Component {
   void logOut();
   // GET "/me?fields=first_name" for the logged-in user; skipped when `caller` is gone by the answer.
   void graphRequestMe(const platform::Component& caller, std::function<void(GraphResult)> done);
-  const std::string& userId() const { return mUserId; }
-  // The first name the graph request gave, kept for the scenes made after it; cleared by a logout.
-  const std::string& firstName() const { return mFirstName; }
-  void rememberFirstName(std::string name) { mFirstName = std::move(name); }
+  // The logged-in user's id; empty when logged out.
+  const std::string& userId() const;
   // The user's public picture: `pictureBase()` + `query` ("?width=400&height=400"); empty when logged out.
   std::string pictureUrl(std::string_view query) const;
 
@@ -100,7 +98,8 @@ class SocialLogin : public platform::Component {
   virtual std::string pictureBase() const = 0;
   virtual std::string_view providerName() const = 0;
 
-  void finishLogIn(std::string token, std::string userId, std::string rawResult);
+  // `firstName` may be empty when the provider's answer carried none (the session asks for it).
+  void finishLogIn(std::string token, std::string userId, std::string firstName, std::string rawResult);
   void failLogIn(std::string error);
   platform::HttpService& http();
   // The prompt of the login under way, while its dialog lives.
@@ -113,7 +112,7 @@ class SocialLogin : public platform::Component {
   LoginSettings mSettings;
 
  private:
-  void keepToken();
+  void keepToken(const std::string& token, const std::string& userId);
   void readKeptToken();
   void shareTokenWithGameServer();
   void endLogIn(LoginResult result);
@@ -122,9 +121,6 @@ class SocialLogin : public platform::Component {
   std::function<void(LoginResult)> mLoginDone;
   LoginPrompt* mPrompt = nullptr;
   platform::Ref<platform::Component> mPromptOwner;
-  std::string mToken;
-  std::string mUserId;
-  std::string mFirstName;
   int mAttempt = 0;
   bool mInitialized = false;
 };

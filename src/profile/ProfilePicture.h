@@ -28,8 +28,7 @@ class Engine;
 
 inline constexpr std::string_view TITLE_PICTURE_QUERY = "?width=122&height=122";
 inline constexpr std::string_view SEAT_PICTURE_QUERY = "?width=400&height=400";
-// The queries of the social picture addresses built by the title screen and by the table.
-inline constexpr std::string_view TITLE_PROFILE_QUERY = "?width=400&height=400";
+// The query of the user's social picture address as the others and the game server are given it.
 inline constexpr std::string_view TABLE_PROFILE_QUERY = "?width=350&height=350";
 
 // The text before the first "?" followed by `query`.

@@ -1,14 +1,13 @@
 #pragma once
-// What one scene hands to the next when it loads it: the chosen game on the way to the table, the saved
-// balance and the last round's outcome on the way back to the title screen.
+// What one scene hands to the next when it loads it: the chosen game on the way to the table, the last
+// round's outcome on the way back to the title screen. Who the user is, its balance and its picture are
+// no scene's: the store keeps a guest's, the `UserSession` a logged-in user's.
 
 #include <any>
-#include <cstdint>
 #include <optional>
 #include <string>
 
 #include "platform/core/SceneManager.h"
-#include "platform/core/Texture.h"
 #include "profile/Constants.h"
 
 namespace rummy {
@@ -17,11 +16,9 @@ struct SceneValues {
   int mGameMode = Constants::OFFLINE;
   int mTotalPlayers = 4;    // seats taking part in the current round
   int mStartingLineup = 4;  // seats at the start of a round
-  bool mIsGuest = true;     // the user chose guest play; no server profile is fetched
-  platform::Sprite mLocalPlayerSprite;
-  std::int64_t mUserChips = 0;  // the balance the table saved last; 0: none yet
-  int mRoundWinner = 0;         // seat id of the last round's winner
-  int mRoundWinnings = 0;       // sum of the losers' points of that round
+  bool mIsGuest = true;     // the user chose guest play
+  int mRoundWinner = 0;     // seat id of the last round's winner
+  int mRoundWinnings = 0;   // sum of the losers' points of that round
   // A private table started from the command line: the code to join, or empty to create a table at once.
   // Unset, the table asks (create or join); the table clears it once used, so a later private table asks.
   std::optional<std::string> mPrivateRoomCode;

@@ -7,7 +7,7 @@
 #include "art/ArtTextures.h"
 #include "art/CardArt.h"
 #include "art/Widgets.h"
-#include "login/SocialLogin.h"
+#include "login/UserSession.h"
 #include "platform/core/Button.h"
 #include "platform/core/FadeGroup.h"
 #include "platform/core/Image.h"
@@ -19,7 +19,6 @@
 #include "profile/Dialogs.h"
 #include "profile/LoginDialog.h"
 #include "profile/TitleSceneScript.h"
-#include "webclient/WebClient.h"
 
 namespace rummy {
 
@@ -246,8 +245,7 @@ void buildProgressDialog(Object& parent, TitleSceneScript& script) {
 
 void TitleScene::build(platform::Engine& engine) {
   // The run's single services are made with the first scene and survive the others.
-  WebClient::ensureCreated(engine);
-  login::SocialLogin::ensureCreated(engine, login::SocialLogin::mRunSettings);
+  login::UserSession::start(engine);
   ads::AdHelper::ensureCreated(engine);
 
   Object& root = engine.createObject("Canvas");

@@ -1,8 +1,7 @@
 #include "profile/TitleSceneScript.h"
 
-#include <nlohmann/json.hpp>
-
 #include "ads/AdHelper.h"
+#include "login/UserSession.h"
 #include "platform/core/Ease.h"
 #include "platform/core/Engine.h"
 #include "platform/core/FadeGroup.h"
@@ -19,14 +18,12 @@
 #include "profile/Preferences.h"
 #include "profile/ProfilePicture.h"
 #include "rules/Chips.h"
-#include "webclient/ProfileList.h"
-#include "webclient/ServerCommands.h"
-#include "webclient/WebClient.h"
 
 namespace rummy {
 
 using ads::AdHelper;
 using login::SocialLogin;
+using login::UserSession;
 using platform::Object;
 
 namespace {
@@ -61,14 +58,12 @@ void TitleSceneScript::onEnable() {
     if (mRewardsButton) mRewardsButton->setActive(true);
     startWobble();
   }
-  if (mValues.mUserChips != 0) {
-    mChips = mValues.mUserChips;
-    showBalance();
-  }
+  mUserSubscription = UserSession::mChanged.subscribe([this] { showUser(); });
 }
 
 void TitleSceneScript::onDisable() {
   mAdSubscriptions.clear();
+  mUserSubscription.reset();
 }
 
 void TitleSceneScript::start() {
@@ -77,19 +72,10 @@ void TitleSceneScript::start() {
   if (!mProfilePicker) mProfilePicker = object().getComponent<ProfilePickerDialog>();
   if (!mChoosePlayerDialog) mChoosePlayerDialog = object().getComponent<ChoosePlayersDialog>();
   if (!mLoginDialog) mLoginDialog = object().getComponent<LoginDialog>();
-  SocialLogin* login = socialLogin();
-  if (login && !login->isInitialized()) {
-    initFB();
-  } else if (isLoggedIn()) {
-    mName = login->firstName();
-    if (!mValues.mLocalPlayerSprite.valid())
-      getFBUserInfo();
-    else
-      setPicture(mProfilePic.get(), mValues.mLocalPlayerSprite);
-    setLoginLabel(true);
-  }
   readStoredValues();
-  updateLocalPlayerInfo();
+  // A profile that failed to come is asked again; one that came costs nothing.
+  if (UserSession* user = UserSession::myInstance.get()) user->ensureProfile();
+  showUser();
 }
 
 void TitleSceneScript::update() {
@@ -123,8 +109,7 @@ void TitleSceneScript::readStoredValues() {
     // A stored index outside the stock pictures is ignored: the picture stays the default one.
     if (index >= 0 && static_cast<std::size_t>(index) < mProfilePics.size()) {
       mProfileIndex = index;
-      mValues.mLocalPlayerSprite = stockPicture(index);
-      setPicture(mProfilePic.get(), mValues.mLocalPlayerSprite);
+      setPicture(mProfilePic.get(), localPicture());
     }
   }
 }
@@ -164,10 +149,10 @@ void TitleSceneScript::updateLocalPlayerInfo() {
   hideProgress();
   Object* panel = mLocalPlayerProfile.get();
   if (!panel) return;
-  setText(panel->find("namebg/name"), DisplayName::local(mName));
+  const UserSession* user = UserSession::myInstance.get();
+  setText(panel->find("namebg/name"), DisplayName::local(user && user->loggedIn() ? user->name() : ""));
   setText(panel->find("scorebg/score"), "$ " + std::to_string(mChips));
-  if (mValues.mLocalPlayerSprite.valid())
-    setPicture(panel->find("profileMask/profile"), mValues.mLocalPlayerSprite);
+  setPicture(panel->find("profileMask/profile"), localPicture());
   panel->setActive(true);
 }
 
@@ -193,6 +178,12 @@ platform::Sequence TitleSceneScript::hintSequence(std::string text, double secon
 platform::Sprite TitleSceneScript::stockPicture(int index) const {
   if (index < 0 || static_cast<std::size_t>(index) >= mProfilePics.size()) return {};
   return mProfilePics[index];
+}
+
+platform::Sprite TitleSceneScript::localPicture() const {
+  const UserSession* user = UserSession::myInstance.get();
+  if (user && user->loggedIn() && user->picture().valid()) return user->picture();
+  return stockPicture(mProfileIndex);
 }
 
 void TitleSceneScript::showNoNetwork() {
@@ -233,21 +224,6 @@ void TitleSceneScript::onPlayWithFriends() {
 
 // ---- login -------------------------------------------------------------------------------------------
 
-void TitleSceneScript::initFB() {
-  SocialLogin* login = socialLogin();
-  if (!login) return;
-  login->init([self = platform::Ref<TitleSceneScript>(this)] {
-    if (self) self->OnFBInitComplete();
-  });
-}
-
-void TitleSceneScript::OnFBInitComplete() {
-  hideProgress();
-  if (!isLoggedIn()) return;
-  setLoginLabel(true);
-  getFBUserInfo();
-}
-
 void TitleSceneScript::onPlayViaFacebook() {
   mValues.mIsGuest = false;
   const bool reachable = Constants::isNetworkReachable();
@@ -276,85 +252,51 @@ void TitleSceneScript::onFacebookLogin(const login::LoginResult& result) {
 }
 
 void TitleSceneScript::onFBLoginSuccess() {
-  setLoginLabel(true);
-  getFBUserInfo();
+  // The session has the user and asks for its profile; its answer shows through `showUser`.
+  showUser();
 }
 
 void TitleSceneScript::logOut() {
   if (SocialLogin* login = socialLogin()) login->logOut();
   setLoginLabel(false);
   // The guest's own values come back: the stored balance and stock picture, no name.
-  mName.clear();
-  mAvatarUrl.clear();
-  mFacebookID.clear();
-  mValues.mLocalPlayerSprite = stockPicture(mProfileIndex);
-  setPicture(mProfilePic.get(), mValues.mLocalPlayerSprite);
+  setPicture(mProfilePic.get(), localPicture());
   readStoredValues();
   updateLocalPlayerInfo();
 }
 
-void TitleSceneScript::getFBUserInfo() {
-  SocialLogin* login = socialLogin();
-  if (!login) return;
-  login->graphRequestMe(*this, [this](const login::GraphResult& result) { FBUserInfoAPIcallback(result); });
-}
-
-void TitleSceneScript::FBUserInfoAPIcallback(const login::GraphResult& result) {
-  if (!result.error.empty()) {
-    hideProgress();
-    // A token the provider refused has logged the user out.
-    if (!isLoggedIn()) setLoginLabel(false);
-    return;
+void TitleSceneScript::showUser() {
+  const UserSession* user = UserSession::myInstance.get();
+  const bool loggedIn = user && user->loggedIn();
+  setLoginLabel(loggedIn);
+  if (!loggedIn) return updateLocalPlayerInfo();
+  if (user->profile() == UserSession::Profile::Failed) hideProgress();
+  if (user->ready()) {
+    mChips = user->balance();
+    showBalance();
   }
-  nlohmann::json body = nlohmann::json::parse(result.rawResult, nullptr, false);
-  if (body.is_object() && body.contains("first_name") && body["first_name"].is_string())
-    mName = body["first_name"].get<std::string>();
-  SocialLogin* login = socialLogin();
-  if (!login) return;
-  login->rememberFirstName(mName);
+  setPicture(mProfilePic.get(), localPicture());
   updateLocalPlayerInfo();
-  WebClient::ensureCreated(engine()).GET(getPlayerUrl(Constants::SERVER_URL, login->userId()), *this,
-                                         [this](const std::string& text) { onPlayerInfoRecvd(text); });
-}
-
-void TitleSceneScript::onPlayerInfoRecvd(const std::string& text) {
-  auto profiles = readProfileList(text);
-  SocialLogin* login = socialLogin();
-  if (!profiles || !login || !login->isLoggedIn()) return;
-  mAvatarUrl = login->pictureUrl(TITLE_PROFILE_QUERY);
-  bool loadPicture = true;
-  if (profiles->empty()) {
-    mFacebookID = login->userId();
-  } else {
-    // The server keeps 64-bit balances; the whole value is read.
-    mChips = profiles->front().score;
-    mFacebookID = profiles->front().id.empty() ? login->userId() : profiles->front().id;
-    if (mValues.mUserChips != 0) {
-      mChips = mValues.mUserChips;
-      loadPicture = false;
-    }
-  }
-  showBalance();
-  updateLocalPlayerInfo();
-  if (loadPicture) startSequence(loadImage(mAvatarUrl));
+  if (user->ready() && !user->picture().valid() && !mLoadingPicture)
+    startSequence(loadImage(user->avatarUrl()));
 }
 
 void TitleSceneScript::uploadUserInfoToServer() {
   if (!Constants::isNetworkReachable() || !isLoggedIn()) return;
-  WebClient::ensureCreated(engine()).POST(Constants::SERVER_URL,
-                                          setPlayerProfileForm(mName, mFacebookID, mAvatarUrl, mChips));
+  if (const UserSession* user = UserSession::playing()) user->upload();
 }
 
 platform::Sequence TitleSceneScript::loadImage(std::string url) {
   if (url.empty()) co_return;
+  const std::string userId = UserSession::myInstance->userId();
+  mLoadingPicture = true;
   auto picture = std::make_shared<std::optional<platform::Sprite>>();
   co_await downloadProfilePicture(engine(), titlePictureAddress(url), picture);
-  // A picture that arrives after a logout is no longer this user's.
-  if (!*picture || !isLoggedIn()) co_return;
-  mValues.mLocalPlayerSprite = **picture;
-  if (Object* panel = mLocalPlayerProfile.get())
-    setPicture(panel->find("profileMask/profile"), mValues.mLocalPlayerSprite);
-  setPicture(mProfilePic.get(), mValues.mLocalPlayerSprite);
+  mLoadingPicture = false;
+  // A picture that arrives after a logout (or another login) is no longer this user's: the session
+  // keeps it only for the user it was asked for, and shows it through `showUser`.
+  if (*picture)
+    if (UserSession* user = UserSession::myInstance.get()) user->setPicture(userId, **picture);
 }
 
 // ---- pictures ----------------------------------------------------------------------------------------
@@ -372,10 +314,12 @@ void TitleSceneScript::hideProfilePicker() {
 void TitleSceneScript::onProfilePictureSelected(int index) {
   platform::Sprite picture = stockPicture(index);
   if (!picture.valid()) return;
-  setPicture(mProfilePic.get(), picture);
   mProfileIndex = index;
+  // A logged-in user's pick is its picture on this device too, as a guest's is.
+  if (UserSession* user = UserSession::myInstance.get(); user && user->loggedIn())
+    user->setPicture(user->userId(), picture);
+  setPicture(mProfilePic.get(), localPicture());
   if (mProfilePicker) mProfilePicker->selectPic(index);
-  mValues.mLocalPlayerSprite = picture;
   saveProfilePic();
 }
 
@@ -400,11 +344,16 @@ void TitleSceneScript::onRewardAdCompleted() {
 
 void TitleSceneScript::onRewardAdClosed() {
   if (!mRewarded) return;
-  const std::int64_t base = isLoggedIn() ? mChips : getPlayerChips();
-  mChips = Chips::add(base, REWARD_CHIPS);
+  // A logged-in user's reward goes to its server balance; the device's chips stay the guest's.
+  UserSession* user = UserSession::playing();
+  mChips = Chips::add(user ? user->balance() : getPlayerChips(), REWARD_CHIPS);
   showHint(std::string(REWARD_HINT), REWARD_HINT_SECONDS);
-  writeBalance();
-  if (isLoggedIn() && Constants::isNetworkReachable()) uploadUserInfoToServer();
+  if (user) {
+    user->setBalance(mChips);
+    if (Constants::isNetworkReachable()) uploadUserInfoToServer();
+  } else {
+    writeBalance();
+  }
   showBalance();
   updateLocalPlayerInfo();
   mRewarded = false;

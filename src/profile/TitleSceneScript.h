@@ -1,8 +1,9 @@
 #pragma once
 // The title screen's controller: the local user's picture, name and chips balance; guest play, online
 // play with a seat count, play with friends; the login button (the run's social login, local or
-// Facebook) with the user's first name, server profile and picture; the picture picker; the rewarded
-// video button with its wobble and its 500 chips; hints; and the back key.
+// Facebook); the picture picker; the rewarded video button with its wobble and its 500 chips; hints;
+// and the back key. A logged-in user is shown as the `UserSession` holds it (name, server balance,
+// picture); a guest as the device's store keeps it.
 
 #include <cstdint>
 #include <functional>
@@ -38,14 +39,11 @@ class TitleSceneScript : public platform::Component {
   // Leaves the application (the window backend sets it; the back key with no dialog open calls it).
   static inline std::function<void()> mQuitApplication;
 
-  // What the scene load handed over (the table's saved balance), and what the table is handed.
+  // What the scene load handed over, and what the table is handed.
   SceneValues mValues;
 
   // Fields (scene objects are set by the scene builder).
-  std::int64_t mChips = 0;
-  std::string mFacebookID;  // the logged-in user's id; empty for guests
-  std::string mName;
-  std::string mAvatarUrl;
+  std::int64_t mChips = 0;  // the balance shown: the session's for a logged-in user, else the stored one
   int mProfileIndex = 0;
   std::vector<platform::Sprite> mProfilePics;
   platform::Ref<platform::Object> mProfilePic;  // an Image
@@ -80,15 +78,13 @@ class TitleSceneScript : public platform::Component {
   void readStoredValues();
   void updateLocalPlayerInfo();
   std::int64_t getPlayerChips();
-  void getFBUserInfo();
-  void FBUserInfoAPIcallback(const login::GraphResult& result);
-  void onPlayerInfoRecvd(const std::string& text);
+  // Shows the session's user (the login label, its name, balance and picture), and downloads the
+  // picture when the user has none yet.
+  void showUser();
   void uploadUserInfoToServer();
   void CallFBLogin();
   void onFacebookLogin(const login::LoginResult& result);
   void onFBLoginSuccess();
-  void initFB();
-  void OnFBInitComplete();
   void hideProgress();
   void showHint(std::string text, double seconds);
   void saveProfilePic();
@@ -116,11 +112,15 @@ class TitleSceneScript : public platform::Component {
   void showNoNetwork();
   void startWobble();
   platform::Sprite stockPicture(int index) const;
+  // The user's downloaded picture when logged in and there is one, else the chosen stock picture.
+  platform::Sprite localPicture() const;
   platform::Sequence hintSequence(std::string text, double seconds);
   platform::Sequence wobble(double delay);
 
   std::vector<platform::Subscription> mAdSubscriptions;
+  platform::Subscription mUserSubscription;
   bool mWobbling = false;
+  bool mLoadingPicture = false;
 };
 
 }  // namespace rummy

@@ -67,6 +67,7 @@ enum class ErrorCode : std::uint16_t {
   TEXT_INVALID = 19,
   PROPERTY_KEY_REPEATED = 20,
   SERVICE_UNAVAILABLE = 21,
+  TOO_MANY_REDIRECTS = 22,
 };
 
 namespace close_code {

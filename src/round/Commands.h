@@ -77,7 +77,12 @@ struct HandToComputer {
   int seat = 0;
 };
 
+// The seat's user is back and plays it again; a turn the seat holds runs afresh from now.
+struct HandToUser {
+  int seat = 0;
+};
+
 using Command = std::variant<Deal, BeginTurns, TakeDeckTop, TakeOpenCard, Reorder, Discard, Group, Show,
-                             Declare, TimeOut, DropSeat, HandToComputer>;
+                             Declare, TimeOut, DropSeat, HandToComputer, HandToUser>;
 
 }  // namespace rummy::round

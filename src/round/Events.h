@@ -68,6 +68,10 @@ struct SeatHandedToComputer {
   int seat = 0;
 };
 
+struct SeatHandedToUser {
+  int seat = 0;
+};
+
 // The round is over. `points` holds every seat's loss in seat order; `wrongShowSeat` is the seat whose
 // wrong first show stopped the round (then there is no winner), else 0.
 struct RoundSettled {
@@ -77,7 +81,8 @@ struct RoundSettled {
   std::vector<int> points;
 };
 
-using Event = std::variant<CardMoved, TurnChanged, TurnTimedOut, HandReordered, HandGrouped, DeckRefilled,
-                           ShowStarted, SeatDeclared, SeatDropped, SeatHandedToComputer, RoundSettled>;
+using Event =
+    std::variant<CardMoved, TurnChanged, TurnTimedOut, HandReordered, HandGrouped, DeckRefilled, ShowStarted,
+                 SeatDeclared, SeatDropped, SeatHandedToComputer, RoundSettled, SeatHandedToUser>;
 
 }  // namespace rummy::round

@@ -67,9 +67,11 @@ std::string_view toString(Refusal refusal) {
     case Refusal::NotTimedOut:
       return "notTimedOut";
     case Refusal::AlreadyComputer:
+      return "alreadyComputer";
+    case Refusal::NotComputer:
       break;
   }
-  return "alreadyComputer";
+  return "notComputer";
 }
 
 Round::Round(RoundSetup setup) : mSetup(std::move(setup)) {
@@ -78,12 +80,15 @@ Round::Round(RoundSetup setup) : mSetup(std::move(setup)) {
   for (int id = 1; id <= seats; ++id) {
     SeatState seat;
     seat.id = id;
-    seat.isComputer = id != mSetup.localSeat;
+    seat.isComputer = id != mSetup.localSeat && std::find(mSetup.userSeats.begin(), mSetup.userSeats.end(),
+                                                          id) == mSetup.userSeats.end();
     mSeats.push_back(seat);
   }
   mSetupValid = seatsOk && mPlaces.reset(mSetup.deck, seats) &&
                 static_cast<int>(mSetup.deck.size()) >= seats * CARDS_PER_HAND + 2 && mSetup.localSeat >= 0 &&
-                mSetup.localSeat <= seats;
+                mSetup.localSeat <= seats &&
+                std::all_of(mSetup.userSeats.begin(), mSetup.userSeats.end(),
+                            [seats](int seat) { return seat >= 1 && seat <= seats; });
   if (!mSetupValid) mPlaces.reset({}, seats);
 }
 
@@ -485,6 +490,21 @@ Outcome Round::handle(const HandToComputer& c, double) {
   if (mTurnSeat == c.seat) mDeadline.reset();
   Outcome outcome;
   outcome.events.emplace_back(SeatHandedToComputer{c.seat});
+  return outcome;
+}
+
+Outcome Round::handle(const HandToUser& c, double now) {
+  if (mPhase == Phase::Settled) return refuse(Refusal::WrongPhase, "the round is over");
+  if (!hasSeat(c.seat)) return refuse(Refusal::UnknownSeat, "no seat " + std::to_string(c.seat));
+  if (seat(c.seat).dropped) return refuse(Refusal::SeatOut, "the seat is out of the round");
+  if (!seat(c.seat).isComputer) return refuse(Refusal::NotComputer, "the seat's user plays it already");
+  seatRef(c.seat).isComputer = false;
+  Outcome outcome;
+  outcome.events.emplace_back(SeatHandedToUser{c.seat});
+  if (mPhase == Phase::Turns && mTurnSeat == c.seat) {
+    mDeadline = now + mSetup.turnSeconds;
+    outcome.events.emplace_back(TurnChanged{c.seat, mDeadline});
+  }
   return outcome;
 }
 

@@ -58,6 +58,7 @@ enum class Refusal : int {
   MeldsNotTheHand,  // declared melds that are not exactly the seat's hand
   NotTimedOut,      // a time-out before the deadline, or for a turn with none
   AlreadyComputer,  // the computer plays the seat already
+  NotComputer,      // the seat's user plays it already
 };
 
 std::string_view toString(Refusal refusal);
@@ -75,9 +76,11 @@ struct RoundSetup {
   static constexpr double TURN_TIME_OUT_SECONDS = 92.0;
 
   int seats = 4;
-  int localSeat = 1;       // played by this device's user; 0 for none (every seat a computer)
+  int localSeat = 1;  // played by this device's user; 0 for none (every seat a computer)
   std::vector<Card> deck;  // the dealing order
   double turnSeconds = TURN_TIME_OUT_SECONDS;
+  // Seats played by users of other devices whose turns this round times too (a table the server runs).
+  std::vector<int> userSeats{};
 };
 
 struct SeatState {
@@ -165,6 +168,7 @@ class Round {
   Outcome handle(const TimeOut&, double now);
   Outcome handle(const DropSeat&, double now);
   Outcome handle(const HandToComputer&, double now);
+  Outcome handle(const HandToUser&, double now);
 
   // The checks every take shares; `Refusal::None` when the seat may take a card now.
   Outcome checkTake(int seat) const;

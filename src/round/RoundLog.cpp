@@ -118,10 +118,12 @@ std::vector<json> RoundLog::outcomeLines(double now, const Outcome& outcome) {
 }
 
 json RoundLog::toJson(const RoundSetup& setup) {
-  return {{"seats", setup.seats},
-          {"local", setup.localSeat},
-          {"turnSeconds", setup.turnSeconds},
-          {"deck", cardsJson(setup.deck)}};
+  json line = {{"seats", setup.seats},
+               {"local", setup.localSeat},
+               {"turnSeconds", setup.turnSeconds},
+               {"deck", cardsJson(setup.deck)}};
+  if (!setup.userSeats.empty()) line["users"] = setup.userSeats;
+  return line;
 }
 
 json RoundLog::toJson(const Command& command) {
@@ -156,6 +158,8 @@ json RoundLog::toJson(const Command& command) {
           return line;
         } else if constexpr (std::is_same_v<T, HandToComputer>) {
           return {{"command", "handToComputer"}, {"seat", c.seat}};
+        } else if constexpr (std::is_same_v<T, HandToUser>) {
+          return {{"command", "handToUser"}, {"seat", c.seat}};
         } else {
           static_assert(ALWAYS_FALSE<T>, "every command has a log form");
         }
@@ -194,6 +198,8 @@ json RoundLog::toJson(const Event& event) {
           return {{"event", "seatDropped"}, {"seat", e.seat}};
         } else if constexpr (std::is_same_v<T, SeatHandedToComputer>) {
           return {{"event", "seatHandedToComputer"}, {"seat", e.seat}};
+        } else if constexpr (std::is_same_v<T, SeatHandedToUser>) {
+          return {{"event", "seatHandedToUser"}, {"seat", e.seat}};
         } else if constexpr (std::is_same_v<T, RoundSettled>) {
           return {{"event", "roundSettled"},
                   {"winner", e.winner},
@@ -217,6 +223,13 @@ std::optional<RoundSetup> RoundLog::setupFromJson(const json& json) {
   if (!seats || !local || turn == json.end() || !turn->is_number() || deck == json.end()) return std::nullopt;
   std::optional<std::vector<Card>> cards = cardsFrom(*deck);
   if (!cards) return std::nullopt;
+  if (auto users = json.find("users"); users != json.end()) {
+    if (!users->is_array()) return std::nullopt;
+    for (const auto& user : *users) {
+      if (!user.is_number_integer()) return std::nullopt;
+      setup.userSeats.push_back(user.get<int>());
+    }
+  }
   setup.seats = *seats;
   setup.localSeat = *local;
   setup.turnSeconds = turn->get<double>();
@@ -235,6 +248,7 @@ std::optional<Command> RoundLog::commandFromJson(const json& line) {
   if (command == "takeDeckTop") return TakeDeckTop{*seat};
   if (command == "timeOut") return TimeOut{*seat};
   if (command == "handToComputer") return HandToComputer{*seat};
+  if (command == "handToUser") return HandToUser{*seat};
   if (command == "takeOpenCard") {
     const std::optional<int> slot = intFrom(line, "slot");
     if (!slot) return std::nullopt;

@@ -45,13 +45,10 @@
 #include "rules/MeldState.h"
 #include "table/CardView.h"
 #include "table/DeckView.h"
+#include "table/LocalTableSession.h"
+#include "table/PeerTableSession.h"
 #include "table/SeatView.h"
-#include "table/TableOnlineLink.h"
 #include "table/TableRound.h"
-
-namespace rummy::login {
-struct GraphResult;
-}
 
 namespace rummy::online {
 class OnlineSession;
@@ -137,7 +134,6 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   // The round at the table: the model every move goes through, and the owner of the round's sequences
   // (destroyed with the next round, which ends them). Null before the first deal.
   platform::Ref<TableRound> mRound;
-  static constexpr double TIME_OUT_MARGIN = 1e-6;
 
   // ---- dialogs and scene references (set by the scene builder) -----------------------------------------
   ResultScreen* mResultScreen = nullptr;
@@ -253,12 +249,14 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   void setPlayerTurn(int playerID);
   // Shows the turn the round passed on, after a moment for the local seat's discard.
   Sequence changeTurn(int playerID);
+  // The seat's ring and glow; the ring draws the turn from the round's deadline.
   void startTimer(int playerID);
   void stopTimer(int playerID);
   void stopAllTimers();
   void showPlayerTurnGlow(SeatView& player, bool state = true);
-  void onTimedOut(int playerID);
-  Sequence playYourTurnonTimeOut();
+  // Shows the automatic turn the round made when the local user's turn ran out (`outcome`: its events):
+  // the take, then the discard.
+  Sequence playYourTurnonTimeOut(round::Outcome outcome);
 
   // ---- computer seats (GameManagerComputer.cpp) --------------------------------------------------------
   Sequence playAiTurn(int id);
@@ -327,21 +325,25 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   void onHideInfoDialog();
 
   // ---- profile and adverts (GameManagerProfile.cpp) ----------------------------------------------------
+  // The user is the `UserSession`'s (a logged-in user whose profile came) or the device's guest; the
+  // table asks nothing about it and reads it when it seats the local user.
   // Seconds between an interstitial's close and the next game.
   static constexpr double INTERSTITIAL_PAUSE = 0.5;
-  std::string mPlayerName;  // the logged-in user's first name
-  // The logged-in user as the game server knows it (from "getPlayer"): every round's local seat is built
-  // with these, so that the others see the user and its balance reaches the server round after round.
-  std::string mFacebookID;
-  std::string mAvatarUrl;
-  // Gives the local seat the logged-in user's server identity, when it is known.
-  void applyServerProfile(SeatView& local) const;
-  void getFBUserInfo();
-  void FBUserInfoAPIcallback(const login::GraphResult& result);
-  void onPlayerInfoRecvd(const std::string& text);
+  // Seats the local user: "You", its balance (`getPlayerChips`), its picture and, logged in, its id and
+  // picture address.
+  void seatLocalUser(SeatView& local);
+  // The logged-in user's first name, or empty for a guest (and before a login's profile came).
+  std::string loggedInName() const;
+  // The session's user changed (its profile or picture came): the local seat follows, and a round not
+  // yet settled plays the balance that came.
+  void onUserChanged();
   void uploadUserInfoToServer();
-  // Shows seat `seatID`'s picture from `url` (trimmed, its query replaced) once it has downloaded.
+  // Shows seat `seatID`'s picture from `url` (trimmed, its query replaced) once it has downloaded, if the
+  // seat still has that address. Only https addresses and the game server's own are fetched.
   Sequence loadSeatImage(int seatID, std::string url);
+  // Pictures this table downloaded, by address (an invalid one is on its way): a later round shows them
+  // at once.
+  std::unordered_map<std::string, platform::Sprite> mSeatPictures;
   // True when an interstitial was shown; the next game then starts from its close.
   bool showInterstitialBeforeNextGame();
   void onInterstitialClosed();
@@ -369,12 +371,14 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   // ---- online play (GameManagerOnline.cpp) -------------------------------------------------------------
   // The session of an online table, on this object; null offline.
   online::OnlineSession* mSession = nullptr;
-  TableOnlineLink mOnlineLink{*this};
+  // Who runs the round at this table (TableSession.h): this device alone, or the peers.
+  LocalTableSession mLocalTable{*this};
+  PeerTableSession mPeerTable{*this};
   int mCurrentPlayerTurn = 0;
+  // The session of the table as the mode plays it.
+  TableSession& tableSession();
   // Online and the session is there: moves travel to the other peers.
   bool playsOnline() const;
-  // This peer runs the computer seats: offline, or the room's master.
-  bool runsComputerSeats() const;
   void startOnline();
   void createRoom();
   void updateJoinedPlayers(const std::vector<online::OnlineSeat>& seats);

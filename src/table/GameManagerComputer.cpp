@@ -4,7 +4,6 @@
 
 #include <random>
 
-#include "online/OnlineSession.h"
 #include "round/ComputerSeat.h"
 #include "table/GameManager.h"
 
@@ -22,16 +21,9 @@ platform::Sequence GameManager::playAiTurn(int id) {
   const round::Outcome outcome = roundSend(take);
   if (!outcome.accepted()) co_return;
   presentComputerTake(id, outcome);
-  // Online the master goes on once every peer has the card (the session then calls discardAICard).
-  if (playsOnline()) {
-    if (std::holds_alternative<round::TakeOpenCard>(take))
-      mSession->discardCardTaken(id);
-    else
-      mSession->onDeckCardTaken(id);
-    mSession->ackCardAdded(id);
-    co_return;
-  }
-  co_await platform::wait(std::holds_alternative<round::TakeOpenCard>(take) ? think / 3.0 : think * 0.5);
+  const bool openCard = std::holds_alternative<round::TakeOpenCard>(take);
+  if (!tableSession().computerTook(id, openCard)) co_return;
+  co_await platform::wait(openCard ? think / 3.0 : think * 0.5);
   discardAICard(id);
 }
 
@@ -88,10 +80,7 @@ void GameManager::discardAICard(SeatView& seat, CardRef card) {
   if (!card) return;
   discardCard(card);
   card->mIsDraggable = true;
-  if (playsOnline())
-    mSession->onCardDrop(seat.mID, card->mCard);
-  else
-    startRoundSequence(changeTurn(seat.mID));
+  tableSession().discarded(seat.mID, card->mCard);
 }
 
 }  // namespace rummy::table

@@ -5,7 +5,6 @@
 
 #include "art/CardFacePainter.h"
 #include "hand/HandLayout.h"
-#include "online/OnlineSession.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Image.h"
 #include "platform/core/Tween.h"
@@ -112,11 +111,7 @@ void GameManager::presentLocalTake(const round::Outcome& outcome, bool snap) {
   makeDiscardAndDeckCardsDraggable(false);
   if (handSize() > 13) CardView::mSelectable = true;
   makeCardsDraggable(*local, true);
-  if (!playsOnline()) return;
-  if (taken->from.zone == round::Zone::ClosedDeck)
-    mSession->onDeckCardTaken(localId);
-  else
-    mSession->discardCardTaken(localId);
+  tableSession().localTook(localId, taken->from.zone != round::Zone::ClosedDeck);
 }
 
 bool GameManager::discardFromHand(CardRef card) {
@@ -137,10 +132,7 @@ void GameManager::presentLocalDiscard(CardRef card) {
   std::erase(mSelectedCards, card);
   stopTimer(local->mID);
   setButton(mLocalPlayerGlow, false);
-  if (playsOnline())
-    mSession->onCardDrop(local->mID, card->mCard);
-  else
-    startRoundSequence(changeTurn(local->mID));
+  tableSession().discarded(local->mID, card->mCard);
 }
 
 // ---- placements ------------------------------------------------------------------------------------------

@@ -16,7 +16,6 @@
 #include "profile/Preferences.h"
 #include "table/DeckView.h"
 #include "table/GameManager.h"
-#include "table/Timer.h"
 #include "webclient/ProfileList.h"
 #include "webclient/ServerCommands.h"
 #include "webclient/WebClient.h"
@@ -27,8 +26,10 @@ bool GameManager::playsOnline() const {
   return mSession && isOnlineMode();
 }
 
-bool GameManager::runsComputerSeats() const {
-  return !playsOnline() || mSession->isMasterClient();
+TableSession& GameManager::tableSession() {
+  // A filled table is run here alone, like an offline one, though its session is still there.
+  if (playsOnline()) return mPeerTable;
+  return mLocalTable;
 }
 
 void GameManager::startOnline() {
@@ -38,7 +39,7 @@ void GameManager::startOnline() {
   hidePlayers();
   if (mLocalPlayerProfile) mLocalPlayerProfile->setActive(false);
   if (mValues.mGameMode == Constants::PRIVATE_TABLE) {
-    mOnlineLink.mRematch = false;
+    mPeerTable.link().mRematch = false;
     // Only the table the command line or the page address started uses its code; any later one asks.
     const std::optional<std::string> code = std::exchange(mValues.mPrivateRoomCode, std::nullopt);
     if (!code) return showPrivateTableDialog();
@@ -65,7 +66,7 @@ void GameManager::createRoom() {
 online::OnlineSession& GameManager::session() {
   if (!mSession) {
     mSession = &object().addComponent<online::OnlineSession>();
-    mSession->mTable = &mOnlineLink;
+    mSession->mTable = &mPeerTable.link();
   }
   return *mSession;
 }
@@ -90,12 +91,7 @@ void GameManager::updateJoinedPlayers(const std::vector<online::OnlineSeat>& sea
     seat.mHasNetPlayer = true;
     seat.mNetPlayer = {from.isLocal, from.actorNumber, from.mName};
     if (from.isLocal) {
-      seat.mName = "You";
-      seat.mChips = getPlayerChips();
-      seat.mProfPicId = mProfileIndex;
-      seat.mPicSprite =
-          mValues.mLocalPlayerSprite.valid() ? mValues.mLocalPlayerSprite : stockPicture(mProfileIndex);
-      applyServerProfile(seat);
+      seatLocalUser(seat);
     } else {
       seat.mName = from.mName;
       seat.mAvatarUrl = from.mAvatarUrl;
@@ -176,6 +172,14 @@ void GameManager::dropACard(int seatID, const rummy::Card& card) {
   // The master played this peer's own seat while it was away: the hand closes up.
   if (seat->isLocal()) startRoundSequence(sortAndSwapCardPositions());
   seat->mIsTurn = false;
+  // The master's announcement of the next turn came first: its ring is drawn again from the deadline the
+  // round has only now, and the turn is timed from it.
+  const round::Round* model = roundModel();
+  SeatView* next = model ? findPlayer(model->turnSeat()) : nullptr;
+  if (next && next->mIsTurn) {
+    startTimer(next->mID);
+    tableSession().turnShown(next->mID);
+  }
 }
 
 void GameManager::startFakeMultiPlayerGame() {
@@ -244,7 +248,7 @@ void GameManager::opponentLeftTable(int playerID) {
   seat->mIsAI = true;
   if (mShowMode) {
     const round::SeatState* state = seatState(playerID);
-    if (state && !state->declared && runsComputerSeats()) declarePlayerCards(playerID);
+    if (state && !state->declared && tableSession().runsComputerSeats()) declarePlayerCards(playerID);
     return;
   }
   if (mValues.mGameMode == Constants::PRIVATE_TABLE) {
@@ -257,7 +261,7 @@ void GameManager::opponentLeftTable(int playerID) {
     return;
   }
   const round::Round* model = roundModel();
-  if (!runsComputerSeats() || !model || model->turnSeat() != playerID) return;
+  if (!tableSession().runsComputerSeats() || !model || model->turnSeat() != playerID) return;
   if (model->seat(playerID).drawnThisTurn)
     startRoundSequence(showOrDiscardAI(playerID));
   else
@@ -318,7 +322,7 @@ void GameManager::updatePlayerInfo(int playerId, const std::string& name, int pi
 }
 
 std::string GameManager::publicName() const {
-  if (isLoggedIn() && !mPlayerName.empty()) return mPlayerName;
+  if (const std::string name = loggedInName(); !name.empty()) return name;
   return GuestProfile::name(Preferences::store());
 }
 
@@ -326,7 +330,7 @@ void GameManager::sendPlayerProfile() {
   SeatView* local = localPlayer();
   if (!playsOnline() || !local) return;
   // A guest travels under its own name and stock picture, a logged-in user under its picture too.
-  const bool pictured = isLoggedIn() && !mPlayerName.empty() && !local->mAvatarUrl.empty();
+  const bool pictured = !loggedInName().empty() && !local->mAvatarUrl.empty();
   mSession->setPlayerInfo(local->mID, mProfileIndex, publicName(), pictured ? local->mAvatarUrl : "");
   // The master's names for the computer seats are the ones every peer shows.
   if (!mSession->isMasterClient()) return;

@@ -33,17 +33,7 @@ void GameManager::handlePause(bool isPaused) {
 }
 
 void GameManager::setPlayerState(bool isPaused) {
-  SeatView* local = localPlayer();
-  if (!local || !playsOnline() || mPlayers.size() <= 1) return;
-  if (isPaused) {
-    // The others are told first, and the master role passes on before this peer falls silent.
-    mSession->setLocalReason(std::string(online::REASON_SWITCH_TO_AI));
-    mSession->setPlayerAsAi(local->mID, true);
-  } else {
-    // Only this peer forgets it: the others keep seeing the reason.
-    mSession->client().forgetKnownProperty(mSession->client().localActor(),
-                                           std::string(online::REASON_PROPERTY));
-  }
+  tableSession().userAway(isPaused);
 }
 
 bool GameManager::endTableAfterAbsence(double away) {

@@ -1,5 +1,7 @@
-// The table's stored preferences: chips, the sound switch and the three bookkeeping keys.
+// The table's stored preferences: chips, the sound switch and the three bookkeeping keys. The stored
+// chips are the guest's: a logged-in user plays and keeps the balance of its `UserSession`.
 
+#include "login/UserSession.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SoundSource.h"
 #include "platform/store/SettingsStore.h"
@@ -12,7 +14,8 @@ namespace rummy::table {
 
 std::int64_t GameManager::getPlayerChips() {
   platform::SettingsStore& store = Preferences::store();
-  std::int64_t chips = ChipBalance::readStored(store, PREF_CURRENCY);
+  const login::UserSession* user = login::UserSession::playing();
+  std::int64_t chips = user ? user->balance() : ChipBalance::readStored(store, PREF_CURRENCY);
   if (chips < ChipBalance::LOW_BALANCE) {
     chips = Chips::add(chips, ChipBalance::BONUS);
     showHint("Congratulations, you got a bonus of " + std::to_string(ChipBalance::BONUS) + " chips", 5);
@@ -28,10 +31,12 @@ void GameManager::savePlayerPreferences() {
   store.setInt(PREFERENCE_TURN, mHand);
   store.setInt(PREFERENCE_NUM_OF_GAMES, mNumOfGames);
   store.setInt(PREF_IS_FIRST_GAME, mIsLaunchGame);
-  if (!mPlayers.empty()) {
-    const std::int64_t chips = mPlayers[YOU].mChips;
-    store.setText(PREF_CURRENCY, std::to_string(chips));
-    mValues.mUserChips = chips;
+  if (const SeatView* local = localPlayer()) {
+    login::UserSession* user = login::UserSession::playing();
+    if (user && local->mFacebookID == user->userId())
+      user->setBalance(local->mChips);
+    else
+      store.setText(PREF_CURRENCY, std::to_string(local->mChips));
   }
   store.save();
 }

@@ -1,100 +1,126 @@
-// The table's profile operations: the logged-in user's first name and server profile at table start,
-// the seats' downloaded pictures, the uploads of the local balance, and the interstitial between games.
-
-#include <nlohmann/json.hpp>
+// The table's profile operations: the local user at its seat, the seats' downloaded pictures, the
+// uploads of the local balance, and the interstitial between games.
 
 #include "ads/AdHelper.h"
-#include "login/SocialLogin.h"
+#include "login/UserSession.h"
 #include "online/OnlineSession.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Image.h"
 #include "platform/core/SoundSource.h"
+#include "platform/net/Url.h"
 #include "profile/Constants.h"
 #include "profile/ProfilePicture.h"
 #include "table/GameManager.h"
-#include "webclient/ProfileList.h"
-#include "webclient/ServerCommands.h"
-#include "webclient/WebClient.h"
 
 namespace rummy::table {
 
-using login::SocialLogin;
+using login::UserSession;
+
+namespace {
+
+// A seat picture comes from a peer or from the server's profiles: it is fetched only from where the
+// server lets profiles point (https, or the server itself), never from any address a peer names.
+bool mayFetchPicture(std::string_view address) {
+  auto url = platform::parseUrl(address);
+  if (!url) return false;
+  if (url->secure) return true;
+  auto server = platform::parseUrl(Constants::SERVER_URL);
+  return server && !server->secure && server->hostHeader() == url->hostHeader();
+}
+
+}  // namespace
 
 bool GameManager::isLoggedIn() const {
-  SocialLogin* login = SocialLogin::myInstance.get();
-  return login && login->isLoggedIn();
+  const UserSession* user = UserSession::myInstance.get();
+  return user && user->loggedIn();
 }
 
-// ---- the logged-in user ------------------------------------------------------------------------------
+// ---- the local user ----------------------------------------------------------------------------------
 
-void GameManager::getFBUserInfo() {
-  SocialLogin* login = SocialLogin::myInstance.get();
-  if (!login) return;
-  login->graphRequestMe(*this, [this](const login::GraphResult& result) { FBUserInfoAPIcallback(result); });
+void GameManager::seatLocalUser(SeatView& local) {
+  local.mName = "You";
+  local.mChips = getPlayerChips();
+  local.mProfPicId = mProfileIndex;
+  local.mPicSprite = stockPicture(mProfileIndex);
+  const UserSession* user = UserSession::playing();
+  if (!user) return;
+  local.mFacebookID = user->userId();
+  local.mAvatarUrl = user->avatarUrl();
+  if (user->picture().valid())
+    local.mPicSprite = user->picture();
+  else
+    startSequence(loadSeatImage(local.mID, local.mAvatarUrl));
 }
 
-void GameManager::FBUserInfoAPIcallback(const login::GraphResult& result) {
-  if (!result.error.empty()) {
-    hideProgress();
-    return;
-  }
-  nlohmann::json body = nlohmann::json::parse(result.rawResult, nullptr, false);
-  if (body.is_object() && body.contains("first_name") && body["first_name"].is_string())
-    mPlayerName = body["first_name"].get<std::string>();
-  if (SeatView* local = localPlayer(); local && local->mName.empty()) local->mName = "You";
-  SocialLogin* login = SocialLogin::myInstance.get();
-  if (!login) return;
-  WebClient::ensureCreated(engine()).GET(getPlayerUrl(Constants::SERVER_URL, login->userId()), *this,
-                                         [this](const std::string& text) { onPlayerInfoRecvd(text); });
+std::string GameManager::loggedInName() const {
+  const UserSession* user = UserSession::playing();
+  return user ? user->name() : std::string();
 }
 
-void GameManager::onPlayerInfoRecvd(const std::string& text) {
-  auto profiles = readProfileList(text);
-  SocialLogin* login = SocialLogin::myInstance.get();
-  if (!profiles || !login || !login->isLoggedIn()) return;
-  // The balance the table plays with is the stored one; the server's copy only names the user here.
-  mFacebookID = profiles->empty() || profiles->front().id.empty() ? login->userId() : profiles->front().id;
-  mAvatarUrl = login->pictureUrl(TABLE_PROFILE_QUERY);
+void GameManager::onUserChanged() {
   SeatView* local = localPlayer();
-  if (!local) return;
-  applyServerProfile(*local);
-  if (!mValues.mLocalPlayerSprite.valid()) startSequence(loadSeatImage(local->mID, mAvatarUrl));
-  // A table already under way learns who this user is.
-  if (playsOnline() && mSession->mNumOfActivePlayers > 1) sendPlayerProfile();
-}
-
-void GameManager::applyServerProfile(SeatView& local) const {
-  if (mFacebookID.empty() || !isLoggedIn()) return;
-  local.mFacebookID = mFacebookID;
-  local.mAvatarUrl = mAvatarUrl;
+  const UserSession* user = UserSession::playing();
+  if (!local || !user) return;
+  // A profile that comes after the seats were made: the round plays its balance, unless the round's
+  // chips have moved already (that round stays the device's; the next one seats the user).
+  if (local->mFacebookID != user->userId()) {
+    if (mGameFinished || local->mChips != mRoundStartChips) return;
+    local->mChips = getPlayerChips();
+    mRoundStartChips = local->mChips;
+    local->mFacebookID = user->userId();
+    local->mAvatarUrl = user->avatarUrl();
+    // A table already under way learns who this user is.
+    if (playsOnline() && mSession->mNumOfActivePlayers > 1) sendPlayerProfile();
+  }
+  if (user->picture().valid())
+    local->mPicSprite = user->picture();
+  else
+    startSequence(loadSeatImage(local->mID, local->mAvatarUrl));
+  if (local->mProfile && local->mProfile->activeSelf()) fillProfilePanel(*local);
 }
 
 void GameManager::uploadUserInfoToServer() {
   SeatView* local = localPlayer();
-  if (!local || !Constants::isNetworkReachable() || local->mFacebookID.empty()) return;
-  // The seat shows "You"; the server keeps the user's own first name.
-  const std::string& name = mPlayerName.empty() ? local->mName : mPlayerName;
-  WebClient::ensureCreated(engine()).POST(
-      Constants::SERVER_URL,
-      setPlayerProfileForm(name, local->mFacebookID, local->mAvatarUrl, local->mChips));
+  UserSession* user = UserSession::playing();
+  if (!local || !user || !Constants::isNetworkReachable() || local->mFacebookID != user->userId()) return;
+  user->setBalance(local->mChips);
+  user->upload();
 }
 
 // ---- seat pictures -----------------------------------------------------------------------------------
 
 platform::Sequence GameManager::loadSeatImage(int seatID, std::string url) {
   const std::string address = seatPictureAddress(url);
-  if (address.empty()) co_return;
-  auto picture = std::make_shared<std::optional<platform::Sprite>>();
-  co_await downloadProfilePicture(engine(), address, picture);
-  if (!*picture) co_return;
-  SeatView* seat = findPlayer(seatID);
-  if (!seat || !seat->mProfile) co_return;
-  if (platform::Object* image = seat->mProfile->find("picture/image")) {
-    image->getComponent<platform::Image>()->setSprite(**picture);
-    seat->mPicSprite = **picture;
+  if (address.empty() || !mayFetchPicture(address)) co_return;
+  if (auto known = mSeatPictures.find(address); known == mSeatPictures.end()) {
+    mSeatPictures[address] = {};
+    auto picture = std::make_shared<std::optional<platform::Sprite>>();
+    co_await downloadProfilePicture(engine(), address, picture);
+    if (!*picture) {
+      mSeatPictures.erase(address);
+      co_return;
+    }
+    mSeatPictures[address] = **picture;
+  } else {
+    // Another seat asked first: this one waits for that download.
+    while (true) {
+      auto pending = mSeatPictures.find(address);
+      if (pending == mSeatPictures.end()) co_return;
+      if (pending->second.valid()) break;
+      co_await platform::nextFrame();
+    }
   }
+  const platform::Sprite picture = mSeatPictures[address];
+  SeatView* seat = findPlayer(seatID);
+  // The seat may have changed hands (a new round) while the picture came.
+  if (!seat || seatPictureAddress(seat->mAvatarUrl) != address) co_return;
+  seat->mPicSprite = picture;
   // The user's own picture stays for the next rounds and goes back to the title screen.
-  if (seat->isLocal()) mValues.mLocalPlayerSprite = **picture;
+  if (seat->isLocal())
+    if (UserSession* user = UserSession::myInstance.get()) user->setPicture(seat->mFacebookID, picture);
+  if (!seat->mProfile) co_return;
+  if (platform::Object* image = seat->mProfile->find("picture/image"))
+    image->getComponent<platform::Image>()->setSprite(picture);
   seat->mProfile->setActive(true);
 }
 

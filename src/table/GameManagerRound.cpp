@@ -6,6 +6,7 @@
 #include "ads/AdHelper.h"
 #include "art/ArtCatalogue.h"
 #include "art/ArtTextures.h"
+#include "login/UserSession.h"
 #include "platform/core/Image.h"
 
 #include "online/OnlineSession.h"
@@ -53,9 +54,9 @@ void GameManager::onEnable() {
       CardView::mOpponentMoveComplete.subscribe([this](CardView* c) { onOpponentCardDealComplete(c); }));
   mSubscriptions.push_back(
       CardView::mRotationComplete.subscribe([this](CardView* c) { onRotationComplete(c); }));
-  mSubscriptions.push_back(Timer::mTimedOut.subscribe([this](int id) { onTimedOut(id); }));
   mSubscriptions.push_back(ads::AdHelper::onInterstitialClosed.subscribe([this] { onInterstitialClosed(); }));
   mSubscriptions.push_back(engine().pauseChanged.subscribe([this](bool isPaused) { handlePause(isPaused); }));
+  mSubscriptions.push_back(login::UserSession::mChanged.subscribe([this] { onUserChanged(); }));
 }
 
 void GameManager::onDisable() {
@@ -74,7 +75,8 @@ void GameManager::start() {
   mIsSoundEnabled = Preferences::store().getInt(PREFERENCE_SOUND, 1) == 1;
   setSoundToggle();
   CardView::mSelectable = false;
-  if (isLoggedIn()) getFBUserInfo();
+  // The user is the session's; only a profile that failed to come is asked again.
+  if (login::UserSession* user = login::UserSession::myInstance.get()) user->ensureProfile();
   switch (mValues.mGameMode) {
     case Constants::OFFLINE:
       mValues.mStartingLineup = 4;
@@ -123,12 +125,7 @@ void GameManager::createPlayers() {
     if (i == YOU) {
       seat.mIsAI = false;
       seat.mNetPlayer = {true, 1, "You"};
-      seat.mProfPicId = mProfileIndex;
-      seat.mChips = getPlayerChips();
-      seat.mPicSprite =
-          mValues.mLocalPlayerSprite.valid() ? mValues.mLocalPlayerSprite : stockPicture(mProfileIndex);
-      seat.mName = "You";
-      applyServerProfile(seat);
+      seatLocalUser(seat);
     } else if (mValues.mGameMode != Constants::FAKE_MULTIPLAYER || mFakePlayers.size() <= 2) {
       const std::string& name = playerNames[static_cast<std::size_t>(i)];
       seat.mNetPlayer = {false, i + 1, name};
@@ -190,6 +187,8 @@ void GameManager::fillProfilePanel(SeatView& player) {
     setLabel(chips, player.isLocal() ? "$" + std::to_string(player.mChips) : "");
     chips->setActive(player.isLocal());
   }
+  // Another seat's own picture, from a remote user's or a stored profile, replaces its stock one.
+  if (!player.isLocal()) startSequence(loadSeatImage(player.mID, player.mAvatarUrl));
 }
 
 SeatView* GameManager::localPlayer() {
@@ -272,7 +271,7 @@ void GameManager::startNextGame() {
   // An online round meets afresh: a new search (a filled table's next round too), or the same private code.
   if (mSession && mValues.mGameMode != Constants::OFFLINE) {
     if (mValues.mGameMode == Constants::PRIVATE_TABLE) {
-      mOnlineLink.mRematch = true;
+      mPeerTable.link().mRematch = true;
       mSession->leaveRoom();
     } else {
       mSession->disconnect("", true);

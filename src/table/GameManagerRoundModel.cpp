@@ -3,7 +3,6 @@
 
 #include "platform/core/Engine.h"
 #include "table/GameManager.h"
-#include "table/Timer.h"
 
 namespace rummy::table {
 
@@ -16,8 +15,6 @@ round::Outcome GameManager::beginRound() {
   round::RoundSetup setup;
   setup.seats = static_cast<int>(mPlayers.size());
   setup.localSeat = localSeatID();
-  // The local turn runs out when its ring is full.
-  setup.turnSeconds = Timer::RING_SECONDS;
   if (mCardsDeck)
     for (const std::string& code : mCardsDeck->mList.mDeck)
       if (std::optional<rummy::Card> card = rummy::Card::fromCode(code)) setup.deck.push_back(*card);

@@ -117,16 +117,7 @@ void GameManager::handleLocalPlayerDeclaration(const round::SeatDeclared& declar
     setChips();
     showHint("Oops, Wrong Show. You lose $" + std::to_string(declared.points), 7);
   }
-  const round::Round* model = roundModel();
-  if (playsOnline()) {
-    mSession->declareShow(local->mID, model ? model->seat(local->mID).melds : std::vector<Meld>{},
-                          model ? model->declarations() : 0);
-    announceIfSettled();
-  } else if (model && model->phase() == round::Phase::Settled) {
-    announceResults();
-  } else {
-    declareFakePlayerMelds();
-  }
+  tableSession().declared(local->mID);
 }
 
 void GameManager::handleCurrentPlayerWrongShow(const std::vector<Meld>& melds) {
@@ -148,7 +139,7 @@ void GameManager::handleCurrentPlayerWrongShow(const std::vector<Meld>& melds) {
 }
 
 void GameManager::declareFakePlayerMelds() {
-  if (!runsComputerSeats()) return;
+  if (!tableSession().runsComputerSeats()) return;
   for (const SeatView& seat : mPlayers) {
     const round::SeatState* state = seatState(seat.mID);
     if (seat.mIsAI && state && !state->declared && !state->dropped) declarePlayerCards(seat.mID);
@@ -162,12 +153,7 @@ void GameManager::declarePlayerCards(int playerId) {
   const round::Outcome outcome = roundSend(round::ComputerSeat::declaration(*model, playerId));
   presentDeclaration(playerId, outcome);
   if (!outcome.accepted()) return;
-  if (playsOnline()) {
-    mSession->declareShow(playerId, model->seat(playerId).melds, model->declarations());
-    announceIfSettled();
-  } else if (model->phase() == round::Phase::Settled) {
-    announceResults();
-  }
+  tableSession().declared(playerId);
 }
 
 bool GameManager::presentDeclaration(int seatID, const round::Outcome& outcome) {

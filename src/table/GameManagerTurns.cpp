@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "online/OnlineSession.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Tween.h"
 #include "platform/store/SettingsStore.h"
@@ -15,13 +14,7 @@ namespace rummy::table {
 
 void GameManager::setTurn() {
   mHand = Preferences::store().getInt(PREFERENCE_TURN, 0);
-  // Online the master gives the first turn once every peer has dealt.
-  if (playsOnline()) {
-    mSession->onDealComplete();
-    return;
-  }
-  SeatView* local = localPlayer();
-  if (local && roundAccepts(round::BeginTurns{local->mID})) setPlayerTurn(local->mID);
+  tableSession().dealShown();
 }
 
 void GameManager::setPlayerTurn(int playerID) {
@@ -36,7 +29,7 @@ void GameManager::setPlayerTurn(int playerID) {
   makeDiscardAndDeckCardsDraggable(seat->isLocal());
   stopAllTimers();
   startTimer(playerID);
-  if (!isOnlineMode() && !seat->isLocal()) startRoundSequence(playAiTurn(playerID));
+  tableSession().turnShown(playerID);
 }
 
 platform::Sequence GameManager::changeTurn(int playerID) {
@@ -49,7 +42,14 @@ platform::Sequence GameManager::changeTurn(int playerID) {
 void GameManager::startTimer(int playerID) {
   SeatView* seat = findPlayer(playerID);
   if (!seat) return;
-  if (seat->mTimer) seat->mTimer->start();
+  if (seat->mTimer) {
+    // The round's deadline where it times the turn (this device's user's); any other turn (a computer
+    // seat's, or another device's user's, timed there) is drawn over the same length from now.
+    const round::Round* model = roundModel();
+    const double length = model ? model->setup().turnSeconds : round::RoundSetup::TURN_TIME_OUT_SECONDS;
+    const bool timed = model && model->turnSeat() == playerID && model->turnDeadline();
+    seat->mTimer->show(timed ? *model->turnDeadline() : engine().time().now() + length, length);
+  }
   showPlayerTurnGlow(*seat, true);
 }
 
@@ -78,34 +78,22 @@ void GameManager::showPlayerTurnGlow(SeatView& player, bool state) {
   }
 }
 
-void GameManager::onTimedOut(int playerID) {
-  SeatView* local = localPlayer();
-  if (!local || playerID != local->mID) return;
-  stopTimer(playerID);
-  startRoundSequence(playYourTurnonTimeOut());
-}
-
-platform::Sequence GameManager::playYourTurnonTimeOut() {
-  mPlayerTimeOut = true;
-  for (CardRef& card : mSelectedCards) {
-    if (!card) continue;
-    if (card->mSelected) card->select();
-  }
-  mSelectedCards.clear();
-  setButton(mShowBtn, false);
+platform::Sequence GameManager::playYourTurnonTimeOut(round::Outcome outcome) {
   const int localId = localSeatID();
-  if (localId == 0) co_return;
-  // The ring may fill a moment before the turn's deadline; the turn runs out at the deadline.
-  if (const round::Round* model = roundModel(); model && model->turnDeadline()) {
-    const double left = *model->turnDeadline() - engine().time().now();
-    if (left > 0) co_await platform::wait(left + TIME_OUT_MARGIN);
-  }
-  // The round makes the whole automatic move at once; the table shows the take, then the discard.
-  const round::Outcome outcome = roundSend(round::TimeOut{localId});
-  if (!outcome.accepted()) co_return;
+  // The round made the whole automatic move at once; the table shows the take, then the discard.
   std::optional<rummy::Card> discarded;
   bool took = false;
   for (const round::Event& event : outcome.events) {
+    if (const auto* timedOut = std::get_if<round::TurnTimedOut>(&event)) {
+      if (timedOut->seat != localId) continue;
+      stopTimer(localId);
+      // A card that the user is dragging at this moment goes back into the hand (the drag handler reads it).
+      mPlayerTimeOut = true;
+      for (CardRef& card : mSelectedCards)
+        if (card && card->mSelected) card->select();
+      mSelectedCards.clear();
+      setButton(mShowBtn, false);
+    }
     const auto* moved = std::get_if<round::CardMoved>(&event);
     if (!moved) continue;
     if (moved->to.zone == round::Zone::OpenPile) discarded = moved->card;

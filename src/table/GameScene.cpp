@@ -6,6 +6,7 @@
 #include "art/CardSounds.h"
 #include "art/Widgets.h"
 #include "hand/HandLayout.h"
+#include "login/UserSession.h"
 #include "platform/core/BoxCollider2D.h"
 #include "platform/core/Button.h"
 #include "platform/core/FadeGroup.h"
@@ -147,6 +148,9 @@ void GameScene::registerWith(platform::Engine& engine) {
 }
 
 void GameScene::build(platform::Engine& engine) {
+  // A table started without the title screen (the command line, a page address) seats the kept login's
+  // user too.
+  login::UserSession::start(engine);
   Object& root = engine.createObject("GameScene4P");
   root.setSize({1920, 1080});
 

@@ -5,23 +5,26 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scheduler.h"
+#include "round/Round.h"
 
 namespace rummy::table {
 
 void Timer::start() {
+  show(engine().time().now() + round::RoundSetup::TURN_TIME_OUT_SECONDS,
+       round::RoundSetup::TURN_TIME_OUT_SECONDS);
+}
+
+void Timer::show(double deadline, double length) {
   engine().scheduler().killOwnedBy(object());
-  if (timerImage) {
-    timerImage->setFillAmount(0);
-    timerImage->object().setActive(true);
-  }
-  mStartTime = engine().time().now();
-  mDeadline = mStartTime + RING_SECONDS;
+  mDeadline = deadline;
+  mLength = std::max(length, 1e-9);
+  if (timerImage) timerImage->object().setActive(true);
   coolingDown = true;
   startSequence(run());
 }
 
 void Timer::stop() {
-  if (coolingDown) mStoppedAt = engine().time().now();
+  if (coolingDown) mStoppedAt = std::min(engine().time().now(), mDeadline);
   coolingDown = false;
   engine().scheduler().killOwnedBy(object());
   if (timerImage) {
@@ -30,25 +33,24 @@ void Timer::stop() {
   }
 }
 
-double Timer::totalSecs() const {
-  const double until = coolingDown ? engine().time().now() : mStoppedAt;
-  return std::clamp(until - mStartTime, 0.0, RING_SECONDS);
+double Timer::fillAt(double now) const {
+  return std::clamp(1.0 - (mDeadline - now) / mLength, 0.0, 1.0);
 }
 
-void Timer::showFill(double now) {
-  if (timerImage) timerImage->setFillAmount(static_cast<float>((now - mStartTime) / RING_SECONDS));
+double Timer::totalSecs() const {
+  const double until = coolingDown ? engine().time().now() : mStoppedAt;
+  return fillAt(until) * mLength;
 }
 
 platform::Sequence Timer::run() {
-  // Each wait ends at its own instant in virtual time, so the last one ends at the deadline exactly.
+  const double step = mLength / FILL_STEPS;
   for (double now = engine().time().now(); now < mDeadline; now = engine().time().now()) {
-    showFill(now);
-    co_await platform::wait(std::min(FILL_STEP, mDeadline - now));
+    if (timerImage) timerImage->setFillAmount(static_cast<float>(fillAt(now)));
+    co_await platform::wait(std::min(step, mDeadline - now));
   }
-  showFill(mDeadline);
+  if (timerImage) timerImage->setFillAmount(1);
   coolingDown = false;
   mStoppedAt = mDeadline;
-  mTimedOut.raise(mId);
 }
 
 }  // namespace rummy::table

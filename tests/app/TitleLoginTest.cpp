@@ -1,6 +1,7 @@
 // The title screen's login against a real rummy-server, headless: LOGIN asks for a first name, the
-// user's name, server balance and downloaded picture arrive, a reward is uploaded, and LOGOUT brings the
-// stored balance and stock picture back; an error or a cancel changes nothing. With RUMMY_SCREENSHOTS
+// user's name, balance (a new user's with the welcome bonus) and downloaded picture arrive, a reward is
+// uploaded, and LOGOUT brings the stored balance and stock picture back; an error or a cancel changes
+// nothing. With RUMMY_SCREENSHOTS
 // set to a folder, the screens on the way are written there as PNGs.
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 
 #include "ads/AdHelper.h"
 #include "login/SocialLogin.h"
+#include "login/UserSession.h"
 #include "platform-services/TempFolder.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Image.h"
@@ -107,12 +109,15 @@ TEST_F(TitleLoginTest, LoginBringsTheUsersNamePictureAndUploadsLogoutBringsTheGu
   EXPECT_EQ(text("Canvas/LoginButton/label"), "LOGOUT");
   EXPECT_EQ(text("Canvas/LocalPlayerProfile/namebg/name"), "Ada");
   EXPECT_FALSE(script().mLoginDialog->isShowing);
-  // A user the server does not know keeps the stored balance.
-  EXPECT_EQ(text("Canvas/Balance/coinText"), "$1234");
-  const std::string id = login::SocialLogin::myInstance->userId();
-  EXPECT_EQ(script().mFacebookID, id);
-  EXPECT_EQ(script().mAvatarUrl, login::SocialLogin::myInstance->pictureUrl("?width=400&height=400"));
-  EXPECT_EQ(script().mValues.mLocalPlayerSprite.texture, picture());
+  // A user the server does not know brings the stored balance and gets the welcome bonus on top.
+  EXPECT_EQ(text("Canvas/Balance/coinText"), "$3234");
+  const login::UserSession& user = *login::UserSession::myInstance;
+  const std::string id = user.userId();
+  EXPECT_FALSE(id.empty());
+  EXPECT_TRUE(user.newUser());
+  EXPECT_EQ(user.name(), "Ada");
+  EXPECT_EQ(user.avatarUrl(), login::SocialLogin::myInstance->pictureUrl("?width=350&height=350"));
+  EXPECT_EQ(user.picture().texture, picture());
   // Cut to the round mask: a corner is clear, the middle is not.
   const platform::TextureData* pixels = picture().data();
   EXPECT_EQ(pixels->rgba[3], 0);
@@ -123,7 +128,7 @@ TEST_F(TitleLoginTest, LoginBringsTheUsersNamePictureAndUploadsLogoutBringsTheGu
   // A watched video pays and reaches the server under the user's id.
   ads::AdHelper::onRewardAdComplete.raise();
   ads::AdHelper::onRewardAdClosed.raise();
-  EXPECT_EQ(text("Canvas/Balance/coinText"), "$1734");
+  EXPECT_EQ(text("Canvas/Balance/coinText"), "$3734");
   std::vector<ServerProfile> stored;
   ASSERT_TRUE(runFramesUntil(engine, [&] {
     std::optional<std::string> body;
@@ -133,21 +138,16 @@ TEST_F(TitleLoginTest, LoginBringsTheUsersNamePictureAndUploadsLogoutBringsTheGu
     stored = readProfileList(body.value_or("")).value_or(std::vector<ServerProfile>{});
     return !stored.empty();
   }));
-  EXPECT_EQ(stored.front().score, 1734);
+  EXPECT_EQ(stored.front().score, 3734);
   EXPECT_EQ(stored.front().name, "Ada");
-
-  // The server keeps balances past 32 bits; the title reads all of them.
-  script().onPlayerInfoRecvd(R"({"Profiles":{"player":[{"name":"Ada","score":5000000000,"id":")" + id +
-                             R"("}]}})");
-  EXPECT_EQ(script().mChips, 5000000000);
-  EXPECT_EQ(text("Canvas/Balance/coinText"), "$5000000000");
+  EXPECT_EQ(Preferences::store().getText("chips", ""), "1234") << "the device's chips stay the guest's";
 
   tap("Canvas/LoginButton");
   EXPECT_EQ(text("Canvas/LoginButton/label"), "LOGIN");
   EXPECT_EQ(text("Canvas/LocalPlayerProfile/namebg/name"), "YOU");
-  EXPECT_EQ(text("Canvas/Balance/coinText"), "$1734");
+  EXPECT_EQ(text("Canvas/Balance/coinText"), "$1234");
   EXPECT_EQ(picture(), stock);
-  EXPECT_TRUE(script().mFacebookID.empty());
+  EXPECT_TRUE(user.userId().empty());
   EXPECT_FALSE(login::SocialLogin::myInstance->isLoggedIn());
 }
 
@@ -155,29 +155,30 @@ TEST_F(TitleLoginTest, AtTheTableTheLoggedInUserKeepsItsServerProfileFromRoundTo
   table::GameScene::registerWith(engine);
   start("1234", 2);
   logInAs("Ada");
-  ASSERT_TRUE(runFramesUntil(engine, [&] { return !script().mFacebookID.empty(); }));
-  const std::string id = login::SocialLogin::myInstance->userId();
-  // The title screen hands over no picture: the table downloads the user's own.
+  ASSERT_TRUE(runFramesUntil(engine, [&] { return login::UserSession::playing() != nullptr; }));
+  const std::string id = login::UserSession::myInstance->userId();
   SceneValues values;
   values.mGameMode = Constants::OFFLINE;
   engine.scenes().loadScene(std::string(table::GameScene::NAME), values);
   run->stepFrames(2);
   table::GameManager* game = table::GameManager::mInstance;
   ASSERT_TRUE(game && game->localPlayer());
-  const platform::Texture stock = game->localPlayer()->mPicSprite.texture;
+  // The seat shows the user's downloaded picture, whichever scene fetched it.
+  const login::UserSession& user = *login::UserSession::myInstance;
   ASSERT_TRUE(runFramesUntil(engine, [&] {
     const table::SeatView* local = game->localPlayer();
-    return local && local->mFacebookID == id && !(local->mPicSprite.texture == stock);
+    return local && local->mFacebookID == id && user.picture().valid() &&
+           local->mPicSprite.texture == user.picture().texture;
   }));
   const std::string avatar = login::SocialLogin::myInstance->pictureUrl("?width=350&height=350");
   EXPECT_EQ(game->localPlayer()->mAvatarUrl, avatar);
+  EXPECT_EQ(game->localPlayer()->mChips, 3234);
   // Every round builds its seats anew: the user stays itself, picture included.
   game->createPlayers();
   const table::SeatView& local = *game->localPlayer();
   EXPECT_EQ(local.mFacebookID, id);
   EXPECT_EQ(local.mAvatarUrl, avatar);
-  EXPECT_FALSE(local.mPicSprite.texture == stock);
-  EXPECT_EQ(game->mValues.mLocalPlayerSprite.texture, local.mPicSprite.texture);
+  EXPECT_EQ(user.picture().texture, local.mPicSprite.texture);
 }
 
 TEST_F(TitleLoginTest, CancelAndErrorsLeaveTheGuestAsTheyWere) {

@@ -144,7 +144,10 @@ TEST_F(TitleSceneTest, PickingAPictureStoresItAndMarksIt) {
   EXPECT_EQ(Preferences::store().getInt("profile", -1), 3);
   EXPECT_TRUE(engine.find("Canvas/ProfilePicker/picture3/selected")->activeSelf());
   EXPECT_FALSE(engine.find("Canvas/ProfilePicker/picture0/selected")->activeSelf());
-  EXPECT_EQ(script().mValues.mLocalPlayerSprite.texture, script().mProfilePics[3].texture);
+  EXPECT_EQ(engine.find("Canvas/LocalPlayerProfile/profileMask/profile")
+                ->getComponent<platform::Image>()
+                ->sprite.texture,
+            script().mProfilePics[3].texture);
 
   // The back key closes the picker first; the next start shows the stored picture.
   run->pressBack();
@@ -169,7 +172,6 @@ TEST_F(TitleSceneTest, PlayStartsTheOfflineTableWithFourSeatsAsGuest) {
   fromTheTable.mTotalPlayers = 2;
   fromTheTable.mIsGuest = false;
   start(fromTheTable);
-  const auto picture = script().mValues.mLocalPlayerSprite.texture;
   Object* play = engine.find("Canvas/PlayButton");
   ASSERT_NE(play, nullptr);
   run->tap(play->position().xy());
@@ -178,7 +180,6 @@ TEST_F(TitleSceneTest, PlayStartsTheOfflineTableWithFourSeatsAsGuest) {
   EXPECT_EQ(handedToTable.mGameMode, Constants::OFFLINE);
   EXPECT_EQ(handedToTable.mTotalPlayers, 4);
   EXPECT_TRUE(handedToTable.mIsGuest);
-  EXPECT_EQ(handedToTable.mLocalPlayerSprite.texture, picture);
 }
 
 TEST_F(TitleSceneTest, BackKeyWithNoDialogLeavesTheApplication) {

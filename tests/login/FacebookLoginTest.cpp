@@ -4,14 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "login/FacebookLogin.h"
 #include "login/LoginTestSupport.h"
 #include "login/SocialLogin.h"
+#include "login/UserSession.h"
 #include "platform-services/LocalHttpServer.h"
 #include "platform-services/TempFolder.h"
 #include "platform/core/Engine.h"
+#include "profile/Constants.h"
 #include "webclient/FrameLoop.h"
 
 namespace rummy::login {
@@ -46,6 +49,8 @@ class FacebookLoginTest : public ::testing::Test {
                  false});
     graph.route("/device/login_status", PENDING);
     graph.route("/me", {200, R"({"id":"10001","first_name":"Zoe"})", {}, false, false});
+    // The session asks the stand-in for the user's profile too; it knows none.
+    Constants::SERVER_URL = graph.url("/api/rummy_server.php");
   }
   SocialLogin& start(std::string appId = "4242", std::string clientToken = "client-secret") {
     LoginSettings settings;
@@ -94,9 +99,13 @@ TEST_F(FacebookLoginTest, PollsAtTheGivenIntervalUntilApproved) {
   EXPECT_TRUE(login.isLoggedIn());
   EXPECT_EQ(login.userId(), "10001");
   EXPECT_EQ(login.pictureUrl("?width=400&height=400"), graph.url("/10001/picture?width=400&height=400"));
-  const auto& lastRequest = graph.requests().back();
-  EXPECT_EQ(lastRequest.target, "/me?fields=id");
-  EXPECT_EQ(lastRequest.header("Authorization"), "Bearer USER-TOKEN");
+  // One graph request names the user: its id and its first name.
+  const auto me = std::find_if(graph.requests().begin(), graph.requests().end(),
+                               [](const LocalHttpServer::Request& r) { return r.target.starts_with("/me"); });
+  ASSERT_NE(me, graph.requests().end());
+  EXPECT_EQ(me->target, "/me?fields=id,first_name");
+  EXPECT_EQ(me->header("Authorization"), "Bearer USER-TOKEN");
+  EXPECT_EQ(UserSession::myInstance->name(), "Zoe");
 }
 
 TEST_F(FacebookLoginTest, RefusalExpiryAndCancelEndTheLoginWithNothingChanged) {

@@ -13,6 +13,8 @@
 #include "platform-services/TempFolder.h"
 #include "platform/core/Engine.h"
 #include "platform/net/HttpClient.h"
+#include "profile/Constants.h"
+#include "profile/Preferences.h"
 #include "support/ServerProcess.h"
 #include "webclient/FrameLoop.h"
 #include "webclient/WebClient.h"
@@ -34,7 +36,15 @@ class LocalLoginTest : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(server.error().empty()) << server.error();
+    // The session asks this server for the user's profile; a new user's balance starts from the
+    // device's.
+    Constants::SERVER_URL = settings().serverUrl;
+    Preferences::open(folder.path() / "config");
     restart();
+  }
+  void TearDown() override {
+    engine.reset();
+    Preferences::close();
   }
   LoginSettings settings() const {
     LoginSettings s;

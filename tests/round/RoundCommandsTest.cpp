@@ -426,6 +426,40 @@ TEST_F(RoundTest, ASeatHandedToTheComputerHasNoDeadline) {
   expectRefused(TimeOut{1}, Refusal::NotTimedOut);
 }
 
+TEST_F(RoundTest, UserSeatsOfOtherDevicesAreTimedAndAReturningUserGetsAFreshTurn) {
+  RoundSetup setup = fourSeats();
+  setup.userSeats = {2};
+  startTurns(setup);
+  EXPECT_FALSE(round->seat(2).isComputer);
+  EXPECT_TRUE(round->seat(3).isComputer);
+  ASSERT_TRUE(send(TakeDeckTop{1}).accepted());
+  Outcome discard = send(Discard{1, oneCard("H13:1")});
+  ASSERT_EQ(eventsOf<TurnChanged>(discard).size(), 1u);
+  EXPECT_EQ(eventsOf<TurnChanged>(discard)[0].deadline, now + setup.turnSeconds);
+
+  // Away in its turn: the computer plays on with no deadline; back, the turn runs afresh from now.
+  expectRefused(HandToUser{2}, Refusal::NotComputer);
+  ASSERT_TRUE(send(HandToComputer{2}).accepted());
+  now += 40;
+  Outcome back = send(HandToUser{2});
+  ASSERT_EQ(eventsOf<SeatHandedToUser>(back).size(), 1u);
+  ASSERT_EQ(eventsOf<TurnChanged>(back).size(), 1u);
+  EXPECT_EQ(eventsOf<TurnChanged>(back)[0].seat, 2);
+  EXPECT_EQ(round->turnDeadline(), now + setup.turnSeconds);
+  expectRefused(HandToUser{2}, Refusal::NotComputer);
+  expectRefused(HandToUser{7}, Refusal::UnknownSeat);
+
+  // Back out of its turn: no turn is given.
+  expectRefused(HandToComputer{3}, Refusal::AlreadyComputer);
+  ASSERT_TRUE(send(HandToUser{3}).accepted());
+  EXPECT_FALSE(round->seat(3).isComputer);
+  EXPECT_EQ(round->turnSeat(), 2);
+
+  RoundSetup bad = fourSeats();
+  bad.userSeats = {5};
+  EXPECT_EQ(Round(bad).apply(Deal{}, 0).refusal, Refusal::BadSetup);
+}
+
 TEST_F(RoundTest, AnEmptyClosedDeckIsRefilledFromThePileUnderTheOpenCard) {
   startTurns();
   bool refilled = false;

@@ -85,6 +85,16 @@ TEST(RoundLog, AChangedOrBrokenLogIsCaughtAtItsLine) {
   EXPECT_FALSE(replayText(join(cut)).ok);
 }
 
+TEST(RoundLog, ASetupWithUserSeatsReadsBack) {
+  RoundSetup setup{3, 0, cardsOf("H5 D1:1 N-5")};
+  setup.userSeats = {1, 3};
+  const std::optional<RoundSetup> read = RoundLog::setupFromJson(RoundLog::toJson(setup));
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->userSeats, setup.userSeats);
+  EXPECT_FALSE(RoundLog::setupFromJson(
+      nlohmann::json::parse(R"({"seats":2,"local":1,"turnSeconds":92,"deck":["H5"],"users":[1.5]})")));
+}
+
 TEST(RoundLog, EveryCommandReadsBackAsItWasWritten) {
   const std::vector<Command> commands = {
       Deal{},
@@ -101,6 +111,7 @@ TEST(RoundLog, EveryCommandReadsBackAsItWasWritten) {
       DropSeat{2},
       DropSeat{4, std::vector<Meld>{meldOf("C2 C3 C4")}},
       HandToComputer{1},
+      HandToUser{1},
   };
   for (const Command& command : commands) {
     const nlohmann::json written = RoundLog::toJson(command);

@@ -98,6 +98,29 @@ TEST(Declaration, IsShowOverDeclarations) {
   }
 }
 
+// Each loose declaration meets every other condition: the same thirteen cards with the loose one
+// moved into a group are valid.
+TEST(Declaration, RefusesTwelveGroupedCardsAndALooseOne) {
+  struct Case {
+    std::vector<Meld> loose;
+    std::vector<Meld> grouped;
+  } cases[] = {
+      {meldsOf({"H5 H6 H7 H8", "S2 S3 S4 N-5", "C10 D10 S10 H10", "H4"}),
+       meldsOf({"H4 H5 H6 H7 H8", "S2 S3 S4 N-5", "C10 D10 S10 H10"})},
+      {meldsOf({"C3 C4 C5 C6 C7 C8", "H10 S10 D10", "D12 H12 S12", "C12"}),
+       meldsOf({"C3 C4 C5 C6 C7 C8", "H10 S10 D10", "D12 H12 S12 C12"})},
+      {meldsOf({"H5 H6 H7 H8", "S2 S3 S4 N-5", "C10 D10 S10 H10", "N-5:1"}),
+       meldsOf({"H5 H6 H7 H8", "S2 S3 S4 N-5 N-5:1", "C10 D10 S10 H10"})},
+      {meldsOf({"H4", "H5 H6 H7 H8", "S2 S3 S4 N-5", "C10 D10 S10 H10"}),
+       meldsOf({"H4 H5 H6 H7 H8", "S2 S3 S4 N-5", "C10 D10 S10 H10"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(notationOf(c.loose));
+    EXPECT_FALSE(PlayerRules::isShow(c.loose, CUT_NINE));
+    EXPECT_TRUE(PlayerRules::isShow(c.grouped, CUT_NINE));
+  }
+}
+
 TEST(Declaration, LosingPointsOverDeclarations) {
   struct Case {
     std::vector<Meld> melds;

@@ -348,19 +348,45 @@ TEST_F(ProfileApiTest, BrowsersMayCallTheApi) {
   EXPECT_EQ(head.headers.get("Content-Length"), "26");
 }
 
-TEST_F(ProfileApiTest, EachAddressIsLimitedOnItsOwn) {
-  start(false, [](ApiOptions& options) { options.perAddress = {1.0, 3.0}; });
+// A client is counted as the connection caps count it: an IPv4 address (IPv4-mapped too), or an IPv6 /64,
+// which one subscriber usually holds whole.
+TEST_F(ProfileApiTest, EachAddressIsLimitedOnItsOwnAndAnIPv6ClientByItsSlash64) {
+  start(false, [](ApiOptions& options) {
+    options.perAddress = {1.0, 3.0};
+    options.writesPerAddress = {1.0, 1.0};
+  });
   auto query = [&](const std::string& address) {
     return send(makeRequest(HttpMethod::Get, "/api/rummy_server.php?command=getPlayer&id=1"), address);
   };
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(query("10.1.1.1").status, HttpStatus::Ok);
-  auto limited = query("10.1.1.1");
-  EXPECT_EQ(limited.status, HttpStatus::TooManyRequests);
-  EXPECT_EQ(limited.headers.get("Retry-After"), "1");
-  EXPECT_EQ(query("10.1.1.2").status, HttpStatus::Ok);
+  struct Case {
+    std::string first, second;
+    bool shared;
+  };
+  const Case cases[] = {
+      {"10.1.1.1", "10.1.1.2", false},
+      {"2001:db8:1:2::1", "2001:db8:1:2:ffff:ffff:ffff:fffe", true},
+      {"2001:db8:1:3::1", "2001:db8:1:4::1", false},
+      {"::ffff:10.2.2.2", "10.2.2.2", true},
+  };
+  for (const auto& c : cases) {
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(query(c.first).status, HttpStatus::Ok) << c.first;
+    auto limited = query(c.first);
+    EXPECT_EQ(limited.status, HttpStatus::TooManyRequests) << c.first;
+    EXPECT_EQ(limited.headers.get("Retry-After"), "1");
+    EXPECT_EQ(query(c.second).status, c.shared ? HttpStatus::TooManyRequests : HttpStatus::Ok)
+        << c.first << " then " << c.second;
+  }
   std::string metrics;
   mServices[0]->appendMetrics(metrics);
-  EXPECT_NE(metrics.find("rummy_api_rate_limited_total 1\n"), std::string::npos) << metrics;
+  EXPECT_NE(metrics.find("rummy_api_rate_limited_total 6\n"), std::string::npos) << metrics;
+
+  // Logins are writes, held to the write budget of the same client.
+  auto login = [&](const std::string& address) {
+    return send(makeRequest(HttpMethod::Post, "/auth/local/login", "first_name=P"), address);
+  };
+  EXPECT_EQ(login("2001:db8:7:7::1").status, HttpStatus::Ok);
+  EXPECT_EQ(login("2001:db8:7:7::2").status, HttpStatus::TooManyRequests) << "the same /64";
+  EXPECT_EQ(login("2001:db8:7:8::1").status, HttpStatus::Ok);
 }
 
 TEST_F(ProfileApiTest, AvatarAddressesUseThePublicUrlWhenSet) {

@@ -1,8 +1,9 @@
 // Three rummy-server nodes sharing one real redis-server: matchmaking across nodes, joins by name through
 // another node, the room list paged through every node, the room's order for a redirected user, a node
-// killed outright, Redis going away and coming back, the last seat fought over from every node, and a
-// connection that collects redirects without claiming them.
+// killed outright, Redis going away and coming back, the last seat fought over from every node, and the
+// seats that unclaimed redirects hold: per connection, after its close, and per address.
 
+#include "RoomLimits.h"
 #include "RoomTestClient.h"
 #include "platform-services/TempFolder.h"
 #include "support/RedisProcess.h"
@@ -65,17 +66,30 @@ class MultiNodeTest : public ::testing::Test {
   }
 
   // The answer to a join: JOINED, or ERROR; a REDIRECT is followed to the room's node with the ticket, and
-  // `client` is then the connection there.
+  // `client` is then the connection there. The redirected connection closes once the claim is answered.
   Frame answer(std::unique_ptr<RoomTestClient>& client, const std::string& nickname) {
     auto frame = client->next();
     if (!frame) return {};
     if (frame->op != static_cast<std::uint8_t>(ServerOp::REDIRECT)) return *frame;
     auto redirect = frame->as<RedirectFrame>();
+    auto claimer = std::make_unique<RoomTestClient>(portOf(redirect.url));
+    claimer->hello("v4.0", nickname);
+    claimer->send(ClaimSeatFrame{redirect.ticket});
+    Frame claimed = claimer->next().value_or(Frame{});
     client->close();
-    client = std::make_unique<RoomTestClient>(portOf(redirect.url));
-    client->hello("v4.0", nickname);
-    client->send(ClaimSeatFrame{redirect.ticket});
-    return client->next().value_or(Frame{});
+    client = std::move(claimer);
+    return claimed;
+  }
+
+  // Joins `name` through `node` until JOINED, at most `attempts` times 50 ms apart; the attempts it took.
+  int attemptsToJoin(int node, const std::string& name, int attempts) {
+    for (int attempt = 1; attempt <= attempts; ++attempt) {
+      auto guest = user(node, "guest");
+      guest->send(JoinRoomFrame{name});
+      if (answer(guest, "guest").op == static_cast<std::uint8_t>(ServerOp::JOINED)) return attempt;
+      std::this_thread::sleep_for(50ms);
+    }
+    return attempts + 1;
   }
 
   JoinedRoom joined(std::unique_ptr<RoomTestClient>& client, const std::string& nickname) {
@@ -294,18 +308,72 @@ TEST_F(MultiNodeTest, AConnectionThatNeverClaimsItsRedirectsHoldsOneSeatNotOnePe
     ASSERT_EQ(hoarder->next().value_or(Frame{}).op, static_cast<std::uint8_t>(ServerOp::REDIRECT)) << i;
   }
   // Every room but the last redirect's has its second seat free again, long before a ticket's lifetime.
-  for (int i = 0; i + 1 < ROOMS; ++i) {
-    const std::string name = "pair" + std::to_string(i);
-    Frame frame;
-    for (int attempt = 0; attempt < 10; ++attempt) {
-      auto guest = user(2, "guest");
-      guest->send(JoinRoomFrame{name});
-      frame = answer(guest, "guest");
-      if (frame.op == static_cast<std::uint8_t>(ServerOp::JOINED)) break;
-      std::this_thread::sleep_for(50ms);
-    }
-    EXPECT_EQ(frame.op, static_cast<std::uint8_t>(ServerOp::JOINED)) << name << ": " << opcodeName(frame.op);
+  for (int i = 0; i + 1 < ROOMS; ++i) EXPECT_LE(attemptsToJoin(2, "pair" + std::to_string(i), 10), 10) << i;
+}
+
+// The seat waits for a redirected user as long as the connection it was redirected on stays; the ticket's
+// lifetime (5 s here) is only for a node that cannot tell.
+TEST_F(MultiNodeTest, ARedirectedConnectionThatClosesBeforeItsClaimGivesTheSeatBackAtOnce) {
+  auto host = user(0, "host");
+  host->create("pair", {2, OPEN_VISIBLE, {}, {}});
+  auto deserter = user(1, "deserter");
+  deserter->send(JoinRoomFrame{"pair"});
+  ASSERT_EQ(deserter->next().value_or(Frame{}).op, static_cast<std::uint8_t>(ServerOp::REDIRECT));
+  auto rival = user(2, "rival");
+  rival->send(JoinRoomFrame{"pair"});
+  EXPECT_EQ(rival->expectError(ClientOp::JOIN_ROOM), ErrorCode::ROOM_FULL) << "held while it is open";
+  const auto closed = std::chrono::steady_clock::now();
+  deserter->close();
+  const int attempts = attemptsToJoin(2, "pair", 20);
+  EXPECT_LE(attempts, 20) << "still held a second after the close";
+  RecordProperty("seat_back_ms", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                      std::chrono::steady_clock::now() - closed)
+                                                      .count()));
+}
+
+// Users behind one address (a hoarder's many connections here) hold at most a quarter of the per-address
+// session cap (64 by default) in unclaimed redirects, counted over every node they ask on.
+TEST_F(MultiNodeTest, OneAddressHoldsABoundedNumberOfUnclaimedRedirectsOverEveryNode) {
+  const unsigned bound = rooms::RoomLimits{}.maxUnclaimedRedirectsPerAddress();
+  constexpr int HOARDERS = 24;  // twelve connections on each of nodes 1 and 2
+  constexpr int SEATS = 4;      // free in each room of node 0
+  std::vector<std::unique_ptr<RoomTestClient>> hosts;
+  for (int i = 0; i < HOARDERS / SEATS; ++i) {
+    hosts.push_back(user(0, "host"));
+    hosts.back()->create("t" + std::to_string(i), {SEATS + 1, OPEN_VISIBLE, {}, {}});
   }
+  std::vector<std::unique_ptr<RoomTestClient>> hoarders;
+  std::vector<std::size_t> refused;
+  unsigned held = 0;
+  for (int i = 0; i < HOARDERS; ++i) {
+    hoarders.push_back(user(1 + i % 2, "hoarder"));
+    hoarders.back()->send(JoinRoomFrame{"t" + std::to_string(i / SEATS)});
+    const Frame frame = hoarders.back()->next().value_or(Frame{});
+    if (frame.op == static_cast<std::uint8_t>(ServerOp::REDIRECT)) {
+      ++held;
+      continue;
+    }
+    ASSERT_EQ(frame.op, static_cast<std::uint8_t>(ServerOp::ERROR)) << opcodeName(frame.op);
+    const auto error = frame.as<ErrorFrame>();
+    EXPECT_EQ(error.code, static_cast<std::uint16_t>(ErrorCode::TOO_MANY_REDIRECTS)) << error.message;
+    EXPECT_NE(error.message.find("claim one first"), std::string::npos) << error.message;
+    refused.push_back(hoarders.size() - 1);
+  }
+  RecordProperty("redirects_held", static_cast<int>(held));
+  EXPECT_EQ(held, bound) << "of " << HOARDERS << " joins from one address over two nodes";
+  ASSERT_FALSE(refused.empty());
+
+  // A hoarder that goes gives its place back to the next user of the address.
+  hoarders.front()->close();
+  auto& next = hoarders[refused.front()];
+  Frame frame;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    next->send(JoinRoomFrame{"t" + std::to_string(refused.front() / SEATS)});
+    frame = next->next().value_or(Frame{});
+    if (frame.op == static_cast<std::uint8_t>(ServerOp::REDIRECT)) break;
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_EQ(frame.op, static_cast<std::uint8_t>(ServerOp::REDIRECT)) << opcodeName(frame.op);
 }
 
 TEST_F(MultiNodeTest, TheLastSeatOfARoomGoesToExactlyOneOfThreeNodesAskingAtOnce) {

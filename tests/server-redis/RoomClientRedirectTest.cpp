@@ -1,6 +1,7 @@
 // The game's room client among nodes that share a lobby: a join answered with REDIRECT is followed to the
 // room's node and its seat claimed there, and the game sees only its join answered; a room's node that
-// cannot be reached is tried a few times, then the game hears of a lost connection and the seat comes back.
+// cannot be reached is tried a few times, then the game hears of a lost connection and the seat comes back
+// as the redirected connection closes.
 
 #include "../platform-rooms/RoomEventRecorder.h"
 #include "platform-services/TempFolder.h"
@@ -113,7 +114,7 @@ TEST_F(RoomClientRedirectTest, ARoomsNodeThatCannotBeReachedIsTriedAFewTimesThen
   const std::string unreachable =
       "ws://127.0.0.1:" + std::to_string(dropper.local_endpoint().port()) + "/rooms";
   ASSERT_NO_FATAL_FAILURE(startNodes(
-      {{"home", {"--node-url", unreachable, "--node-ttl", "1"}}, {"lobby", {"--ticket-seconds", "2"}}}));
+      {{"home", {"--node-url", unreachable, "--node-ttl", "1"}}, {"lobby", {"--ticket-seconds", "30"}}}));
   const int home = 0, lobby = 1;
 
   Peer& host = connect(home, "host");
@@ -131,18 +132,16 @@ TEST_F(RoomClientRedirectTest, ARoomsNodeThatCannotBeReachedIsTriedAFewTimesThen
       << guest.seen.lastDisconnect.reason;
   EXPECT_EQ(attempts, 3) << "a bounded retry";
 
-  // The ticket still holds the seat, until it expires and the room's node gives it back.
+  // The client closed the connection it was redirected on as it gave up: the seat is back long before the
+  // ticket's 30 s.
   Peer& late = connect(home, "late");
-  for (int tries = 0; tries < 40 && !late.seen.saw("joined"); ++tries) {
+  for (int tries = 0; tries < 20 && !late.seen.saw("joined"); ++tries) {
     const int refusals = late.seen.count("joinFailed:ROOM_FULL");
     ASSERT_TRUE(late.client.joinRoom("far"));
     ASSERT_TRUE(pumpUntil([&] {
       return late.seen.saw("joined") || late.seen.count("joinFailed:ROOM_FULL") > refusals;
     })) << late.seen.events.back();
-    if (tries == 0) {
-      EXPECT_FALSE(late.seen.saw("joined")) << "the seat is held until the ticket expires";
-    }
-    pumpUntil([] { return false; }, 100ms);
+    if (!late.seen.saw("joined")) pumpUntil([] { return false; }, 50ms);
   }
   ASSERT_TRUE(late.seen.saw("joined"));
   EXPECT_EQ(late.client.userCount(), 2);

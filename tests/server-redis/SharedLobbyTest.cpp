@@ -44,13 +44,15 @@ class SharedLobbyTest : public ::testing::Test {
     for (auto& thread : mThreads) thread.join();
   }
 
-  SharedLobby& addNode(const std::string& id, std::chrono::milliseconds ticketLifetime = 30s) {
+  SharedLobby& addNode(const std::string& id, std::chrono::milliseconds ticketLifetime = 30s,
+                       unsigned ticketsPerAddress = 16) {
     std::string error;
     auto client = redis::RedisClient::create(mContext, *redis::RedisAddress::parse(mRedis.url(), error));
     client->start();
     for (int i = 0; i < 500 && !client->connected(); ++i) std::this_thread::sleep_for(5ms);
     EXPECT_TRUE(client->connected());
-    auto lobby = SharedLobby::create(mContext, client, {id, "ws://" + id + "/rooms", 600ms, ticketLifetime});
+    auto lobby = SharedLobby::create(mContext, client,
+                                     {id, "ws://" + id + "/rooms", 600ms, ticketLifetime, ticketsPerAddress});
     lobby->start([this](std::vector<ClaimedSeat> rooms) {
       std::lock_guard lock(mEndedMutex);
       for (auto& room : rooms) mEnded.push_back(room.roomName);
@@ -65,13 +67,14 @@ class SharedLobbyTest : public ::testing::Test {
 
   static SharedLobby::RoomRequest room(const std::string& name, unsigned maxUsers = 4, std::uint8_t flags = 3,
                                        PropertyList properties = {}) {
-    return {"v4.0", name, maxUsers, flags, std::move(properties), 100};
+    return {"v4.0", name, maxUsers, flags, std::move(properties), 100, ""};
   }
   SharedAdmission admit(int at, SharedLobby::Mode mode, const SharedLobby::RoomRequest& request) {
     return await<SharedAdmission>([&](auto done) { node(at).admit(mode, request, done); });
   }
   SharedAdmission random(int at, unsigned maxUsers, const PropertyList& filter) {
-    return await<SharedAdmission>([&](auto done) { node(at).admitRandom("v4.0", maxUsers, filter, done); });
+    return await<SharedAdmission>(
+        [&](auto done) { node(at).admitRandom("v4.0", "", maxUsers, filter, done); });
   }
   std::optional<ClaimedSeat> claim(int at, const std::string& ticket) {
     return await<std::optional<ClaimedSeat>>(
@@ -120,10 +123,10 @@ TEST_F(SharedLobbyTest, AdmissionRulesHoldAcrossNodes) {
   EXPECT_EQ(admit(1, Mode::Join, room("closed")).error, ErrorCode::ROOM_CLOSED);
   EXPECT_EQ(admit(0, Mode::Join, room("r1")).error, ErrorCode::ROOM_FULL);
   // Names of another version, or that differ only past a length, are other rooms.
-  EXPECT_TRUE(admit(2, Mode::Create, {"v4.1", "r1", 2, 3, {}, 100}).created);
+  EXPECT_TRUE(admit(2, Mode::Create, {"v4.1", "r1", 2, 3, {}, 100, ""}).created);
   EXPECT_TRUE(admit(2, Mode::Create, room("r", 2)).created);
   // The room limit is the home node's.
-  EXPECT_EQ(admit(1, Mode::Create, {"v4.0", "x", 2, 3, {}, 0}).error, ErrorCode::TOO_MANY_ROOMS);
+  EXPECT_EQ(admit(1, Mode::Create, {"v4.0", "x", 2, 3, {}, 0, ""}).error, ErrorCode::TOO_MANY_ROOMS);
 }
 
 TEST_F(SharedLobbyTest, TheLastSeatGoesToExactlyOneOfManyConcurrentJoins) {
@@ -195,6 +198,54 @@ TEST_F(SharedLobbyTest, AnUnclaimedTicketGivesItsSeatBackAndTheLastReleaseEndsTh
   EXPECT_EQ(release(0, "kept"), std::optional<bool>(false)) << "a join is on its way";
   EXPECT_TRUE(claim(0, coming.ticket));
   EXPECT_EQ(listed(2), (std::vector<std::string>{"short", "kept"}));
+}
+
+// Nodes D and E stand for the nodes one address asks on; every room lives on node A.
+TEST_F(SharedLobbyTest, AnAddressHoldsAtMostItsBoundOfUnclaimedTicketsOverEveryNode) {
+  constexpr unsigned BOUND = 3;
+  const int d = 3, e = 4;
+  addNode("node-d", 30s, BOUND);
+  addNode("node-e", 30s, BOUND);
+  ASSERT_TRUE(admit(0, Mode::Create, room("big", 16)).created);
+  auto join = [&](int at, const std::string& address, const std::string& name = "big") {
+    auto request = room(name);
+    request.address = address;
+    return admit(at, Mode::Join, request);
+  };
+  const std::string hoarder = "198.51.100.7";
+  std::vector<std::string> tickets;
+  for (unsigned i = 0; i < BOUND; ++i) {
+    auto redirected = join(i % 2 == 0 ? d : e, hoarder);
+    ASSERT_EQ(redirected.outcome, Outcome::Redirected) << i;
+    tickets.push_back(redirected.ticket);
+  }
+  for (int at : {d, e}) {
+    auto refused = join(at, hoarder);
+    EXPECT_EQ(refused.outcome, Outcome::Refused);
+    EXPECT_EQ(refused.error, ErrorCode::TOO_MANY_REDIRECTS) << "node " << at;
+  }
+  auto randomly =
+      await<SharedAdmission>([&](auto done) { node(d).admitRandom("v4.0", hoarder, 16, {}, done); });
+  EXPECT_EQ(randomly.error, ErrorCode::TOO_MANY_REDIRECTS) << "a random join counts the same";
+  EXPECT_EQ(join(d, "198.51.100.8").outcome, Outcome::Redirected) << "another address is not held back";
+  ASSERT_TRUE(admit(d, Mode::Create, room("local", 16)).created);
+  EXPECT_EQ(join(d, hoarder, "local").outcome, Outcome::Seated) << "a seat on the asking node is no redirect";
+
+  // A claimed ticket and a withdrawn one each give their place back.
+  ASSERT_TRUE(claim(0, tickets[0]));
+  EXPECT_EQ(join(e, hoarder).outcome, Outcome::Redirected);
+  EXPECT_EQ(join(e, hoarder).error, ErrorCode::TOO_MANY_REDIRECTS);
+  node(d).withdraw("node-a", tickets[1]);  // ahead of the next request on the same link
+  EXPECT_EQ(join(d, hoarder).outcome, Outcome::Redirected);
+  EXPECT_EQ(join(d, hoarder).error, ErrorCode::TOO_MANY_REDIRECTS);
+
+  // So does a ticket that runs out, before the room's node has given its seat back.
+  addNode("node-f", 200ms, BOUND);
+  const std::string other = "203.0.113.9";
+  for (unsigned i = 0; i < BOUND; ++i) ASSERT_EQ(join(5, other).outcome, Outcome::Redirected) << i;
+  EXPECT_EQ(join(5, other).error, ErrorCode::TOO_MANY_REDIRECTS);
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(join(5, other).outcome, Outcome::Redirected);
 }
 
 TEST_F(SharedLobbyTest, ADeadNodesRoomsLeaveTheLobbyWithinItsLifetime) {

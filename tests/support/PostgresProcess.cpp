@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/ChildProcess.h"
+#include "support/LoopbackPort.h"
 
 namespace rummy::testing {
 namespace {
@@ -24,8 +25,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::chrono::seconds INITDB_LIMIT{120};
-constexpr std::chrono::seconds START_LIMIT{30};
-constexpr std::chrono::seconds STOP_LIMIT{15};
+constexpr std::chrono::seconds POSTGRES_START_LIMIT{30};
+constexpr std::chrono::seconds POSTGRES_STOP_LIMIT{15};
 constexpr int START_ATTEMPTS = 3;  // a free port may be taken by someone else before the server binds it
 
 // The newest installed server's bin folder (Debian keeps them under /usr/lib/postgresql/VERSION/bin), or
@@ -42,22 +43,6 @@ std::filesystem::path serverBinaries() {
     return std::atoi(a.parent_path().filename().c_str()) < std::atoi(b.parent_path().filename().c_str());
   });
   return found.back();
-}
-
-// A port nobody listens on now; the server binds it a moment later.
-unsigned short freeLoopbackPort() {
-  const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (socket < 0) return 0;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  unsigned short port = 0;
-  if (::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-    port = ntohs(address.sin_port);
-  ::close(socket);
-  return port;
 }
 
 const passwd* unprivilegedUser() {
@@ -128,7 +113,7 @@ bool PostgresProcess::initialise() {
     return false;
   }
   auto status = waitForExit(pid, Clock::now() + INITDB_LIMIT);
-  if (!status) status = endProcess(pid, SIGKILL, STOP_LIMIT);
+  if (!status) status = endProcess(pid, SIGKILL, POSTGRES_STOP_LIMIT);
   std::filesystem::remove(passwordFile);
   if (*status != 0) {
     mError = "initdb failed (status " + std::to_string(*status) + "): " + readFile(mFolder / "initdb.log");
@@ -139,7 +124,7 @@ bool PostgresProcess::initialise() {
 
 void PostgresProcess::stop() {
   // Fast shutdown: the server rolls back open transactions and ends its sessions.
-  if (mPid > 0) endProcess(mPid, SIGINT, STOP_LIMIT);
+  if (mPid > 0) endProcess(mPid, SIGINT, POSTGRES_STOP_LIMIT);
   mPid = -1;
 }
 
@@ -171,7 +156,7 @@ bool PostgresProcess::serve() {
   }
   const std::string probe =
       "host=127.0.0.1 port=" + std::to_string(mPort) + " dbname=postgres user=" + USER + " connect_timeout=2";
-  const auto deadline = Clock::now() + START_LIMIT;
+  const auto deadline = Clock::now() + POSTGRES_START_LIMIT;
   while (Clock::now() < deadline) {
     if (PQping(probe.c_str()) == PQPING_OK) {
       mError.clear();
@@ -184,9 +169,10 @@ bool PostgresProcess::serve() {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  endProcess(mPid, SIGKILL, STOP_LIMIT);
+  endProcess(mPid, SIGKILL, POSTGRES_STOP_LIMIT);
   mPid = -1;
-  mError = "postgres did not take connections within " + std::to_string(START_LIMIT.count()) + " s: " + log();
+  mError = "postgres did not take connections within " + std::to_string(POSTGRES_START_LIMIT.count()) +
+           " s: " + log();
   return false;
 }
 

@@ -1,6 +1,7 @@
 #include "support/RedisProcess.h"
 
 #include "support/ChildProcess.h"
+#include "support/LoopbackPort.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -17,24 +18,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* BINARY = "/usr/bin/redis-server";
-constexpr std::chrono::seconds START_LIMIT{10};
+constexpr std::chrono::seconds REDIS_START_LIMIT{10};
 constexpr int PORT_ATTEMPTS = 5;
-
-// A loopback port that was free a moment ago: redis-server cannot report a port it chose itself.
-unsigned short freeLoopbackPort() {
-  const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (probe < 0) return 0;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  unsigned short port = 0;
-  if (::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-    port = ntohs(address.sin_port);
-  ::close(probe);
-  return port;
-}
 
 }  // namespace
 
@@ -100,7 +85,7 @@ bool RedisProcess::launch() {
                                       "local"};
   mPid = spawnProcess(argv, mFolder / "redis.log", {}, mError);
   if (mPid < 0) return false;
-  const auto deadline = Clock::now() + START_LIMIT;
+  const auto deadline = Clock::now() + REDIS_START_LIMIT;
   while (Clock::now() < deadline) {
     if (log().find("Ready to accept connections") != std::string::npos) return true;
     if (auto status = waitForExit(mPid, Clock::now())) {
@@ -111,7 +96,7 @@ bool RedisProcess::launch() {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   stop();
-  mError = "redis-server was not ready within " + std::to_string(START_LIMIT.count()) + " s: " + log();
+  mError = "redis-server was not ready within " + std::to_string(REDIS_START_LIMIT.count()) + " s: " + log();
   return false;
 }
 

@@ -123,30 +123,33 @@ struct TimeOutCase {
 
 class TimeOutTest : public TableTest, public ::testing::WithParamInterface<TimeOutCase> {};
 
-TEST_P(TimeOutTest, AnUnplayedLocalTurnIsPlayedAfterAboutNinetyTwoSeconds) {
+TEST_P(TimeOutTest, AnUnplayedLocalTurnIsPlayedAtTheRoundsDeadlineNinetyTwoSecondsOn) {
   startTable();
   runUntilFirstTurn();
   const double turnStart = now();
+  ASSERT_TRUE(game().roundModel()->turnDeadline());
+  const double deadline = *game().roundModel()->turnDeadline();
+  EXPECT_NEAR(deadline - turnStart, 92.0, FRAME);
   if (GetParam().drawFirst) drawFromDeck();
   CardRef last = GetParam().drawFirst ? localHand().back() : CardRef();
   CardRef top = game().deckTopView();
-  bool timedOut = false;
-  auto subscription = Timer::mTimedOut.subscribe([&](int id) { timedOut = timedOut || id == 1; });
-  ASSERT_TRUE(mRunner->runUntil([&] { return timedOut; }, 120));
-  EXPECT_NEAR(now() - turnStart, 92.0, 1.5);
-  EXPECT_TRUE(game().mPlayerTimeOut);
-  const double timeOut = now();
+  mRunner->runFor(deadline - FRAME - now());
+  EXPECT_FALSE(game().mPlayerTimeOut);
+  EXPECT_TRUE(local().mTimer->coolingDown);
+  ASSERT_TRUE(mRunner->runUntil([&] { return game().mPlayerTimeOut; }, 2 * FRAME));
+  EXPECT_FALSE(local().mTimer->coolingDown) << "the ring stops at the time-out";
   ASSERT_TRUE(mRunner->runUntil([&] { return localHand().size() == 13 && !local().mIsTurn; }, 2));
   if (GetParam().drawFirst) {
     // The card in the last slot goes 0.1 s after the time-out.
-    EXPECT_NEAR(now() - timeOut, 0.1, 2 * FRAME);
+    EXPECT_NEAR(now() - deadline, 0.1, 2 * FRAME);
     EXPECT_EQ(game().openCardView().get(), last.get());
   } else {
     // The closed deck's top card is drawn and discarded 0.55 s later.
-    EXPECT_NEAR(now() - timeOut, 0.55, 2 * FRAME);
+    EXPECT_NEAR(now() - deadline, 0.55, 2 * FRAME);
     EXPECT_EQ(game().openCardView().get(), top.get());
   }
   EXPECT_TRUE(mRunner->runUntil([&] { return seat(2).mIsTurn; }, 1));
+  EXPECT_EQ(game().mRound->refusals(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TimeOutTest, ::testing::Values(TimeOutCase{false}, TimeOutCase{true}),
@@ -154,11 +157,13 @@ INSTANTIATE_TEST_SUITE_P(Table, TimeOutTest, ::testing::Values(TimeOutCase{false
                            return info.param.drawFirst ? "AfterDrawing" : "BeforeDrawing";
                          });
 
-TEST_F(TableTest, TimeOutOfAnotherSeatDoesNothing) {
+TEST_F(TableTest, ARingThatRunsOutTimesNothingOut) {
   startTable();
   runUntilFirstTurn();
-  Timer::mTimedOut.raise(3);
+  // Every ring full long before the round's deadline, the local one too: only that deadline ends a turn.
+  for (SeatView& p : game().mPlayers) p.mTimer->show(now() + 0.5, 92.0);
   mRunner->runFor(1.0);
+  EXPECT_EQ(local().mTimer->timerImage->fillAmount(), 1.0f);
   EXPECT_TRUE(local().mIsTurn);
   EXPECT_FALSE(game().mPlayerTimeOut);
   EXPECT_EQ(localHand().size(), 13u);

@@ -81,8 +81,9 @@ TEST_F(TableTest, TheBackKeyOpensAndClosesTheQuitDialogAndYesLeavesForTheTitle) 
   mRunner->runFor(0.4);
   EXPECT_EQ(mEngine->scenes().activeSceneName(), "TitleScene");
   EXPECT_EQ(GameManager::mInstance, nullptr);
-  // The table hands its saved balance back to the title screen.
-  EXPECT_EQ(SceneValues::handed(mEngine->scenes()).mUserChips, 5000);
+  // The title screen shows the balance the table saved.
+  EXPECT_EQ(Preferences::store().getText("chips", ""), "5000");
+  EXPECT_EQ(mEngine->find("Canvas/Balance/coinText")->getComponent<platform::Text>()->text, "$5000");
 }
 
 TEST_F(TableTest, TheBackKeyOverTheInformationDialogLeavesForTheTitle) {
@@ -149,9 +150,9 @@ TEST_F(TableTest, MinimisedTheRoundStandsStillAndContinuesOnReturn) {
   mRunner->goToBackground();
   ASSERT_GT(local().mTimer->totalSecs(), 9.0);
   EXPECT_NEAR(game().mBgTimeOut, 30.0 - local().mTimer->totalSecs(), 1e-6) << "the table heard it go";
-  mRunner->runFor(Timer::RING_SECONDS + 30);
+  mRunner->runFor(round::RoundSetup::TURN_TIME_OUT_SECONDS + 30);
   mRunner->returnFromBackground();
-  EXPECT_NEAR(mEngine->secondsAway(), Timer::RING_SECONDS + 30, 2 * FRAME);
+  EXPECT_NEAR(mEngine->secondsAway(), round::RoundSetup::TURN_TIME_OUT_SECONDS + 30, 2 * FRAME);
   mRunner->stepFrames(1);
   EXPECT_TRUE(local().mIsTurn) << "no time-out while away";
   EXPECT_EQ(localHand().size(), 13u);

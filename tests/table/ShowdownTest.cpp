@@ -85,7 +85,6 @@ TEST_F(ShowdownTest, ARightFirstLocalShowWinsTheOthersLosingPoints) {
   EXPECT_EQ(game().mValues.mRoundWinnings, sum);
   EXPECT_EQ(local().mChips, chips + sum);
   EXPECT_EQ(storedChips(), chips + sum);
-  EXPECT_EQ(game().mValues.mUserChips, chips + sum);
 }
 
 // Winnings added to the largest balance kept stay at it (they overflowed and stored a negative balance).

@@ -1,8 +1,7 @@
-// The turn ring: a deadline in virtual time, the same at any frame length.
+// The turn ring: it draws a turn from its deadline in virtual time, the same at any frame length, and
+// times nothing out itself.
 
 #include <gtest/gtest.h>
-
-#include <optional>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Image.h"
@@ -11,6 +10,9 @@
 
 namespace rummy::table {
 namespace {
+
+constexpr double LENGTH = 92.0;
+constexpr double STEP = LENGTH / Timer::FILL_STEPS;
 
 struct Ring {
   Timer* timer = nullptr;
@@ -25,59 +27,56 @@ Ring buildRing(platform::Engine& engine) {
   ring.image = &picture.addComponent<platform::Image>();
   ring.image->fillMethod = platform::Image::FillMethod::Radial;
   ring.timer->timerImage = ring.image;
-  ring.timer->mId = 3;
   return ring;
 }
 
-// Starts a ring 0.4 s in and reports the instant of its time-out, stepping the clock by `frame`.
-double timeOutInstant(double frame, float* fillAtHalf = nullptr) {
+class TimerFrameTest : public ::testing::TestWithParam<double> {};
+
+TEST_P(TimerFrameTest, TheRingShowsThePartOfTheTurnUsedUpAndIsFullAtTheDeadline) {
   platform::Engine engine;
-  platform::HeadlessRunner runner(engine, frame);
+  platform::HeadlessRunner runner(engine, GetParam());
   Ring ring = buildRing(engine);
   runner.runFor(0.4);
-  ring.timer->start();
-  const double start = engine.time().now();
-  std::optional<double> firedAt;
-  auto subscription = Timer::mTimedOut.subscribe([&](int id) {
-    EXPECT_EQ(id, 3);
-    firedAt = engine.time().now();
-  });
-  runner.runFor(Timer::RING_SECONDS / 2);
-  if (fillAtHalf) *fillAtHalf = ring.image->fillAmount();
-  EXPECT_TRUE(runner.runUntil([&] { return firedAt.has_value(); }, Timer::RING_SECONDS));
-  EXPECT_FALSE(ring.timer->coolingDown);
-  EXPECT_NEAR(ring.timer->totalSecs(), Timer::RING_SECONDS, 1e-9);
-  return firedAt.value_or(-1) - start;
+  // A turn that began 32 s before its ring is shown runs out 60 s from now.
+  const double deadline = engine.time().now() + 60;
+  ring.timer->show(deadline, LENGTH);
+  EXPECT_TRUE(ring.image->object().activeSelf());
+  EXPECT_NEAR(ring.image->fillAmount(), 32 / LENGTH, 1e-6);
+  runner.runFor(30);
+  const double now = engine.time().now();
+  // Brought up to date at most a step ago.
+  EXPECT_LE(ring.image->fillAmount(), 1 - (deadline - now) / LENGTH + 1e-6);
+  EXPECT_GE(ring.image->fillAmount(), 1 - (deadline - now + STEP) / LENGTH - 1e-6);
+  EXPECT_TRUE(ring.timer->coolingDown);
+  EXPECT_TRUE(runner.runUntil([&] { return !ring.timer->coolingDown; }, 31));
+  EXPECT_GE(engine.time().now(), deadline);
+  EXPECT_EQ(ring.image->fillAmount(), 1.0f);
+  EXPECT_TRUE(ring.image->object().activeSelf()) << "a full ring stays until the table stops it";
+  EXPECT_DOUBLE_EQ(ring.timer->totalSecs(), LENGTH);
+  EXPECT_EQ(ring.timer->fillAt(deadline), 1.0);
+  EXPECT_LT(ring.timer->fillAt(deadline - 1e-3), 1.0);
 }
 
-TEST(TimerTest, TheTimeOutComesAtTheDeadlineWhateverTheFrameLength) {
-  float fillAtHalf = 0;
-  const double smooth = timeOutInstant(1.0 / 60.0, &fillAtHalf);
-  const double coarse = timeOutInstant(1.0);
-  EXPECT_NEAR(smooth, Timer::RING_SECONDS, 1e-9);
-  EXPECT_DOUBLE_EQ(smooth, coarse);
-  EXPECT_NEAR(Timer::RING_SECONDS, 92.0, 0.1);
-  // The ring draws the part of the span used up.
-  EXPECT_NEAR(fillAtHalf, 0.5, 0.02);
-}
+INSTANTIATE_TEST_SUITE_P(Timer, TimerFrameTest, ::testing::Values(1.0 / 60.0, 1.0), [](const auto& info) {
+  return info.param < 0.5 ? "SmoothFrames" : "OneSecondFrames";
+});
 
-TEST(TimerTest, AStoppedRingRaisesNothingAndKeepsItsElapsedTime) {
+TEST(TimerTest, AStoppedRingKeepsItsElapsedTimeAndAShownOneDrawsTheNewTurn) {
   platform::Engine engine;
   platform::HeadlessRunner runner(engine, 1.0 / 60.0);
   Ring ring = buildRing(engine);
-  int timeOuts = 0;
-  auto subscription = Timer::mTimedOut.subscribe([&](int) { ++timeOuts; });
-  ring.timer->start();
+  ring.timer->show(engine.time().now() + LENGTH, LENGTH);
   runner.runFor(10);
   ring.timer->stop();
   EXPECT_FALSE(ring.image->object().activeSelf());
-  runner.runFor(Timer::RING_SECONDS);
-  EXPECT_EQ(timeOuts, 0);
+  EXPECT_FALSE(ring.timer->coolingDown);
+  runner.runFor(LENGTH);
+  EXPECT_FALSE(ring.image->object().activeSelf());
   EXPECT_NEAR(ring.timer->totalSecs(), 10.0, 1.0 / 60.0);
-  // A restart begins a whole new span.
-  ring.timer->start();
+  ring.timer->show(engine.time().now() + LENGTH, LENGTH);
+  EXPECT_TRUE(ring.image->object().activeSelf());
   EXPECT_EQ(ring.image->fillAmount(), 0.0f);
-  EXPECT_TRUE(runner.runUntil([&] { return timeOuts == 1; }, Timer::RING_SECONDS + 1));
+  EXPECT_EQ(ring.timer->totalSecs(), 0.0);
 }
 
 }  // namespace

@@ -53,8 +53,8 @@ using roomprotocol::WireUser;
 
 constexpr std::size_t MAX_CLOSE_REASON_BYTES = 120;  // a close frame's reason fits 123 bytes
 // A room's node that cannot be reached is tried this many times, a little longer apart each time, all of
-// them within one connect time-out; then the join ends as a lost connection. Its ticket gives the seat
-// back once it expires.
+// them within one connect time-out; then the join ends as a lost connection, and the redirected
+// connection's close gives the seat back.
 constexpr int REDIRECT_ATTEMPTS = 3;
 constexpr std::chrono::milliseconds REDIRECT_RETRY_DELAY{250};
 
@@ -63,7 +63,7 @@ void logLine(const char* level, const std::string& text) {
 }
 
 RoomErrorCode serverErrorCode(std::uint16_t code) {
-  if (code >= 1 && code <= static_cast<std::uint16_t>(roomprotocol::ErrorCode::SERVICE_UNAVAILABLE))
+  if (code >= 1 && code <= static_cast<std::uint16_t>(roomprotocol::ErrorCode::TOO_MANY_REDIRECTS))
     return static_cast<RoomErrorCode>(code);
   return RoomErrorCode::UnknownServerError;
 }
@@ -185,6 +185,7 @@ RoomClient::~RoomClient() {
   mLife.reset();
   mConnectTimer->cancel();
   mPingTimer->cancel();
+  closeRedirectedFrom();
   if (mTransport) {
     // A close on its way (disconnect) completes on its own; anything else is dropped.
     if (mState == RoomClientState::Disconnecting) {
@@ -277,11 +278,18 @@ void RoomClient::disconnect() {
   });
 }
 
+void RoomClient::closeRedirectedFrom() {
+  if (!mRedirectedFrom) return;
+  mRedirectedFrom->close(close_code::NORMAL, "redirected");
+  mRedirectedFrom.reset();
+}
+
 void RoomClient::resetSession() {
   mState = RoomClientState::Disconnected;
   mHeld.clear();
   mRoom.reset();
   mRedirectTicket.reset();
+  closeRedirectedFrom();
   mConnectTimer->cancel();
   mPingTimer->cancel();
   if (mTransport) mTransport->detach();
@@ -715,6 +723,7 @@ void RoomClient::handle(const ErrorFrame& frame) {
                           opcode == ClientOp::CLAIM_SEAT;
   if (joinAnswer) {
     if (mState != RoomClientState::Joining) return failProtocol("join refused while not joining");
+    closeRedirectedFrom();
     mState = RoomClientState::InLobby;
     // A refused claim is the refusal of the join that was redirected.
     const ClientOp join = opcode == ClientOp::CLAIM_SEAT ? mJoinOp : opcode;
@@ -745,6 +754,7 @@ void RoomClient::handle(const KeepAliveSetFrame& frame) {
 
 void RoomClient::handle(const JoinedFrame& frame) {
   if (mState != RoomClientState::Joining) return failProtocol("JOINED while not joining");
+  closeRedirectedFrom();
   RoomInfo room;
   room.name = frame.name;
   room.maxUsers = frame.maxUsers;
@@ -837,10 +847,10 @@ void RoomClient::handle(const RedirectFrame& frame) {
     return failProtocol("REDIRECT while not joining");
   auto address = RoomServerAddress::parse(frame.url);
   if (!address) return failProtocol("REDIRECT to an address that does not parse");
-  if (mTransport) {
-    mTransport->close(close_code::NORMAL, "redirected");
-    mTransport->detach();
-  }
+  // The redirected connection holds the seat until the room's node has answered the claim: closing it
+  // sooner would give the seat back.
+  if (mTransport) mTransport->detach();
+  mRedirectedFrom = std::move(mTransport);
   ++mSession;  // the old connection's handlers and timers no longer reach us
   mPingTimer->cancel();
   mRedirectTicket = frame.ticket;

@@ -156,6 +156,8 @@ class RoomClient {
   // Ends the session as the game sees it and delivers its last notices.
   void finishSession(const std::optional<RoomError>& connectError, const DisconnectInfo& info, bool lost);
   void resetSession();
+  // The claim was answered, or the redirect given up: the connection that was redirected closes.
+  void closeRedirectedFrom();
   void runLocally(RpcTarget target, std::string_view name, const std::vector<std::uint8_t>& arguments);
   std::chrono::milliseconds pingInterval() const;
 
@@ -208,6 +210,7 @@ class RoomClient {
   roomprotocol::ClientOp mJoinOp = roomprotocol::ClientOp::JOIN_ROOM;
   std::optional<std::string> mRedirectTicket;
   std::optional<RoomServerAddress> mRedirectAddress;
+  std::shared_ptr<RoomTransport> mRedirectedFrom;
   int mRedirectAttempts = 0;
   std::chrono::milliseconds mConnectTimeout{10000};
 };

@@ -52,6 +52,8 @@ const char* toString(RoomErrorCode code) {
       return "PROPERTY_KEY_REPEATED";
     case RoomErrorCode::ServiceUnavailable:
       return "SERVICE_UNAVAILABLE";
+    case RoomErrorCode::TooManyRedirects:
+      return "TOO_MANY_REDIRECTS";
     case RoomErrorCode::InvalidAddress:
       return "invalid address";
     case RoomErrorCode::ResolveFailed:

@@ -91,6 +91,7 @@ enum class RoomErrorCode : int {
   TextInvalid = static_cast<int>(roomprotocol::ErrorCode::TEXT_INVALID),
   PropertyKeyRepeated = static_cast<int>(roomprotocol::ErrorCode::PROPERTY_KEY_REPEATED),
   ServiceUnavailable = static_cast<int>(roomprotocol::ErrorCode::SERVICE_UNAVAILABLE),
+  TooManyRedirects = static_cast<int>(roomprotocol::ErrorCode::TOO_MANY_REDIRECTS),
   // Failures of the connection itself, found by the client.
   InvalidAddress = 100,      // the server address does not parse
   ResolveFailed = 101,       // the host name does not resolve
