@@ -5,6 +5,7 @@
 
 #include "fairness/DeckCommitment.h"
 #include "round/ComputerSeat.h"
+#include "round/RoundView.h"
 #include "round/SeatSight.h"
 
 namespace rummy::tables {
@@ -16,6 +17,8 @@ using round::Phase;
 // Every move of a round is a handful of commands: a round that needs more in one call is stuck.
 constexpr int MAX_STEPS_PER_ADVANCE = 10000;
 constexpr std::uint8_t LAST_SLOT = 255;
+// The moves a returning user is told were played for it: the latest ones.
+constexpr std::size_t MAX_PLAYED_WHILE_AWAY = 20;
 
 round::RoundSetup setupOf(const ServerTableOptions& options, const DealerDeck& deck) {
   round::RoundSetup setup{options.seats, 0, deck.deck, options.turnSeconds};
@@ -50,9 +53,11 @@ double ServerTable::think(int low, int high) {
 void ServerTable::start(double now) {
   const std::string commitment = fairness::deckCommitment(mDeck.deck, mDeck.salt);
   const auto turnMillis = static_cast<std::uint32_t>(mOptions.turnSeconds * 1000.0);
+  std::vector<std::uint8_t> users;
+  for (int seat : mOptions.userSeats) users.push_back(static_cast<std::uint8_t>(seat));
   for (int seat : mOptions.userSeats)
     mSend(seat, roomprotocol::TableDealt{static_cast<std::uint8_t>(mOptions.seats),
-                                         static_cast<std::uint8_t>(seat), turnMillis, commitment});
+                                         static_cast<std::uint8_t>(seat), turnMillis, commitment, users});
   apply(round::Deal{}, now);
   mBeginAt = now + mOptions.dealSeconds;
 }
@@ -78,6 +83,8 @@ void ServerTable::request(int seat, const roomprotocol::TableRequest& request, d
           return round::Show{seat, r.card};
         else if constexpr (std::is_same_v<R, roomprotocol::TableDeclare>)
           return round::Declare{seat, r.melds};
+        else if constexpr (std::is_same_v<R, roomprotocol::TableDrop>)
+          return round::Drop{seat};
         else
           return round::DropSeat{seat};
       },
@@ -92,7 +99,14 @@ void ServerTable::userAway(int seat, double now) {
 
 void ServerTable::userBack(int seat, double now) {
   advance(now);
-  if (isUser(seat)) apply(round::HandToUser{seat}, now);
+  if (!isUser(seat) || !mRound.seat(seat).isComputer) return;
+  // The device may have missed anything: it starts again from the round as its seat knows it now.
+  round::RoundViewState view = round::RoundView::of(mRound, seat).state();
+  if (view.turnDeadline) *view.turnDeadline -= now;
+  std::vector<round::SeenEvent>& played = mPlayedWhileAway[seat];
+  mSend(seat, roomprotocol::TableSnapshot{std::move(view), std::move(played)});
+  mPlayedWhileAway.erase(seat);
+  apply(round::HandToUser{seat}, now);
 }
 
 void ServerTable::apply(const round::Command& command, double at, int answerSeat) {
@@ -150,10 +164,27 @@ void ServerTable::broadcast(const round::Outcome& outcome, double at) {
   for (int seat : mOptions.userSeats) {
     std::vector<round::SeenEvent> seen = round::seenBy(seat, outcome.events);
     if (seen.empty()) continue;
+    if (mRound.seat(seat).isComputer) remember(seat, seen);
     for (round::SeenEvent& event : seen)
       if (auto* e = std::get_if<round::Event>(&event))
         if (auto* turn = std::get_if<round::TurnChanged>(e); turn && turn->deadline) *turn->deadline -= at;
     mSend(seat, roomprotocol::TableEvents{std::move(seen)});
+  }
+}
+
+void ServerTable::remember(int seat, const std::vector<round::SeenEvent>& seen) {
+  std::vector<round::SeenEvent>& played = mPlayedWhileAway[seat];
+  for (const round::SeenEvent& event : seen) {
+    const auto* e = std::get_if<round::Event>(&event);
+    if (!e) continue;
+    const auto* moved = std::get_if<round::CardMoved>(e);
+    const bool own =
+        (moved && ((moved->from.zone == round::Zone::Hand && moved->from.seat == seat) ||
+                   (moved->to.zone == round::Zone::Hand && moved->to.seat == seat))) ||
+        (std::holds_alternative<round::SeatDeclared>(*e) && std::get<round::SeatDeclared>(*e).seat == seat);
+    if (!own) continue;
+    played.push_back(event);
+    if (played.size() > MAX_PLAYED_WHILE_AWAY) played.erase(played.begin());
   }
 }
 

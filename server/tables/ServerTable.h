@@ -4,10 +4,12 @@
 // model's), the time to declare after a show, the computer seats' think times. Users send moves for their
 // own seats; each user is sent only what its seat may see (`round::seenBy`), the deck's commitment at the
 // deal and its reveal after the settlement. A user who goes away is played by the computer until it is
-// back. The host delivers the messages and calls `advance` at `nextDue`.
+// back, and then given a snapshot of its seat's view and the moves played for it. The host delivers the
+// messages and calls `advance` at `nextDue`.
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <random>
 #include <vector>
@@ -58,6 +60,8 @@ class ServerTable {
 
   void apply(const round::Command& command, double at, int answerSeat = 0);
   void broadcast(const round::Outcome& outcome, double at);
+  // What the computer played for an absent user, to tell it when it is back.
+  void remember(int seat, const std::vector<round::SeenEvent>& seen);
   // After every accepted command: what falls due next.
   void schedule(const round::Outcome& outcome, double at);
   void act(double at);
@@ -75,6 +79,7 @@ class ServerTable {
   ComputerStep mComputerStep = ComputerStep::Take;
   // Until when the users still to declare after a show may do so.
   std::optional<double> mDeclareBy;
+  std::map<int, std::vector<round::SeenEvent>> mPlayedWhileAway;
   bool mRevealed = false;
   std::uint64_t mAccepted = 0;
 };

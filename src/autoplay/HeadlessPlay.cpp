@@ -46,7 +46,8 @@ void stepWhile(platform::HeadlessRunner& runner, Busy busy) {
 
 std::string roundLine(int round, GameManager& game) {
   std::string line = "round " + std::to_string(round) + "  winner: ";
-  table::SeatView* winner = game.findPlayer(game.mValues.mRoundWinner);
+  const round::Round* model = game.roundModel();
+  table::SeatView* winner = model ? game.findPlayer(model->winner()) : nullptr;
   line += winner ? (winner->isLocal() ? "You" : winner->mName) : "none";
   line += "  points:";
   for (const table::SeatView& seat : game.mPlayers) {

@@ -97,7 +97,8 @@ bool LocalSeatBot::takeCard(GameManager& game) {
   const std::vector<rummy::Card>& hand = game.roundModel()->hand(game.localPlayer()->mID);
   const CardRef open = game.openCardView();
   const CardRef top = game.deckTopView();
-  const bool openUseful = open && PlayerRules::isDiscardCardUseful(hand, open->mCard, game.mCutJoker);
+  const bool openUseful =
+      open && PlayerRules::isDiscardCardUseful(hand, open->mCard, game.roundModel()->cutJoker());
   if ((openUseful || !top) && open && open->mIsDraggable) {
     const platform::Vec3 p = open->object().position();
     mRunner.drag({p.x, p.y}, HAND_POINT);
@@ -138,12 +139,12 @@ bool LocalSeatBot::finishTurn(GameManager& game) {
   }
 
   const std::vector<rummy::Card> hand = game.roundModel()->hand(localId);
-  const Rummy analyser(game.mCutJoker);
+  const Rummy analyser(game.roundModel()->cutJoker());
   for (std::size_t i = 0; mShows && i < hand.size(); ++i) {
     std::vector<rummy::Card> rest = hand;
     rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(i));
     std::vector<Meld> melds = analyser.getMelds(rest);
-    if (!rest.empty() || !PlayerRules::isShow(melds, game.mCutJoker)) continue;
+    if (!rest.empty() || !PlayerRules::isShow(melds, game.roundModel()->cutJoker())) continue;
     CardRef showCard = findCard(game, hand[i]);
     if (!showCard) break;
     if (!showCard->mSelected) tapCard(showCard);
@@ -156,7 +157,7 @@ bool LocalSeatBot::finishTurn(GameManager& game) {
     return true;
   }
 
-  std::optional<rummy::Card> discard = PlayerRules::getDiscardCard(hand, game.mCutJoker);
+  std::optional<rummy::Card> discard = PlayerRules::getDiscardCard(hand, game.roundModel()->cutJoker());
   CardRef card = discard ? findCard(game, *discard) : views.back();
   if (!card) card = views.back();
   if (mTurnsSeen % 4 == 1 && !card->mSelected) {
@@ -191,7 +192,7 @@ bool LocalSeatBot::showWrongly(GameManager& game) {
     for (auto group = mGroupsToMake.rbegin(); group != mGroupsToMake.rend(); ++group)
       declared.emplace_back(*group);
     declared.emplace_back(std::vector<rummy::Card>(hand.begin() + 10, hand.end()));
-    if (!PlayerRules::isShow(declared, game.mCutJoker)) break;
+    if (!PlayerRules::isShow(declared, game.roundModel()->cutJoker())) break;
     std::rotate(hand.begin(), hand.begin() + 1, hand.end());
   }
   mGroupsPlanned = true;
@@ -203,7 +204,7 @@ bool LocalSeatBot::groupAndDeclare(GameManager& game) {
   const double now = game.engine().time().now();
   if (!mGroupsPlanned) {
     std::vector<rummy::Card> cards = game.roundModel()->hand(game.localPlayer()->mID);
-    const Rummy analyser(game.mCutJoker);
+    const Rummy analyser(game.roundModel()->cutJoker());
     std::vector<Meld> melds = analyser.getMelds(cards);
     mGroupsToMake.clear();
     std::size_t grouped = 0;

@@ -5,6 +5,7 @@
 
 #include "hand/Draggable.h"
 #include "online/OnlineSession.h"
+#include "rules/PlayerRules.h"
 #include "table/DeckView.h"
 #include "table/ResultScreen.h"
 
@@ -102,10 +103,13 @@ std::vector<std::string> TableInvariants::checkSettlement(GameManager& game) {
   std::vector<std::string> broken;
   table::SeatView* local = game.localPlayer();
   if (!local) return {"no local seat at the settlement"};
+  const round::Round* model = game.roundModel();
+  const std::optional<round::RoundSettled> settled = model ? model->settlement() : std::nullopt;
+  if (!settled) return {"results without a settled round"};
   int others = 0;
   for (const table::SeatView& seat : game.mPlayers) {
     const int points = game.roundPoints(seat.mID);
-    if (seat.mID == game.mValues.mRoundWinner) {
+    if (seat.mID == settled->winner) {
       if (points != 0) broken.push_back("the winner lost " + std::to_string(points));
       continue;
     }
@@ -113,11 +117,11 @@ std::vector<std::string> TableInvariants::checkSettlement(GameManager& game) {
     // Two sequences or more leave the loss uncapped, so only its sign is bounded.
     if (points < 0) broken.push_back("seat " + std::to_string(seat.mID) + " lost " + std::to_string(points));
   }
-  if (game.mValues.mRoundWinnings != others)
-    broken.push_back("winnings " + std::to_string(game.mValues.mRoundWinnings) +
-                     " but the losers' points sum to " + std::to_string(others));
-  const std::int64_t expected = local->mID == game.mValues.mRoundWinner ? static_cast<std::int64_t>(others)
-                                                                        : -game.roundPoints(local->mID);
+  if (settled->winnings != others)
+    broken.push_back("winnings " + std::to_string(settled->winnings) + " but the losers' points sum to " +
+                     std::to_string(others));
+  const std::int64_t expected =
+      local->mID == settled->winner ? static_cast<std::int64_t>(others) : -game.roundPoints(local->mID);
   const std::int64_t change = local->mChips - game.mRoundStartChips;
   if (change != expected)
     broken.push_back("local chips changed by " + std::to_string(change) + ", the settlement says " +
@@ -129,7 +133,7 @@ std::vector<std::string> TableInvariants::checkWrongShow(GameManager& game) {
   table::SeatView* local = game.localPlayer();
   if (!local) return {"no local seat at the wrong show"};
   const std::int64_t change = local->mChips - game.mRoundStartChips;
-  if (change != -GameManager::WRONG_SHOW_LOSS)
+  if (change != -PlayerRules::FULL_COUNT)
     return {"a wrong first show changed the chips by " + std::to_string(change)};
   return {};
 }

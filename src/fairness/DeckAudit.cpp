@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <optional>
 #include <type_traits>
-#include <unordered_map>
 
 #include "fairness/DeckCommitment.h"
 #include "round/CardPlaces.h"
@@ -70,21 +69,12 @@ class Replay {
       mProblem = "a refill moved another number of cards than it announced";
       return;
     }
-    const std::vector<Card>& pile = mPlaces.openPile();
-    std::vector<std::string> codes;
-    std::unordered_map<std::string, Card> byCode;
-    for (std::size_t i = 0; i + 1 < pile.size(); ++i) {
-      codes.push_back(pile[i].toCode());
-      byCode.emplace(codes.back(), pile[i]);
-    }
-    if (static_cast<int>(codes.size()) != refilled.cards) {
+    if (static_cast<int>(mPlaces.openPile().size()) != refilled.cards + 1) {
       mProblem = "a refill did not take the pile under the open card";
       return;
     }
-    const std::vector<std::string> order =
-        round::ClosedDeckRefill::shuffledPile(std::move(codes), mDealtOrder, mRefills++);
-    for (auto code = order.rbegin(); code != order.rend(); ++code)
-      mPlaces.move(byCode.at(*code), {Zone::ClosedDeck, 0});
+    for (const Card& card : round::ClosedDeckRefill::refill(mPlaces.openPile(), mDealtOrder, mRefills++))
+      mPlaces.move(card, {Zone::ClosedDeck, 0});
     mRefillPending = 0;
   }
 

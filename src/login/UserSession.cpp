@@ -1,6 +1,7 @@
 #include "login/UserSession.h"
 
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "login/SocialLogin.h"
 #include "platform/core/Engine.h"
@@ -18,6 +19,9 @@ namespace rummy::login {
 namespace {
 
 constexpr std::string_view STORED_CHIPS = "chips";
+// A new user's balance until the server has it, "<id> <balance>": a restart before the first upload
+// neither loses the games played nor gives the welcome bonus again.
+constexpr std::string_view NEW_USER_CHIPS = "newuserchips";
 
 // The balance a new user brings along: the device's, read as the title screen reads it.
 std::int64_t deviceBalance() {
@@ -25,6 +29,18 @@ std::int64_t deviceBalance() {
   if (!store.hasKey(STORED_CHIPS)) return ChipBalance::parse(ChipBalance::DEFAULT_TEXT);
   const std::int64_t chips = ChipBalance::readStored(store, STORED_CHIPS);
   return chips < ChipBalance::LOW_BALANCE ? ChipBalance::BONUS : chips;
+}
+
+std::optional<std::int64_t> keptNewUserBalance(const std::string& userId) {
+  const std::string kept = Preferences::store().getText(NEW_USER_CHIPS);
+  const auto space = kept.find(' ');
+  if (space == std::string::npos || kept.substr(0, space) != userId) return std::nullopt;
+  return ChipBalance::read(std::string_view(kept).substr(space + 1));
+}
+
+void keepNewUserBalance(const std::string& userId, std::int64_t chips) {
+  Preferences::store().setText(NEW_USER_CHIPS, userId + " " + std::to_string(chips));
+  Preferences::store().save();
 }
 
 }  // namespace
@@ -123,10 +139,15 @@ void UserSession::onProfile(int attempt, const std::string& body) {
   if (!profiles) return fail(attempt);
   mNewUser = profiles->empty();
   if (mNewUser) {
-    mBalance = Chips::add(deviceBalance(), NEW_USER_BONUS);
+    mBalance = keptNewUserBalance(mUserId).value_or(Chips::add(deviceBalance(), NEW_USER_BONUS));
+    keepNewUserBalance(mUserId, mBalance);
   } else {
     mBalance = profiles->front().score;
     if (mName.empty()) mName = profiles->front().name;
+    if (Preferences::store().hasKey(NEW_USER_CHIPS)) {
+      Preferences::store().deleteKey(NEW_USER_CHIPS);
+      Preferences::store().save();
+    }
   }
   if (SocialLogin* login = SocialLogin::myInstance.get()) mAvatarUrl = login->pictureUrl(TABLE_PROFILE_QUERY);
   mProfile = Profile::Known;
@@ -140,7 +161,9 @@ void UserSession::fail(int attempt) {
 }
 
 void UserSession::setBalance(std::int64_t chips) {
-  if (ready()) mBalance = chips;
+  if (!ready()) return;
+  mBalance = chips;
+  if (mNewUser) keepNewUserBalance(mUserId, mBalance);
 }
 
 void UserSession::upload() const {

@@ -7,7 +7,8 @@
 // logged-in user's balance is the game server's: it arrives with the user's profile ("getPlayer", asked
 // once per login), every change of it goes back with "setPlayerProfile", and the device's stored chips
 // stay the guest's. A user the server does not know yet starts from the device's balance plus a welcome
-// bonus, and the server learns of it with the first upload.
+// bonus, and the server learns of it with the first upload; until the server knows it, the device keeps
+// that user's balance apart from the guest's.
 //
 //   UserSession::start(engine);                      // every scene builder: the login, a kept one read
 //   auto changed = UserSession::mChanged.subscribe([this] { showUser(); });
@@ -70,7 +71,8 @@ class UserSession : public platform::Component {
   bool newUser() const { return mNewUser; }
 
   std::int64_t balance() const { return mBalance; }
-  // The balance after a settlement or a reward; kept only for a user whose balance is known.
+  // The balance after a settlement or a reward; kept only for a user whose balance is known (and, for a
+  // new user, on the device too).
   void setBalance(std::int64_t chips);
   // "setPlayerProfile" with the user's name, id, picture address and balance, when known and reachable.
   void upload() const;

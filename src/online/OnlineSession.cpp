@@ -286,6 +286,9 @@ void OnlineSession::onUserJoined(const platform::RoomUser&) {
 
 void OnlineSession::reopenRoom() {
   if (!mClient || !mClient->inRoom() || !mClient->isMasterClient()) return;
+  // Only friends meet again under a private code. A random table's users search afresh, and a searcher let
+  // into a room they are leaving would wait there for ever, since nobody counts a wait it did not start.
+  if (mTable->gameMode() != Constants::PRIVATE_TABLE) return;
   mClient->setRoomOpen(true);
   mClient->setRoomVisible(true);
 }
@@ -416,10 +419,6 @@ void OnlineSession::onDeckCardTaken(int playerID) {
 
 void OnlineSession::ackCardAdded(int playerID) {
   send(CardAddedAck{playerID});
-}
-
-void OnlineSession::ackCardDiscarded(int playerID) {
-  send(CardDiscardedAck{playerID});
 }
 
 void OnlineSession::onCardDrop(int playerId, const Card& card) {

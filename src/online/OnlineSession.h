@@ -96,7 +96,6 @@ class OnlineSession : public platform::Component, private platform::RoomClientLi
   void discardCardTaken(int playerID);
   void onDeckCardTaken(int playerID);
   void ackCardAdded(int playerID);
-  void ackCardDiscarded(int playerID);
   // `declarations` counts the round's declarations with this one, as this peer's round holds them: seats
   // that declare at the same moment on different peers would each count one on from the same number.
   void declareShow(int playerID, const std::vector<Meld>& melds, int declarations);

@@ -1,7 +1,7 @@
 #pragma once
-// What one scene hands to the next when it loads it: the chosen game on the way to the table, the last
-// round's outcome on the way back to the title screen. Who the user is, its balance and its picture are
-// no scene's: the store keeps a guest's, the `UserSession` a logged-in user's.
+// What one scene hands to the next when it loads it: the chosen game on the way to the table. Who the user
+// is, its balance and its picture are no scene's: the store keeps a guest's, the `UserSession` a logged-in
+// user's.
 
 #include <any>
 #include <optional>
@@ -17,8 +17,6 @@ struct SceneValues {
   int mTotalPlayers = 4;    // seats taking part in the current round
   int mStartingLineup = 4;  // seats at the start of a round
   bool mIsGuest = true;     // the user chose guest play
-  int mRoundWinner = 0;     // seat id of the last round's winner
-  int mRoundWinnings = 0;   // sum of the losers' points of that round
   // A private table started from the command line: the code to join, or empty to create a table at once.
   // Unset, the table asks (create or join); the table clears it once used, so a later private table asks.
   std::optional<std::string> mPrivateRoomCode;

@@ -20,8 +20,8 @@ constexpr std::size_t COMMITMENT_DIGITS = 64;
 constexpr std::uint8_t MAX_PACK = 1;
 constexpr std::uint8_t PRINTED_JOKER_FACE = 0;
 
-enum class RequestKind : std::uint8_t { TakeDeckTop = 1, TakeOpenCard, Discard, Show, Declare, Leave };
-enum class UpdateKind : std::uint8_t { Dealt = 1, Events, Revealed, Refused };
+enum class RequestKind : std::uint8_t { TakeDeckTop = 1, TakeOpenCard, Discard, Show, Declare, Leave, Drop };
+enum class UpdateKind : std::uint8_t { Dealt = 1, Events, Revealed, Refused, Snapshot };
 // One per event a seat may see; a kind keeps its number, new kinds go last.
 enum class EventKind : std::uint8_t {
   CardMoved = 1,
@@ -42,6 +42,9 @@ enum class EventKind : std::uint8_t {
 constexpr auto LAST_EVENT_KIND = EventKind::SeatHandedToUser;
 constexpr auto LAST_ZONE = Zone::ShowCard;
 constexpr auto LAST_REFUSAL = round::Refusal::NotComputer;
+constexpr auto LAST_PHASE = round::Phase::Settled;
+// A seat's flags in a snapshot.
+constexpr std::uint8_t SEAT_COMPUTER = 1, SEAT_DROPPED = 2, SEAT_DECLARED = 4, SEAT_SHOW_CARD_DOWN = 8;
 
 bool seatZone(Zone zone) {
   return zone == Zone::Hand || zone == Zone::ShowCard;
@@ -159,12 +162,45 @@ class Writer {
   void write(const round::SeatHandedToUser& e) { seatEvent(EventKind::SeatHandedToUser, e.seat); }
   void write(const round::RoundSettled& e) {
     kind(EventKind::RoundSettled);
+    settlement(e);
+  }
+
+ public:
+  void settlement(const round::RoundSettled& e) {
     seat(e.winner, 0);
     u16(e.winnings);
     seat(e.wrongShowSeat, 0);
     count(e.points.size());
     for (int points : e.points) u8(points);
   }
+  template <class T, class Write>
+  void optional(const std::optional<T>& value, Write write) {
+    u8(value ? 1 : 0);
+    if (value) write(*value);
+  }
+  void view(const round::RoundViewState& v) {
+    seat(v.seat);
+    count(v.seats.size());
+    for (const round::SeatInView& s : v.seats) {
+      u8(s.handSize);
+      u8((s.isComputer ? SEAT_COMPUTER : 0) | (s.dropped ? SEAT_DROPPED : 0) |
+         (s.declared ? SEAT_DECLARED : 0) | (s.showCardDown ? SEAT_SHOW_CARD_DOWN : 0));
+      u8(s.roundPoints);
+      melds(s.melds);
+    }
+    cards(v.hand);
+    optional(v.showCard, [this](const Card& c) { card(c); });
+    cards(v.openPile);
+    optional(v.cutJoker, [this](const Card& c) { card(c); });
+    u8(v.closedDeckSize);
+    u8(static_cast<int>(v.phase));
+    seat(v.turnSeat, 0);
+    optional(v.turnDeadline, [this](double seconds) { millis(seconds); });
+    seat(v.showingSeat, 0);
+    optional(v.settlement, [this](const round::RoundSettled& e) { settlement(e); });
+  }
+
+ private:
   void write(const round::HiddenCardMoved& e) {
     kind(EventKind::HiddenCardMoved);
     place(e.from);
@@ -260,6 +296,60 @@ class Reader {
     return place;
   }
 
+  template <class T, class Read>
+  std::optional<T> optional(Read read) {
+    const std::uint8_t present = mIn.u8();
+    if (present > 1) fail("a presence flag of " + std::to_string(present));
+    if (present != 1) return std::nullopt;
+    return read();
+  }
+
+  round::RoundSettled settlement() {
+    round::RoundSettled e;
+    e.winner = seat(0);
+    e.winnings = mIn.u16();
+    e.wrongShowSeat = seat(0);
+    const int seats = mIn.u8();
+    if (mIn.ok() && seats > MAX_SEATS) fail(std::to_string(seats) + " seats' points");
+    for (int n = 0; n < seats && ok(); ++n) e.points.push_back(mIn.u8());
+    return e;
+  }
+
+  round::RoundViewState view() {
+    round::RoundViewState v;
+    v.seat = seat();
+    const int seats = mIn.u8();
+    if (mIn.ok() && seats > MAX_SEATS) fail(std::to_string(seats) + " seats");
+    for (int n = 0; n < seats && ok(); ++n) {
+      round::SeatInView s;
+      s.handSize = mIn.u8();
+      const std::uint8_t flags = mIn.u8();
+      if (flags > (SEAT_COMPUTER | SEAT_DROPPED | SEAT_DECLARED | SEAT_SHOW_CARD_DOWN))
+        fail("seat flags " + std::to_string(flags));
+      s.isComputer = (flags & SEAT_COMPUTER) != 0;
+      s.dropped = (flags & SEAT_DROPPED) != 0;
+      s.declared = (flags & SEAT_DECLARED) != 0;
+      s.showCardDown = (flags & SEAT_SHOW_CARD_DOWN) != 0;
+      s.roundPoints = mIn.u8();
+      s.melds = melds();
+      v.seats.push_back(std::move(s));
+    }
+    v.hand = cards();
+    v.showCard = optional<Card>([this] { return card(); });
+    v.openPile = cards();
+    v.cutJoker = optional<Card>([this] { return card(); });
+    v.closedDeckSize = mIn.u8();
+    const std::uint8_t phase = mIn.u8();
+    if (mIn.ok() && phase > static_cast<std::uint8_t>(LAST_PHASE)) fail("phase " + std::to_string(phase));
+    v.phase = static_cast<round::Phase>(phase);
+    v.turnSeat = seat(0);
+    v.turnDeadline = optional<double>([this] { return millis(MAX_TURN_SECONDS); });
+    v.showingSeat = seat(0);
+    v.settlement = optional<round::RoundSettled>([this] { return settlement(); });
+    if (ok() && !round::RoundView(v).valid()) fail("a snapshot no round can have");
+    return v;
+  }
+
   round::SeenEvent event() {
     const std::uint8_t kind = mIn.u8();
     if (mIn.ok() && (kind == 0 || kind > static_cast<std::uint8_t>(LAST_EVENT_KIND)))
@@ -312,16 +402,8 @@ class Reader {
         return round::Event{round::SeatHandedToComputer{seat()}};
       case EventKind::SeatHandedToUser:
         return round::Event{round::SeatHandedToUser{seat()}};
-      case EventKind::RoundSettled: {
-        round::RoundSettled e;
-        e.winner = seat(0);
-        e.winnings = mIn.u16();
-        e.wrongShowSeat = seat(0);
-        const int seats = mIn.u8();
-        if (mIn.ok() && seats > MAX_SEATS) fail(std::to_string(seats) + " seats' points");
-        for (int n = 0; n < seats && ok(); ++n) e.points.push_back(mIn.u8());
-        return round::Event{e};
-      }
+      case EventKind::RoundSettled:
+        return round::Event{settlement()};
       case EventKind::HiddenCardMoved: {
         round::HiddenCardMoved e;
         e.from = place();
@@ -369,6 +451,8 @@ std::optional<std::vector<std::uint8_t>> encodeTableRequest(const TableRequest& 
           Writer out = kind(RequestKind::Declare);
           out.melds(r.melds);
           return out.finish();
+        } else if constexpr (std::is_same_v<R, TableDrop>) {
+          return kind(RequestKind::Drop).finish();
         } else {
           return kind(RequestKind::Leave).finish();
         }
@@ -387,11 +471,20 @@ std::optional<std::vector<std::uint8_t>> encodeTableUpdate(const TableUpdate& up
           out.seat(u.seat);
           out.millis(u.turnMillis / 1000.0);
           out.text8(u.commitment);
+          out.count(u.userSeats.size());
+          for (std::uint8_t seat : u.userSeats) out.seat(seat);
           return out.finish();
         } else if constexpr (std::is_same_v<U, TableEvents>) {
           Writer out(static_cast<std::uint8_t>(UpdateKind::Events));
           out.count(u.events.size());
           for (const round::SeenEvent& event : u.events) out.event(event);
+          return out.finish();
+        } else if constexpr (std::is_same_v<U, TableSnapshot>) {
+          if (!round::RoundView(u.view).valid()) return std::nullopt;
+          Writer out(static_cast<std::uint8_t>(UpdateKind::Snapshot));
+          out.view(u.view);
+          out.count(u.playedForYou.size());
+          for (const round::SeenEvent& event : u.playedForYou) out.event(event);
           return out.finish();
         } else if constexpr (std::is_same_v<U, TableRevealed>) {
           Writer out(static_cast<std::uint8_t>(UpdateKind::Revealed));
@@ -432,6 +525,9 @@ std::optional<TableRequest> decodeTableRequest(std::span<const std::uint8_t> byt
     case RequestKind::Leave:
       request = TableLeave{};
       break;
+    case RequestKind::Drop:
+      request = TableDrop{};
+      break;
     default:
       in.fail("request kind " + std::to_string(kind));
   }
@@ -450,6 +546,8 @@ std::optional<TableUpdate> decodeTableUpdate(std::span<const std::uint8_t> bytes
       dealt.seat = static_cast<std::uint8_t>(in.seat());
       dealt.turnMillis = static_cast<std::uint32_t>(std::llround(in.millis(MAX_TURN_SECONDS) * 1000.0));
       dealt.commitment = in.text8();
+      for (int n = in.u8(); n > 0 && in.ok(); --n)
+        dealt.userSeats.push_back(static_cast<std::uint8_t>(in.seat()));
       if (in.ok() && (dealt.seats < 2 || dealt.seat > dealt.seats))
         in.fail("seat " + std::to_string(dealt.seat) + " of " + std::to_string(dealt.seats));
       if (in.ok() && !isCommitment(dealt.commitment)) in.fail("a commitment that is not 64 hex digits");
@@ -460,6 +558,13 @@ std::optional<TableUpdate> decodeTableUpdate(std::span<const std::uint8_t> bytes
       TableEvents events;
       for (int n = in.u8(); n > 0 && in.ok(); --n) events.events.push_back(in.event());
       update = std::move(events);
+      break;
+    }
+    case UpdateKind::Snapshot: {
+      TableSnapshot snapshot;
+      snapshot.view = in.view();
+      for (int n = in.u8(); n > 0 && in.ok(); --n) snapshot.playedForYou.push_back(in.event());
+      update = std::move(snapshot);
       break;
     }
     case UpdateKind::Revealed: {

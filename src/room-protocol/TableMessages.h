@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "round/RoundView.h"
 #include "round/SeatSight.h"
 #include "rules/Card.h"
 #include "rules/Meld.h"
@@ -33,19 +34,23 @@ struct TableDeclare {
   std::vector<Meld> melds;
 };
 struct TableLeave {};
+// Gives up the hand in the seat's turn before its take (`round::Drop`).
+struct TableDrop {};
 
-using TableRequest =
-    std::variant<TableTakeDeckTop, TableTakeOpenCard, TableDiscard, TableShow, TableDeclare, TableLeave>;
+using TableRequest = std::variant<TableTakeDeckTop, TableTakeOpenCard, TableDiscard, TableShow, TableDeclare,
+                                  TableLeave, TableDrop>;
 
 // ---- server to device: the seat's view ----------------------------------------------------------------
 
-// A round begins: the seat count, this device's seat, how long a user's turn runs, and the commitment to
-// the deck it is dealt from (fairness/DeckCommitment.h).
+// A round begins: the seat count, this device's seat, how long a user's turn runs, the commitment to the
+// deck it is dealt from (fairness/DeckCommitment.h), and the seats users play (the others are computer
+// seats).
 struct TableDealt {
   std::uint8_t seats = 0;
   std::uint8_t seat = 0;
   std::uint32_t turnMillis = 0;
   std::string commitment;
+  std::vector<std::uint8_t> userSeats;
 };
 
 // What the round did, as this seat may see it. A `TurnChanged` deadline counts seconds from this message.
@@ -59,12 +64,19 @@ struct TableRevealed {
   std::string salt;
 };
 
+// A user back at its table: the round as its seat knows it now, and what was played for it while it was
+// away (its own seat's moves, the latest last).
+struct TableSnapshot {
+  round::RoundViewState view;
+  std::vector<round::SeenEvent> playedForYou;
+};
+
 // The seat's last move was refused; `refusal` is a `round::Refusal`.
 struct TableRefused {
   std::uint8_t refusal = 0;
   std::string reason;
 };
 
-using TableUpdate = std::variant<TableDealt, TableEvents, TableRevealed, TableRefused>;
+using TableUpdate = std::variant<TableDealt, TableEvents, TableRevealed, TableRefused, TableSnapshot>;
 
 }  // namespace rummy::roomprotocol

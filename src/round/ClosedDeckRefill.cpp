@@ -1,6 +1,7 @@
 #include "round/ClosedDeckRefill.h"
 
 #include <random>
+#include <unordered_map>
 #include <utility>
 
 namespace rummy::round {
@@ -35,6 +36,21 @@ std::vector<std::string> ClosedDeckRefill::shuffledPile(std::vector<std::string>
     std::swap(pileCodes[i - 1], pileCodes[j]);
   }
   return pileCodes;
+}
+
+std::vector<Card> ClosedDeckRefill::refill(const std::vector<Card>& openPile,
+                                           const std::vector<std::string>& roundOrder, int refillIndex) {
+  std::vector<std::string> codes;
+  std::unordered_map<std::string, Card> byCode;
+  for (std::size_t i = 0; i + 1 < openPile.size(); ++i) {
+    codes.push_back(openPile[i].toCode());
+    byCode.emplace(codes.back(), openPile[i]);
+  }
+  const std::vector<std::string> order = shuffledPile(std::move(codes), roundOrder, refillIndex);
+  // The first of the new order is the new top card, so it goes onto the deck last.
+  std::vector<Card> cards;
+  for (auto code = order.rbegin(); code != order.rend(); ++code) cards.push_back(byCode.at(*code));
+  return cards;
 }
 
 }  // namespace rummy::round

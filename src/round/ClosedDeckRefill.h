@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "rules/Card.h"
+
 namespace rummy::round {
 
 class ClosedDeckRefill {
@@ -19,6 +21,11 @@ class ClosedDeckRefill {
   // The pile's codes (bottom first, the open card already taken out) in their new closed-deck order.
   static std::vector<std::string> shuffledPile(std::vector<std::string> pileCodes,
                                                const std::vector<std::string>& roundOrder, int refillIndex);
+
+  // The cards of an open pile (bottom first) under its open card, in the order they join the closed deck:
+  // the new top card last.
+  static std::vector<Card> refill(const std::vector<Card>& openPile,
+                                  const std::vector<std::string>& roundOrder, int refillIndex);
 };
 
 }  // namespace rummy::round

@@ -77,12 +77,18 @@ struct HandToComputer {
   int seat = 0;
 };
 
+// The seat gives up its hand in its turn, before it takes a card: it is out of the round and loses the
+// drop's points, fewer before its first take of the round than after.
+struct Drop {
+  int seat = 0;
+};
+
 // The seat's user is back and plays it again; a turn the seat holds runs afresh from now.
 struct HandToUser {
   int seat = 0;
 };
 
 using Command = std::variant<Deal, BeginTurns, TakeDeckTop, TakeOpenCard, Reorder, Discard, Group, Show,
-                             Declare, TimeOut, DropSeat, HandToComputer, HandToUser>;
+                             Declare, TimeOut, DropSeat, HandToComputer, HandToUser, Drop>;
 
 }  // namespace rummy::round

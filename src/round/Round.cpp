@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <type_traits>
-#include <unordered_map>
 
 #include "round/ClosedDeckRefill.h"
 #include "rules/PlayerRules.h"
@@ -225,12 +224,14 @@ Outcome Round::handle(const TakeOpenCard& c, double) {
 void Round::takeDeckTop(int seat, Outcome& outcome) {
   outcome.events.emplace_back(mPlaces.move(*mPlaces.deckTop(), {Zone::Hand, seat}));
   seatRef(seat).drawnThisTurn = true;
+  seatRef(seat).drawnThisRound = true;
   refillIfEmpty(outcome);
 }
 
 void Round::takeOpenCard(int seat, int slot, Outcome& outcome) {
   outcome.events.emplace_back(mPlaces.move(*mPlaces.openCard(), {Zone::Hand, seat}, slot));
   seatRef(seat).drawnThisTurn = true;
+  seatRef(seat).drawnThisRound = true;
 }
 
 Outcome Round::handle(const Discard& c, double now) {
@@ -252,19 +253,9 @@ void Round::discard(int seat, const Card& card, double now, Outcome& outcome) {
 
 void Round::refillIfEmpty(Outcome& outcome) {
   if (mPlaces.deckTop() || mPlaces.openPile().size() < 2) return;
-  const std::vector<Card>& pile = mPlaces.openPile();
-  std::vector<std::string> codes;
-  std::unordered_map<std::string, Card> byCode;
-  for (std::size_t i = 0; i + 1 < pile.size(); ++i) {
-    codes.push_back(pile[i].toCode());
-    byCode.emplace(codes.back(), pile[i]);
-  }
-  const std::vector<std::string> order =
-      ClosedDeckRefill::shuffledPile(std::move(codes), mDealtOrder, mRefills);
+  const std::vector<Card> order = ClosedDeckRefill::refill(mPlaces.openPile(), mDealtOrder, mRefills);
   mRefills += 1;
-  // The first of the new order is the new top card, so it goes onto the deck last.
-  for (auto code = order.rbegin(); code != order.rend(); ++code)
-    outcome.events.emplace_back(mPlaces.move(byCode.at(*code), {Zone::ClosedDeck, 0}));
+  for (const Card& card : order) outcome.events.emplace_back(mPlaces.move(card, {Zone::ClosedDeck, 0}));
   outcome.events.emplace_back(DeckRefilled{static_cast<int>(order.size())});
 }
 
@@ -377,7 +368,7 @@ bool Round::holdsHand(const std::vector<Meld>& melds, int seat) const {
   return sameCards(cards, hand(seat)) && !hasDuplicates(cards);
 }
 
-Outcome Round::handle(const Declare& c, double) {
+Outcome Round::handle(const Declare& c, double now) {
   if (!hasSeat(c.seat)) return refuse(Refusal::UnknownSeat, "no seat " + std::to_string(c.seat));
   const SeatState& state = seat(c.seat);
   if (state.dropped) return refuse(Refusal::SeatOut, "the seat is out of the round");
@@ -404,16 +395,22 @@ Outcome Round::handle(const Declare& c, double) {
   const bool correct = PlayerRules::isShow(melds, mCutJoker);
   const bool first = mDeclarations == 0;
   SeatState& declarer = seatRef(c.seat);
-  declarer.declared = true;
   declarer.melds = melds;
-  endTurns();
-  mShowingSeat = 0;
+  if (first && !correct && mSetup.wrongShowPutsOut) {
+    // The seat leaves the table as every other peer sees it leave: put out with the melds it declared,
+    // the turn it held passing on.
+    dropSeat(c.seat, now, outcome);
+    return outcome;
+  }
+  declarer.declared = true;
   if (first && !correct) {
-    declarer.roundPoints = FULL_COUNT;
-    outcome.events.emplace_back(SeatDeclared{c.seat, false, true, FULL_COUNT, melds});
+    declarer.roundPoints = PlayerRules::FULL_COUNT;
+    outcome.events.emplace_back(SeatDeclared{c.seat, false, true, PlayerRules::FULL_COUNT, melds});
     settle(0, c.seat, outcome);
     return outcome;
   }
+  endTurns();
+  mShowingSeat = 0;
   declarer.roundPoints = correct ? 0 : PlayerRules::getLosingPoints(melds, mCutJoker);
   mDeclarations += 1;
   if (first) {
@@ -430,6 +427,13 @@ void Round::settleIfComplete(Outcome& outcome) {
   const bool all =
       std::all_of(mSeats.begin(), mSeats.end(), [](const SeatState& s) { return s.dropped || s.declared; });
   if (all) settle(mWinner, 0, outcome);
+}
+
+std::optional<RoundSettled> Round::settlement() const {
+  if (mPhase != Phase::Settled) return std::nullopt;
+  RoundSettled settled{mWinner, mWinnings, mWrongShowSeat, {}};
+  for (const SeatState& s : mSeats) settled.points.push_back(s.roundPoints);
+  return settled;
 }
 
 void Round::settle(int winner, int wrongShowSeat, Outcome& outcome) {
@@ -458,28 +462,32 @@ Outcome Round::handle(const DropSeat& c, double now) {
   if (c.melds && !holdsHand(*c.melds, c.seat))
     return refuse(Refusal::MeldsNotTheHand, "the melds of a wrong show must hold exactly the seat's hand");
   Outcome outcome;
-  SeatState& state = seatRef(c.seat);
+  if (c.melds) seatRef(c.seat).melds = *c.melds;
+  dropSeat(c.seat, now, outcome);
+  return outcome;
+}
+
+void Round::dropSeat(int seat, double now, Outcome& outcome, int points) {
+  SeatState& state = seatRef(seat);
   state.dropped = true;
-  state.roundPoints = FULL_COUNT;
-  if (c.melds) state.melds = *c.melds;
-  outcome.events.emplace_back(SeatDropped{c.seat});
+  state.roundPoints = points;
+  outcome.events.emplace_back(SeatDropped{seat});
   if (seatsIn() == 1) {
     // The seat left alone wins by default; its hand is its one meld unless it declared.
     const auto last =
         std::find_if(mSeats.begin(), mSeats.end(), [](const SeatState& s) { return !s.dropped; });
     if (!last->declared) last->melds = groupedMelds(last->id);
     settle(last->id, 0, outcome);
-    return outcome;
+    return;
   }
   const bool heldTheTurn =
-      (mPhase == Phase::Turns && mTurnSeat == c.seat) || (mPhase == Phase::Show && mShowingSeat == c.seat);
+      (mPhase == Phase::Turns && mTurnSeat == seat) || (mPhase == Phase::Show && mShowingSeat == seat);
   if (heldTheTurn) {
     mPhase = Phase::Turns;
     mShowingSeat = 0;
-    giveTurn(nextSeat(c.seat), now, outcome);
+    giveTurn(nextSeat(seat), now, outcome);
   }
   settleIfComplete(outcome);
-  return outcome;
 }
 
 Outcome Round::handle(const HandToComputer& c, double) {
@@ -505,6 +513,16 @@ Outcome Round::handle(const HandToUser& c, double now) {
     mDeadline = now + mSetup.turnSeconds;
     outcome.events.emplace_back(TurnChanged{c.seat, mDeadline});
   }
+  return outcome;
+}
+
+Outcome Round::handle(const Drop& c, double now) {
+  if (mPhase != Phase::Turns) return refuse(Refusal::WrongPhase, "a seat drops only in the turns");
+  if (!hasSeat(c.seat)) return refuse(Refusal::UnknownSeat, "no seat " + std::to_string(c.seat));
+  if (mTurnSeat != c.seat) return refuse(Refusal::NotYourTurn, "it is not this seat's turn");
+  if (seat(c.seat).drawnThisTurn) return refuse(Refusal::AlreadyDrawn, "a seat drops before it takes a card");
+  Outcome outcome;
+  dropSeat(c.seat, now, outcome, seat(c.seat).drawnThisRound ? MIDDLE_DROP_POINTS : FIRST_DROP_POINTS);
   return outcome;
 }
 

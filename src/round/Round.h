@@ -18,6 +18,7 @@
 #include "rules/Card.h"
 #include "rules/CutJoker.h"
 #include "rules/Meld.h"
+#include "rules/PlayerRules.h"
 
 namespace rummy::round {
 
@@ -76,17 +77,21 @@ struct RoundSetup {
   static constexpr double TURN_TIME_OUT_SECONDS = 92.0;
 
   int seats = 4;
-  int localSeat = 1;  // played by this device's user; 0 for none (every seat a computer)
+  int localSeat = 1;       // played by this device's user; 0 for none (every seat a computer)
   std::vector<Card> deck;  // the dealing order
   double turnSeconds = TURN_TIME_OUT_SECONDS;
   // Seats played by users of other devices whose turns this round times too (a table the server runs).
   std::vector<int> userSeats{};
+  // A wrong first show puts the seat out and the others play on (a table of peers, where its user leaves
+  // the room): the round drops the seat, as for `DropSeat` with its melds. Otherwise it stops the round.
+  bool wrongShowPutsOut = false;
 };
 
 struct SeatState {
   int id = 0;
   bool isComputer = true;
   bool drawnThisTurn = false;
+  bool drawnThisRound = false;
   bool dropped = false;
   bool declared = false;
   int roundPoints = 0;
@@ -98,10 +103,10 @@ struct SeatState {
 
 class Round {
  public:
-  // Points lost by a wrong first show, by a seat put out of the round, and at most by a hand with one
-  // sequence.
-  static constexpr int FULL_COUNT = 80;
   static constexpr int CARDS_PER_HAND = 13;
+  // What a drop costs: before the seat's first take of the round, and after it.
+  static constexpr int FIRST_DROP_POINTS = 20;
+  static constexpr int MIDDLE_DROP_POINTS = 40;
 
   explicit Round(RoundSetup setup);
 
@@ -127,6 +132,8 @@ class Round {
   int winner() const { return mWinner; }
   int winnings() const { return mWinnings; }
   int wrongShowSeat() const { return mWrongShowSeat; }
+  // What the round settled (the event it raised), once it is over.
+  std::optional<RoundSettled> settlement() const;
   int declarations() const { return mDeclarations; }
   int refills() const { return mRefills; }
   // The seat that follows `seat`, skipping dropped seats; 0 when no other seat is in.
@@ -138,7 +145,6 @@ class Round {
   const CardPlaces& places() const { return mPlaces; }
   std::optional<Card> deckTop() const { return mPlaces.deckTop(); }
   std::optional<Card> openCard() const { return mPlaces.openCard(); }
-  std::optional<Card> cutJokerCard() const { return mPlaces.cutJoker(); }
   // In the local seat's hand.
   bool isPlayerCard(const Card& card) const;
   bool isHandCard(const Card& card, int seat) const { return mPlaces.isIn(card, {Zone::Hand, seat}); }
@@ -169,6 +175,7 @@ class Round {
   Outcome handle(const DropSeat&, double now);
   Outcome handle(const HandToComputer&, double now);
   Outcome handle(const HandToUser&, double now);
+  Outcome handle(const Drop&, double now);
 
   // The checks every take shares; `Refusal::None` when the seat may take a card now.
   Outcome checkTake(int seat) const;
@@ -187,6 +194,9 @@ class Round {
   int seatsIn() const;
   void settleIfComplete(Outcome& outcome);
   void settle(int winner, int wrongShowSeat, Outcome& outcome);
+  // Puts the seat out of the round: it loses the full count, the turn it held passes on, and a seat left
+  // alone wins by default.
+  void dropSeat(int seat, double now, Outcome& outcome, int points = PlayerRules::FULL_COUNT);
 
   RoundSetup mSetup;
   bool mSetupValid = false;

@@ -123,6 +123,8 @@ json RoundLog::toJson(const RoundSetup& setup) {
                {"turnSeconds", setup.turnSeconds},
                {"deck", cardsJson(setup.deck)}};
   if (!setup.userSeats.empty()) line["users"] = setup.userSeats;
+  // Written only when set, so that the logs of tables without it read as before.
+  if (setup.wrongShowPutsOut) line["wrongShowPutsOut"] = true;
   return line;
 }
 
@@ -160,6 +162,8 @@ json RoundLog::toJson(const Command& command) {
           return {{"command", "handToComputer"}, {"seat", c.seat}};
         } else if constexpr (std::is_same_v<T, HandToUser>) {
           return {{"command", "handToUser"}, {"seat", c.seat}};
+        } else if constexpr (std::is_same_v<T, Drop>) {
+          return {{"command", "drop"}, {"seat", c.seat}};
         } else {
           static_assert(ALWAYS_FALSE<T>, "every command has a log form");
         }
@@ -234,6 +238,10 @@ std::optional<RoundSetup> RoundLog::setupFromJson(const json& json) {
   setup.localSeat = *local;
   setup.turnSeconds = turn->get<double>();
   setup.deck = std::move(*cards);
+  if (auto putsOut = json.find("wrongShowPutsOut"); putsOut != json.end()) {
+    if (!putsOut->is_boolean()) return std::nullopt;
+    setup.wrongShowPutsOut = putsOut->get<bool>();
+  }
   return setup;
 }
 
@@ -249,6 +257,7 @@ std::optional<Command> RoundLog::commandFromJson(const json& line) {
   if (command == "timeOut") return TimeOut{*seat};
   if (command == "handToComputer") return HandToComputer{*seat};
   if (command == "handToUser") return HandToUser{*seat};
+  if (command == "drop") return Drop{*seat};
   if (command == "takeOpenCard") {
     const std::optional<int> slot = intFrom(line, "slot");
     if (!slot) return std::nullopt;

@@ -4,9 +4,9 @@ namespace rummy {
 
 class Card;
 
-// The round's cut joker as the wild-card test sees it. The table keeps one per round (next to its
-// `mJokerCard`) and hands it to every rule that looks for jokers, so two tables in one process never
-// share a joker and a seat never holds a stale one. Before the cut only printed jokers are wild.
+// The round's cut joker as the wild-card test sees it. The round model keeps one per round and hands it
+// to every rule that looks for jokers, so two tables in one process never share a joker and a seat never
+// holds a stale one. Before the cut only printed jokers are wild.
 class CutJoker {
  public:
   CutJoker() = default;

@@ -138,7 +138,6 @@ int PlayerRules::getMeldSum(const Meld& meld, const CutJoker& cutJoker) {
 }
 
 int PlayerRules::getLosingPoints(const std::vector<Meld>& melds, const CutJoker& cutJoker) {
-  constexpr int FULL_COUNT = 80;
   bool pureSeen = false;
   int sequences = 0;
   int points = 0;

@@ -15,6 +15,10 @@ namespace rummy {
 // or cards it is given. Every check that looks for jokers takes the round's cut joker.
 class PlayerRules {
  public:
+  // Points lost by a wrong first show, by a seat put out of the round, by a hand without a pure sequence,
+  // and at most by a hand with one sequence.
+  static constexpr int FULL_COUNT = 80;
+
   static MeldState isValidMeldGroup(const Meld& meld, const CutJoker& cutJoker);
   // The group's cards are all covered by natural runs (two separate runs of one suit count too).
   static bool isPureSequence(const Meld& meld, const CutJoker& cutJoker);

@@ -16,14 +16,6 @@ void CardView::changeFace() {
   if (platform::Object* back = object().findChild("cardBack")) back->setActive(false);
 }
 
-void CardView::onRotate() {
-  if (mIsFaceUpdated) return;
-  if (object().localRotation().y >= 85.0f && mIsFaceVisible) {
-    changeFace();
-    mIsFaceUpdated = true;
-  }
-}
-
 void CardView::onRotationCompleted() {
   changeFace();
   mRotationComplete.raise(this);
@@ -45,10 +37,6 @@ bool CardView::select() {
 
 void CardView::showJokerIcon() {
   setChildActive("jokerIcon", true);
-}
-
-void CardView::hideJokerIcon() {
-  setChildActive("jokerIcon", false);
 }
 
 }  // namespace rummy::table

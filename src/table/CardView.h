@@ -12,7 +12,6 @@
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
 #include "rules/Card.h"
-#include "rules/CutJoker.h"
 
 namespace rummy::table {
 
@@ -20,7 +19,6 @@ class CardView : public platform::Component {
  public:
   rummy::Card mCard;
 
-  bool mIsFaceVisible = true;
   bool mIsFaceUpdated = false;
   // Off while the table moves the card or a selection locks the hand: a drag then does nothing.
   bool mIsDraggable = true;
@@ -35,12 +33,9 @@ class CardView : public platform::Component {
   static inline platform::Event<CardView*> mOpponentMoveComplete;
   static inline platform::Event<CardView*> mRotationComplete;
 
-  // Shows the face, hides the back (also `setFaceVisible` and `onRotateComplete`).
+  // Shows the face, hides the back (also `setFaceVisible`, halfway through a flip).
   void changeFace();
   void setFaceVisible() { changeFace(); }
-  void onRotateComplete() { changeFace(); }
-  // A step of a flip: the face appears once the card stands edge-on (85 degrees about y).
-  void onRotate();
   void onRotationCompleted();
   void onMoveComplete() { mMoveComplete.raise(this); }
   void onOpponentMoveComplete() { mOpponentMoveComplete.raise(this); }
@@ -49,11 +44,8 @@ class CardView : public platform::Component {
   void setSelected(bool selected);
   // Toggles the selection while selecting is on; returns whether the card is now selected.
   bool select();
-  bool compare(const CardView* other) const { return other && mCard.compare(other->mCard); }
   std::string toString() const { return mCard.toString(); }
-  bool isJoker(const CutJoker& cutJoker) const { return mCard.isJoker(cutJoker); }
   void showJokerIcon();
-  void hideJokerIcon();
 
   // The named face child, or null.
   platform::Object* faceChild(std::string_view name) const;

@@ -4,14 +4,8 @@
 #include "art/CardFacePainter.h"
 #include "hand/Draggable.h"
 #include "platform/core/Engine.h"
-#include "platform/core/Log.h"
 
 namespace rummy::table {
-
-bool DeckView::updateDeck(const std::vector<int>& indices) {
-  platform::logInfo("deck order of " + std::to_string(indices.size()) + " cards");
-  return mList.updateDeck(indices);
-}
 
 CardView* DeckView::makeCard(const rummy::Card& value) {
   platform::Object& object =

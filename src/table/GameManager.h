@@ -1,8 +1,8 @@
 #pragma once
-// The presenter of the table scene "GameScene4P": one per scene, reached through `mInstance`. The round
+// The controller of the table scene "GameScene4P": one per scene, reached through `mInstance`. The round
 // model (`TableRound`) knows where every card is, whose turn it is and what each seat declared; this
-// class sends it the seats' moves and shows what came of them: the card views, seat panels, buttons,
-// hints and the result screen, from the deal on to the next round.
+// class sends it the seats' moves, and its presenter (`TablePresenter`) shows what came of them. The view
+// operations the presenter uses (card movements, seat panels, buttons, hints) are this class's.
 //
 // Index of the operations, by the file that holds them:
 //   GameManagerRound.cpp        scene start, seats, next round, clearing the table
@@ -13,7 +13,8 @@
 //   GameManagerTurns.cpp        whose turn it is, the turn timers and glows, the time-out auto play
 //   GameManagerComputer.cpp     the computer seats' turns
 //   GameManagerHand.cpp         the local user's taps, drags, discards, sort and groups
-//   GameManagerShowdown.cpp     show, declarations, settlement, results, countdown
+//   GameManagerShowdown.cpp     show, declarations, the results' start, countdown
+//   TablePresenter.cpp          every event of the round shown: the deal, moves, declarations, results
 //   GameManagerPause.cpp        background, back key, quitting
 //   GameManagerPreferences.cpp  stored preferences, chips and sound
 //   GameManagerProfile.cpp      the logged-in user's profile, seat pictures, uploads, the interstitial
@@ -40,7 +41,7 @@
 #include "platform/core/Tween.h"
 #include "profile/Dialogs.h"
 #include "profile/SceneValues.h"
-#include "rules/CutJoker.h"
+#include "rules/Deck.h"
 #include "rules/Meld.h"
 #include "rules/MeldState.h"
 #include "table/CardView.h"
@@ -48,6 +49,7 @@
 #include "table/LocalTableSession.h"
 #include "table/PeerTableSession.h"
 #include "table/SeatView.h"
+#include "table/TablePresenter.h"
 #include "table/TableRound.h"
 
 namespace rummy::online {
@@ -75,7 +77,6 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   using ObjectRef = platform::Ref<platform::Object>;
 
   // ---- class-wide state (survives scene loads) ---------------------------------------------------------
-  static constexpr int CARD_DISTANCE = 75;
   static constexpr const char* PROFILE_PIC = "profile";
   static inline GameManager* mInstance = nullptr;
   // A fixed seed for the shuffles and the computer seats' think times (headless runs); the clock when
@@ -89,20 +90,15 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   static constexpr int COUNT_DOWN = 5;
   // A hint fades in, and out, over this long.
   static constexpr double HINT_FADE_SECONDS = 1.0;
-  static constexpr std::size_t THRESHOLD = 15;
   static constexpr int CARD_DEAL_SOUND = 0;
   static constexpr int CARD_DRAW_SOUND = 1;
   static constexpr int CARD_DROP_SOUND = 2;
   static constexpr int YOU = 0;
-  static constexpr int AI = 1;
-  static constexpr int NONE = -1;
-  static constexpr int NUM_OF_PLAYERS = 4;
   static constexpr const char* PREFERENCE_TURN = "turn";
   static constexpr const char* PREF_CURRENCY = "chips";
   static constexpr const char* PREFERENCE_NUM_OF_GAMES = "games";
   static constexpr const char* PREF_IS_FIRST_GAME = "firstgame";
   static constexpr const char* PREFERENCE_SOUND = "sound";
-  static constexpr int WRONG_SHOW_LOSS = 80;
   static inline const std::vector<std::string> playerNames{"You", "Player #2", "Player #3", "Player #4"};
 
   // What the scene load handed over (mode, seats, picture, saved balance), and what leaving hands back.
@@ -112,9 +108,6 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   std::vector<SeatView> mPlayers;
   std::vector<SeatView> mFakePlayers;
   DeckView* mCardsDeck = nullptr;
-  // The cut joker as the table has shown it (set when it is turned up): the joker icons follow it.
-  std::optional<rummy::Card> mJokerCard;
-  CutJoker mCutJoker;
   std::vector<CardRef> mSelectedCards;
   std::vector<ObjectRef> mGroupImgs;
   bool mShowMode = false;
@@ -169,13 +162,17 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   void onDestroy() override;
 
   // ---- the round model (GameManagerRoundModel.cpp) -----------------------------------------------------
+  // The order the next deal uses: shuffled here, or the master's. The round is made from it.
+  rummy::Deck mNextDeal;
+  TablePresenter mPresenter{*this};
+  // Puts the next deal in the given order of the unshuffled list; false (and unchanged) if it is none.
+  bool orderNextDeal(const std::vector<int>& indices);
   // Makes the round object of a new deal (ending the old one and its sequences) and its model, and deals:
   // the deal's events, for the table to show.
   round::Outcome beginRound();
   void endRound();
   // Sends a move to the round; the table shows what the returned events say.
   round::Outcome roundSend(const round::Command& command);
-  bool roundAccepts(const round::Command& command);
   // Whether the round would accept the move now (asked before a user's move is made).
   bool roundAllows(const round::Command& command) const;
   const round::Round* roundModel() const { return mRound && mRound->hasModel() ? &mRound->model() : nullptr; }
@@ -212,8 +209,6 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   bool isLoggedIn() const;
 
   // ---- dealing (GameManagerDealing.cpp) ----------------------------------------------------------------
-  // Shows the deal the round made: `deal` holds its events.
-  Sequence dealCardsEx(std::vector<round::Event> deal);
   Sequence dealCard(int seatID, CardRef card);
   Sequence dealToAI(CardRef card, int seatID, double duration);
   Sequence dealOpenCard(CardRef card);
@@ -241,6 +236,8 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   CardRef openCardView() const;
   CardRef showCardView() const;
   bool isLocalHandCard(const CardView& card) const;
+  // The card wears the joker icon: the cut joker is turned up and the card has its face value.
+  bool marksJoker(const rummy::Card& card) const;
   // Destroys every card view of the round at once.
   void destroyCardViews();
 
@@ -263,9 +260,6 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   void discardAICard(int id);
   Sequence showOrDiscardAI(int id);
   Sequence discardAI(int id);
-  void discardAICard(SeatView& seat, CardRef card);
-  // Shows another seat taking the card the round moved into its hand.
-  void presentComputerTake(int id, const round::Outcome& outcome);
 
   // ---- the local hand (GameManagerHand.cpp) ------------------------------------------------------------
   void selectCard(CardRef card) override;
@@ -273,12 +267,8 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   bool takeOpenCard(CardRef card, int slot) override;
   bool discardFromHand(CardRef card) override;
   void moveInHand(CardRef card, int slot) override;
-  // Shows the local seat's take the round made (`snap`: the card was dropped at its slot).
-  void presentLocalTake(const round::Outcome& outcome, bool snap);
-  // Shows the local seat's discard the round made, and the turn passing on.
-  void presentLocalDiscard(CardRef card);
-  // Shows a refill of the closed deck the outcome holds: the pile's old cards leave the table.
-  void presentRefill(const round::Outcome& outcome);
+  // Online, the local seat's take or discard, once shown, goes to the other peers.
+  void relayLocalMove(const round::CardMoved& moved);
   void moveCardToDiscardArea(CardRef card) override;
   void moveCardBackToDeck(CardRef card) override;
   void discardCard(CardRef card);
@@ -306,19 +296,14 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   void onDeclare();
   void setShowModeForPlayer();
   void verifyShow();
-  void handleLocalPlayerDeclaration(const round::SeatDeclared& declared);
-  // Online, the local user's first show was wrong: the user is put out of the room and loses 80.
-  void handleCurrentPlayerWrongShow(const std::vector<Meld>& melds);
   void declarePlayerCards(int playerId);
   void declareFakePlayerMelds();
-  // Shows what a seat's declaration did; true when it was the round's first (the seat won and calls on
-  // the others).
-  bool presentDeclaration(int seatID, const round::Outcome& outcome);
-  Sequence declareWinner(int playerID);
-  void emergencyDeclaration(int winner);
+  // The seat left alone won by default: the results, a moment later.
+  Sequence declareWinner();
+  // Starts the results of the round's settlement, once.
   void announceResults();
-  Sequence animateWinnings();
-  void declareResults();
+  // The result screen is up: the countdown to the next round begins.
+  void onResultsDeclared();
   void setChips();
   void startCountdown();
   Sequence showCountdown();
@@ -341,6 +326,9 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   // Shows seat `seatID`'s picture from `url` (trimmed, its query replaced) once it has downloaded, if the
   // seat still has that address. Only https addresses and the game server's own are fetched.
   Sequence loadSeatImage(int seatID, std::string url);
+  // Downloads the picture at `url` for the seats to come (a stored profile's, fetched before a filled
+  // table seats it); a picture already here or on its way is not asked again.
+  Sequence fetchSeatPicture(std::string url);
   // Pictures this table downloaded, by address (an invalid one is on its way): a later round shows them
   // at once.
   std::unordered_map<std::string, platform::Sprite> mSeatPictures;
@@ -374,7 +362,6 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   // Who runs the round at this table (TableSession.h): this device alone, or the peers.
   LocalTableSession mLocalTable{*this};
   PeerTableSession mPeerTable{*this};
-  int mCurrentPlayerTurn = 0;
   // The session of the table as the mode plays it.
   TableSession& tableSession();
   // Online and the session is there: moves travel to the other peers.
@@ -454,6 +441,7 @@ class GameManager : public platform::Component, public hand::HandTable, public R
   std::int64_t mRoundStartChips = 0;
 
  private:
+  friend class TablePresenter;
   Sequence showHintSequence(std::string text, double duration);
   // Ends the hint sequence under way, if any (its fades and its hiding).
   void stopHint();

@@ -46,6 +46,13 @@ CardRef GameManager::showCardView() const {
   return shown ? CardRef(cardView(*shown)) : CardRef();
 }
 
+bool GameManager::marksJoker(const rummy::Card& card) const {
+  const round::Round* model = roundModel();
+  const std::optional<rummy::Card> cut = model ? model->places().cutJoker() : std::nullopt;
+  // The cut is known from the deal on; the icons appear once its card is turned up on the table.
+  return cut && cardView(*cut) && card.mFaceValue == model->cutJoker().faceValue();
+}
+
 bool GameManager::isLocalHandCard(const CardView& card) const {
   const round::Round* model = roundModel();
   return model && model->isPlayerCard(card.mCard);

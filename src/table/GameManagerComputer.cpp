@@ -20,28 +20,11 @@ platform::Sequence GameManager::playAiTurn(int id) {
   if (!findPlayer(id) || !roundAllows(take)) co_return;
   const round::Outcome outcome = roundSend(take);
   if (!outcome.accepted()) co_return;
-  presentComputerTake(id, outcome);
+  mPresenter.present(outcome);
   const bool openCard = std::holds_alternative<round::TakeOpenCard>(take);
   if (!tableSession().computerTook(id, openCard)) co_return;
   co_await platform::wait(openCard ? think / 3.0 : think * 0.5);
   discardAICard(id);
-}
-
-void GameManager::presentComputerTake(int id, const round::Outcome& outcome) {
-  for (const round::Event& event : outcome.events) {
-    const auto* moved = std::get_if<round::CardMoved>(&event);
-    if (!moved || moved->to != round::Place{round::Zone::Hand, id}) continue;
-    if (CardView* card = cardView(moved->card)) {
-      card->object().setActive(true);
-      startRoundSequence(dealCard(id, card));
-    }
-    if (moved->from.zone == round::Zone::ClosedDeck) {
-      presentRefill(outcome);
-      dealTopCard();
-    }
-  }
-  // The card beneath is the open card now; it is not the local user's to take in another's turn.
-  if (CardRef open = openCardView()) open->mIsDraggable = false;
 }
 
 void GameManager::discardAICard(int id) {
@@ -70,17 +53,13 @@ platform::Sequence GameManager::discardAI(int id) {
   if (!model || !seat) co_return;
   const round::Command finish = round::ComputerSeat::chooseFinish(*model, id);
   if (const auto* discard = std::get_if<round::Discard>(&finish)) {
-    CardRef card = cardView(discard->card);
-    if (card && roundAllows(finish) && roundAccepts(finish)) discardAICard(*seat, card);
+    if (cardView(discard->card) && roundAllows(finish)) {
+      const round::Outcome outcome = roundSend(finish);
+      mPresenter.present(outcome);
+      if (outcome.accepted()) tableSession().discarded(seat->mID, discard->card);
+    }
   }
   co_await platform::wait(0.65);
-}
-
-void GameManager::discardAICard(SeatView& seat, CardRef card) {
-  if (!card) return;
-  discardCard(card);
-  card->mIsDraggable = true;
-  tableSession().discarded(seat.mID, card->mCard);
 }
 
 }  // namespace rummy::table

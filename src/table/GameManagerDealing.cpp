@@ -1,10 +1,8 @@
-// The deal, the card movements out of the closed deck, the flips of local cards and the draggable
-// switches.
+// The card movements of the deal and out of the closed deck, the flips of local cards and the draggable
+// switches: the view operations the presenter shows the round's moves with.
 
 #include "hand/HandLayout.h"
 #include "platform/core/Engine.h"
-#include "platform/core/HorizontalLayoutGroup.h"
-#include "platform/core/Log.h"
 #include "platform/core/Tween.h"
 #include "profile/Constants.h"
 #include "table/GameManager.h"
@@ -17,40 +15,6 @@ using platform::Vec3;
 platform::Vec3 GameManager::slotPosition(int slot) const {
   const Vec3 container = mPlayerTarget ? mPlayerTarget->localPosition() : Vec3{};
   return {hand::HandLayout::slotX(slot), hand::HandLayout::slotY(container.y), container.z};
-}
-
-platform::Sequence GameManager::dealCardsEx(std::vector<round::Event> deal) {
-  mGameBegun = true;
-  mDealing = true;
-  mGameFinished = false;
-  if (mPlayerTarget)
-    if (auto* layout = mPlayerTarget->getComponent<platform::HorizontalLayoutGroup>())
-      layout->setEnabled(false);
-  for (SeatView& seat : mPlayers) fillProfilePanel(seat);
-
-  // The round dealt every card at once; the table shows the hands card by card, then the open card and
-  // the cut joker.
-  std::optional<rummy::Card> open, joker;
-  for (const round::Event& event : deal) {
-    const auto* moved = std::get_if<round::CardMoved>(&event);
-    if (!moved || !mCardsDeck) continue;
-    if (moved->to.zone == round::Zone::OpenPile) open = moved->card;
-    if (moved->to.zone == round::Zone::CutJoker) joker = moved->card;
-    if (moved->to.zone != round::Zone::Hand) continue;
-    startRoundSequence(dealCard(moved->to.seat, &showCard(moved->card)));
-    co_await platform::wait(0.07);
-  }
-  co_await platform::wait(0.5);
-  if (open) startRoundSequence(dealOpenCard(&showCard(*open)));
-  co_await platform::wait(0.5);
-  if (joker) startRoundSequence(dealJoker(&showCard(*joker)));
-  startRoundSequence(markJokers());
-  if (SeatView* local = localPlayer()) makeCardsDraggable(*local, true);
-  co_await platform::wait(0.1);
-  dealTopCard();
-  co_await platform::wait(1.0);
-  setTurn();
-  mDealing = false;
 }
 
 // Where every card's movement out of the closed deck starts: at the deck, unscaled.
@@ -91,7 +55,7 @@ platform::Sequence GameManager::dealToAI(CardRef card, int seatID, double durati
     if (p.mSeatID == seatID) seat = &p;
   if (!card || !seat || !seat->mSeatPosition) co_return;
   DeckView::turnFaceDown(*card);
-  if (mJokerCard && card->mCard.mFaceValue == mCutJoker.faceValue()) card->showJokerIcon();
+  if (marksJoker(card->mCard)) card->showJokerIcon();
   card->mIsDraggable = false;
   Object& cardObject = card->object();
   cardObject.setActive(true);
@@ -159,22 +123,14 @@ platform::Sequence GameManager::dealJoker(CardRef card) {
   cardObject.setLocalRotation({0, 0, 0});
   card->mIsDraggable = false;
   cardObject.setActive(true);
-  mCutJoker = CutJoker::fromCard(card->mCard);
-  rummy::Card cut = card->mCard;
-  if (cut.mFaceValue < 0) {
-    cut.mFaceValue = 2;
-    cut.mValue = 2;
-  }
-  mJokerCard = cut;
   co_await platform::tweenMoveLocal(cardObject, {0, 0, 0}, 0.4);
 }
 
 platform::Sequence GameManager::markJokers() {
   co_await platform::wait(0.05);
   for (CardRef& card : handViews(localSeatID()))
-    if (card && mJokerCard && card->mCard.mFaceValue == mCutJoker.faceValue()) card->showJokerIcon();
-  if (CardRef open = openCardView(); open && mJokerCard && open->mCard.mFaceValue == mCutJoker.faceValue())
-    open->showJokerIcon();
+    if (card && marksJoker(card->mCard)) card->showJokerIcon();
+  if (CardRef open = openCardView(); open && marksJoker(open->mCard)) open->showJokerIcon();
   co_await platform::wait(0.05);
   setButton(mSortBtn, true);
 }
@@ -188,25 +144,9 @@ void GameManager::dealTopCard() {
   Object& cardObject = card.object();
   placeAtClosedDeck(cardObject);
   card.mIsDraggable = false;
-  if (mJokerCard && card.mCard.mFaceValue == mCutJoker.faceValue()) card.showJokerIcon();
+  if (marksJoker(card.mCard)) card.showJokerIcon();
   DeckView::turnFaceDown(card);
   cardObject.setActive(true);
-}
-
-void GameManager::presentRefill(const round::Outcome& outcome) {
-  int refilled = 0;
-  for (const round::Event& event : outcome.events) {
-    if (const auto* moved = std::get_if<round::CardMoved>(&event);
-        moved && moved->to.zone == round::Zone::ClosedDeck) {
-      // The pile's cards go back face down under the deck: their views leave the table.
-      if (CardView* view = cardView(moved->card)) view->object().destroyImmediate();
-      mCardViews.erase(moved->card.toCode());
-    }
-    if (const auto* refill = std::get_if<round::DeckRefilled>(&event)) refilled = refill->cards;
-  }
-  if (refilled == 0) return;
-  platform::logInfo("closed deck refilled with " + std::to_string(refilled) + " cards from the pile");
-  showHint("The closed deck was empty: the discard pile is shuffled into a new deck", 2.0);
 }
 
 void GameManager::makeCardsDraggable(SeatView& player, bool state) {

@@ -55,84 +55,30 @@ void GameManager::selectCard(CardRef card) {
 bool GameManager::takeDeckTop(CardRef card) {
   const round::TakeDeckTop take{localSeatID()};
   if (!card || !mDeck || !mPlayerTarget || !roundAllows(take)) return false;
-  presentLocalTake(roundSend(take), false);
+  mPresenter.present(roundSend(take));
   return true;
 }
 
 bool GameManager::takeOpenCard(CardRef card, int slot) {
   const round::TakeOpenCard take{localSeatID(), std::clamp(slot, 0, handSize())};
   if (!card || !mPlayerTarget || !roundAllows(take)) return false;
-  presentLocalTake(roundSend(take), true);
+  mPresenter.present(roundSend(take), {.placed = true});
   return true;
-}
-
-void GameManager::presentLocalTake(const round::Outcome& outcome, bool snap) {
-  const int localId = localSeatID();
-  const round::CardMoved* taken = nullptr;
-  for (const round::Event& event : outcome.events)
-    if (const auto* moved = std::get_if<round::CardMoved>(&event);
-        moved && moved->to == round::Place{round::Zone::Hand, localId})
-      taken = moved;
-  CardRef card = taken ? cardView(taken->card) : nullptr;
-  SeatView* local = localPlayer();
-  if (!card || !local || !mPlayerTarget || !mDeck) return;
-  const int slot = taken->index;
-  Object& cardObject = card->object();
-  card->mIsDraggable = true;
-  if (taken->from.zone == round::Zone::ClosedDeck) {
-    placeAtClosedDeck(cardObject);
-    if (Object* table = mDeck->parent()) cardObject.setParent(table, true);
-    cardObject.setActive(true);
-    DeckView::turnFaceDown(*card);
-    cardObject.setParent(mPlayerTarget.get(), true);
-    cardObject.setSiblingIndex(slot);
-    platform::tweenMoveLocal(cardObject, slotPosition(slot), 0.15).onComplete([this, card] {
-      if (!card) return;
-      card->onMoveComplete();
-      rotateCard(card);
-    });
-    presentRefill(outcome);
-    dealTopCard();
-    playSound(CARD_DRAW_SOUND);
-    setButton(mSortBtn, true);
-  } else {
-    cardObject.setParent(mPlayerTarget.get(), true);
-    cardObject.setSiblingIndex(slot);
-    if (snap) {
-      cardObject.setLocalPosition(slotPosition(slot));
-    } else {
-      platform::tweenMoveLocal(cardObject, slotPosition(slot), 0.15);
-    }
-    if (CardRef open = openCardView()) open->mIsDraggable = false;
-    playSound(CARD_DRAW_SOUND);
-    setButton(mGroupBtn, false);
-    setButton(mSortBtn, true);
-  }
-  makeDiscardAndDeckCardsDraggable(false);
-  if (handSize() > 13) CardView::mSelectable = true;
-  makeCardsDraggable(*local, true);
-  tableSession().localTook(localId, taken->from.zone != round::Zone::ClosedDeck);
 }
 
 bool GameManager::discardFromHand(CardRef card) {
   const round::Discard discard{localSeatID(), card ? card->mCard : rummy::Card{}};
   if (!card || !roundAllows(discard)) return false;
-  roundSend(discard);
-  presentLocalDiscard(card);
+  mPresenter.present(roundSend(discard));
   return true;
 }
 
-void GameManager::presentLocalDiscard(CardRef card) {
-  SeatView* local = localPlayer();
-  if (!card || !local) return;
-  setButton(mShowBtn, false);
-  CardView::mSelectable = false;
-  discardCard(card);
-  local->mIsTurn = false;
-  std::erase(mSelectedCards, card);
-  stopTimer(local->mID);
-  setButton(mLocalPlayerGlow, false);
-  tableSession().discarded(local->mID, card->mCard);
+void GameManager::relayLocalMove(const round::CardMoved& moved) {
+  const int localId = localSeatID();
+  if (moved.to.zone == round::Zone::OpenPile)
+    tableSession().discarded(localId, moved.card);
+  else
+    tableSession().localTook(localId, moved.from.zone != round::Zone::ClosedDeck);
 }
 
 // ---- placements ------------------------------------------------------------------------------------------
@@ -148,7 +94,7 @@ void GameManager::discardCard(CardRef card) {
   cardObject.setLocalRotation({0, 0, 0});
   card->mIsDraggable = false;
   platform::tweenMoveLocal(cardObject, {0, 0, 0}, 0.45);
-  if (mJokerCard && card->mCard.mFaceValue == mCutJoker.faceValue()) card->showJokerIcon();
+  if (marksJoker(card->mCard)) card->showJokerIcon();
   playSound(CARD_DROP_SOUND);
 }
 
@@ -219,11 +165,9 @@ void GameManager::sort() {
   if (!model || !model->hasSeat(localId)) return;
   rummy::Player hand;
   hand.mCards = model->hand(localId);
-  hand.sort(mCutJoker);
-  // Only the hand's order changes; after the declaration it no longer matters.
+  hand.sort(model->cutJoker());
   const round::Reorder reorder{localId, hand.mCards};
-  if (roundAllows(reorder)) roundSend(reorder);
-  startRoundSequence(sortAndSwapCardPositions());
+  if (roundAllows(reorder)) mPresenter.present(roundSend(reorder));
 }
 
 void GameManager::moveInHand(CardRef card, int slot) {
@@ -236,7 +180,7 @@ void GameManager::moveInHand(CardRef card, int slot) {
   order.erase(found);
   order.insert(order.begin() + std::clamp(slot, 0, static_cast<int>(order.size())), card->mCard);
   const round::Reorder reorder{localId, std::move(order)};
-  if (roundAllows(reorder)) roundSend(reorder);
+  if (roundAllows(reorder)) mPresenter.present(roundSend(reorder), {.placed = true});
 }
 
 // ---- groups ----------------------------------------------------------------------------------------------
@@ -256,27 +200,15 @@ void GameManager::group() {
   std::vector<rummy::Card> chosen;
   for (const CardRef& card : mSelectedCards)
     if (card) chosen.push_back(card->mCard);
-  if (!roundAccepts(round::Group{localId, chosen})) return;
-  for (CardRef& card : mSelectedCards)
-    if (card) card->setSelected(false);
-  // The round lays the hand out groups first, newest first; the table follows its order.
-  const std::vector<CardRef> hand = handViews(localId);
-  for (std::size_t i = 0; i < hand.size(); ++i) {
-    hand[i]->object().setSiblingIndex(static_cast<int>(i));
-    hand[i]->object().setLocalPosition(slotPosition(static_cast<int>(i)));
-  }
-  const std::vector<std::vector<rummy::Card>>& groups = roundModel()->seat(localId).groups;
-  int grouped = 0;
-  for (const std::vector<rummy::Card>& g : groups) grouped += static_cast<int>(g.size());
-  layGroupMarkers(groups, static_cast<int>(hand.size()));
-  setButton(mDeclareBtn, grouped >= 10);
+  mPresenter.present(roundSend(round::Group{localId, chosen}));
 }
 
 void GameManager::layGroupMarkers(const std::vector<std::vector<rummy::Card>>& groups, int handSize) {
   for (ObjectRef& marker : mGroupImgs)
     if (marker) marker->destroyImmediate();
   mGroupImgs.clear();
-  if (!mPlayerTarget || !mGroupMarkerTemplate || handSize == 0) return;
+  const round::Round* model = roundModel();
+  if (!model || !mPlayerTarget || !mGroupMarkerTemplate || handSize == 0) return;
   Object* first = mPlayerTarget->child(0);
   const float y = (first ? first->localPosition().y : 0.0f) - HandLayout::MARKER_Y_BELOW_CARDS;
   const float z = first ? first->localPosition().z : 0.0f;
@@ -298,7 +230,7 @@ void GameManager::layGroupMarkers(const std::vector<std::vector<rummy::Card>>& g
       bar->setLocalPosition(
           {width / 2.0f, -(art::CARD_HEIGHT / 2.0f - HandLayout::MARKER_Y_BELOW_CARDS) - 14.0f, 0});
       if (auto* image = bar->getComponent<platform::Image>())
-        image->color = getMeldColor(PlayerRules::isValidMeldGroup(meld, mCutJoker));
+        image->color = getMeldColor(PlayerRules::isValidMeldGroup(meld, model->cutJoker()));
     }
     marker.setName(meld.toString());
     marker.setLocalPosition({x, y, z});

@@ -14,7 +14,6 @@
 #include "profile/DisplayName.h"
 #include "profile/GuestProfile.h"
 #include "profile/Preferences.h"
-#include "table/DeckView.h"
 #include "table/GameManager.h"
 #include "webclient/ProfileList.h"
 #include "webclient/ServerCommands.h"
@@ -105,8 +104,7 @@ void GameManager::updateJoinedPlayers(const std::vector<online::OnlineSeat>& sea
 }
 
 void GameManager::setFirstTurn(int playerID) {
-  mCurrentPlayerTurn = playerID;
-  if (roundAccepts(round::BeginTurns{playerID})) setPlayerTurn(playerID);
+  mPresenter.present(roundSend(round::BeginTurns{playerID}));
 }
 
 bool GameManager::dropShowCard(int playerID, const std::vector<Meld>& melds) {
@@ -121,13 +119,9 @@ bool GameManager::dropShowCard(int playerID, const std::vector<Meld>& melds) {
   const std::vector<rummy::Card> hand = model->hand(playerID);
   for (const rummy::Card& card : hand) {
     if (std::find(melded.begin(), melded.end(), card) != melded.end()) continue;
-    if (!roundAccepts(round::Show{playerID, card})) return false;
-    if (CardRef shown = cardView(card)) {
-      closeCard(shown);
-      DeckView::turnFaceDown(*shown);
-    }
-    stopTimer(playerID);
-    return true;
+    const round::Outcome outcome = roundSend(round::Show{playerID, card});
+    mPresenter.present(outcome, {.remote = true});
+    return outcome.accepted();
   }
   return true;
 }
@@ -138,11 +132,7 @@ void GameManager::onPlayerDeclare(int playerID, const std::vector<Meld>& melds) 
   if (!dropShowCard(playerID, melds)) return;
   const round::Outcome outcome = roundSend(round::Declare{playerID, melds});
   if (!outcome.accepted()) return;
-  stopTimer(playerID);
-  if (presentDeclaration(playerID, outcome)) {
-    const SeatView* seat = findPlayer(playerID);
-    showHint(DisplayName::cut(seat ? seat->mName : "") + " declared. Group your cards and hit declare", 3);
-  }
+  mPresenter.present(outcome, {.remote = true});
   announceIfSettled();
 }
 
@@ -155,23 +145,18 @@ void GameManager::announceIfSettled() {
 }
 
 void GameManager::addDeckCard(int seatID) {
-  const round::Outcome outcome = roundSend(round::TakeDeckTop{seatID});
-  if (outcome.accepted()) presentComputerTake(seatID, outcome);
+  mPresenter.present(roundSend(round::TakeDeckTop{seatID}), {.remote = true});
 }
 
 void GameManager::addDiscardCardToPlayer(int seatID) {
-  const round::Outcome outcome = roundSend(round::TakeOpenCard{seatID});
-  if (outcome.accepted()) presentComputerTake(seatID, outcome);
+  mPresenter.present(roundSend(round::TakeOpenCard{seatID}), {.remote = true});
 }
 
 void GameManager::dropACard(int seatID, const rummy::Card& card) {
-  SeatView* seat = findPlayer(seatID);
-  if (!seat || !roundAccepts(round::Discard{seatID, card})) return;
-  stopTimer(seatID);
-  if (CardRef dropped = cardView(card)) discardCard(dropped);
-  // The master played this peer's own seat while it was away: the hand closes up.
-  if (seat->isLocal()) startRoundSequence(sortAndSwapCardPositions());
-  seat->mIsTurn = false;
+  if (!findPlayer(seatID)) return;
+  const round::Outcome outcome = roundSend(round::Discard{seatID, card});
+  mPresenter.present(outcome, {.remote = true});
+  if (!outcome.accepted()) return;
   // The master's announcement of the next turn came first: its ring is drawn again from the deadline the
   // round has only now, and the turn is timed from it.
   const round::Round* model = roundModel();
@@ -208,6 +193,7 @@ void GameManager::onFetchFakePlayers(const std::string& result) {
     // Until (unless) its avatar loads, a computer seat shows a stock picture.
     const int pictures = static_cast<int>(Constants::PROFILE_TO_AVATAR_MAP.size());
     fetched.mPicSprite = stockPicture(std::uniform_int_distribution<int>(0, pictures - 1)(mRandomGen));
+    startSequence(fetchSeatPicture(profile.avatarUrl));
     mFakePlayers.push_back(std::move(fetched));
   }
 }

@@ -89,28 +89,32 @@ void GameManager::uploadUserInfoToServer() {
 
 // ---- seat pictures -----------------------------------------------------------------------------------
 
-platform::Sequence GameManager::loadSeatImage(int seatID, std::string url) {
+platform::Sequence GameManager::fetchSeatPicture(std::string url) {
   const std::string address = seatPictureAddress(url);
   if (address.empty() || !mayFetchPicture(address)) co_return;
-  if (auto known = mSeatPictures.find(address); known == mSeatPictures.end()) {
-    mSeatPictures[address] = {};
-    auto picture = std::make_shared<std::optional<platform::Sprite>>();
-    co_await downloadProfilePicture(engine(), address, picture);
-    if (!*picture) {
-      mSeatPictures.erase(address);
-      co_return;
-    }
-    mSeatPictures[address] = **picture;
-  } else {
-    // Another seat asked first: this one waits for that download.
+  if (mSeatPictures.contains(address)) {
+    // Asked before: this waits for that download, if it is still on its way.
     while (true) {
       auto pending = mSeatPictures.find(address);
-      if (pending == mSeatPictures.end()) co_return;
-      if (pending->second.valid()) break;
+      if (pending == mSeatPictures.end() || pending->second.valid()) co_return;
       co_await platform::nextFrame();
     }
   }
-  const platform::Sprite picture = mSeatPictures[address];
+  mSeatPictures[address] = {};
+  auto picture = std::make_shared<std::optional<platform::Sprite>>();
+  co_await downloadProfilePicture(engine(), address, picture);
+  if (*picture)
+    mSeatPictures[address] = **picture;
+  else
+    mSeatPictures.erase(address);
+}
+
+platform::Sequence GameManager::loadSeatImage(int seatID, std::string url) {
+  const std::string address = seatPictureAddress(url);
+  co_await fetchSeatPicture(address);
+  auto fetched = mSeatPictures.find(address);
+  if (fetched == mSeatPictures.end() || !fetched->second.valid()) co_return;
+  const platform::Sprite picture = fetched->second;
   SeatView* seat = findPlayer(seatID);
   // The seat may have changed hands (a new round) while the picture came.
   if (!seat || seatPictureAddress(seat->mAvatarUrl) != address) co_return;

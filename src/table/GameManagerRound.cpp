@@ -210,30 +210,27 @@ bool GameManager::isOnlineMode() const {
 // ---- deck ------------------------------------------------------------------------------------------------
 
 void GameManager::createDeck() {
-  if (!mCardsDeck) return;
-  mCardsDeck->createDeck();
-  mCardsDeck->updateDeck(getShuffledCardIndices());
+  mNextDeal.createDeck();
+  orderNextDeal(getShuffledCardIndices());
 }
 
 std::vector<int> GameManager::getShuffledCardIndices() {
-  return mCardsDeck ? mCardsDeck->shuffleIndices(mRandomGen) : std::vector<int>{};
+  return rummy::Deck::shuffleIndices(mNextDeal.mDeck, mRandomGen);
 }
 
 void GameManager::updateCardIndices(const std::vector<int>& indices) {
   // The master's order reorders the unshuffled list, which is the same on every peer.
-  if (mCardsDeck) {
-    mCardsDeck->createDeck();
-    mCardsDeck->updateDeck(indices);
-  }
+  mNextDeal.createDeck();
+  orderNextDeal(indices);
   setButton(mDealButton, false);
   hideProgress();
   sendPlayerProfile();
-  startRoundSequence(dealCardsEx(beginRound().events));
+  startRoundSequence(mPresenter.presentDeal(beginRound().events));
 }
 
 void GameManager::onDeal() {
   setButton(mDealButton, false);
-  startRoundSequence(dealCardsEx(beginRound().events));
+  startRoundSequence(mPresenter.presentDeal(beginRound().events));
 }
 
 // ---- next round --------------------------------------------------------------------------------------
@@ -254,10 +251,9 @@ void GameManager::createPlatformSpecificNewGame() {
 }
 
 void GameManager::startNextGame() {
-  mValues.mRoundWinnings = 0;
   resetAndDestroyAll();
   setButton(mTurnHint, false);
-  if (mCardsDeck) mCardsDeck->createDeck();
+  mNextDeal.createDeck();
   for (const ObjectRef& area : {mDeckBG, mDeck, mDiscardArea, mJokerTarget})
     if (area) area->setActive(true);
   setButton(mSortBtn, false);
@@ -280,7 +276,7 @@ void GameManager::startNextGame() {
     return;
   }
   createPlayers();
-  if (mCardsDeck) mCardsDeck->updateDeck(getShuffledCardIndices());
+  orderNextDeal(getShuffledCardIndices());
   onDeal();
 }
 
@@ -294,8 +290,6 @@ void GameManager::resetAndDestroyAll() {
   for (ObjectRef& marker : mGroupImgs)
     if (marker) marker->destroyImmediate();
   mGroupImgs.clear();
-  mJokerCard.reset();
-  mCutJoker = {};
   mSelectedCards.clear();
   mShowMode = false;
 }
@@ -323,19 +317,13 @@ void GameManager::removePlayer(int playerID) {
   // The wrong show's melds came before the departure; without them (or if they no longer fit the hand)
   // the seat is dropped all the same.
   auto melds = mWrongShowMelds.extract(playerID);
-  const bool dropped = (!melds.empty() && roundAccepts(round::DropSeat{playerID, melds.mapped()})) ||
-                       roundAccepts(round::DropSeat{playerID});
-  if (!dropped) return;
+  const bool withMelds = !melds.empty();
+  round::Outcome outcome =
+      withMelds ? roundSend(round::DropSeat{playerID, melds.mapped()}) : round::Outcome{};
+  if (!withMelds || !outcome.accepted()) outcome = roundSend(round::DropSeat{playerID});
+  if (!outcome.accepted()) return;
   mValues.mTotalPlayers -= 1;
-  if (seat->leftTexture) seat->leftTexture->setActive(true);
-  if (mValues.mTotalPlayers > 1) {
-    showHint(seat->mName + " declared a wrong show, removed from the table", 0.8);
-    return;
-  }
-  showHint(seat->mName + " declared a wrong show, you win this game", 2.5);
-  if (SeatView* local = localPlayer()) startRoundSequence(declareWinner(local->mID));
-  mShowMode = true;
-  stopAllTimers();
+  mPresenter.present(outcome);
 }
 
 void GameManager::loadTitleScene() {

@@ -2,6 +2,7 @@
 // what the model's events say.
 
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "table/GameManager.h"
 
 namespace rummy::table {
@@ -15,11 +16,17 @@ round::Outcome GameManager::beginRound() {
   round::RoundSetup setup;
   setup.seats = static_cast<int>(mPlayers.size());
   setup.localSeat = localSeatID();
-  if (mCardsDeck)
-    for (const std::string& code : mCardsDeck->mList.mDeck)
-      if (std::optional<rummy::Card> card = rummy::Card::fromCode(code)) setup.deck.push_back(*card);
+  // At a table of peers the user of a wrong first show leaves the room, and the others play on.
+  setup.wrongShowPutsOut = tableSession().putsOutAWrongFirstShow();
+  for (const std::string& code : mNextDeal.mDeck)
+    if (std::optional<rummy::Card> card = rummy::Card::fromCode(code)) setup.deck.push_back(*card);
   round.begin(std::move(setup));
   return round.send(round::Deal{});
+}
+
+bool GameManager::orderNextDeal(const std::vector<int>& indices) {
+  platform::logInfo("deck order of " + std::to_string(indices.size()) + " cards");
+  return mNextDeal.updateDeck(indices);
 }
 
 void GameManager::endRound() {
@@ -30,10 +37,6 @@ void GameManager::endRound() {
 round::Outcome GameManager::roundSend(const round::Command& command) {
   if (!mRound) return round::Outcome{round::Refusal::WrongPhase, "no round at the table", {}};
   return mRound->send(command);
-}
-
-bool GameManager::roundAccepts(const round::Command& command) {
-  return roundSend(command).accepted();
 }
 
 bool GameManager::roundAllows(const round::Command& command) const {

@@ -1,27 +1,17 @@
-// The show, the declarations, the losing points, the flying coins, the result screen and the countdown to
-// the next round.
-
-#include <algorithm>
+// The local show and declaration, the computer seats' declarations, the start of the results and the
+// countdown to the next round. What each of them did is shown by the presenter.
 
 #include "online/OnlineSession.h"
 #include "online/OnlineTexts.h"
 #include "platform/core/Engine.h"
 #include "platform/core/FadeGroup.h"
-#include "platform/core/Text.h"
 #include "platform/core/Toast.h"
-#include "platform/core/Tween.h"
 #include "profile/Constants.h"
 #include "profile/Dialogs.h"
 #include "round/ComputerSeat.h"
-#include "rules/Chips.h"
-#include "rules/PlayerRules.h"
 #include "table/GameManager.h"
-#include "table/ResultScreen.h"
 
 namespace rummy::table {
-
-using platform::Object;
-using platform::Vec3;
 
 // ---- the local show --------------------------------------------------------------------------------------
 
@@ -32,26 +22,7 @@ void GameManager::onShow() {
     showHint("You must select a card and hit show", 2.5);
     return;
   }
-  CardRef card = mSelectedCards.front();
-  if (!roundAccepts(round::Show{local->mID, card->mCard})) return;
-  if (mClosingCard) card->object().setParent(mClosingCard.get(), true);
-  DeckView::turnFaceDown(*card);
-  closeCard(card);
-  startRoundSequence(sortAndSwapCardPositions());
-  makeCardsDraggable(*local, false);
-  makeDiscardAndDeckCardsDraggable(false);
-
-  setButton(mShowBtn, false);
-  setButton(mGroupBtn, true);
-  hideHint();
-  setButton(mSortBtn, false);
-  if (mDeckBG) mDeckBG->setActive(false);
-  mShowMode = true;
-  CardView::mSelectable = true;
-  for (CardRef& selected : mSelectedCards)
-    if (selected) selected->setSelected(false);
-  mSelectedCards.clear();
-  stopTimer(local->mID);
+  mPresenter.present(roundSend(round::Show{local->mID, mSelectedCards.front()->mCard}));
 }
 
 void GameManager::setShowModeForPlayer() {
@@ -82,60 +53,20 @@ void GameManager::onDeclare() {
 
 void GameManager::verifyShow() {
   const round::Round* model = roundModel();
-  if (!model || !model->hasSeat(localSeatID())) return;
+  const int localId = localSeatID();
+  if (!model || !model->hasSeat(localId)) return;
   // The groups, newest first, and the cards in no group as one more meld.
-  const std::vector<Meld> melds = model->groupedMelds(localSeatID());
-  if (playsOnline() && model->declarations() == 0 && !PlayerRules::isShow(melds, mCutJoker)) {
-    handleCurrentPlayerWrongShow(melds);
+  const std::vector<Meld> melds = model->groupedMelds(localId);
+  const round::Outcome outcome = roundSend(round::Declare{localId, melds});
+  mPresenter.present(outcome);
+  if (!outcome.accepted()) return;
+  if (model->seat(localId).dropped) {
+    // A wrong first show put the user out: the others drop the seat and play on without it.
+    tableSession().putOut(localId, melds);
     return;
   }
-  const round::Outcome outcome = roundSend(round::Declare{localSeatID(), melds});
-  for (const round::Event& event : outcome.events)
-    if (const auto* declared = std::get_if<round::SeatDeclared>(&event))
-      handleLocalPlayerDeclaration(*declared);
-}
-
-void GameManager::handleLocalPlayerDeclaration(const round::SeatDeclared& declared) {
-  SeatView* local = localPlayer();
-  if (!local) return;
-  if (!declared.correct && declared.first) {
-    local->mChips = Chips::add(local->mChips, -WRONG_SHOW_LOSS);
-    setChips();
-    if (mInfoDialog) mInfoDialog->show("Wrong Show", "You declared a wrong show, you lose $80");
-    mRoundStopped.raise(this);
-    return;
-  }
-  if (declared.correct) {
-    if (declared.first) {
-      mValues.mRoundWinner = local->mID;
-      showHint("Show Correct", 1.5);
-    } else {
-      showHint("Game draw, you lose nothing", 7);
-    }
-  } else {
-    local->mChips = Chips::add(local->mChips, -declared.points);
-    setChips();
-    showHint("Oops, Wrong Show. You lose $" + std::to_string(declared.points), 7);
-  }
-  tableSession().declared(local->mID);
-}
-
-void GameManager::handleCurrentPlayerWrongShow(const std::vector<Meld>& melds) {
-  SeatView* local = localPlayer();
-  // Online a wrong first show puts the user out: the others drop the seat and play on without it.
-  if (!local || !roundAccepts(round::DropSeat{local->mID, melds})) return;
-  local->mChips = Chips::add(local->mChips, -WRONG_SHOW_LOSS);
-  setChips();
-  mSession->kickPlayerOutOfRoom(local->mID, melds);
-  showHint("Oops! Wrong show, you lose $" + std::to_string(WRONG_SHOW_LOSS), 2);
-  if (mValues.mTotalPlayers > 2) {
-    if (mInfoDialog) mInfoDialog->show("Wrong Show", "You declared a wrong show, you lose $80");
-    mRoundStopped.raise(this);
-  } else if (const round::Round* model = roundModel()) {
-    // The other seat wins by default.
-    startRoundSequence(declareWinner(model->winner()));
-  }
-  startSequence(disconnectPhoton(std::string(online::REASON_WRONG_SHOW)));
+  if (model->wrongShowSeat() == localId) return;
+  tableSession().declared(localId);
 }
 
 void GameManager::declareFakePlayerMelds() {
@@ -151,86 +82,29 @@ void GameManager::declarePlayerCards(int playerId) {
   if (!findPlayer(playerId) || !model || model->seat(playerId).declared) return;
   // The analyser's melds of the whole hand, the cards in none of them as one more.
   const round::Outcome outcome = roundSend(round::ComputerSeat::declaration(*model, playerId));
-  presentDeclaration(playerId, outcome);
+  mPresenter.present(outcome);
   if (!outcome.accepted()) return;
   tableSession().declared(playerId);
 }
 
-bool GameManager::presentDeclaration(int seatID, const round::Outcome& outcome) {
-  for (const round::Event& event : outcome.events) {
-    const auto* declared = std::get_if<round::SeatDeclared>(&event);
-    if (!declared || !declared->first) continue;
-    // The first declaration wins and calls on every other seat to declare.
-    mValues.mRoundWinner = seatID;
-    stopAllTimers();
-    setShowModeForPlayer();
-    return true;
-  }
-  return false;
-}
+// ---- results -----------------------------------------------------------------------------------------
 
-// ---- wins by default ---------------------------------------------------------------------------------
-
-platform::Sequence GameManager::declareWinner(int playerID) {
+platform::Sequence GameManager::declareWinner() {
   co_await platform::wait(2.5);
-  emergencyDeclaration(playerID);
-}
-
-void GameManager::emergencyDeclaration(int winner) {
-  // The round made the seat left alone the winner, its hand its melds.
-  mValues.mRoundWinner = winner;
   announceResults();
 }
-
-// ---- results -----------------------------------------------------------------------------------------
 
 void GameManager::announceResults() {
   // The results are the round's own settlement, whoever asks for them and whenever.
   const round::Round* model = roundModel();
-  if (animated || !model || model->phase() != round::Phase::Settled) return;
-  mValues.mRoundWinner = model->winner();
+  const std::optional<round::RoundSettled> settled = model ? model->settlement() : std::nullopt;
+  if (animated || !settled) return;
   // The others follow this peer out of the room once the results are in.
   if (playsOnline()) mSession->setLocalReason(std::string(online::REASON_GAME_OVER));
-  startRoundSequence(animateWinnings());
+  mPresenter.showResults(*settled);
 }
 
-platform::Sequence GameManager::animateWinnings() {
-  animated = true;
-  co_await platform::wait(1.0);
-  SeatView* winner = findPlayer(mValues.mRoundWinner);
-  for (SeatView& seat : mPlayers) {
-    if (seat.mID == mValues.mRoundWinner) continue;
-    mValues.mRoundWinnings += roundPoints(seat.mID);
-    if (!mCoinsTemplate || !seat.mProfile || !winner || !winner->mProfile) continue;
-    Object* panelParent = seat.mProfile->parent();
-    if (!panelParent) continue;
-    Object& coins = mCoinsTemplate(*panelParent);
-    coins.setPosition(seat.mProfile->position() + Vec3{50, 0, 0});
-    coins.setLocalScale(1.0f);
-    coins.setActive(true);
-    coins.setAsLastSibling();
-    if (Object* text = coins.findChild("coins")) setLabel(text, std::to_string(roundPoints(seat.mID)));
-    const Vec3 target = winner->mProfile->position() + Vec3{50, 0, 0};
-    platform::Ref<Object> flying = &coins;
-    // The coins vanish on arrival; nothing else refers to them.
-    platform::tweenMove(coins, target, 2.0).onComplete([flying] {
-      if (flying) flying->destroy();
-    });
-    platform::tweenScale(coins, {1.2f, 1.2f, 1.0f}, 1.2).setDelay(0.8);
-  }
-  co_await platform::wait(3.0);
-  declareResults();
-}
-
-void GameManager::declareResults() {
-  if (mResultScreen && mResultScreen->isShowing) return;
-  hidePlayers();
-  mGameFinished = true;
-  resetTable();
-  mValues.mRoundWinnings = 0;
-  for (const SeatView& seat : mPlayers)
-    if (seat.mID != mValues.mRoundWinner) mValues.mRoundWinnings += roundPoints(seat.mID);
-  if (mResultScreen) mResultScreen->setPlayers(mPlayers);
+void GameManager::onResultsDeclared() {
   if (playsOnline()) mSession->reopenRoom();
   mResultsDeclared.raise(this);
   startCountdown();

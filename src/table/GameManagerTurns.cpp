@@ -79,32 +79,11 @@ void GameManager::showPlayerTurnGlow(SeatView& player, bool state) {
 }
 
 platform::Sequence GameManager::playYourTurnonTimeOut(round::Outcome outcome) {
-  const int localId = localSeatID();
+  // A card that the user is dragging at this moment goes back into the hand (the drag handler reads it).
+  mPlayerTimeOut = true;
+  setButton(mShowBtn, false);
   // The round made the whole automatic move at once; the table shows the take, then the discard.
-  std::optional<rummy::Card> discarded;
-  bool took = false;
-  for (const round::Event& event : outcome.events) {
-    if (const auto* timedOut = std::get_if<round::TurnTimedOut>(&event)) {
-      if (timedOut->seat != localId) continue;
-      stopTimer(localId);
-      // A card that the user is dragging at this moment goes back into the hand (the drag handler reads it).
-      mPlayerTimeOut = true;
-      for (CardRef& card : mSelectedCards)
-        if (card && card->mSelected) card->select();
-      mSelectedCards.clear();
-      setButton(mShowBtn, false);
-    }
-    const auto* moved = std::get_if<round::CardMoved>(&event);
-    if (!moved) continue;
-    if (moved->to.zone == round::Zone::OpenPile) discarded = moved->card;
-    if (moved->to.zone == round::Zone::Hand) took = true;
-  }
-  if (took) presentLocalTake(outcome, false);
-  co_await platform::wait(took ? 0.55 : 0.1);
-  CardRef card = discarded ? cardView(*discarded) : nullptr;
-  if (!card) co_return;
-  card->setSelected(false);
-  presentLocalDiscard(card);
+  co_await mPresenter.presentTimeOut(std::move(outcome));
 }
 
 }  // namespace rummy::table

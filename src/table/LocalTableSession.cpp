@@ -6,8 +6,8 @@ namespace rummy::table {
 
 void LocalTableSession::dealShown() {
   // The local user always moves first.
-  SeatView* local = mTable.localPlayer();
-  if (local && mTable.roundAccepts(round::BeginTurns{local->mID})) mTable.setPlayerTurn(local->mID);
+  if (SeatView* local = mTable.localPlayer())
+    mTable.mPresenter.present(mTable.roundSend(round::BeginTurns{local->mID}));
 }
 
 void LocalTableSession::turnShown(int seat) {
@@ -16,14 +16,11 @@ void LocalTableSession::turnShown(int seat) {
   mTimeOut.schedule(seat);
 }
 
-void LocalTableSession::discarded(int seat, const Card&) {
-  mTable.startRoundSequence(mTable.changeTurn(seat));
-}
-
 void LocalTableSession::declared(int seat) {
+  // The results follow from the round's settlement as the table shows it; until then the computer seats
+  // declare once the local user has.
   const round::Round* model = mTable.roundModel();
-  if (model && model->phase() == round::Phase::Settled) return mTable.announceResults();
-  // The computer seats declare once the local user has.
+  if (!model || model->phase() == round::Phase::Settled) return;
   const SeatView* declarer = mTable.findPlayer(seat);
   if (declarer && declarer->isLocal()) mTable.declareFakePlayerMelds();
 }

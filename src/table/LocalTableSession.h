@@ -19,8 +19,11 @@ class LocalTableSession : public TableSession {
   void turnShown(int seat) override;
   void localTook(int, bool) override {}
   bool computerTook(int, bool) override { return true; }
-  void discarded(int seat, const Card& card) override;
+  // The turn passes on as the table shows the round passing it.
+  void discarded(int, const Card&) override {}
   void declared(int seat) override;
+  bool putsOutAWrongFirstShow() const override { return false; }
+  void putOut(int, const std::vector<Meld>&) override {}
   void userAway(bool) override {}
 
  private:

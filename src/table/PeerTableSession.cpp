@@ -38,6 +38,12 @@ void PeerTableSession::discarded(int seat, const Card& card) {
   mTable.mSession->onCardDrop(seat, card);
 }
 
+void PeerTableSession::putOut(int seat, const std::vector<Meld>& melds) {
+  // The others drop the seat with these melds when the user has left the room, a second from now.
+  mTable.mSession->kickPlayerOutOfRoom(seat, melds);
+  mTable.startSequence(mTable.disconnectPhoton(std::string(online::REASON_WRONG_SHOW)));
+}
+
 void PeerTableSession::userAway(bool away) {
   SeatView* local = mTable.localPlayer();
   if (!local || mTable.mPlayers.size() <= 1) return;

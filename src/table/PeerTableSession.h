@@ -27,6 +27,8 @@ class PeerTableSession : public TableSession {
   bool computerTook(int seat, bool openCard) override;
   void discarded(int seat, const Card& card) override;
   void declared(int seat) override;
+  bool putsOutAWrongFirstShow() const override { return true; }
+  void putOut(int seat, const std::vector<Meld>& melds) override;
   void userAway(bool away) override;
 
  private:

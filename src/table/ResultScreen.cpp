@@ -4,7 +4,6 @@
 #include "platform/core/Image.h"
 #include "platform/core/Text.h"
 #include "profile/DisplayName.h"
-#include "rules/Chips.h"
 #include "table/DeckView.h"
 #include "table/GameManager.h"
 
@@ -22,7 +21,7 @@ void setText(Object* object, const std::string& text, platform::Color color) {
 }
 }  // namespace
 
-void ResultScreen::setPlayers(std::vector<SeatView>& players) {
+void ResultScreen::setPlayers(std::vector<SeatView>& players, const round::RoundSettled& settled) {
   if (mResultScreen) mResultScreen->setActive(true);
   // The banner leaves the results free; it comes back when they are hidden.
   if (auto* adverts = ads::AdHelper::myInstance.get()) adverts->showBanner(false);
@@ -30,8 +29,6 @@ void ResultScreen::setPlayers(std::vector<SeatView>& players) {
   mPlayers.clear();
   for (auto it = players.rbegin(); it != players.rend(); ++it) mPlayers.push_back(&*it);
   if (!mPlayersView || !mRowTemplate || !mGame) return;
-  const int winner = mGame->mValues.mRoundWinner;
-  const int winnings = mGame->mValues.mRoundWinnings;
   for (SeatView* seat : mPlayers) {
     Object& row = mRowTemplate(*mPlayersView);
     setText(row.find("localPlayer/namebg/name"), seat->isLocal() ? "You" : DisplayName::cut(seat->mName),
@@ -41,23 +38,18 @@ void ResultScreen::setPlayers(std::vector<SeatView>& players) {
     setText(row.findChild("points"), std::to_string(seat->mID), platform::colors::WHITE);
     Object* chips = row.find("chipsInfo/chips");
     Object* winnerBg = row.findChild("winnerBg");
-    if (seat->mID == winner) {
-      setText(chips, "+$" + std::to_string(winnings), platform::Color::rgba8(79, 14, 14, 255));
+    if (seat->mID == settled.winner) {
+      setText(chips, "+$" + std::to_string(settled.winnings), platform::Color::rgba8(79, 14, 14, 255));
       if (winnerBg) winnerBg->setActive(true);
     } else {
-      const int lost = mGame->roundPoints(seat->mID);
+      const std::size_t index = static_cast<std::size_t>(seat->mID - 1);
+      const int lost = index < settled.points.size() ? settled.points[index] : 0;
       setText(chips, "-$" + std::to_string(lost), platform::colors::WHITE);
       if (winnerBg) winnerBg->setActive(false);
     }
     row.setActive(true);
     setCards(*seat, row);
     mPlayerRows.push_back(&row);
-  }
-  for (SeatView* seat : mPlayers) {
-    if (seat->isLocal() && seat->mID == winner) {
-      seat->mChips = Chips::add(seat->mChips, winnings);
-      mGame->setChips();
-    }
   }
 }
 
@@ -85,8 +77,7 @@ void ResultScreen::setCards(SeatView& player, Object& row) {
       DeckView::turnFaceUp(card);
       card.setSelected(false);
       card.mIsDraggable = false;
-      if (mGame && mGame->mJokerCard && card.mCard.mFaceValue == mGame->mCutJoker.faceValue())
-        card.showJokerIcon();
+      if (mGame->marksJoker(card.mCard)) card.showJokerIcon();
     }
   }
   CardView::mSelectable = false;

@@ -8,6 +8,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
+#include "round/Events.h"
 #include "table/SeatView.h"
 
 namespace rummy::table {
@@ -31,7 +32,8 @@ class ResultScreen : public platform::Component {
   bool isShowing = false;
   std::vector<platform::Ref<platform::Object>> mPlayerRows;
 
-  void setPlayers(std::vector<SeatView>& players);
+  // The rows of the settlement: the winner's gain, every other seat's loss.
+  void setPlayers(std::vector<SeatView>& players, const round::RoundSettled& settled);
   void setCards(SeatView& player, platform::Object& row);
   void hide();
 };

@@ -1,6 +1,5 @@
 #include "table/TableOnlineLink.h"
 
-#include "table/DeckView.h"
 #include "table/GameManager.h"
 
 namespace rummy::table {
@@ -53,7 +52,7 @@ std::vector<int> TableOnlineLink::getShuffledCardIndices() {
   return mGame.getShuffledCardIndices();
 }
 int TableOnlineLink::deckSize() const {
-  return mGame.mCardsDeck ? static_cast<int>(mGame.mCardsDeck->mList.mDeck.size()) : 0;
+  return static_cast<int>(mGame.mNextDeal.mDeck.size());
 }
 void TableOnlineLink::updateCardIndices(const std::vector<int>& indices) {
   mGame.updateCardIndices(indices);

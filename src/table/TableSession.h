@@ -10,7 +10,10 @@
 // The presenter tells the session what the round did here (in the names of seats and moves, never of
 // messages), and the session answers with calls into the presenter, as the moves of the other seats arrive.
 
+#include <vector>
+
 #include "rules/Card.h"
+#include "rules/Meld.h"
 
 namespace rummy::table {
 
@@ -35,6 +38,11 @@ class TableSession {
   virtual void discarded(int seat, const Card& card) = 0;
   // The round took a declaration of a seat played here (the local user's, or a computer seat's).
   virtual void declared(int seat) = 0;
+  // A wrong first show of the local user puts its seat out of the round, the others playing on without it
+  // (else it stops the round).
+  virtual bool putsOutAWrongFirstShow() const = 0;
+  // The round put the local user's seat out for its wrong first show (`melds`: what it declared).
+  virtual void putOut(int seat, const std::vector<Meld>& melds) = 0;
   // The local user went away from a running round (true), or is back.
   virtual void userAway(bool away) = 0;
 };

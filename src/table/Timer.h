@@ -3,6 +3,8 @@
 // (the round model's deadline, `TurnChanged.deadline`) and the turn's length; it keeps no deadline of its
 // own and times nothing out: the table session sends the time-out at that same instant.
 
+#include <limits>
+
 #include "platform/core/Component.h"
 #include "platform/core/Image.h"
 #include "platform/core/Ref.h"
@@ -37,7 +39,8 @@ class Timer : public platform::Component {
 
  private:
   platform::Sequence run();
-  double mDeadline = 0;
+  // Never shown: no turn, nothing of it used up.
+  double mDeadline = std::numeric_limits<double>::infinity();
   double mLength = 1;
   double mStoppedAt = 0;
 };

@@ -9,7 +9,8 @@ namespace rummy::table {
 
 void TurnTimeOut::schedule(int seat) {
   const round::Round* model = mTable.roundModel();
-  if (!model || model->turnSeat() != seat || !model->turnDeadline()) return;
+  // Only this device's user: another device times its own.
+  if (!model || seat != model->localSeat() || model->turnSeat() != seat || !model->turnDeadline()) return;
   const double deadline = *model->turnDeadline();
   if (mScheduled == deadline) return;
   mScheduled = deadline;

@@ -15,8 +15,8 @@ class TurnTimeOut {
  public:
   explicit TurnTimeOut(GameManager& table) : mTable(table) {}
 
-  // When the round has `seat`'s turn with a deadline (a turn of this device's user), the turn's time-out
-  // is played at it, as part of the round; once per deadline however often the turn is shown.
+  // When `seat` is this device's user's and the round has its turn with a deadline, the turn's time-out is
+  // played at it, as part of the round; once per deadline however often the turn is shown.
   void schedule(int seat);
 
  private:

@@ -99,7 +99,8 @@ TEST_F(InterstitialBetweenGamesTest, BannerLeavesTheResultsFreeAndComesBack) {
   ASSERT_NE(banner, nullptr);
   EXPECT_TRUE(banner->activeInHierarchy());
   rummy::testing::keepScreenshot(runner, "banner-table.png");
-  game.mResultScreen->setPlayers(game.mPlayers);
+  game.mResultScreen->setPlayers(game.mPlayers,
+                                 round::RoundSettled{1, 0, 0, std::vector<int>(game.mPlayers.size(), 0)});
   EXPECT_FALSE(banner->activeInHierarchy());
   game.mResultScreen->hide();
   EXPECT_TRUE(banner->activeInHierarchy());

@@ -1,6 +1,7 @@
 // The other seats' own pictures at the table, served by a local stand-in of the game server: a filled
-// table's seats show the pictures of the stored profiles they took, a remote user's profile brings its
-// picture, and a picture address outside the server and https is never fetched.
+// table's seats show the pictures of the stored profiles they took (fetched while the table waits, once
+// per address), a remote user's profile brings its picture, and a picture address outside the server and
+// https is never fetched.
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,14 @@ class SeatPicturesTest : public TableTest {
     if (!pixels || pixels->rgba.empty()) return -1;
     return pixels->rgba[(pixels->height / 2 * pixels->width + pixels->width / 2) * 4];
   }
+  // The game server's answer of three stored profiles, each with its picture at the stand-in.
+  std::string storedProfiles() const {
+    std::string players;
+    for (const auto& [name, grey] : PICTURES)
+      players += std::string(players.empty() ? "" : ",") + R"({"name":")" + name + R"(","avatarUrl":")" +
+                 pictureUrl(name) + R"(?width=350&height=350","score":1000,"id":"1"})";
+    return R"({"Profiles":{"player":[)" + players + "]}}";
+  }
   int picturesServed() const {
     int served = 0;
     for (const auto& request : mServer->requests())
@@ -56,11 +65,7 @@ class SeatPicturesTest : public TableTest {
 };
 
 TEST_F(SeatPicturesTest, AFilledTablesSeatsShowTheirProfilesPictures) {
-  std::string players;
-  for (const auto& [name, grey] : PICTURES)
-    players += std::string(players.empty() ? "" : ",") + R"({"name":")" + name + R"(","avatarUrl":")" +
-               pictureUrl(name) + R"(?width=350&height=350","score":1000,"id":"1"})";
-  game().onFetchFakePlayers(R"({"Profiles":{"player":[)" + players + "]}}");
+  game().onFetchFakePlayers(storedProfiles());
   game().startFakeMultiPlayerGame();
   ASSERT_TRUE(
       runFramesUntil(*mEngine, [&] { return shownGrey(2) >= 0 && shownGrey(3) >= 0 && shownGrey(4) >= 0; }));
@@ -76,6 +81,20 @@ TEST_F(SeatPicturesTest, AFilledTablesSeatsShowTheirProfilesPictures) {
   mRunner->stepFrames(2);
   EXPECT_EQ(shownGrey(3), PICTURES[1].second);
   EXPECT_EQ(picturesServed(), 3);
+}
+
+TEST_F(SeatPicturesTest, PicturesFetchedWhileTheTableWaitsShowAsTheSeatsAreTaken) {
+  game().onFetchFakePlayers(storedProfiles());
+  ASSERT_TRUE(
+      runFramesUntil(*mEngine, [&] { return game().mSeatPictures.size() == 3 && picturesServed() == 3; }));
+  ASSERT_TRUE(runFramesUntil(*mEngine, [&] {
+    for (const auto& [address, picture] : game().mSeatPictures)
+      if (!picture.valid()) return false;
+    return true;
+  }));
+  // No stock face shows first: the seats sit down with their own pictures.
+  game().startFakeMultiPlayerGame();
+  for (int id = 2; id <= 4; ++id) EXPECT_EQ(shownGrey(id), PICTURES[id - 2].second) << id;
 }
 
 TEST_F(SeatPicturesTest, ARemoteUsersProfileBringsItsPicture) {

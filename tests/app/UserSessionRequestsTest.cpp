@@ -2,7 +2,9 @@
 // local login from the title screen makes two requests (the login, the server profile) and the table
 // that starts after it none; a login kept from an earlier run makes two as well (the provider's "/me",
 // the profile). The title and the table show the server's balance, all 64 bits of it; while the server
-// cannot tell it, none is made up, and the table that starts asks again and plays the one that comes.
+// cannot tell it, none is made up, and the table that starts asks again and plays the one that comes. A
+// user the server does not know gets the welcome bonus once, however often the game starts before the
+// server learns of it.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -72,6 +74,17 @@ class UserSessionRequestsTest : public ::testing::Test {
   }
   std::string text(const char* path) { return engine.find(path)->getComponent<platform::Text>()->text; }
   void tap(const char* path) { run->tap(engine.find(path)->position().xy()); }
+  // The login an earlier run kept for user 77.
+  static void keepLogin() {
+    const auto kept = login::SocialLogin::mRunSettings.tokenFile;
+    std::ofstream(kept) << nlohmann::json{
+        {"provider", "local"},
+        {"server", login::originOf(Constants::SERVER_URL)},
+        {"graph", login::DEFAULT_GRAPH_URL},
+        {"id", "77"},
+        {"token", "t0k3n"}}.dump();
+    ASSERT_EQ(::chmod(kept.c_str(), 0600), 0);
+  }
   void logInAsAda() {
     tap("Canvas/LoginButton");
     run->runFor(0.4);
@@ -104,14 +117,7 @@ TEST_F(UserSessionRequestsTest, ALocalLoginCostsTwoRequestsAndTheTableNone) {
 TEST_F(UserSessionRequestsTest, AKeptLoginCostsTwoRequestsAtTheNextStart) {
   server.route("/api/rummy_server.php",
                ok(R"({"Profiles":{"player":[{"name":"Ada","avatarUrl":"","score":5000000000,"id":"77"}]}})"));
-  const auto kept = login::SocialLogin::mRunSettings.tokenFile;
-  std::ofstream(kept) << nlohmann::json{
-      {"provider", "local"},
-      {"server", login::originOf(Constants::SERVER_URL)},
-      {"graph", login::DEFAULT_GRAPH_URL},
-      {"id", "77"},
-      {"token", "t0k3n"}}.dump();
-  ASSERT_EQ(::chmod(kept.c_str(), 0600), 0);
+  keepLogin();
   engine.scenes().loadScene(TitleScene::NAME);
   ASSERT_TRUE(runFramesUntil(engine, [&] { return text("Canvas/Balance/coinText") == "$5000000000"; }));
   run->runFor(1.0);
@@ -143,6 +149,24 @@ TEST_F(UserSessionRequestsTest, WhileTheServerCannotTellTheBalanceTheTablePlaysN
   EXPECT_EQ(table::GameManager::mInstance->mRoundStartChips, 20000);
   EXPECT_EQ(table::GameManager::mInstance->localPlayer()->mFacebookID, "77");
   EXPECT_EQ(userRequests(), 3);
+}
+
+TEST_F(UserSessionRequestsTest, ANewUserGetsTheWelcomeBonusOnce) {
+  server.route("/api/rummy_server.php", ok(R"({"Profiles":{"player":[]}})"));
+  engine.scenes().loadScene(TitleScene::NAME);
+  run->runFor(0.5);
+  logInAsAda();
+  ASSERT_TRUE(runFramesUntil(engine, [&] { return text("Canvas/Balance/coinText") == "$7000"; }));
+  // A round won before the server heard of the user; then the game ends and starts again.
+  login::UserSession::myInstance->setBalance(7250);
+  login::UserSession::myInstance->object().destroyImmediate();
+  login::SocialLogin::myInstance->object().destroyImmediate();
+  keepLogin();
+  engine.scenes().loadScene(TitleScene::NAME);
+  ASSERT_TRUE(runFramesUntil(engine, [&] { return login::UserSession::playing() != nullptr; }));
+  run->stepFrames(1);
+  EXPECT_EQ(text("Canvas/Balance/coinText"), "$7250") << "no second bonus, and the round's chips kept";
+  EXPECT_EQ(Preferences::store().getText("chips", ""), "5000") << "the guest's chips are untouched";
 }
 
 }  // namespace

@@ -245,6 +245,25 @@ TEST_F(OnlineSessionTest, AForgedMoveFromAnotherUsersPeerChangesNothing) {
   EXPECT_FALSE(master.table.saw("turn 2"));
 }
 
+TEST_F(OnlineSessionTest, ARandomTablesRoomIsNotOpenedAgainAtTheResultsSoALaterSearcherMeetsAfresh) {
+  Peer& master = searcher(4);
+  Peer& joiner = searcher(4);
+  advance(20);
+  ASSERT_TRUE(pumpUntil([&] { return master.table.saw("dealt") && joiner.table.saw("dealt"); }));
+  ASSERT_TRUE(pumpUntil([&] { return !master.session->client().room()->isOpen; }));
+  master.session->reopenRoom();
+  // A round trip of a real message: the room's state would have changed by the time it is back.
+  joiner.session->setPlayerInfo(2, 1, "Joiner", "");
+  ASSERT_TRUE(pumpUntil([&] { return master.table.saw("profile 2 Joiner"); }));
+  const auto* room = joiner.session->client().room();
+  ASSERT_TRUE(room);
+  EXPECT_FALSE(room->isOpen);
+  EXPECT_FALSE(room->isVisible);
+  Peer& later = searcher(4);
+  EXPECT_NE(later.session->client().room()->name, master.session->client().room()->name);
+  EXPECT_TRUE(later.session->isMasterClient());
+}
+
 TEST_F(OnlineSessionTest, APrivateTableIsCreatedUnderAFiveDigitCodeAndJoinedByIt) {
   Peer& creator = addPeer(Constants::PRIVATE_TABLE, 2);
   creator.session->initPhoton();

@@ -23,6 +23,25 @@ Card card(const char* notation) {
 
 const std::string COMMITMENT(64, 'a');
 
+// Seat 2's view of a four-seat round after seat 1's first take and discard.
+round::RoundViewState aSnapshot() {
+  std::vector<Card> deck;
+  for (const char* suit : {"C", "D", "H", "S"})
+    for (int face = 1; face <= 13; ++face)
+      for (int pack = 0; pack < 2; ++pack)
+        deck.push_back(card((suit + std::to_string(face) + (pack ? ":1" : "")).c_str()));
+  deck.push_back(card("N-5"));
+  deck.push_back(card("N-5:1"));
+  round::RoundSetup setup{4, 1, deck};
+  setup.userSeats = {2};
+  round::Round round(setup);
+  round.apply(round::Deal{}, 0);
+  round.apply(round::BeginTurns{1}, 5);
+  round.apply(round::TakeDeckTop{1}, 6);
+  round.apply(round::Discard{1, round.hand(1).front()}, 7);
+  return round::RoundView::of(round, 2).state();
+}
+
 std::vector<TableUpdate> everyUpdate() {
   TableEvents events;
   events.events = {
@@ -44,9 +63,10 @@ std::vector<TableUpdate> everyUpdate() {
       round::HiddenCardMoved{{Zone::OpenPile, 0}, {Zone::ClosedDeck, 0}, 7},
       round::HiddenShowStarted{3},
   };
-  return {TableDealt{4, 2, 92000, COMMITMENT}, events,
+  return {TableDealt{4, 2, 92000, COMMITMENT, {1, 2}}, events,
           TableRevealed{cardsOf("C10 S13 H5:1 N-5"), "salt of 32 bytes, any bytes \x01\xff"},
-          TableRefused{static_cast<std::uint8_t>(round::Refusal::NotYourTurn), "it is not this seat's turn"}};
+          TableRefused{static_cast<std::uint8_t>(round::Refusal::NotYourTurn), "it is not this seat's turn"},
+          TableSnapshot{aSnapshot(), {round::Event{round::TurnTimedOut{2}}, round::HiddenShowStarted{3}}}};
 }
 
 std::vector<TableRequest> everyRequest() {
@@ -55,7 +75,8 @@ std::vector<TableRequest> everyRequest() {
           TableDiscard{card("D7")},
           TableShow{card("C13:1")},
           TableDeclare{{Meld(cardsOf("H4 H5 H6 H7")), Meld(cardsOf("N-5 S2 S3"))}},
-          TableLeave{}};
+          TableLeave{},
+          TableDrop{}};
 }
 
 TEST(TableCodec, EveryMessageRoundTripsToTheSameBytes) {
@@ -139,6 +160,22 @@ TEST(TableCodec, RefusesCutPaddedAndForeignBytesWithAReason) {
   }
 }
 
+TEST(TableCodec, ASnapshotArrivesWholeAndATornOneIsRefused) {
+  std::string error;
+  const auto bytes = encodeTableUpdate(TableSnapshot{aSnapshot(), {}});
+  const auto decoded = decodeTableUpdate(*bytes, error);
+  ASSERT_TRUE(decoded) << error;
+  EXPECT_TRUE(round::RoundView(std::get<TableSnapshot>(*decoded).view) == round::RoundView(aSnapshot()));
+  // Seat 2 said to hold 5 cards where the snapshot lists 13 of its own. After the version, the kind, the seat
+  // and the seat count, each seat without melds takes four bytes: hand size, flags, points, melds.
+  std::vector<std::uint8_t> torn = *bytes;
+  ASSERT_EQ(torn[4], 13);
+  ASSERT_EQ(torn[8], 13);
+  torn[8] = 5;
+  EXPECT_FALSE(decodeTableUpdate(torn, error));
+  EXPECT_EQ(error, "a snapshot no round can have");
+}
+
 TEST(TableCodec, RefusesEventsNoRoundCanHold) {
   struct Case {
     const char* what;
@@ -165,8 +202,11 @@ TEST(TableCodec, RefusesEventsNoRoundCanHold) {
 }
 
 TEST(TableCodec, SendsNothingTheWireCannotHold) {
-  EXPECT_FALSE(encodeTableUpdate(TableDealt{4, 5, 92000, COMMITMENT}));
-  EXPECT_FALSE(encodeTableUpdate(TableDealt{4, 2, 92000, "not hex"}));
+  EXPECT_FALSE(encodeTableUpdate(TableDealt{4, 5, 92000, COMMITMENT, {}}));
+  EXPECT_FALSE(encodeTableUpdate(TableDealt{4, 2, 92000, "not hex", {}}));
+  round::RoundViewState torn = aSnapshot();
+  torn.hand.pop_back();
+  EXPECT_FALSE(encodeTableUpdate(TableSnapshot{torn, {}}));
   EXPECT_FALSE(encodeTableUpdate(TableEvents{{round::Event{round::TurnChanged{1, std::nan("")}}}}));
   EXPECT_FALSE(encodeTableUpdate(TableEvents{{round::Event{round::TurnTimedOut{0}}}}));
   EXPECT_FALSE(

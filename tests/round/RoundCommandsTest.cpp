@@ -5,6 +5,7 @@
 
 #include "RoundFixture.h"
 #include "round/ComputerSeat.h"
+#include "rules/PlayerRules.h"
 
 namespace rummy::round {
 namespace {
@@ -279,11 +280,53 @@ TEST_F(RoundTest, AWrongFirstShowCostsEightyAndStopsTheRound) {
   ASSERT_TRUE(declare.accepted());
   ASSERT_EQ(eventsOf<SeatDeclared>(declare).size(), 1u);
   EXPECT_FALSE(eventsOf<SeatDeclared>(declare)[0].correct);
-  EXPECT_EQ(eventsOf<SeatDeclared>(declare)[0].points, Round::FULL_COUNT);
+  EXPECT_EQ(eventsOf<SeatDeclared>(declare)[0].points, PlayerRules::FULL_COUNT);
+  EXPECT_TRUE(eventsOf<SeatDropped>(declare).empty());
   ASSERT_EQ(eventsOf<RoundSettled>(declare).size(), 1u);
   EXPECT_EQ(eventsOf<RoundSettled>(declare)[0].winner, 0);
   EXPECT_EQ(eventsOf<RoundSettled>(declare)[0].wrongShowSeat, 1);
   EXPECT_EQ(round->phase(), Phase::Settled);
+  ASSERT_TRUE(round->settlement());
+  EXPECT_EQ(round->settlement()->points, eventsOf<RoundSettled>(declare)[0].points);
+}
+
+// Where a wrong first show puts the seat out, the others play on, or the seat left alone wins by default.
+TEST_F(RoundTest, AWrongFirstShowThatPutsTheSeatOutPassesTheTurnOrLeavesTheOtherSeatTheWinner) {
+  for (const int seats : {4, 2}) {
+    RoundSetup setup = fourSeats();
+    setup.seats = seats;
+    setup.wrongShowPutsOut = true;
+    startTurns(std::move(setup));
+    ASSERT_TRUE(send(TakeDeckTop{1}).accepted());
+    ASSERT_TRUE(send(Show{1, oneCard("H6")}).accepted());
+    const std::vector<Meld> melds = round->groupedMelds(1);
+    Outcome declare = send(Declare{1, std::nullopt});
+    ASSERT_TRUE(declare.accepted());
+    // The events every other peer's round raises when the seat leaves with its melds.
+    EXPECT_TRUE(eventsOf<SeatDeclared>(declare).empty());
+    ASSERT_EQ(eventsOf<SeatDropped>(declare).size(), 1u);
+    EXPECT_TRUE(round->seat(1).dropped);
+    EXPECT_FALSE(round->seat(1).declared);
+    EXPECT_EQ(round->seat(1).melds.size(), melds.size());
+    EXPECT_EQ(round->seat(1).roundPoints, PlayerRules::FULL_COUNT);
+    EXPECT_EQ(round->declarations(), 0) << "the next right declaration is the round's first";
+    if (seats == 4) {
+      EXPECT_TRUE(eventsOf<RoundSettled>(declare).empty());
+      ASSERT_EQ(eventsOf<TurnChanged>(declare).size(), 1u);
+      EXPECT_EQ(eventsOf<TurnChanged>(declare)[0].seat, 2);
+      EXPECT_EQ(round->phase(), Phase::Turns);
+      EXPECT_FALSE(round->settlement());
+    } else {
+      ASSERT_EQ(eventsOf<RoundSettled>(declare).size(), 1u);
+      const RoundSettled settled = eventsOf<RoundSettled>(declare)[0];
+      EXPECT_EQ(settled.winner, 2);
+      EXPECT_EQ(settled.winnings, PlayerRules::FULL_COUNT);
+      EXPECT_EQ(settled.wrongShowSeat, 0);
+      ASSERT_TRUE(round->settlement());
+      EXPECT_EQ(round->settlement()->winnings, settled.winnings);
+      EXPECT_EQ(round->settlement()->points, settled.points);
+    }
+  }
 }
 
 TEST_F(RoundTest, AGroupThatLosesACardToANewGroupDissolves) {
@@ -330,7 +373,7 @@ TEST_F(RoundTest, AComputerSeatShowsByDeclaringItsWholeHandAndTheUserMustDeclare
   Outcome third = send(Declare{3, std::nullopt});
   ASSERT_EQ(eventsOf<RoundSettled>(third).size(), 1u);
   EXPECT_EQ(eventsOf<RoundSettled>(third)[0].winner, 2);
-  EXPECT_EQ(eventsOf<RoundSettled>(third)[0].winnings, Round::FULL_COUNT);
+  EXPECT_EQ(eventsOf<RoundSettled>(third)[0].winnings, PlayerRules::FULL_COUNT);
 }
 
 TEST_F(RoundTest, ATimeOutAtTheDeadlineTakesAndDiscardsForTheSeat) {
@@ -372,7 +415,7 @@ TEST_F(RoundTest, ADroppedSeatIsSkippedAndTheLastSeatInWinsByDefault) {
   startTurns();
   Outcome drop = send(DropSeat{3});
   ASSERT_EQ(eventsOf<SeatDropped>(drop).size(), 1u);
-  EXPECT_EQ(round->seat(3).roundPoints, Round::FULL_COUNT);
+  EXPECT_EQ(round->seat(3).roundPoints, PlayerRules::FULL_COUNT);
   expectRefused(DropSeat{3}, Refusal::SeatOut);
   EXPECT_EQ(round->nextSeat(2), 4);
   ASSERT_TRUE(send(TakeDeckTop{1}).accepted());
@@ -387,7 +430,7 @@ TEST_F(RoundTest, ADroppedSeatIsSkippedAndTheLastSeatInWinsByDefault) {
   Outcome last = send(DropSeat{2});
   ASSERT_EQ(eventsOf<RoundSettled>(last).size(), 1u);
   EXPECT_EQ(eventsOf<RoundSettled>(last)[0].winner, 1);
-  EXPECT_EQ(eventsOf<RoundSettled>(last)[0].winnings, 3 * Round::FULL_COUNT);
+  EXPECT_EQ(eventsOf<RoundSettled>(last)[0].winnings, 3 * PlayerRules::FULL_COUNT);
 }
 
 TEST_F(RoundTest, ASeatPutOutForAWrongShowKeepsItsMeldsAndTheOthersPlayOn) {
@@ -408,7 +451,7 @@ TEST_F(RoundTest, ASeatPutOutForAWrongShowKeepsItsMeldsAndTheOthersPlayOn) {
   ASSERT_EQ(eventsOf<TurnChanged>(drop).size(), 1u);
   EXPECT_EQ(eventsOf<TurnChanged>(drop)[0].seat, 2);
   EXPECT_EQ(round->phase(), Phase::Turns);
-  EXPECT_EQ(round->seat(1).roundPoints, Round::FULL_COUNT);
+  EXPECT_EQ(round->seat(1).roundPoints, PlayerRules::FULL_COUNT);
   ASSERT_EQ(round->seat(1).melds.size(), 2u);
   EXPECT_EQ(round->seat(1).melds[1].getAllCards(), melds[1].getAllCards());
   EXPECT_FALSE(round->seat(1).declared);
@@ -458,6 +501,38 @@ TEST_F(RoundTest, UserSeatsOfOtherDevicesAreTimedAndAReturningUserGetsAFreshTurn
   RoundSetup bad = fourSeats();
   bad.userSeats = {5};
   EXPECT_EQ(Round(bad).apply(Deal{}, 0).refusal, Refusal::BadSetup);
+}
+
+TEST_F(RoundTest, ADropBeforeTheFirstTakeCostsTwentyAndLaterFortyAndPassesTheTurn) {
+  startTurns();
+  expectRefused(Drop{2}, Refusal::NotYourTurn);
+  Outcome first = send(Drop{1});
+  ASSERT_EQ(eventsOf<SeatDropped>(first).size(), 1u);
+  EXPECT_EQ(round->seat(1).roundPoints, Round::FIRST_DROP_POINTS);
+  ASSERT_EQ(eventsOf<TurnChanged>(first).size(), 1u);
+  EXPECT_EQ(eventsOf<TurnChanged>(first)[0].seat, 2);
+  expectRefused(Drop{1}, Refusal::NotYourTurn);
+
+  // Seat 2 takes and discards; in its next turn it has drawn before, so a drop costs forty.
+  ASSERT_TRUE(send(TakeDeckTop{2}).accepted());
+  expectRefused(Drop{2}, Refusal::AlreadyDrawn);
+  ASSERT_TRUE(send(Discard{2, round->hand(2).back()}).accepted());
+  for (int seat : {3, 4}) {
+    ASSERT_TRUE(send(TakeDeckTop{seat}).accepted());
+    ASSERT_TRUE(send(Discard{seat, round->hand(seat).back()}).accepted());
+  }
+  ASSERT_EQ(round->turnSeat(), 2);
+  ASSERT_TRUE(send(Drop{2}).accepted());
+  EXPECT_EQ(round->seat(2).roundPoints, Round::MIDDLE_DROP_POINTS);
+  EXPECT_EQ(round->turnSeat(), 3);
+
+  // Two seats left: a third drop leaves seat 4 alone, the winner by default of the others' points.
+  Outcome last = send(Drop{3});
+  ASSERT_EQ(eventsOf<RoundSettled>(last).size(), 1u);
+  EXPECT_EQ(eventsOf<RoundSettled>(last)[0].winner, 4);
+  EXPECT_EQ(eventsOf<RoundSettled>(last)[0].winnings,
+            Round::FIRST_DROP_POINTS + Round::MIDDLE_DROP_POINTS + Round::MIDDLE_DROP_POINTS);
+  expectRefused(Drop{4}, Refusal::WrongPhase);
 }
 
 TEST_F(RoundTest, AnEmptyClosedDeckIsRefilledFromThePileUnderTheOpenCard) {

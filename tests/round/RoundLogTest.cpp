@@ -112,11 +112,28 @@ TEST(RoundLog, EveryCommandReadsBackAsItWasWritten) {
       DropSeat{4, std::vector<Meld>{meldOf("C2 C3 C4")}},
       HandToComputer{1},
       HandToUser{1},
+      Drop{3},
   };
   for (const Command& command : commands) {
     const nlohmann::json written = RoundLog::toJson(command);
     const std::optional<Command> read = RoundLog::commandFromJson(written);
     ASSERT_TRUE(read.has_value()) << written.dump();
+    EXPECT_EQ(RoundLog::toJson(*read), written);
+  }
+}
+
+TEST(RoundLog, ASetupReadsBackAsItWasWritten) {
+  for (const bool putsOut : {false, true}) {
+    RoundSetup setup;
+    setup.seats = 3;
+    setup.localSeat = 2;
+    setup.deck = cardsOf("H5 D1:1 N-5");
+    setup.wrongShowPutsOut = putsOut;
+    const nlohmann::json written = RoundLog::toJson(setup);
+    EXPECT_EQ(written.contains("wrongShowPutsOut"), putsOut) << "a table without it logs as before";
+    const std::optional<RoundSetup> read = RoundLog::setupFromJson(written);
+    ASSERT_TRUE(read.has_value()) << written.dump();
+    EXPECT_EQ(read->wrongShowPutsOut, putsOut);
     EXPECT_EQ(RoundLog::toJson(*read), written);
   }
 }

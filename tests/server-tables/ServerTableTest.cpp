@@ -215,6 +215,22 @@ TEST(ServerTable, TheComputerPlaysAnAbsentUserAndTheReturningUserGetsAFreshTurn)
   EXPECT_FALSE(run.mTable.round().turnDeadline());
   run.mTable.userBack(1, now);
   EXPECT_EQ(run.mTable.round().turnDeadline(), now + options.turnSeconds);
+  // The returning device is given its seat's view and what the computer played for it, then the events.
+  const auto snapshots = run.mDevices[1].all<roomprotocol::TableSnapshot>();
+  ASSERT_EQ(snapshots.size(), 1u);
+  round::RoundView view(snapshots[0].view);
+  EXPECT_TRUE(view.valid());
+  EXPECT_EQ(view.hand().size(), 13u);
+  EXPECT_EQ(view.turnSeat(), 1);
+  // The discard of the turn the user began, at least.
+  ASSERT_GE(snapshots[0].playedForYou.size(), 1u);
+  const auto& discard = std::get<round::CardMoved>(std::get<round::Event>(snapshots[0].playedForYou.front()));
+  EXPECT_EQ(discard.from, (round::Place{round::Zone::Hand, 1}));
+  EXPECT_EQ(discard.to.zone, round::Zone::OpenPile);
+  const std::vector<round::SeenEvent> after = run.mDevices[1].all<roomprotocol::TableEvents>().back().events;
+  for (const round::SeenEvent& event : after) EXPECT_TRUE(view.apply(event));
+  EXPECT_TRUE(view.seatView(1).isComputer == false);
+  EXPECT_EQ(view.turnDeadline(), options.turnSeconds);
   EXPECT_EQ(run.mDevices[2].seen<round::SeatHandedToUser>(), 1);
 }
 
@@ -237,6 +253,26 @@ TEST(ServerTable, AUserWhoDoesNotDeclareAfterAShowIsDeclaredForWhenItsTimeIsUp) 
     return;
   }
   FAIL() << "no round in which the computer seat showed";
+}
+
+TEST(ServerTable, AUserDropsInItsTurnAndTheOthersSeeIt) {
+  ServerTableOptions options;
+  options.seats = 3;
+  options.userSeats = {1, 2};
+  TableRun run(options, 5);
+  run.mTable.start(0);
+  run.mTable.advance(options.dealSeconds);
+  run.mTable.request(1, roomprotocol::TableDrop{}, 6);
+  EXPECT_TRUE(run.mTable.round().seat(1).dropped);
+  EXPECT_EQ(run.mTable.round().seat(1).roundPoints, round::Round::FIRST_DROP_POINTS);
+  EXPECT_EQ(run.mDevices[2].seen<round::SeatDropped>(), 1);
+  EXPECT_EQ(run.mTable.round().turnSeat(), 2);
+  // A drop after the take is refused to that seat.
+  run.mTable.request(2, roomprotocol::TableTakeDeckTop{}, 7);
+  run.mTable.request(2, roomprotocol::TableDrop{}, 8);
+  ASSERT_EQ(run.mDevices[2].all<roomprotocol::TableRefused>().size(), 1u);
+  EXPECT_EQ(run.mDevices[2].all<roomprotocol::TableRefused>()[0].refusal,
+            static_cast<std::uint8_t>(round::Refusal::AlreadyDrawn));
 }
 
 TEST(ServerTable, RefusedMovesAreAnsweredToTheirSeatAlone) {

@@ -45,8 +45,8 @@ TEST_F(TableTest, DealsThirteenEachInSeatOrderFromHalfASecondOnAndGivesTheLocalS
   for (const SeatView& p : game().mPlayers) EXPECT_EQ(handOf(p.mID).size(), 13u) << "seat " << p.mID;
   // 52 in hands, the open card and the cut joker: 52 remain in the closed deck, its top card shown.
   EXPECT_EQ(game().roundModel()->places().closedDeck().size(), 52u);
-  EXPECT_EQ(game().deckTopView()->mCard.toCode(), game().mCardsDeck->mList.mDeck[54]);
-  ASSERT_TRUE(game().openCardView() && game().deckTopView() && game().mJokerCard);
+  EXPECT_EQ(game().deckTopView()->mCard, game().roundModel()->setup().deck[54]);
+  ASSERT_TRUE(game().openCardView() && game().deckTopView() && game().roundModel()->places().cutJoker());
   EXPECT_TRUE(game().openCardView()->mIsDraggable);
   EXPECT_TRUE(game().deckTopView()->mIsDraggable);
   EXPECT_TRUE(local().mTimer->coolingDown);
@@ -88,8 +88,8 @@ TEST_F(TableTest, CutPrintedJokerMakesTheTwosWildAndMarksThem) {
              "H3 H5 H7 S3 S8 S10 C6 C8 C10 D4 D6 D8 H9", "S2 H10 H11 S12 S13 C7 C12 D1 D2 D13 H1 C1 S4"},
             "D2:1", "N-5", "S2:1");
   runUntilFirstTurn();
-  ASSERT_TRUE(game().mJokerCard);
-  EXPECT_EQ(game().mJokerCard->mFaceValue, 2);
+  ASSERT_TRUE(game().roundModel()->cutJoker().hasCut());
+  EXPECT_EQ(game().roundModel()->cutJoker().faceValue(), 2);
   EXPECT_TRUE(cardIn(local(), "H2")->faceChild("jokerIcon")->activeSelf());
   EXPECT_FALSE(cardIn(local(), "S5")->faceChild("jokerIcon")->activeSelf());
   EXPECT_TRUE(game().openCardView()->faceChild("jokerIcon")->activeSelf());

@@ -201,7 +201,7 @@ TEST_F(HandTest, SortLaysTheHandOutInTheAnalysersOrder) {
   runUntilFirstTurn();
   drawFromDeck();
   std::vector<rummy::Card> expected = game().roundModel()->hand(1);
-  Rummy(game().mCutJoker).sort(expected);
+  Rummy(game().roundModel()->cutJoker()).sort(expected);
   mRunner->tap(at(game().mSortBtn));
   EXPECT_FALSE(game().mSortBtn->activeSelf());
   mRunner->runFor(0.6);

@@ -62,15 +62,7 @@ class PeerTurnClockTest : public TableTest {
     return true;
   }
 
-  // The virtual time of the first logged line with this "command", or -1.
-  double commandTime(const std::string& name) const {
-    std::istringstream lines(mLogText.str());
-    for (std::string line; std::getline(lines, line);) {
-      const nlohmann::json json = nlohmann::json::parse(line);
-      if (json.value("command", "") == name) return json.at("t").get<double>();
-    }
-    return -1;
-  }
+  double commandTime(const std::string& name) const { return firstCommandTime(mLogText.str(), name); }
 
   platform::testing::TempFolder mData;
   std::unique_ptr<rummy::testing::ServerProcess> mServer;

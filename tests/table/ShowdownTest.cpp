@@ -71,18 +71,19 @@ TEST_F(ShowdownTest, ARightFirstLocalShowWinsTheOthersLosingPoints) {
   const double declared = now();
   mRunner->stepFrames(1);
   EXPECT_EQ(hintText(), "Show Correct");
-  EXPECT_EQ(game().mValues.mRoundWinner, 1);
+  EXPECT_EQ(game().roundModel()->winner(), 1);
   for (const SeatView& p : game().mPlayers)
     EXPECT_TRUE(stateOf(p.mID).declared) << "seat " << p.mID << " declares at once";
   ASSERT_TRUE(mRunner->runUntil([&] { return mResultsAt >= 0; }, 10));
   EXPECT_NEAR(mResultsAt - declared, 1.0 + 3.0, 3 * FRAME);
   int sum = 0;
   for (int id = 2; id <= 4; ++id) {
-    EXPECT_EQ(stateOf(id).roundPoints, PlayerRules::getLosingPoints(stateOf(id).melds, game().mCutJoker));
+    EXPECT_EQ(stateOf(id).roundPoints,
+              PlayerRules::getLosingPoints(stateOf(id).melds, game().roundModel()->cutJoker()));
     sum += stateOf(id).roundPoints;
   }
   EXPECT_GT(sum, 0);
-  EXPECT_EQ(game().mValues.mRoundWinnings, sum);
+  EXPECT_EQ(game().roundModel()->winnings(), sum);
   EXPECT_EQ(local().mChips, chips + sum);
   EXPECT_EQ(storedChips(), chips + sum);
 }
@@ -98,7 +99,7 @@ TEST_F(ShowdownTest, WinningsOnTheLargestBalanceSaturate) {
   showTheDrawnCard();
   groupAndDeclare(VALID_GROUPS, 4);
   ASSERT_TRUE(mRunner->runUntil([&] { return mResultsAt >= 0; }, 10));
-  EXPECT_GT(game().mValues.mRoundWinnings, 0);
+  EXPECT_GT(game().roundModel()->winnings(), 0);
   EXPECT_EQ(local().mChips, Chips::MAX_BALANCE);
   EXPECT_EQ(Preferences::store().getText("chips", ""), "1000000000000000");
 }
@@ -122,7 +123,7 @@ TEST_P(LateDeclarationTest, AfterAComputerSeatShowsRightTheLocalUserDeclares) {
   drawFromDeck();
   mRunner->drag(grab(localHand().back()), pilePoint());
   ASSERT_TRUE(mRunner->runUntil([&] { return stateOf(2).declared; }, 30));
-  EXPECT_EQ(game().mValues.mRoundWinner, 2);
+  EXPECT_EQ(game().roundModel()->winner(), 2);
   EXPECT_EQ(handOf(2).size(), 14u) << "a computer seat declares without discarding";
   mRunner->stepFrames(1);
   EXPECT_EQ(hintText(), "Group your cards and hit declare");
@@ -202,7 +203,7 @@ TEST_F(ShowdownTest, ResultRowsListTheSeatsLastFirstAndTheCountdownStartsTheNext
   EXPECT_EQ(text(*screen.mPlayerRows[1], "localPlayer/namebg/name"), "Player #3");
   platform::Object& winner = *screen.mPlayerRows[3];
   EXPECT_EQ(text(winner, "localPlayer/namebg/name"), "You");
-  EXPECT_EQ(text(winner, "chipsInfo/chips"), "+$" + std::to_string(game().mValues.mRoundWinnings));
+  EXPECT_EQ(text(winner, "chipsInfo/chips"), "+$" + std::to_string(game().roundModel()->winnings()));
   EXPECT_EQ(winner.find("chipsInfo/chips")->getComponent<platform::Text>()->color,
             platform::Color::rgba8(79, 14, 14, 255));
   EXPECT_TRUE(winner.findChild("winnerBg")->activeSelf());

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -26,6 +28,16 @@
 #include "table/Timer.h"
 
 namespace rummy::table {
+
+// The virtual time of the first line of a round log with this "command", or -1.
+inline double firstCommandTime(const std::string& logText, const std::string& name) {
+  std::istringstream lines(logText);
+  for (std::string line; std::getline(lines, line);) {
+    const nlohmann::json json = nlohmann::json::parse(line);
+    if (json.value("command", "") == name) return json.at("t").get<double>();
+  }
+  return -1;
+}
 
 inline std::vector<rummy::Card> cardsOf(const std::string& text) {
   std::vector<rummy::Card> cards;
@@ -103,8 +115,7 @@ class TableTest : public ::testing::Test {
     for (const std::string& code : fresh.mDeck)
       if (std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
     ASSERT_EQ(codes.size(), 106u) << "a card was named twice";
-    game().mCardsDeck->mList.mDeck = codes;
-    game().mCardsDeck->mList.mDeckTopPtr = 0;
+    game().mNextDeal.mDeck = codes;
   }
 
   void runUntilFirstTurn() {

@@ -65,6 +65,7 @@ TEST(TimerTest, AStoppedRingKeepsItsElapsedTimeAndAShownOneDrawsTheNewTurn) {
   platform::Engine engine;
   platform::HeadlessRunner runner(engine, 1.0 / 60.0);
   Ring ring = buildRing(engine);
+  EXPECT_EQ(ring.timer->totalSecs(), 0.0) << "never shown";
   ring.timer->show(engine.time().now() + LENGTH, LENGTH);
   runner.runFor(10);
   ring.timer->stop();

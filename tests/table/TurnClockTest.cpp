@@ -21,15 +21,7 @@ class TurnClockTest : public TableTest {
     TableTest::TearDown();
   }
 
-  // The virtual time of the first logged line with this "command", or -1.
-  double commandTime(const std::string& name) const {
-    std::istringstream lines(mLogText.str());
-    for (std::string line; std::getline(lines, line);) {
-      const nlohmann::json json = nlohmann::json::parse(line);
-      if (json.value("command", "") == name) return json.at("t").get<double>();
-    }
-    return -1;
-  }
+  double commandTime(const std::string& name) const { return firstCommandTime(mLogText.str(), name); }
 
   // The ring agrees with the round at `at`: its fill is the part of the round's turn used up, and the
   // drawn fill is at most one refresh behind.

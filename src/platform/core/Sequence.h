@@ -1,7 +1,7 @@
 #pragma once
 // Timed sequences: C++20 coroutines that run interleaved with the frame loop.
 //
-//   Sequence GameManager::dealCardsEx() {
+//   Sequence Table::dealHands() {
 //     for (int k = 0; k < 52; ++k) {
 //       startSequence(dealCard(seatOf(k), cardOf(k)));   // runs alongside this one
 //       co_await wait(0.07);
@@ -10,7 +10,7 @@
 //     co_await nextFrame();
 //   }
 //   ...
-//   startSequence(dealCardsEx());   // from a component: owned by its object
+//   startSequence(dealHands());   // from a component: owned by its object
 //
 // A started sequence runs at once up to its first wait. It belongs to the object that started it: it ends
 // when its body returns or when that object is destroyed (its frame is destroyed, locals included, and
