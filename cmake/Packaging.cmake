@@ -54,6 +54,10 @@ file(RELATIVE_PATH fonts_from_assets /usr/lib/games/rummy/assets ${RUMMY_FONT_FO
 foreach(font DejaVuSans.ttf DejaVuSans-Bold.ttf)
   file(CREATE_LINK ${fonts_from_assets}/${font} ${RUMMY_PACKAGE_STAGE}/assets/${font} SYMBOLIC)
 endforeach()
+# The fallback for names in Chinese and Japanese, recommended: without it they show as '?'.
+get_filename_component(fallback_font_name ${RUMMY_FALLBACK_FONT_FILE} NAME)
+file(RELATIVE_PATH fallback_from_assets /usr/lib/games/rummy/assets ${RUMMY_FALLBACK_FONT_FILE})
+file(CREATE_LINK ${fallback_from_assets} ${RUMMY_PACKAGE_STAGE}/assets/${fallback_font_name} SYMBOLIC)
 file(CREATE_LINK ../lib/games/rummy/rummy ${RUMMY_PACKAGE_STAGE}/rummy SYMBOLIC)
 
 # Maintainer scripts under the names dpkg gives them.
@@ -68,6 +72,7 @@ endforeach()
 
 install(TARGETS rummy RUNTIME DESTINATION lib/games/rummy COMPONENT game)
 install(FILES ${RUMMY_PACKAGE_STAGE}/assets/DejaVuSans.ttf ${RUMMY_PACKAGE_STAGE}/assets/DejaVuSans-Bold.ttf
+              ${RUMMY_PACKAGE_STAGE}/assets/${fallback_font_name}
         DESTINATION lib/games/rummy/assets COMPONENT game)
 install(FILES ${RUMMY_PACKAGE_STAGE}/rummy DESTINATION games COMPONENT game)
 install(FILES ${RUMMY_PACKAGING_DIR}/${RUMMY_APP_ID}.desktop DESTINATION share/applications COMPONENT game)
@@ -116,7 +121,7 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 set(CPACK_DEBIAN_GAME_PACKAGE_NAME rummy)
 set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS fonts-dejavu-core)
-set(CPACK_DEBIAN_GAME_PACKAGE_RECOMMENDS rummy-server)
+set(CPACK_DEBIAN_GAME_PACKAGE_RECOMMENDS "rummy-server, fonts-droid-fallback")
 set(CPACK_DEBIAN_GAME_DESCRIPTION "13-card rummy card game
 Meld runs and sets from thirteen cards, two packs and their jokers: take the
 open card or the closed deck's top card, discard, and show when the hand is

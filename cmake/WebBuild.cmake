@@ -13,6 +13,12 @@ add_link_options(-mtail-call)
 add_compile_options(-fwasm-exceptions)
 add_link_options(-fwasm-exceptions)
 
+# Size before speed: on a slow phone link the page's start is mostly its download, and -Os leaves a fifth
+# less module than -O3 (378 against 478 KB gzip) for frames that cost a millisecond more.
+set(CMAKE_C_FLAGS_RELEASE "-Os -DNDEBUG")
+set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG")
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE "-Os")
+
 set(RUMMY_WEB_HEADERS ${CMAKE_BINARY_DIR}/system-headers)
 file(MAKE_DIRECTORY ${RUMMY_WEB_HEADERS})
 foreach(library nlohmann stb)

@@ -226,6 +226,10 @@ class DriverProcess {
 
 // ---- the ramp --------------------------------------------------------------------------------------------
 
+// HTTP connections a node holds at once: the drivers' joins in flight (32 per client thread) fit in it, and
+// what it keeps back of its descriptors for them is what room sessions cannot have.
+constexpr unsigned NODE_HTTP_CONNECTIONS = 256;
+
 std::vector<std::string> nodeArguments(const std::string& redisUrl, const std::filesystem::path& data,
                                        unsigned threads) {
   return {"--redis",
@@ -239,7 +243,7 @@ std::vector<std::string> nodeArguments(const std::string& redisUrl, const std::f
           "--max-connections",
           "10000000",
           "--max-http-connections",
-          "1000000",
+          std::to_string(NODE_HTTP_CONNECTIONS),
           "--max-http-connections-per-address",
           "1000000",
           "--max-rooms",
@@ -361,8 +365,8 @@ RunResult rampRun(unsigned nodes, const testing::RedisProcess& redis, const std:
   // (some descriptors left for the listener, Redis, files and pipes).
   const std::uint64_t descriptors = descriptorLimit();
   const unsigned tableUsers = settings.seats * settings.driversPerNode;
-  const auto perNodeCap = static_cast<unsigned>(
-      std::min<std::uint64_t>(descriptors - 256, (descriptors - 128) * settings.driversPerNode));
+  const auto perNodeCap = static_cast<unsigned>(std::min<std::uint64_t>(
+      descriptors - 256 - NODE_HTTP_CONNECTIONS, (descriptors - 128) * settings.driversPerNode));
   const unsigned capUsers = perNodeCap / tableUsers * tableUsers;
 
   std::vector<std::unique_ptr<DriverProcess>> drivers;

@@ -17,8 +17,13 @@ std::uint64_t raiseDescriptorLimit() {
   return limit.rlim_cur == RLIM_INFINITY ? UINT64_MAX : static_cast<std::uint64_t>(limit.rlim_cur);
 }
 
-ConnectionCaps fitToDescriptors(std::uint64_t descriptors, ConnectionCaps wanted) {
-  const std::uint64_t usable = descriptors > DESCRIPTOR_RESERVE ? descriptors - DESCRIPTOR_RESERVE : 0;
+std::uint64_t descriptorReserve(unsigned networkThreads) {
+  return DESCRIPTOR_RESERVE + DESCRIPTORS_PER_EVENT_LOOP * (std::max(networkThreads, 1u) - 1);
+}
+
+ConnectionCaps fitToDescriptors(std::uint64_t descriptors, ConnectionCaps wanted, unsigned networkThreads) {
+  const std::uint64_t reserve = descriptorReserve(networkThreads);
+  const std::uint64_t usable = descriptors > reserve ? descriptors - reserve : 0;
   const std::uint64_t http =
       std::clamp<std::uint64_t>(usable / 2, 1, std::max<std::size_t>(wanted.httpConnections, 1));
   const std::uint64_t left = usable > http ? usable - http : 0;

@@ -4,8 +4,10 @@
 
 #include <boost/asio/ip/tcp.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <stdexcept>
+#include <thread>
 
 namespace rummy::server {
 
@@ -62,6 +64,11 @@ std::string normalisePublicUrl(std::string url) {
   if (!url.empty() && !url.starts_with("http://") && !url.starts_with("https://"))
     throw std::invalid_argument("--public-url must be an http or https address");
   return url;
+}
+
+unsigned networkThreadsOf(const ServerOptions& options) {
+  if (options.threads > 0) return options.threads;
+  return std::max(1u, std::thread::hardware_concurrency());
 }
 
 }  // namespace rummy::server

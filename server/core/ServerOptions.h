@@ -32,6 +32,9 @@ struct ServerOptions {
 
 void addServerOptions(CLI::App& app, ServerOptions& options);
 
+// The network threads `options.threads` asks for: 0 takes one per hardware thread.
+unsigned networkThreadsOf(const ServerOptions& options);
+
 // "HOST:PORT" with an IPv4 address, "[IPv6]" or "localhost"; nothing when it does not parse.
 std::optional<TcpEndpoint> parseListenAddress(const std::string& text);
 

@@ -11,7 +11,6 @@
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -23,11 +22,6 @@
 namespace rummy::server {
 
 namespace {
-
-unsigned chooseThreads(unsigned requested) {
-  if (requested > 0) return requested;
-  return std::max(1u, std::thread::hardware_concurrency());
-}
 
 // One network thread's event loop. Run by that thread alone, so it takes no lock for the work it posts to
 // itself; the guard keeps it running while it has no connection, until the shutdown is over.
@@ -71,7 +65,7 @@ struct ServerRuntime::State {
 };
 
 ServerRuntime::State::State(const ServerOptions& options)
-    : networkThreads(makeNetworkThreads(chooseThreads(options.threads))),
+    : networkThreads(makeNetworkThreads(networkThreadsOf(options))),
       context(networkThreads.front()->context),
       graceSeconds(options.shutdownGraceSeconds),
       listener(context, contextsOf(networkThreads), routes, httpSessions),

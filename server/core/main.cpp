@@ -99,7 +99,8 @@ int main(int argc, char** argv) {
     apiOptions.publicUrl = options.publicUrl;
     const std::uint64_t descriptors = rummy::server::raiseDescriptorLimit();
     const auto caps =
-        rummy::server::fitToDescriptors(descriptors, {options.maxHttpConnections, roomLimits.maxConnections});
+        rummy::server::fitToDescriptors(descriptors, {options.maxHttpConnections, roomLimits.maxConnections},
+                                        rummy::server::networkThreadsOf(options));
     if (caps.httpConnections < options.maxHttpConnections || caps.roomSessions < roomLimits.maxConnections) {
       options.maxHttpConnections = caps.httpConnections;
       roomLimits.maxConnections = caps.roomSessions;

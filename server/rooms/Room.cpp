@@ -21,6 +21,12 @@ Room::Room(std::string appVersion, RoomSettings settings, std::uint64_t sequence
       mFanout(static_cast<double>(limits.roomBytesPerSecond),
               2.0 * static_cast<double>(limits.roomBytesPerSecond)) {
   mLobbyProperties = lobbyPropertiesOf(mSettings);
+  if (RoomTable::wanted(mSettings.properties))
+    mTable = std::make_unique<RoomTable>(mSettings.maxUsers,
+                                         [this](std::uint32_t actor, std::vector<std::uint8_t> message) {
+                                           if (User* user = findActor(actor))
+                                             user->connection->send(TableUpdateFrame{std::move(message)});
+                                         });
 }
 
 Properties lobbyPropertiesOf(const RoomSettings& settings) {
@@ -97,6 +103,29 @@ void Room::join(Member member, std::string nickname, bool created) {
     for (const auto& cached : mCache) replay.push_back(cached.event);
     me.connection->deliverReplay(std::move(replay));
   }
+  if (mTable && !mTable->started()) startTableIfFull();
+}
+
+void Room::startTableIfFull() {
+  if (mUsers.size() < mSettings.maxUsers) return;
+  std::vector<std::uint32_t> actors;
+  for (const User& user : mUsers) actors.push_back(user.actor);
+  mTable->start(actors, [room = weak_from_this()] {
+    if (auto alive = room.lock()) alive->wakeTable();
+  });
+}
+
+void Room::wakeTable() {
+  std::lock_guard lock(mMutex);
+  mTable->wake();
+}
+
+std::string Room::tableRequest(const Member& member, std::span<const std::uint8_t> message) {
+  std::lock_guard lock(mMutex);
+  const User* user = find(member.get());
+  if (!user) return {};
+  if (!mTable) return "this room's table is not run by the server";
+  return mTable->request(user->actor, message);
 }
 
 void Room::leave(const Member& member, LeaveCause cause, bool acknowledge) {
@@ -112,6 +141,7 @@ void Room::leave(const Member& member, LeaveCause cause, bool acknowledge) {
 void Room::removeUser(std::size_t index, LeaveCause cause) {
   User user = std::move(mUsers[index]);
   mUsers.erase(mUsers.begin() + static_cast<std::ptrdiff_t>(index));
+  if (mTable) mTable->away(user.actor);
   --mMetrics.usersInRooms;
   broadcast(UserLeftFrame{user.actor, static_cast<std::uint8_t>(cause), std::move(user.properties)});
 

@@ -6,6 +6,7 @@
 #include "Protocol.h"
 #include "RoomLimits.h"
 #include "RoomMetrics.h"
+#include "RoomTable.h"
 #include "TokenBucket.h"
 
 #include <chrono>
@@ -52,6 +53,8 @@ class Room : public std::enable_shared_from_this<Room> {
   void setState(const Member& member, std::uint8_t mask, std::uint8_t flags);
   void setMaster(const Member& member, std::uint32_t actor);
   void closeUser(const Member& member, std::uint32_t actor);
+  // A move for the member's seat at the room's server-run table; the reason when it is refused whole.
+  std::string tableRequest(const Member& member, std::span<const std::uint8_t> message);
 
   // Fixed at creation, readable from any thread.
   const std::string& name() const { return mSettings.name; }
@@ -88,6 +91,10 @@ class Room : public std::enable_shared_from_this<Room> {
   bool cacheHasRoom(std::uint32_t sender, std::size_t bytes, RoomConnection& connection) const;
   void cacheCall(std::uint32_t sender, std::shared_ptr<const FrameBytes> event);
   void dropCachedCalls(std::uint32_t sender);
+  // A table the server runs starts once the room is full.
+  void startTableIfFull();
+  // The table's timer: its due steps, under the lock.
+  void wakeTable();
 
   const std::string mAppVersion;
   const RoomSettings mSettings;
@@ -107,6 +114,7 @@ class Room : public std::enable_shared_from_this<Room> {
   std::size_t mCacheBytes = 0;
   std::unordered_map<std::uint32_t, CacheShare> mCacheShares;  // by sender
   TokenBucket mFanout;
+  std::unique_ptr<RoomTable> mTable;  // set when the creator asked for a server-run table
 };
 
 }  // namespace rummy::rooms

@@ -67,7 +67,7 @@ RoomConnection::~RoomConnection() {
 void RoomConnection::start(server::HttpRequest upgrade) {
   boost::asio::dispatch(
       mTransport->socket.get_executor(), [self = shared_from_this(), upgrade = std::move(upgrade)]() mutable {
-        self->mWriteStarts.adoptThisThread(self->mTransport->socket.get_executor());
+        self->mWriteStarts.knowOwnExecutor(self->mTransport->socket.get_executor());
         // Any frame or WebSocket ping counts as a sign of life.
         self->mTransport->socket.control_callback(
             [weak = std::weak_ptr<RoomConnection>(self)](websocket::frame_type, beast::string_view) {
@@ -156,7 +156,10 @@ void RoomConnection::onRead(const boost::system::error_code& ec, std::size_t byt
   mByteBudget.charge(static_cast<double>(bytes), now);
   const auto data = mTransport->readBuffer.cdata();
   mHandling = true;
-  mRequests.handle(std::span(static_cast<const std::uint8_t*>(data.data()), data.size()));
+  {
+    const WriteStarts::Round round(mWriteStarts);
+    mRequests.handle(std::span(static_cast<const std::uint8_t*>(data.data()), data.size()));
+  }
   mHandling = false;
   mTransport->readBuffer.consume(mTransport->readBuffer.size());
   // A burst of large frames must not pin a large buffer on an idle connection.

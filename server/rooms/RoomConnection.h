@@ -124,8 +124,10 @@ class RoomConnection : public std::enable_shared_from_this<RoomConnection> {
   // Moves the frames to the back of the queue.
   void enqueue(std::span<Outbound> frames);
 
-  // Outbound queue, shared with the rooms' callers.
-  std::mutex mOutMutex;
+  // Outbound queue, shared with the rooms' callers on other threads: on cache lines of its own (the last
+  // members, and the class aligned to lines), so that they do not fight over the lines this thread writes
+  // for every frame it reads.
+  alignas(64) std::mutex mOutMutex;
   std::deque<Outbound> mOutQueue;
   std::size_t mQueuedBytes = 0;  // counted frames only
   bool mWriting = false;

@@ -365,6 +365,12 @@ void RoomRequestHandler::on(const CloseUserFrame& frame) {
   mRoom->closeUser(self(), frame.actor);
 }
 
+void RoomRequestHandler::on(const TableFrame& frame) {
+  if (!inRoom(ClientOp::TABLE)) return;
+  if (std::string refused = mRoom->tableRequest(self(), frame.message); !refused.empty())
+    mConnection.sendError(ClientOp::TABLE, ErrorCode::BAD_REQUEST, refused);
+}
+
 void RoomRequestHandler::on(RpcFrame& frame) {
   const bool cached = frame.target & RPC_CACHED_BIT;
   const std::uint8_t target = frame.target & ~RPC_CACHED_BIT;

@@ -45,6 +45,7 @@ class RoomRequestHandler {
   void on(const roomprotocol::SetMasterFrame& frame);
   void on(const roomprotocol::CloseUserFrame& frame);
   void on(roomprotocol::RpcFrame& frame);
+  void on(const roomprotocol::TableFrame& frame);
 
   void refuse(std::uint16_t closeCode, std::string reason);
   bool checkName(const std::string& name, ClientOp op);

@@ -10,7 +10,7 @@ namespace rummy::rooms {
 
 namespace {
 
-// The batch of the network thread this code runs on, once a connection has started there.
+// The batch of the network thread this code runs on, while it handles a frame.
 thread_local WriteStarts* tThisThread = nullptr;
 
 }  // namespace
@@ -21,10 +21,18 @@ WriteStarts& WriteStarts::of(const boost::asio::any_io_executor& executor) {
   return boost::asio::use_service<WriteStarts>(boost::asio::query(executor, boost::asio::execution::context));
 }
 
-void WriteStarts::adoptThisThread(const boost::asio::any_io_executor& executor) {
-  if (tThisThread == this) return;
-  tThisThread = this;
+void WriteStarts::knowOwnExecutor(const boost::asio::any_io_executor& executor) {
+  if (mKnowsOwnExecutor) return;
   mOwnExecutor = executor;
+  mKnowsOwnExecutor = true;
+}
+
+WriteStarts::Round::Round(WriteStarts& own) : mOuter(tThisThread) {
+  tThisThread = &own;
+}
+
+WriteStarts::Round::~Round() {
+  tThisThread = mOuter;
 }
 
 void WriteStarts::add(std::shared_ptr<RoomConnection> connection,

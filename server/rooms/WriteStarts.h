@@ -25,9 +25,22 @@ class WriteStarts : public boost::asio::execution_context::service {
 
   // The batch of the thread that runs `executor`.
   static WriteStarts& of(const boost::asio::any_io_executor& executor);
-  // On the thread that runs `executor` (this batch's): from now on the thread wakes others at the end of
-  // its round.
-  void adoptThisThread(const boost::asio::any_io_executor& executor);
+
+  // On this batch's thread, before its first Round: the executor that runs the thread's round-end calls.
+  void knowOwnExecutor(const boost::asio::any_io_executor& executor);
+
+  // While one lives (the handling of a frame, on the thread of `own`), the writes this thread hands to
+  // others wake them at the end of its round.
+  class Round {
+   public:
+    explicit Round(WriteStarts& own);
+    ~Round();
+    Round(const Round&) = delete;
+    Round& operator=(const Round&) = delete;
+
+   private:
+    WriteStarts* mOuter;
+  };
 
   // Any thread: `connection` (whose executor is `executor`) starts writing on its own thread, soon.
   void add(std::shared_ptr<RoomConnection> connection, const boost::asio::any_io_executor& executor);
@@ -50,6 +63,7 @@ class WriteStarts : public boost::asio::execution_context::service {
   // On this batch's own thread only.
   std::vector<std::shared_ptr<RoomConnection>> mRunning;
   boost::asio::any_io_executor mOwnExecutor;
+  bool mKnowsOwnExecutor = false;
   std::vector<Wake> mWakes;
   bool mRoundEndPosted = false;
 };

@@ -131,7 +131,9 @@ bool LocalSeatBot::finishTurn(GameManager& game) {
     CardRef card = views[static_cast<std::size_t>(from)];
     platform::Object* hand = game.widgets().mPlayerTarget.get();
     if (card && hand) {
-      const platform::Vec3 target = hand->position() + platform::Vec3{hand::HandLayout::slotX(to), 80.0f, 0};
+      const platform::Vec3 target =
+          hand->position() +
+          hand::HandLayout::forCanvas(game.engine().canvas()).slot(to, hand->localPosition());
       mRunner.drag(grabPoint(card), {target.x, target.y});
       mReadyAt = now + SETTLE_AFTER_TAKE;
       return true;

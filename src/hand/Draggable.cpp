@@ -4,6 +4,7 @@
 
 #include "hand/HandLayout.h"
 #include "platform/core/BoxCollider2D.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Tween.h"
 
 namespace rummy::hand {
@@ -13,31 +14,37 @@ using platform::Vec3;
 using table::CardRef;
 using table::CardView;
 
+HandLayout Draggable::layout() const {
+  return HandLayout::forCanvas(engine().canvas());
+}
+
 bool Draggable::isInPlayerArea(platform::Vec2 pointer) const {
   Object* zone = mTable ? mTable->dropZone() : nullptr;
   if (!zone) return false;
+  // The back row of a hand in two rows reaches above the drop zone.
+  const Object* hand = mTable->handContainer();
+  const HandLayout slots = layout();
+  if (hand && slots.twoRows() &&
+      slots.cardArea(hand->localPosition().y).contains(pointer - hand->position().xy()))
+    return true;
   if (auto* box = zone->getComponent<platform::BoxCollider2D>()) return box->containsPoint(pointer);
   return zone->worldRect().contains(pointer);
 }
 
 void Draggable::placeAtSlot(Object& cardObject, int slot) {
   const Object* hand = mTable->handContainer();
-  cardObject.setLocalPosition(
-      {HandLayout::slotX(slot), HandLayout::slotY(hand->localPosition().y), hand->localPosition().z});
+  cardObject.setLocalPosition(layout().slot(slot, hand->localPosition()));
 }
 
 void Draggable::realignCards() {
   if (!placeholderParent || !mTable) return;
   Object* hand = mTable->handContainer();
   if (!hand) return;
+  const HandLayout slots = layout();
   const std::size_t count = std::min(static_cast<std::size_t>(mTable->handSize()), hand->childCount());
-  for (std::size_t i = 0; i < count; ++i) {
-    Object* child = hand->child(i);
-    platform::tweenMoveLocal(*child,
-                             {HandLayout::slotX(static_cast<int>(i)),
-                              HandLayout::slotY(hand->localPosition().y), hand->localPosition().z},
+  for (std::size_t i = 0; i < count; ++i)
+    platform::tweenMoveLocal(*hand->child(i), slots.slot(static_cast<int>(i), hand->localPosition()),
                              REALIGN_SECONDS);
-  }
 }
 
 void Draggable::removePlaceHolder() {
@@ -104,6 +111,26 @@ void Draggable::onBeginDrag(const platform::PointerEvent&) {
   self.setBlocksRaycasts(false);
 }
 
+// Slots while a card is dragged: the hand's, and one more for the open card coming in.
+int Draggable::slotCount() const {
+  return mTable->handSize() + (mSource == DragSource::OpenCard ? 1 : 0);
+}
+
+// One row: the placeholder goes before the first card right of the dragged one.
+int Draggable::oneRowSlot(const Object& home) const {
+  int n = static_cast<int>(home.childCount());
+  const int current = placeholder->siblingIndex();
+  const float x = object().position().x;
+  for (std::size_t i = 0; i < home.childCount(); ++i) {
+    if (home.child(i)->position().x > x) {
+      n = static_cast<int>(i);
+      if (current < n) --n;
+      break;
+    }
+  }
+  return std::max(n, 0);
+}
+
 void Draggable::onDrag(const platform::PointerEvent& event) {
   CardView* c = card();
   // The round moved the card meanwhile (a time-out's take or discard): the table is moving it now.
@@ -114,23 +141,14 @@ void Draggable::onDrag(const platform::PointerEvent& event) {
     self.setPosition({event.position.x, event.position.y, p.z});
     if (!isInPlayerArea(event.position) || !placeholder || !placeholderParent) return;
     Object& home = *placeholderParent;
-    int n = static_cast<int>(home.childCount());
-    const int current = placeholder->siblingIndex();
-    const float x = self.position().x;
-    for (std::size_t i = 0; i < home.childCount(); ++i) {
-      if (home.child(i)->position().x > x) {
-        n = static_cast<int>(i);
-        if (current < n) --n;
-        break;
-      }
-    }
-    n = std::max(n, 0);
+    const HandLayout slots = layout();
+    const int n = slots.twoRows() ? slots.slotNear(self.position().xy() - home.position().xy(),
+                                                   home.localPosition().y, slotCount())
+                                  : oneRowSlot(home);
     placeholder->setSiblingIndex(n);
     if (n >= 1 && n <= HandLayout::MAX_SLOT) {
-      for (std::size_t i = 0; i < home.childCount(); ++i) {
-        home.child(i)->setLocalPosition({HandLayout::slotX(static_cast<int>(i)),
-                                         HandLayout::slotY(home.localPosition().y), home.localPosition().z});
-      }
+      for (std::size_t i = 0; i < home.childCount(); ++i)
+        home.child(i)->setLocalPosition(slots.slot(static_cast<int>(i), home.localPosition()));
     }
     return;
   }

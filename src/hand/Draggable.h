@@ -3,6 +3,7 @@
 // card or the open card into it. It asks the table where the card is and sends the user's move; the table
 // checks it with the round and moves the cards. A tap on a hand card goes to the table's `selectCard`.
 
+#include "hand/HandLayout.h"
 #include "hand/HandTable.h"
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
@@ -35,6 +36,9 @@ class Draggable : public platform::Component, public platform::DragHandler, publ
 
  private:
   table::CardView* card() const { return object().getComponent<table::CardView>(); }
+  HandLayout layout() const;
+  int slotCount() const;
+  int oneRowSlot(const platform::Object& home) const;
   void createPlaceholder(platform::Object& container);
   int placeholderSlot() const;
   void destroyPlaceholder();

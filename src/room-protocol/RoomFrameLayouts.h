@@ -140,5 +140,10 @@ template <class Io>
 void fields(Io& io, Is<RpcEventFrame> auto& f) {
   each(io, f.sender, f.target, f.name, f.arguments);
 }
+template <class Io, class Frame>
+requires Is<Frame, TableFrame> || Is<Frame, TableUpdateFrame>
+void fields(Io& io, Frame& f) {
+  io(f.message);
+}
 
 }  // namespace rummy::roomprotocol::layout

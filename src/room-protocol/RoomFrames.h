@@ -157,10 +157,18 @@ struct RpcFrame {
   bool operator==(const RpcFrame&) const = default;
 };
 
+// A move for the sender's seat at a table the server runs (room-protocol/TableCodec.h).
+struct TableFrame {
+  static constexpr auto OPCODE = ClientOp::TABLE;
+  static constexpr const char* NAME = "TABLE";
+  std::vector<std::uint8_t> message;
+  bool operator==(const TableFrame&) const = default;
+};
+
 using ClientFrame =
     std::variant<HelloFrame, PingFrame, SetNicknameFrame, SetKeepAliveFrame, ListRoomsFrame, CreateRoomFrame,
                  JoinRoomFrame, JoinOrCreateRoomFrame, JoinRandomRoomFrame, ClaimSeatFrame, LeaveRoomFrame,
-                 SetUserPropsFrame, SetRoomStateFrame, SetMasterFrame, CloseUserFrame, RpcFrame>;
+                 SetUserPropsFrame, SetRoomStateFrame, SetMasterFrame, CloseUserFrame, RpcFrame, TableFrame>;
 
 // ---- server to client ----------------------------------------------------------------------------------
 
@@ -279,9 +287,17 @@ struct RpcEventFrame {
   bool operator==(const RpcEventFrame&) const = default;
 };
 
+// What the receiver's seat may see of its table's round (room-protocol/TableCodec.h).
+struct TableUpdateFrame {
+  static constexpr auto OPCODE = ServerOp::TABLE_UPDATE;
+  static constexpr const char* NAME = "TABLE_UPDATE";
+  std::vector<std::uint8_t> message;
+  bool operator==(const TableUpdateFrame&) const = default;
+};
+
 using ServerFrame =
     std::variant<WelcomeFrame, PongFrame, RoomListFrame, ErrorFrame, KeepAliveSetFrame, JoinedFrame,
                  LeftFrame, UserJoinedFrame, UserLeftFrame, MasterChangedFrame, UserPropsFrame,
-                 RoomStateFrame, UserNicknameFrame, RedirectFrame, RpcEventFrame>;
+                 RoomStateFrame, UserNicknameFrame, RedirectFrame, RpcEventFrame, TableUpdateFrame>;
 
 }  // namespace rummy::roomprotocol

@@ -25,6 +25,7 @@ enum class ClientOp : std::uint8_t {
   SET_MASTER = 0x22,
   CLOSE_USER = 0x23,
   RPC = 0x30,
+  TABLE = 0x40,
 };
 
 enum class ServerOp : std::uint8_t {
@@ -43,6 +44,7 @@ enum class ServerOp : std::uint8_t {
   USER_NICKNAME = 0x97,
   REDIRECT = 0x98,
   RPC_EVENT = 0xB0,
+  TABLE_UPDATE = 0xC0,
 };
 
 enum class ErrorCode : std::uint16_t {

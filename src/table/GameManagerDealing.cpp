@@ -14,7 +14,7 @@ using platform::Vec3;
 
 platform::Vec3 GameManager::slotPosition(int slot) const {
   const Vec3 container = mWidgets.mPlayerTarget ? mWidgets.mPlayerTarget->localPosition() : Vec3{};
-  return {hand::HandLayout::slotX(slot), hand::HandLayout::slotY(container.y), container.z};
+  return hand::HandLayout::forCanvas(engine().canvas()).slot(slot, container);
 }
 
 // Where every card's movement out of the closed deck starts: at the deck, unscaled.

@@ -2,7 +2,6 @@
 
 #include <type_traits>
 
-#include "art/CardFacePainter.h"
 #include "hand/HandLayout.h"
 #include "platform/core/Engine.h"
 #include "platform/core/HorizontalLayoutGroup.h"
@@ -495,34 +494,29 @@ void TablePresenter::layGroupMarkers(const std::vector<std::vector<rummy::Card>>
   if (!model || !mGame.mWidgets.mPlayerTarget || !mGame.mWidgets.mGroupMarkerTemplate || handSize == 0)
     return;
   Object* first = mGame.mWidgets.mPlayerTarget->child(0);
-  const float y = (first ? first->localPosition().y : 0.0f) - HandLayout::MARKER_Y_BELOW_CARDS;
+  const float y = first ? first->localPosition().y : 0.0f;
   const float z = first ? first->localPosition().z : 0.0f;
-  float x = HandLayout::MARKER_FIRST_X;
-  int grouped = 0;
-  for (const std::vector<rummy::Card>& g : groups) grouped += static_cast<int>(g.size());
-  const bool allGrouped = grouped == handSize;
-  for (std::size_t j = 0; j < groups.size(); ++j) {
-    const Meld meld(groups[j]);
+  std::vector<int> sizes;
+  for (const std::vector<rummy::Card>& g : groups) sizes.push_back(static_cast<int>(g.size()));
+  for (const HandLayout::MarkerSpan& span :
+       HandLayout::forCanvas(mGame.engine().canvas()).markerSpans(sizes, handSize)) {
+    const Meld meld(groups[static_cast<std::size_t>(span.group)]);
     Object& marker = mGame.mWidgets.mGroupMarkerTemplate(*mGame.mWidgets.mPlayerTarget);
-    const bool last = j + 1 == groups.size();
-    const float width = HandLayout::markerWidth(meld.getCardCount(), last && allGrouped);
     marker.setLocalScale(1.0f);
-    marker.setSize({width, HandLayout::MARKER_HEIGHT});
-    // The marker's origin is its left end; its bar hangs just below the cards.
+    marker.setSize({span.width, HandLayout::MARKER_HEIGHT});
+    // The marker's origin is its left end.
     if (Object* bar = marker.findChild("bar")) {
       // A little shorter than the marker, so that neighbouring groups show as separate bars.
-      bar->setSize({width - 16.0f, HandLayout::MARKER_HEIGHT});
-      bar->setLocalPosition(
-          {width / 2.0f, -(art::CARD_HEIGHT / 2.0f - HandLayout::MARKER_Y_BELOW_CARDS) - 14.0f, 0});
+      bar->setSize({span.width - 16.0f, HandLayout::MARKER_HEIGHT});
+      bar->setLocalPosition({span.width / 2.0f, span.barY, 0});
       if (auto* image = bar->getComponent<platform::Image>())
         image->color = getMeldColor(PlayerRules::isValidMeldGroup(meld, model->cutJoker()));
     }
     marker.setName(meld.toString());
-    marker.setLocalPosition({x, y, z});
+    marker.setLocalPosition({span.x, y + span.y, z});
     marker.setActive(true);
     mGame.mGroupImgs.push_back(&marker);
     marker.setAsLastSibling();
-    x = x + width - 10.0f;
   }
 }
 

@@ -90,8 +90,8 @@ TEST(Text, AnAtlasHoldsOnlyTheGlyphsLaidOutAndGrowsWithoutMovingThem) {
   EXPECT_GT(atlas.data()->version, version);
   EXPECT_GT(atlas.height(), smallHeight);
   EXPECT_EQ(regionAlpha(atlas, first.glyphs[0].atlasRegion), rAlpha);
-  // Characters outside the atlas's set show as '?'.
-  TextLayout unknown = shared->layout("\xE4\xB8\xAD", pixelSize, 0, pixelSize, TextAlign::Left);
+  // Characters in no font show as '?' (U+1200, Ethiopic).
+  TextLayout unknown = shared->layout("\xE1\x88\x80", pixelSize, 0, pixelSize, TextAlign::Left);
   TextLayout question = shared->layout("?", pixelSize, 0, pixelSize, TextAlign::Left);
   ASSERT_EQ(unknown.glyphs.size(), 1u);
   EXPECT_EQ(unknown.glyphs[0].atlasRegion, question.glyphs[0].atlasRegion);

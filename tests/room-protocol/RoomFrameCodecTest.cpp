@@ -42,6 +42,7 @@ std::vector<ClientFrame> sampleClientFrames() {
       SetMasterFrame{2},
       CloseUserFrame{4},
       RpcFrame{0x80, "setCardIndices", {1, 2, 3, 0, 255}},
+      TableFrame{{1, 3, 2, 7, 0}},
   };
 }
 
@@ -65,13 +66,16 @@ std::vector<ServerFrame> sampleServerFrames() {
       UserNicknameFrame{3, "Robert"},
       RedirectFrame{"ws://10.0.0.7:8080/rooms", "9f86d081884c7d659a2feaa0c55ad015"},
       RpcEventFrame{2, 1, "onNewCardTaken", {9, 8, 7}},
+      TableUpdateFrame{{1, 2, 0}},
   };
 }
 
 // Frames whose last field runs to the end: any cut after the header still parses (shorter arguments).
 bool endsInBytes(std::uint8_t opcode) {
   return opcode == static_cast<std::uint8_t>(ClientOp::RPC) ||
-         opcode == static_cast<std::uint8_t>(ServerOp::RPC_EVENT);
+         opcode == static_cast<std::uint8_t>(ServerOp::RPC_EVENT) ||
+         opcode == static_cast<std::uint8_t>(ClientOp::TABLE) ||
+         opcode == static_cast<std::uint8_t>(ServerOp::TABLE_UPDATE);
 }
 
 // decode(encode(f)) == f, and encode(decode(b)) == b for the bytes that came out.
@@ -153,9 +157,12 @@ TEST(RoomFrameCodec, EveryTruncationAndTrailingByteIsAnError) {
   for (const auto& bytes : encoded) {
     const std::string name = opcodeName(bytes[0]);
     std::string error;
-    // RPC_EVENT's arguments run to the end; cutting into its header must still fail.
-    const std::size_t checked =
-        endsInBytes(bytes[0]) ? 1 + 4 + 1 + 2 + std::string("onNewCardTaken").size() : bytes.size();
+    // RPC_EVENT's arguments and TABLE_UPDATE's message run to the end; cutting into what comes before them
+    // must still fail.
+    const std::size_t checked = bytes[0] == static_cast<std::uint8_t>(ServerOp::RPC_EVENT)
+                                    ? 1 + 4 + 1 + 2 + std::string("onNewCardTaken").size()
+                                : endsInBytes(bytes[0]) ? 1
+                                                        : bytes.size();
     for (std::size_t length = 1; length < checked; ++length) {
       error.clear();
       EXPECT_FALSE(decodeServerFrame(std::span(bytes.data(), length), error)) << name << " cut to " << length;

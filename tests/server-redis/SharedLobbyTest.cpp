@@ -133,10 +133,13 @@ TEST_F(SharedLobbyTest, TheLastSeatGoesToExactlyOneOfManyConcurrentJoins) {
   for (int round = 0; round < 20; ++round) {
     const std::string name = "last" + std::to_string(round);
     admit(0, Mode::Create, room(name, 2));
+    // Each round's joiners come from an address of their own: the redirect each round hands out is held
+    // until its ticket runs out, and twenty from one address would pass the per-address bound.
+    auto request = room(name);
+    request.address = "127.0.0." + std::to_string(round + 1);
     std::vector<std::future<SharedAdmission>> joins;
     for (int i = 0; i < 9; ++i)
-      joins.push_back(
-          std::async(std::launch::async, [&, i] { return admit(i % 3, Mode::Join, room(name)); }));
+      joins.push_back(std::async(std::launch::async, [&, i] { return admit(i % 3, Mode::Join, request); }));
     int seated = 0;
     for (auto& join : joins) {
       auto admission = join.get();

@@ -22,29 +22,31 @@ namespace {
 
 using api::testing::LoopbackClient;
 using server::ConnectionCaps;
-using server::DESCRIPTOR_RESERVE;
 using server::fitToDescriptors;
 
 TEST(DescriptorBudget, CapsTogetherFitTheLimitLessTheReserve) {
   struct Case {
     std::uint64_t descriptors;
     ConnectionCaps wanted;
+    unsigned networkThreads;
     ConnectionCaps expected;
   };
   const Case cases[] = {
-      {1024, {2048, 100000}, {480, 480}},
-      {1024, {100, 100000}, {100, 860}},
-      {1024, {2048, 50}, {480, 50}},
-      {1u << 20, {2048, 100000}, {2048, 100000}},
-      {UINT64_MAX, {2048, 100000}, {2048, 100000}},
-      {10, {2048, 100000}, {1, 1}},
+      {1024, {2048, 100000}, 1, {480, 480}},
+      {1024, {100, 100000}, 1, {100, 860}},
+      {1024, {2048, 50}, 1, {480, 50}},
+      {1024, {2048, 100000}, 5, {474, 474}},  // four more event loops, three descriptors each
+      {1u << 20, {2048, 100000}, 64, {2048, 100000}},
+      {UINT64_MAX, {2048, 100000}, 1, {2048, 100000}},
+      {10, {2048, 100000}, 1, {1, 1}},
   };
   for (const auto& c : cases) {
-    const auto caps = fitToDescriptors(c.descriptors, c.wanted);
+    const auto caps = fitToDescriptors(c.descriptors, c.wanted, c.networkThreads);
     EXPECT_EQ(caps.httpConnections, c.expected.httpConnections) << c.descriptors;
     EXPECT_EQ(caps.roomSessions, c.expected.roomSessions) << c.descriptors;
-    if (c.descriptors > DESCRIPTOR_RESERVE * 2) {
-      EXPECT_LE(caps.httpConnections + caps.roomSessions + DESCRIPTOR_RESERVE, c.descriptors);
+    const std::uint64_t reserve = server::descriptorReserve(c.networkThreads);
+    if (c.descriptors > reserve * 2) {
+      EXPECT_LE(caps.httpConnections + caps.roomSessions + reserve, c.descriptors);
     }
   }
 }

@@ -81,7 +81,8 @@ class TableTest : public ::testing::Test {
     mEngine->scenes().registerScene(std::string(TitleScene::NAME),
                                     [](platform::Engine& e) { TitleScene::build(e); });
     GameScene::registerWith(*mEngine);
-    mRunner = std::make_unique<platform::HeadlessRunner>(*mEngine, FRAME);
+    mRunner = std::make_unique<platform::HeadlessRunner>(*mEngine, FRAME, mScreenWidth, mScreenHeight);
+    mEngine->canvas().setFingertipPixels(mFingertipPixels);
     mEngine->scenes().loadScene(std::string(GameScene::NAME), mHanded);
     ASSERT_NE(GameManager::mInstance, nullptr);
     // The controller starts in the first frame: the seats exist and the deal is 0.3 s away.
@@ -160,6 +161,10 @@ class TableTest : public ::testing::Test {
   }
 
   double mStart = 0;
+  // The window, and a fingertip's width in its pixels (0: a mouse).
+  int mScreenWidth = 1280;
+  int mScreenHeight = 720;
+  float mFingertipPixels = 0;
   // What the title screen hands to the table: a guest at an offline table of four.
   SceneValues mHanded;
   std::filesystem::path mFolder;

@@ -4,7 +4,8 @@
 // keyboard, a number pad for the room code); a phone keyboard's text, a hardware keyboard's keys,
 // Backspace and Enter reach the field.
 //
-// LOGIN: the first name typed, the user logged in under it. WITH FRIENDS: one phone creates a private table
+// LOGIN: the first name typed, the user logged in under it. A name in Chinese: the page fetches its
+// fallback fonts then (not for the title) and draws the name's characters, not question marks. WITH FRIENDS: one phone creates a private table
 // of three and shares it, a second joins by typing the code it was sent, a third follows the invitation's
 // link straight to the table; all three reach the deal and see the others under their own guest names.
 //
@@ -79,6 +80,37 @@ test('LOGIN takes the first name typed on a phone', { timeout: 60000 }, async ()
   assert.equal((await inspect(page, 'Canvas/LoginButton/label')).text, 'LOGOUT');
   // The dialog closed and its field let go: the keyboard goes away.
   assert.notEqual((await focusedElement(page)).id, 'text-entry');
+  await context.close();
+});
+
+test('a name typed in Chinese fetches the fallback fonts once and draws its characters', { timeout: 60000 }, async () => {
+  const { context, page } = await phone(served.browser, 844, 390);
+  const fetched = [];
+  page.on('requestfinished', (request) => {
+    if (new URL(request.url()).pathname.startsWith('/play/fonts/')) fetched.push(new URL(request.url()).pathname);
+  });
+  await titleOf(page);
+  await tapWhenShown(page, 'Canvas/LoginButton');
+  const field = 'Canvas/LoginDialog/nameRow/nameField';
+  await tapWhenShown(page, field);
+  assert.deepEqual(fetched, [], 'the title fetched a fallback font');
+
+  await page.keyboard.insertText('李小龍');
+  await waitFor(page, 'the typed name in the field', async () => (await inspect(page, field)).text === '李小龍|', 5000);
+  await waitFor(page, 'the fallback fonts', async () => fetched.length === 2, 20000);
+  assert.deepEqual(fetched.sort(), ['/play/fonts/DejaVuSans-Whole.ttf', '/play/fonts/DroidSansFallbackFull.ttf']);
+  await page.waitForTimeout(300);  // the frame after the fonts came
+  const box = await inspect(page, field);
+  const clip = { x: box.x - box.width / 2, y: box.y - box.height / 2, width: box.width, height: box.height };
+  const name = await page.screenshot({ clip });
+  for (let i = 0; i < 3; ++i) await page.keyboard.press('Backspace');
+  await page.keyboard.insertText('???');
+  await waitFor(page, 'the question marks in the field', async () => (await inspect(page, field)).text === '???|', 5000);
+  await page.waitForTimeout(300);
+  const marks = await page.screenshot({ clip });
+  assert.ok(!name.equals(marks), 'the name is drawn as question marks');
+  await shoot(page, path.join(SHOTS, 'login-marks.png'), 0.2);
+  assert.equal(fetched.length, 2, 'a fallback font was fetched twice');
   await context.close();
 });
 

@@ -43,6 +43,11 @@ PixelRect Canvas::referencePixels() const {
   return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
 }
 
+float Canvas::fingertip() const {
+  const float s = scale();
+  return s > 0 ? mFingertipPixels / s : 0;
+}
+
 Rect Canvas::visibleArea() const {
   float s = scale();
   float w = mScreen.x / s, h = mScreen.y / s;

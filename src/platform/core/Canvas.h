@@ -4,6 +4,8 @@
 // the top left, y down. Drawing and pointer input are clipped to the reference area: the bands of a
 // window of another shape stay empty (objects parked off the canvas neither show nor take taps there).
 
+#include <algorithm>
+
 #include "platform/core/DrawList.h"
 #include "platform/core/Math.h"
 
@@ -29,12 +31,19 @@ class Canvas {
   Rect visibleArea() const;
   // The reference area in canvas units, centred on the origin.
   Rect referenceArea() const;
+
+  // How wide a fingertip is, in window pixels; 0 (the default) where the pointer is a mouse. A touch
+  // backend sets it, so that what must be touched can be laid out for a finger.
+  void setFingertipPixels(float pixels) { mFingertipPixels = std::max(pixels, 0.0f); }
+  // The same in canvas units.
+  float fingertip() const;
   // The reference area in whole window pixels (the band-free part of the window).
   PixelRect referencePixels() const;
 
  private:
   Vec2 mReference{REFERENCE_WIDTH, REFERENCE_HEIGHT};
   Vec2 mScreen{1280, 720};
+  float mFingertipPixels = 0;
 };
 
 }  // namespace rummy::platform

@@ -5,6 +5,7 @@
 #include <stb/stb_truetype.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -20,10 +21,6 @@ namespace {
 
 constexpr const char* FONT_FILE_NAME = "DejaVuSans.ttf";
 constexpr std::uint32_t REPLACEMENT = 0xFFFD;
-// Drawn besides ASCII and Latin-1: punctuation, currency, arrows, the play triangle and the card suits.
-constexpr int EXTRA_CODEPOINTS[] = {0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2026,
-                                    0x20AC, 0x20B9, 0x2190, 0x2191, 0x2192, 0x2193, 0x25B6, 0x2660,
-                                    0x2663, 0x2665, 0x2666, 0x2713, 0x2715, 0xFFFD};
 // Atlases are kept for this many pixel sizes; the least recently used goes first.
 constexpr std::size_t MAX_ATLASES = 24;
 
@@ -31,7 +28,61 @@ bool isBlank(std::uint32_t cp) {
   return cp == ' ' || cp == '\t';
 }
 
+// The process's fallback fonts, and who fetches them when a text first needs one.
+struct FallbackRegistry {
+  std::mutex lock;
+  std::vector<std::shared_ptr<Font>> fonts;
+  std::atomic<std::uint64_t> generation{0};
+  std::function<void()> fetch;
+};
+
+FallbackRegistry& registry() {
+  static FallbackRegistry* r = new FallbackRegistry;  // left for the process's end: fonts outlive scenes
+  return *r;
+}
+
+void noticeMissingGlyph() {
+  std::function<void()> fetch;
+  {
+    std::lock_guard hold(registry().lock);
+    fetch = std::move(registry().fetch);
+    registry().fetch = nullptr;
+  }
+  if (fetch) fetch();
+}
+
 }  // namespace
+
+void Font::addFallback(std::shared_ptr<Font> fallback) {
+  if (!fallback) return;
+  FallbackRegistry& r = registry();
+  std::lock_guard hold(r.lock);
+  if (std::find(r.fonts.begin(), r.fonts.end(), fallback) != r.fonts.end()) return;
+  r.fonts.push_back(std::move(fallback));
+  ++r.generation;
+}
+
+std::uint64_t Font::fallbackGeneration() {
+  return registry().generation.load();
+}
+
+void Font::whenGlyphMissing(std::function<void()> fetch) {
+  std::lock_guard hold(registry().lock);
+  registry().fetch = std::move(fetch);
+}
+
+Font::Fallbacks Font::fallbacks() {
+  std::lock_guard hold(registry().lock);
+  return registry().fonts;
+}
+
+Font::Face Font::faceFor(std::uint32_t cp, const Fallbacks& fallbacks) const {
+  if (const int glyph = glyphIndex(cp)) return {this, glyph};
+  for (const std::shared_ptr<Font>& fallback : fallbacks)
+    if (fallback.get() != this)
+      if (const int glyph = fallback->glyphIndex(cp)) return {fallback.get(), glyph};
+  return {this, 0};
+}
 
 std::uint32_t decodeUtf8(std::string_view s, std::size_t& i) {
   auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
@@ -84,6 +135,7 @@ struct Font::Atlas {
   int shelfX = 0, shelfY = 0, shelfHeight = 0;
   std::map<std::uint32_t, Glyph> glyphs;
   float scale = 0;  // font units to pixels
+  int pixelSize = 0;
   std::uint64_t lastUsed = 0;
 };
 
@@ -155,6 +207,13 @@ std::shared_ptr<Font> Font::defaultFont() {
     std::string path = assetDirectory() + "/" + FONT_FILE_NAME;
     auto loaded = load(path);
     if (!loaded) logError("cannot load the font " + path + "; texts will not show");
+    // The bold face falls back on this one first.
+    addFallback(loaded);
+    for (const char* name : FALLBACK_FILE_NAMES) {
+      const std::string fallback = assetDirectory() + "/" + name;
+      std::error_code ec;
+      if (std::filesystem::is_regular_file(fallback, ec)) addFallback(load(fallback));
+    }
     return loaded;
   }();
   return font;
@@ -174,21 +233,24 @@ float Font::lineHeight(float fontSize) const {
   return (mAscent - mDescent + mLineGap) * emScale(fontSize);
 }
 
-float Font::advance(std::uint32_t cp, std::uint32_t next, float scale) const {
+float Font::advance(std::uint32_t cp, std::uint32_t next, float fontSize, const Fallbacks& fallbacks) const {
+  Face face = faceFor(cp, fallbacks);
+  if (face.glyph == 0) face = {this, glyphIndex('?')};
+  const stbtt_fontinfo& info = face.font->mInfo->font;
   int adv, lsb;
-  int g = glyphIndex(cp);
-  if (g == 0) g = glyphIndex('?');
-  stbtt_GetGlyphHMetrics(&mInfo->font, g, &adv, &lsb);
+  stbtt_GetGlyphHMetrics(&info, face.glyph, &adv, &lsb);
   float a = static_cast<float>(adv);
+  // Kerning holds only between two glyphs of one font.
   if (next) {
-    int gn = glyphIndex(next);
-    if (gn) a += static_cast<float>(stbtt_GetGlyphKernAdvance(&mInfo->font, g, gn));
+    const Face after = faceFor(next, fallbacks);
+    if (after.glyph && after.font == face.font)
+      a += static_cast<float>(stbtt_GetGlyphKernAdvance(&info, face.glyph, after.glyph));
   }
-  return a * scale;
+  return a * face.font->emScale(fontSize);
 }
 
 std::vector<Font::Line> Font::breakLines(std::string_view text, float fontSize, float wrapWidth) const {
-  float scale = emScale(fontSize);
+  const Fallbacks chain = fallbacks();
   std::vector<Line> lines;
   std::size_t lineBegin = 0, i = 0;
   float width = 0;
@@ -206,7 +268,7 @@ std::vector<Font::Line> Font::breakLines(std::string_view text, float fontSize, 
     }
     std::size_t peek = i;
     std::uint32_t next = i < text.size() ? decodeUtf8(text, peek) : 0;
-    float w = advance(cp, next == '\n' ? 0 : next, scale);
+    float w = advance(cp, next == '\n' ? 0 : next, fontSize, chain);
     if (isBlank(cp)) {
       lastBreak = at;
       widthAtBreak = width;
@@ -223,7 +285,7 @@ std::vector<Font::Line> Font::breakLines(std::string_view text, float fontSize, 
         std::uint32_t c = decodeUtf8(text, k);
         std::size_t pk = k;
         std::uint32_t n = k < text.size() ? decodeUtf8(text, pk) : 0;
-        width += advance(c, n == '\n' ? 0 : n, scale);
+        width += advance(c, n == '\n' ? 0 : n, fontSize, chain);
       }
       continue;
     }
@@ -235,7 +297,7 @@ std::vector<Font::Line> Font::breakLines(std::string_view text, float fontSize, 
     while (l.end > l.begin && isBlank(static_cast<unsigned char>(text[l.end - 1]))) {
       std::size_t k = l.end - 1;
       std::uint32_t c = decodeUtf8(text, k);
-      l.width -= advance(c, 0, scale);
+      l.width -= advance(c, 0, fontSize, chain);
       --l.end;
     }
     l.width = std::max(0.0f, l.width);
@@ -253,10 +315,9 @@ Vec2 Font::measure(std::string_view text, float fontSize, float wrapWidth) const
 
 namespace {
 
+// Control characters draw nothing.
 bool bakeable(std::uint32_t cp) {
-  if ((cp >= 32 && cp < 127) || (cp >= 160 && cp < 256)) return true;
-  return std::find(std::begin(EXTRA_CODEPOINTS), std::end(EXTRA_CODEPOINTS), static_cast<int>(cp)) !=
-         std::end(EXTRA_CODEPOINTS);
+  return cp >= 32 && cp != 127 && !(cp >= 0x80 && cp < 0xA0);
 }
 
 constexpr int GLYPH_PADDING = 1;
@@ -279,6 +340,7 @@ Font::Atlas& Font::atlasFor(int pixelSize) {
   auto atlas = std::make_unique<Atlas>();
   atlas->lastUsed = ++mUseClock;
   atlas->scale = emScale(static_cast<float>(pixelSize));
+  atlas->pixelSize = pixelSize;
   // About sixteen glyphs a row; one row as tall as the font's line, to begin with.
   atlas->width = std::clamp((pixelSize * 10 + 63) / 64 * 64, 64, MAX_ATLAS_SIDE);
   atlas->height =
@@ -309,16 +371,24 @@ Font::Atlas& Font::atlasFor(int pixelSize) {
   return ref;
 }
 
-void Font::addGlyphs(Atlas& atlas, std::string_view text) {
-  bool added = false;
+bool Font::addGlyphs(Atlas& atlas, std::string_view text) {
+  bool added = false, allFound = true;
+  const Fallbacks chain = fallbacks();
   std::unique_lock drawing(atlas.coverage->lock);
   for (std::size_t i = 0; i < text.size();) {
     std::uint32_t cp = decodeUtf8(text, i);
     if (!bakeable(cp) || atlas.glyphs.count(cp)) continue;
-    int glyph = glyphIndex(cp);
-    if (glyph == 0) continue;  // not in the font: shown as '?'
+    const Face face = faceFor(cp, chain);
+    const int glyph = face.glyph;
+    if (glyph == 0) {  // in no font: shown as '?' (and looked for again once a fallback comes)
+      allFound = false;
+      continue;
+    }
+    const stbtt_fontinfo& info = face.font->mInfo->font;
+    const float scale =
+        face.font == this ? atlas.scale : face.font->emScale(static_cast<float>(atlas.pixelSize));
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    stbtt_GetGlyphBitmapBox(&mInfo->font, glyph, atlas.scale, atlas.scale, &x0, &y0, &x1, &y1);
+    stbtt_GetGlyphBitmapBox(&info, glyph, scale, scale, &x0, &y0, &x1, &y1);
     Atlas::Glyph placed;
     placed.width = std::max(0, x1 - x0);
     placed.height = std::max(0, y1 - y0);
@@ -343,9 +413,8 @@ void Font::addGlyphs(Atlas& atlas, std::string_view text) {
       placed.x = atlas.shelfX + GLYPH_PADDING;
       placed.y = atlas.shelfY + GLYPH_PADDING;
       stbtt_MakeGlyphBitmap(
-          &mInfo->font,
-          atlas.coverage->alpha.data() + static_cast<std::size_t>(placed.y) * atlas.width + placed.x,
-          placed.width, placed.height, atlas.width, atlas.scale, atlas.scale, glyph);
+          &info, atlas.coverage->alpha.data() + static_cast<std::size_t>(placed.y) * atlas.width + placed.x,
+          placed.width, placed.height, atlas.width, scale, scale, glyph);
       atlas.shelfX += boxW;
       atlas.shelfHeight = std::max(atlas.shelfHeight, boxH);
     }
@@ -355,6 +424,7 @@ void Font::addGlyphs(Atlas& atlas, std::string_view text) {
   // The texture's source takes the coverage's lock under the texture's own: that one is taken after this.
   drawing.unlock();
   if (added) atlas.texture.sourceChanged(atlas.width, atlas.height);
+  return allFound;
 }
 
 Texture Font::atlas(int pixelSize) {
@@ -365,10 +435,16 @@ Texture Font::atlas(int pixelSize) {
 TextLayout Font::layout(std::string_view text, float fontSize, float wrapWidth, int pixelSize,
                         TextAlign align) {
   if (text.empty() || fontSize <= 0 || pixelSize <= 0) return {};
-  std::lock_guard hold(mLock);
-  Atlas& atlas = atlasFor(pixelSize);
-  addGlyphs(atlas, text);
-  return layoutOn(atlas, text, fontSize, wrapWidth, pixelSize, align);
+  TextLayout out;
+  bool allFound = true;
+  {
+    std::lock_guard hold(mLock);
+    Atlas& atlas = atlasFor(pixelSize);
+    allFound = addGlyphs(atlas, text);
+    out = layoutOn(atlas, text, fontSize, wrapWidth, pixelSize, align);
+  }
+  if (!allFound) noticeMissingGlyph();
+  return out;
 }
 
 void Font::layoutOnAtlas(std::string_view text, float fontSize, float wrapWidth, int pixelSize,
@@ -376,12 +452,13 @@ void Font::layoutOnAtlas(std::string_view text, float fontSize, float wrapWidth,
   if (text.empty() || fontSize <= 0 || pixelSize <= 0) return;
   std::unique_lock hold(mLock);
   Atlas& atlas = atlasFor(pixelSize);
-  addGlyphs(atlas, text);
+  const bool allFound = addGlyphs(atlas, text);
   const TextLayout out = layoutOn(atlas, text, fontSize, wrapWidth, pixelSize, align);
   // Kept even if the atlas is dropped meanwhile; glyphs never move in it.
   const std::shared_ptr<Coverage> coverage = atlas.coverage;
   const int width = atlas.width;
   hold.unlock();
+  if (!allFound) noticeMissingGlyph();
   std::lock_guard reading(coverage->lock);
   use(out, coverage->alpha.data(), width);
 }
@@ -389,6 +466,7 @@ void Font::layoutOnAtlas(std::string_view text, float fontSize, float wrapWidth,
 TextLayout Font::layoutOn(const Atlas& atlas, std::string_view text, float fontSize, float wrapWidth,
                           int pixelSize, TextAlign align) const {
   TextLayout out;
+  const Fallbacks chain = fallbacks();
   auto lines = breakLines(text, fontSize, wrapWidth);
   float unitsPerPixel = fontSize / static_cast<float>(pixelSize);
   float blockWidth = 0;
@@ -420,7 +498,7 @@ TextLayout Font::layoutOn(const Atlas& atlas, std::string_view text, float fontS
       }
       std::size_t peek = i;
       std::uint32_t next = i < l.end ? decodeUtf8(text, peek) : 0;
-      penX += advance(cp, next, atlas.scale);
+      penX += advance(cp, next, static_cast<float>(pixelSize), chain);
     }
   }
   return out;

@@ -5,6 +5,12 @@
 // font is DejaVu Sans, copied next to the build at build time (`Font::defaultFont()` finds it relative to the
 // executable, or through RUMMY_ASSET_DIR).
 //
+// Users type their names in any script: a character a font lacks is drawn from the process's fallback
+// fonts (`addFallback`, tried in order; the default font itself is the first for the bold face), and one
+// that no font has shows as '?'. The desktop loads the fallbacks beside the default font at once; the
+// page fetches them the first time a text needs one (`whenGlyphMissing`), and texts laid out before they
+// came are laid out again (`fallbackGeneration` changes).
+//
 // A font may be used from several threads at once (the painters lay out text on worker threads): its
 // atlases are guarded by a mutex of the font, each atlas's pixels by one of their own, which the atlas
 // texture's source takes as well, so that texture may be made on any thread.
@@ -47,6 +53,18 @@ class Font {
   static std::shared_ptr<Font> defaultFont();
   // The asset folder: RUMMY_ASSET_DIR, else the first "assets" folder beside the executable or above it.
   static std::string assetDirectory();
+  // Fallback files looked for beside the default font: DejaVu Sans whole (where the default is cut) and
+  // Droid Sans Fallback (Chinese, Japanese).
+  static constexpr const char* FALLBACK_FILE_NAMES[] = {"DejaVuSans-Whole.ttf", "DroidSansFallbackFull.ttf"};
+
+  // A font for the characters another font lacks, after those added before; a null or repeated one is left
+  // out.
+  static void addFallback(std::shared_ptr<Font> fallback);
+  // Changes whenever a fallback is added: a layout made before may draw more now.
+  static std::uint64_t fallbackGeneration();
+  // `fetch` is called once, outside any font's lock, the first time a text is laid out with a character
+  // that neither its font nor any fallback has.
+  static void whenGlyphMissing(std::function<void()> fetch);
 
   ~Font();
 
@@ -59,7 +77,7 @@ class Font {
   // Layout for drawing with the atlas of `pixelSize` pixels per em; glyph boxes are in canvas units
   // (pixel size / font size pixels per unit).
   TextLayout layout(std::string_view text, float fontSize, float wrapWidth, int pixelSize, TextAlign align);
-  // The glyph atlas for a pixel size. Glyphs are Latin-1 and a few symbols; other characters show as '?'.
+  // The glyph atlas for a pixel size: the glyphs laid out so far, this font's or its fallbacks'.
   Texture atlas(int pixelSize);
   // Lays `text` out as `layout` does and calls `use` with that and its atlas's coverage (one byte a pixel,
   // `atlasWidth` a row), during which no glyph is added to that atlas: a painter on any thread reads the
@@ -78,13 +96,22 @@ class Font {
   Font() = default;
   // These three with mLock held.
   Atlas& atlasFor(int pixelSize);
-  // Adds to the atlas the glyphs of `text` it does not hold yet.
-  void addGlyphs(Atlas& atlas, std::string_view text);
+  // A character's glyph: in this font, else in the first fallback that has it (glyph 0: in none).
+  struct Face {
+    const Font* font;
+    int glyph;
+  };
+  using Fallbacks = std::vector<std::shared_ptr<Font>>;
+  static Fallbacks fallbacks();
+  Face faceFor(std::uint32_t codepoint, const Fallbacks& fallbacks) const;
+  // Adds to the atlas the glyphs of `text` it does not hold yet; false when one is in no font.
+  bool addGlyphs(Atlas& atlas, std::string_view text);
   TextLayout layoutOn(const Atlas& atlas, std::string_view text, float fontSize, float wrapWidth,
                       int pixelSize, TextAlign align) const;
   std::vector<Line> breakLines(std::string_view text, float fontSize, float wrapWidth) const;
   float emScale(float fontSize) const;
-  float advance(std::uint32_t codepoint, std::uint32_t next, float scale) const;
+  float advance(std::uint32_t codepoint, std::uint32_t next, float fontSize,
+                const Fallbacks& fallbacks) const;
   int glyphIndex(std::uint32_t codepoint) const;
 
   std::vector<unsigned char> mBytes;

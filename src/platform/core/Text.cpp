@@ -16,7 +16,8 @@ Vec2 Text::preferredSize() const {
 }
 
 const TextLayout& Text::cachedLayout(Font& f, int pixelSize) const {
-  LayoutKey key{text, &f, fontSize, wrap ? object().size().x : 0, pixelSize, align};
+  LayoutKey key{text,      &f,   Font::fallbackGeneration(), fontSize, wrap ? object().size().x : 0,
+                pixelSize, align};
   if (!(key == mLayoutKey)) {
     mLayout = f.layout(text, fontSize, key.wrapWidth, pixelSize, align);
     mLayoutKey = std::move(key);

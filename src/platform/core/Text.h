@@ -36,6 +36,7 @@ class Text : public Component {
   struct LayoutKey {
     std::string text;
     const Font* font = nullptr;
+    std::uint64_t fallbacks = 0;  // a fallback font that came since draws more of the text
     float fontSize = 0, wrapWidth = 0;
     int pixelSize = 0;
     TextAlign align = TextAlign::Center;

@@ -664,6 +664,10 @@ bool RoomClient::sendRpc(RpcTarget target, std::string_view name, std::vector<st
   return true;
 }
 
+bool RoomClient::sendTableRequest(std::vector<std::uint8_t> message) {
+  return inRoom() && sendFrame(roomprotocol::TableFrame{std::move(message)});
+}
+
 void RoomClient::runLocally(RpcTarget target, std::string_view name,
                             const std::vector<std::uint8_t>& arguments) {
   RpcCall call{localActor(), target, std::string(name), arguments};
@@ -870,6 +874,11 @@ void RoomClient::handle(const RpcEventFrame& frame) {
                    : RpcTarget::Others,
                frame.name, frame.arguments};
   notify([&](RoomClientListener& l) { l.onRpc(call); });
+}
+
+void RoomClient::handle(const roomprotocol::TableUpdateFrame& frame) {
+  if (!inRoom()) return;
+  notify([&](RoomClientListener& l) { l.onTableUpdate(frame.message); });
 }
 
 }  // namespace rummy::platform

@@ -134,6 +134,8 @@ class RoomClient {
   // the call in the room for later joiners (not with MasterClient).
   bool sendRpc(RpcTarget target, std::string_view name, std::vector<std::uint8_t> arguments = {},
                bool cached = false);
+  // A move for this client's seat at a table the server runs (room-protocol/TableCodec.h encodes it).
+  bool sendTableRequest(std::vector<std::uint8_t> message);
 
  private:
   struct LifeToken {};
@@ -176,6 +178,7 @@ class RoomClient {
   void handle(const roomprotocol::UserNicknameFrame& frame);
   void handle(const roomprotocol::RedirectFrame& frame);
   void handle(const roomprotocol::RpcEventFrame& frame);
+  void handle(const roomprotocol::TableUpdateFrame& frame);
 
   // Calls the listener; false when the client was destroyed meanwhile (then touch nothing).
   template <class Call>

@@ -43,6 +43,8 @@ class RoomClientListener {
   virtual void onUserPropertiesChanged(const RoomUser& /*user*/, const PropertyUpdate& /*changes*/) {}
   virtual void onUserNicknameChanged(const RoomUser& /*user*/) {}
   virtual void onRoomStateChanged(bool /*isOpen*/, bool /*isVisible*/) {}
+  // A table the server runs sent this seat's view (room-protocol/TableCodec.h decodes it).
+  virtual void onTableUpdate(const std::vector<std::uint8_t>& /*message*/) {}
 
   // Remote calls
   virtual void onRpc(const RpcCall& /*call*/) {}

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/FrameDamage.h"
 #include "platform/core/Texture.h"
 #include "platform/sdl/SpriteScaling.h"
 
@@ -320,78 +321,102 @@ void SdlDrawing::render(const DrawList& list) {
   SDL_RenderSetClipRect(mRenderer, &canvas);
   SDL_SetRenderDrawColor(mRenderer, clear.r, clear.g, clear.b, clear.a);
   SDL_RenderFillRect(mRenderer, &canvas);
-  for (const DrawCommand& c : list.commands) {
-    if (c.kind == DrawCommand::Kind::Texture) {
-      if (!c.texture) continue;
-      SDL_Rect source{static_cast<int>(c.region.x), static_cast<int>(c.region.y),
-                      static_cast<int>(c.region.width), static_cast<int>(c.region.height)};
-      if (c.radial) {
-        if (CachedTexture* t = textureFor(c))
-          drawRadial(c, t->texture, static_cast<float>(c.texture->width),
-                     static_cast<float>(c.texture->height), c.region);
-        continue;
-      }
-      int w = static_cast<int>(std::lround(c.size.x)), h = static_cast<int>(std::lround(c.size.y));
-      bool plain = std::fabs(c.angle) <= 0.01f && !c.flipX && c.color == colors::WHITE;
-      if (mSoftware && (w != source.w || h != source.h) && w > 0 && h > 0 && w <= 4096 && h <= 4096) {
-        const float left = c.center.x - static_cast<float>(w) / 2,
-                    top = c.center.y - static_cast<float>(h) / 2;
-        PixelRegion visible{0, 0, w, h};
-        // Larger than the canvas (a backdrop): only the part inside it is scaled and kept.
-        if ((w > canvas.w || h > canvas.h) && std::fabs(c.angle) <= 0.01f && !c.flipX) {
-          const int x0 = std::clamp(canvas.x - static_cast<int>(left), 0, w),
-                    y0 = std::clamp(canvas.y - static_cast<int>(top), 0, h);
-          const int x1 = std::clamp(canvas.x + canvas.w - static_cast<int>(left), x0, w),
-                    y1 = std::clamp(canvas.y + canvas.h - static_cast<int>(top), y0, h);
-          if (x1 == x0 || y1 == y0) continue;
-          visible = {x0, y0, x1 - x0, y1 - y0};
-        }
-        if (CachedTexture* scaled = scaledFor(c, w, h, visible)) {
-          DrawCommand exact = c;
-          exact.size = {static_cast<float>(visible.width), static_cast<float>(visible.height)};
-          exact.center = {left + static_cast<float>(visible.x) + exact.size.x / 2,
-                          top + static_cast<float>(visible.y) + exact.size.y / 2};
-          if (plain && scaled->opaqueEnd - scaled->opaqueBegin > visible.height / 2)
-            drawSplit(exact, *scaled);
-          else
-            drawQuad(exact, scaled->texture, nullptr, true);
-        }
-        continue;
-      }
-      if (CachedTexture* t = textureFor(c)) {
-        bool whole =
-            source.x == 0 && source.y == 0 && source.w == c.texture->width && source.h == c.texture->height;
-        if (mSoftware && plain && whole && w == source.w && h == source.h &&
-            t->opaqueEnd - t->opaqueBegin > h / 2)
-          drawSplit(c, *t);
-        else
-          drawQuad(c, t->texture, &source, true);
-      }
-      continue;
-    }
-    bool upright = std::fabs(c.angle) <= 0.01f;
-    if (c.shape == ShapeKind::Rectangle && !c.radial && upright) {
-      SDL_Color color = toSdl(c.color);
-      SDL_SetRenderDrawBlendMode(mRenderer, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-      SDL_SetRenderDrawColor(mRenderer, color.r, color.g, color.b, color.a);
-      SDL_FRect r{c.center.x - c.size.x / 2, c.center.y - c.size.y / 2, c.size.x, c.size.y};
-      SDL_RenderFillRectF(mRenderer, &r);
-      continue;
-    }
-    int w = 0, h = 0;
-    SDL_Texture* mask = maskFor(c, w, h);
-    if (!mask) continue;
-    DrawCommand exact = c;
-    exact.size = {static_cast<float>(w), static_cast<float>(h)};  // the mask's own size: no resampling
-    if (c.radial) {
-      drawRadial(exact, mask, static_cast<float>(w), static_cast<float>(h),
-                 {0, 0, static_cast<float>(w), static_cast<float>(h)});
-      continue;
-    }
-    drawQuad(exact, mask, nullptr, false);  // the colour is in the mask
+  for (const DrawCommand& c : list.commands) drawCommand(c, canvas);
+  SDL_RenderSetClipRect(mRenderer, nullptr);
+  evict();
+}
+
+void SdlDrawing::renderParts(const DrawList& list, const std::vector<PixelRect>& parts) {
+  ++mFrame;
+  const SDL_Color clear = toSdl(list.clearColor);
+  const SDL_Rect canvas{list.canvas.x, list.canvas.y, list.canvas.width, list.canvas.height};
+  for (const PixelRect& part : parts) {
+    const SDL_Rect whole{part.x, part.y, part.width, part.height};
+    SDL_Rect inside;
+    SDL_SetRenderDrawBlendMode(mRenderer, SDL_BLENDMODE_NONE);
+    SDL_RenderSetClipRect(mRenderer, &whole);
+    SDL_SetRenderDrawColor(mRenderer, 0, 0, 0, 255);
+    SDL_RenderFillRect(mRenderer, &whole);  // what of it lies in the letterbox bands
+    if (!SDL_IntersectRect(&whole, &canvas, &inside)) continue;
+    SDL_RenderSetClipRect(mRenderer, &inside);
+    SDL_SetRenderDrawColor(mRenderer, clear.r, clear.g, clear.b, clear.a);
+    SDL_RenderFillRect(mRenderer, &inside);
+    const std::vector<PixelRect> only{part};
+    for (const DrawCommand& c : list.commands)
+      if (FrameDamage::touches(only, FrameDamage::bounds(c))) drawCommand(c, canvas);
   }
   SDL_RenderSetClipRect(mRenderer, nullptr);
   evict();
+}
+
+void SdlDrawing::drawCommand(const DrawCommand& c, const SDL_Rect& canvas) {
+  if (c.kind == DrawCommand::Kind::Texture) {
+    if (!c.texture) return;
+    SDL_Rect source{static_cast<int>(c.region.x), static_cast<int>(c.region.y),
+                    static_cast<int>(c.region.width), static_cast<int>(c.region.height)};
+    if (c.radial) {
+      if (CachedTexture* t = textureFor(c))
+        drawRadial(c, t->texture, static_cast<float>(c.texture->width), static_cast<float>(c.texture->height),
+                   c.region);
+      return;
+    }
+    int w = static_cast<int>(std::lround(c.size.x)), h = static_cast<int>(std::lround(c.size.y));
+    bool plain = std::fabs(c.angle) <= 0.01f && !c.flipX && c.color == colors::WHITE;
+    if (mSoftware && (w != source.w || h != source.h) && w > 0 && h > 0 && w <= 4096 && h <= 4096) {
+      const float left = c.center.x - static_cast<float>(w) / 2, top = c.center.y - static_cast<float>(h) / 2;
+      PixelRegion visible{0, 0, w, h};
+      // Larger than the canvas (a backdrop): only the part inside it is scaled and kept.
+      if ((w > canvas.w || h > canvas.h) && std::fabs(c.angle) <= 0.01f && !c.flipX) {
+        const int x0 = std::clamp(canvas.x - static_cast<int>(left), 0, w),
+                  y0 = std::clamp(canvas.y - static_cast<int>(top), 0, h);
+        const int x1 = std::clamp(canvas.x + canvas.w - static_cast<int>(left), x0, w),
+                  y1 = std::clamp(canvas.y + canvas.h - static_cast<int>(top), y0, h);
+        if (x1 == x0 || y1 == y0) return;
+        visible = {x0, y0, x1 - x0, y1 - y0};
+      }
+      if (CachedTexture* scaled = scaledFor(c, w, h, visible)) {
+        DrawCommand exact = c;
+        exact.size = {static_cast<float>(visible.width), static_cast<float>(visible.height)};
+        exact.center = {left + static_cast<float>(visible.x) + exact.size.x / 2,
+                        top + static_cast<float>(visible.y) + exact.size.y / 2};
+        if (plain && scaled->opaqueEnd - scaled->opaqueBegin > visible.height / 2)
+          drawSplit(exact, *scaled);
+        else
+          drawQuad(exact, scaled->texture, nullptr, true);
+      }
+      return;
+    }
+    if (CachedTexture* t = textureFor(c)) {
+      bool whole =
+          source.x == 0 && source.y == 0 && source.w == c.texture->width && source.h == c.texture->height;
+      if (mSoftware && plain && whole && w == source.w && h == source.h &&
+          t->opaqueEnd - t->opaqueBegin > h / 2)
+        drawSplit(c, *t);
+      else
+        drawQuad(c, t->texture, &source, true);
+    }
+    return;
+  }
+  bool upright = std::fabs(c.angle) <= 0.01f;
+  if (c.shape == ShapeKind::Rectangle && !c.radial && upright) {
+    SDL_Color color = toSdl(c.color);
+    SDL_SetRenderDrawBlendMode(mRenderer, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(mRenderer, color.r, color.g, color.b, color.a);
+    SDL_FRect r{c.center.x - c.size.x / 2, c.center.y - c.size.y / 2, c.size.x, c.size.y};
+    SDL_RenderFillRectF(mRenderer, &r);
+    return;
+  }
+  int w = 0, h = 0;
+  SDL_Texture* mask = maskFor(c, w, h);
+  if (!mask) return;
+  DrawCommand exact = c;
+  exact.size = {static_cast<float>(w), static_cast<float>(h)};  // the mask's own size: no resampling
+  if (c.radial) {
+    drawRadial(exact, mask, static_cast<float>(w), static_cast<float>(h),
+               {0, 0, static_cast<float>(w), static_cast<float>(h)});
+    return;
+  }
+  drawQuad(exact, mask, nullptr, false);  // the colour is in the mask
 }
 
 void SdlDrawing::evict() {

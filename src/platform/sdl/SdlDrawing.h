@@ -33,6 +33,9 @@ class SdlDrawing : public Renderer {
 
   // Clears with the list's colour and draws every command; the caller presents.
   void render(const DrawList& list) override;
+  // Draws only `parts` of the window (window pixels) again, each with the commands that touch it: the
+  // rest of the target must still hold the frame before, which differs from `list` nowhere else.
+  void renderParts(const DrawList& list, const std::vector<PixelRect>& parts);
   SDL_Renderer* sdlRenderer() const { return mRenderer; }
 
  private:
@@ -74,6 +77,7 @@ class SdlDrawing : public Renderer {
   CachedTexture* textureFor(const DrawCommand& c);
   CachedTexture* scaledFor(const DrawCommand& c, int width, int height, PixelRegion visible);
   SDL_Texture* maskFor(const DrawCommand& c, int& width, int& height);
+  void drawCommand(const DrawCommand& c, const SDL_Rect& canvas);
   void drawQuad(const DrawCommand& c, SDL_Texture* texture, const SDL_Rect* source, bool tinted);
   // An upright, unfaded, untinted texture drawn one to one: its opaque rows without blending.
   void drawSplit(const DrawCommand& c, const CachedTexture& texture);

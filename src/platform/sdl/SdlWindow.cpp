@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/FrameDamage.h"
 #include "platform/core/Log.h"
 #include "platform/sdl/PngFile.h"
 #include "platform/sdl/SdlAudioSink.h"
@@ -14,18 +15,47 @@ namespace rummy::platform {
 
 namespace {
 
-// Draws through SdlDrawing and presents the frame.
+// Draws through SdlDrawing and presents the frame. SDL's software renderer draws into the window's own
+// pixels, which keep the frame shown: there only what changed since (FrameDamage) is drawn and sent to
+// the display, so the title's wobbling button or a turn's ring costs its own square, not the window. A
+// GPU's back buffers hold nothing after a present: it draws every frame whole.
 class PresentingRenderer : public Renderer {
  public:
-  PresentingRenderer(SdlDrawing& drawing, SDL_Renderer* renderer) : mDrawing(drawing), mRenderer(renderer) {}
+  PresentingRenderer(SdlDrawing& drawing, SDL_Renderer* renderer, SDL_Window* window, bool software)
+      : mDrawing(drawing), mRenderer(renderer), mWindow(window), mSoftware(software) {}
   void render(const DrawList& list) override {
-    mDrawing.render(list);
-    SDL_RenderPresent(mRenderer);
+    FrameDamage damage;
+    damage.full = !mSoftware || !mShowsAnything;
+    if (!damage.full) damage = FrameDamage::between(mShown, list);
+    if (damage.full) {
+      mDrawing.render(list);
+      SDL_RenderPresent(mRenderer);
+      mPainted += static_cast<double>(list.width) * list.height;
+    } else if (!damage.rects.empty()) {
+      mDrawing.renderParts(list, damage.rects);
+      SDL_RenderFlush(mRenderer);
+      std::vector<SDL_Rect> parts;
+      for (const PixelRect& r : damage.rects) {
+        parts.push_back({r.x, r.y, r.width, r.height});
+        mPainted += static_cast<double>(r.width) * r.height;
+      }
+      SDL_UpdateWindowSurfaceRects(mWindow, parts.data(), static_cast<int>(parts.size()));
+    }
+    if (mSoftware) mShown = list;
+    mShowsAnything = true;
   }
+  // The window lost what it showed (uncovered, resized): the next frame is drawn whole.
+  void forgetShown() { mShowsAnything = false; }
+  double painted() const { return mPainted; }
 
  private:
   SdlDrawing& mDrawing;
   SDL_Renderer* mRenderer;
+  SDL_Window* mWindow;
+  bool mSoftware;
+  DrawList mShown;
+  bool mShowsAnything = false;
+  double mPainted = 0;
 };
 
 constexpr double TARGET_FRAME = 1.0 / 60.0;
@@ -34,8 +64,12 @@ constexpr double MAX_IDLE_WAIT = 0.25;
 }  // namespace
 
 struct PresentingRendererHolder {
-  std::unique_ptr<Renderer> renderer;
+  std::unique_ptr<PresentingRenderer> renderer;
 };
+
+double SdlWindow::paintedPixels() const {
+  return mPresenter && mPresenter->renderer ? mPresenter->renderer->painted() : 0;
+}
 
 SdlWindow::SdlWindow(Engine& engine, SdlWindowOptions options)
     : mEngine(engine), mOptions(std::move(options)) {
@@ -75,7 +109,9 @@ SdlWindow::SdlWindow(Engine& engine, SdlWindowOptions options)
   logInfo("window renderer: " + mRendererName + (mVsync ? " (vsync)" : ""));
   mDrawing = std::make_unique<SdlDrawing>(mRenderer);
   mPresenter = std::make_unique<PresentingRendererHolder>();
-  mPresenter->renderer = std::make_unique<PresentingRenderer>(*mDrawing, mRenderer);
+  const bool software =
+      SDL_GetRendererInfo(mRenderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  mPresenter->renderer = std::make_unique<PresentingRenderer>(*mDrawing, mRenderer, mWindow, software);
   mEngine.setRenderer(mPresenter->renderer.get());
   updateScreenSize();
   // Typed text reaches whichever text field has the focus; without one it is dropped.
@@ -127,6 +163,8 @@ void SdlWindow::handle(const SDL_Event& e) {
         updateScreenSize();
       else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN)
         mEngine.requestRedraw();
+      if (e.window.event != SDL_WINDOWEVENT_MOVED && mPresenter && mPresenter->renderer)
+        mPresenter->renderer->forgetShown();
       break;
     case SDL_APP_WILLENTERBACKGROUND:
       goToBackground();
@@ -266,6 +304,7 @@ bool SdlWindow::saveScreenshot(const std::string& path) {
     return false;
   }
   SDL_RenderPresent(mRenderer);
+  if (mPresenter && mPresenter->renderer) mPresenter->renderer->forgetShown();  // it shows `list` now
   return writePng(path, w, h, pixels);
 }
 

@@ -42,6 +42,8 @@ class SdlWindow {
   // False when SDL could not make a window (the error was logged).
   bool isOpen() const { return mWindow != nullptr; }
   const std::string& rendererName() const { return mRendererName; }
+  // Window pixels painted so far, over all frames.
+  double paintedPixels() const;
 
   // Runs frames until the window is closed or `requestQuit`; returns 0, or 1 when no window opened.
   int run();

@@ -13,7 +13,7 @@
 
 #include "platform/core/Canvas.h"
 #include "platform/core/DrawList.h"
-#include "platform/web/FrameDamage.h"
+#include "platform/core/FrameDamage.h"
 
 namespace rummy::platform {
 

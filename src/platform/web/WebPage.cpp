@@ -10,6 +10,7 @@
 
 #include "platform/core/Text.h"
 #include "platform/web/CanvasRenderer.h"
+#include "platform/web/PageFallbackFonts.h"
 #include "platform/web/PageTextInput.h"
 #include "platform/web/TouchAim.h"
 #include "platform/web/WebAudioSink.h"
@@ -21,6 +22,12 @@ namespace {
 constexpr double MAX_IDLE_WAIT = 0.25;
 // Half a fingertip, in CSS pixels: how far a touch that hits nothing looks for a target (TouchAim.h).
 constexpr double FINGER_REACH = 16;
+// A fingertip, in CSS pixels: what a target must measure both ways to be touched surely.
+constexpr double FINGERTIP = 44;
+
+// A finger is among the page's pointers (a phone, a tablet; not a laptop's touchpad).
+EM_JS(int, web_touch_screen, (),
+      { return (window.matchMedia && window.matchMedia('(any-pointer: coarse)').matches) ? 1 : 0; });
 
 // The browser's back button: one history entry of our own is kept on top, and leaving it is the back
 // key (the entry is put back, so the page itself is never left by it).
@@ -65,6 +72,7 @@ WebPage::WebPage(Engine& engine, WebPageOptions options) : mEngine(engine), mOpt
   mPosted = mEngine.posted.subscribe([this] { wake(); });
   currentPage = this;
   web_watch_back_button();
+  PageFallbackFonts::fetchWhenNeeded(mEngine);
   updateScreenSize();
 }
 
@@ -88,12 +96,19 @@ void WebPage::updateScreenSize() {
   emscripten_get_element_css_size(mOptions.canvas.c_str(), &width, &height);
   mCssWidth = std::max(width, 1.0);
   mCssHeight = std::max(height, 1.0);
-  const double ratio = std::max(emscripten_get_device_pixel_ratio(), 1.0);
+  const double device = std::max(emscripten_get_device_pixel_ratio(), 1.0);
+  if (device != mDeviceRatio) {
+    mDeviceRatio = device;
+    mBacking.setDeviceRatio(device);
+  }
+  const double ratio = mBacking.ratio();
   const int pixelsWide = std::max(1, static_cast<int>(std::lround(mCssWidth * ratio)));
   const int pixelsHigh = std::max(1, static_cast<int>(std::lround(mCssHeight * ratio)));
   emscripten_set_canvas_element_size(mOptions.canvas.c_str(), pixelsWide, pixelsHigh);
   mRenderer->invalidate();
   mEngine.canvas().setScreenSize({static_cast<float>(pixelsWide), static_cast<float>(pixelsHigh)});
+  mEngine.canvas().setFingertipPixels(
+      web_touch_screen() ? static_cast<float>(FINGERTIP * pixelsWide / mCssWidth) : 0);
   mEngine.requestRedraw();
 }
 
@@ -224,6 +239,8 @@ void WebPage::onTimeout(void* self) {
 
 void WebPage::frame(double nowMs) {
   const double dt = mLastFrameMs < 0 ? 1.0 / 60.0 : (nowMs - mLastFrameMs) / 1000.0;
+  // Frames that come too slowly while animating lower the canvas's resolution (BackingResolution).
+  if (mAnimating && mLastFrameMs >= 0 && mBacking.frameTook(nowMs - mLastFrameMs)) updateScreenSize();
   mLastFrameMs = nowMs;
   const std::uint64_t drawn = mEngine.framesDrawn();
   const double began = emscripten_get_now();
@@ -243,16 +260,19 @@ void WebPage::schedule() {
     return;
   }
   if (mFrameRequested) return;
-  if (idle <= 0) {
+  mAnimating = idle <= 0;
+  if (mAnimating) {
     mFrameRequested = true;
     emscripten_request_animation_frame(onAnimationFrame, this);
   } else {
+    mBacking.animationPaused();
     mTimeout = emscripten_set_timeout(onTimeout, idle * 1000.0, this);
   }
 }
 
 void WebPage::wake() {
   if (mHidden || mFrameRequested) return;
+  mAnimating = false;
   if (mTimeout) {
     emscripten_clear_timeout(mTimeout);
     mTimeout = 0;

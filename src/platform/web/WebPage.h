@@ -1,6 +1,7 @@
 #pragma once
 // The browser backend's page: the engine's frame loop on requestAnimationFrame (a timer while nothing
-// moves, so an idle table costs nothing), the canvas kept at the device's pixel ratio, touch and mouse as
+// moves, so an idle table costs nothing), the canvas kept at the device's pixel ratio (lower once frames
+// come too slowly: BackingResolution), touch and mouse as
 // the one pointer (the first finger drives it, aimed at the nearest target a fingertip reaches: TouchAim;
 // multi-touch off), Escape and the browser's back button as the back key, and the page hidden (a phone
 // locked, another tab) as the application going to the background; typing goes through PageTextInput.
@@ -19,6 +20,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/PrimaryTouch.h"
+#include "platform/web/BackingResolution.h"
 
 namespace rummy::platform {
 
@@ -80,6 +82,9 @@ class WebPage {
   bool mMouseDown = false;
   bool mHidden = false;
   bool mFrameRequested = false;
+  bool mAnimating = false;  // the frame requested follows one that asked for it at once
+  BackingResolution mBacking;
+  double mDeviceRatio = 0;
   long mTimeout = 0;  // the idle wait's timer, 0 when none
   double mLastFrameMs = -1;
   double mAwaySinceMs = 0;

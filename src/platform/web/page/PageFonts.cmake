@@ -1,14 +1,15 @@
-# The page's fonts, cut to what it writes: the regular face keeps the scripts the game's texts and its
-# users' names are written in (Latin with all its extensions and accents, Greek, Cyrillic, Vietnamese; the
-# engine lays text out left to right, so Hebrew would not read right anyway), the bold face (the captions
-# painted on buttons and cards) the game's own Latin text.
+# The page's fonts, cut to what it writes: the regular face keeps the scripts the game's texts and most of
+# its users' names are written in (Latin with its extensions and accents, Greek, Cyrillic, Vietnamese; not
+# the phonetic letters nor most arrows), the bold face (the captions painted on buttons and cards) the
+# game's own Latin text. Whatever else a name holds comes from the fallback fonts, which the page fetches
+# only when a text first needs them (PageFallbackFonts).
 # Both keep their kerning and lose the hinting, which stb_truetype does not read. The first frame then
 # downloads a tenth of the whole faces. Without fontTools (Debian's python3-fonttools) the faces go whole.
 #
 #   rummy_page_fonts(FOLDER FILES)   FOLDER: what the page preloads as /assets; FILES: the fonts in it
 
 set(RUMMY_PAGE_FONT_COMMON "U+0020-007E,U+00A0-00FF,U+2010-2027,U+2030-203A,U+20AC,U+25A0-25FF,U+2660-2667,U+FFFD")
-set(RUMMY_PAGE_FONT_NAMES "U+0100-036F,U+0370-03FF,U+0400-052F,U+1E00-1EFF,U+20A0-20CF,U+2190-21FF")
+set(RUMMY_PAGE_FONT_NAMES "U+0100-024F,U+02B0-036F,U+0370-03FF,U+0400-052F,U+1E00-1EFF,U+20A0-20CF,U+2190-2199")
 
 function(rummy_page_fonts folder files)
   get_filename_component(fonts ${RUMMY_FONT_FILE} DIRECTORY)

@@ -666,7 +666,10 @@ var RummyWeb = (function () {
       ++this.frames;
       if (!drew) return;
       ++this.drawn;
-      if (this.firstDrawAt === null) this.firstDrawAt = performance.now();
+      if (this.firstDrawAt === null) {
+        this.firstDrawAt = performance.now();
+        if (Module.onFirstFrame) Module.onFirstFrame();
+      }
       this.recent.push(ms);
       this.painted.push(RummyWeb.painter ? RummyWeb.painter.painted : 1);
       if (this.recent.length > 600) this.recent.shift();

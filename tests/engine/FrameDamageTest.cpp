@@ -1,11 +1,12 @@
-// What the page repaints between two frames (src/platform/web/FrameDamage): where the commands that
-// differ lie, in the old frame and the new, and nothing where the frames agree.
+// What the page and the desktop's software renderer repaint between two frames
+// (src/platform/core/FrameDamage): where the commands that differ lie, in the old frame and the new, and
+// nothing where the frames agree.
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "platform/web/FrameDamage.h"
+#include "platform/core/FrameDamage.h"
 
 namespace rummy::platform {
 namespace {

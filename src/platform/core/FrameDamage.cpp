@@ -1,4 +1,4 @@
-#include "platform/web/FrameDamage.h"
+#include "platform/core/FrameDamage.h"
 
 #include <algorithm>
 #include <cmath>

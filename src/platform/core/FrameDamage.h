@@ -1,6 +1,7 @@
 #pragma once
-// What changed on screen between two frames, as a few rectangles of window pixels, so that the page
-// repaints only those (a turn's timer ring, a card on its way) and a phone's battery is spared the rest.
+// What changed on screen between two frames, as a few rectangles of window pixels, so that the page and
+// the desktop's software renderer repaint only those (a turn's timer ring, a card on its way, the title's
+// wobbling video button) and a phone's battery or a laptop's core is spared the rest.
 //
 // The damage is where the commands that differ at the same place in the drawing order lie, in the old
 // frame and in the new. A pixel outside it is covered by the same commands in the same order in both
