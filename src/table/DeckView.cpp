@@ -7,6 +7,12 @@
 
 namespace rummy::table {
 
+void DeckView::setUp(hand::HandTable& table, platform::Object& cardParent, std::string cardTheme) {
+  mTable = &table;
+  mCardParent = &cardParent;
+  mCardTheme = std::move(cardTheme);
+}
+
 CardView* DeckView::makeCard(const rummy::Card& value) {
   platform::Object& object =
       mCardParent ? mCardParent->addChild(value.toString()) : engine().createObject(value.toString());

@@ -14,9 +14,9 @@ namespace rummy::table {
 
 class DeckView : public platform::Component {
  public:
-  std::string mCardTheme;                   // the card back's picture name
-  hand::HandTable* mTable = nullptr;        // the drag handlers' table
-  platform::Object* mCardParent = nullptr;  // where new card objects are made
+  // The drag handlers' table, where new card objects are made, and the card back's picture name; set by
+  // the scene builder.
+  void setUp(hand::HandTable& table, platform::Object& cardParent, std::string cardTheme);
 
   // Makes a card object for a value.
   CardView* makeCard(const rummy::Card& value);
@@ -24,6 +24,11 @@ class DeckView : public platform::Component {
 
   static void turnFaceDown(CardView& card);
   static void turnFaceUp(CardView& card);
+
+ private:
+  std::string mCardTheme;
+  hand::HandTable* mTable = nullptr;
+  platform::Object* mCardParent = nullptr;
 };
 
 }  // namespace rummy::table

@@ -197,9 +197,7 @@ void GameScene::build(platform::Engine& engine) {
   Object& controller = root.addChild(std::string(CONTROLLER));
   auto& game = controller.addComponent<GameManager>();
   auto& cards = controller.addComponent<DeckView>();
-  cards.mTable = &game;
-  cards.mCardParent = &table;
-  cards.mCardTheme = std::string(art::CardPictures::BACK_BLUE);
+  cards.setUp(game, table, std::string(art::CardPictures::BACK_BLUE));
   auto& sound = controller.addComponent<platform::SoundSource>();
   sound.clips = art::CardSounds::tableClips();
   auto& results = controller.addComponent<ResultScreen>();
