@@ -37,7 +37,7 @@ double wallSeconds() {
 bool localTurn() {
   auto* game = rummy::table::GameManager::mInstance;
   auto* local = game ? game->localPlayer() : nullptr;
-  return local && local->mIsTurn && local->mTimer && local->mTimer->coolingDown;
+  return local && local->mIsTurn && local->mTimer && local->mTimer->running();
 }
 
 }  // namespace

@@ -162,7 +162,7 @@ void GameManager::allotSeats() {
     if (!panel) continue;
     if (Object* timer = panel->findChild("timer")) {
       seat->mTimer = timer->getComponent<Timer>();
-      if (seat->mTimer) seat->mTimer->mId = seat->mID;
+      if (seat->mTimer) seat->mTimer->setSeat(seat->mID);
     }
     seat->mGlow = panel->findChild("turnglow");
     Object* left = panel->findChild("selected");

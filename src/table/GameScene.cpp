@@ -82,7 +82,7 @@ Object& buildSeatPanel(Object& parent, std::string name, Vec3 position) {
   auto& ringImage = *ring.getComponent<platform::Image>();
   ringImage.fillMethod = platform::Image::FillMethod::Radial;
   ringImage.raycastTarget = false;
-  timerComponent.timerImage = &ringImage;
+  timerComponent.setRing(ringImage);
   ring.setActive(false);
   Object& picture = panel.addChild("picture");
   picture.setLocalPosition({-85, 0, 0});

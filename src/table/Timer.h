@@ -20,9 +20,14 @@ class Timer : public platform::Component {
   // change.
   static constexpr int FILL_STEPS = 1024;
 
-  platform::Ref<platform::Image> timerImage;
-  bool coolingDown = false;
-  int mId = 0;
+  // The ring's picture (a radial fill), set by the scene builder.
+  void setRing(platform::Image& ring) { timerImage = &ring; }
+  platform::Image* ring() const { return timerImage.get(); }
+  // The seat whose ring this is.
+  void setSeat(int seatID) { mId = seatID; }
+  int seat() const { return mId; }
+  // The ring is filling: a turn is shown, neither stopped nor run out.
+  bool running() const { return coolingDown; }
 
   // Shows the ring of a turn of `length` seconds that runs out at `deadline` (the engine's virtual time):
   // it fills up to the deadline and stays full.
@@ -39,6 +44,9 @@ class Timer : public platform::Component {
 
  private:
   platform::Sequence run();
+  platform::Ref<platform::Image> timerImage;
+  bool coolingDown = false;
+  int mId = 0;
   // Never shown: no turn, nothing of it used up.
   double mDeadline = std::numeric_limits<double>::infinity();
   double mLength = 1;

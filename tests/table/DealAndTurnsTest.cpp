@@ -49,8 +49,8 @@ TEST_F(TableTest, DealsThirteenEachInSeatOrderFromHalfASecondOnAndGivesTheLocalS
   ASSERT_TRUE(game().openCardView() && game().deckTopView() && game().roundModel()->places().cutJoker());
   EXPECT_TRUE(game().openCardView()->mIsDraggable);
   EXPECT_TRUE(game().deckTopView()->mIsDraggable);
-  EXPECT_TRUE(local().mTimer->coolingDown);
-  EXPECT_FLOAT_EQ(local().mTimer->timerImage->fillAmount(), 0.0f);
+  EXPECT_TRUE(local().mTimer->running());
+  EXPECT_FLOAT_EQ(local().mTimer->ring()->fillAmount(), 0.0f);
   EXPECT_TRUE(local().mGlow->activeSelf());
   // The other seats' cards lie hidden under their seat, face down.
   for (const CardRef& card : handOf(3)) {
@@ -105,8 +105,8 @@ TEST_F(TableTest, TurnPassesHalfASecondAfterTheLocalDiscardAndAtOnceAfterAComput
   EXPECT_EQ(localHand().size(), 13u);
   ASSERT_TRUE(mRunner->runUntil([&] { return seat(2).mIsTurn; }, 2));
   EXPECT_NEAR(now() - discarded, 0.5, 2 * FRAME);
-  EXPECT_TRUE(seat(2).mTimer->coolingDown);
-  EXPECT_FALSE(local().mTimer->coolingDown);
+  EXPECT_TRUE(seat(2).mTimer->running());
+  EXPECT_FALSE(local().mTimer->running());
 
   // Seats 2, 3 and 4 play; the turn comes back to seat 1 in the frame of seat 4's discard.
   CardRef open = game().openCardView();
@@ -135,9 +135,9 @@ TEST_P(TimeOutTest, AnUnplayedLocalTurnIsPlayedAtTheRoundsDeadlineNinetyTwoSecon
   CardRef top = game().deckTopView();
   mRunner->runFor(deadline - FRAME - now());
   EXPECT_FALSE(game().playerTimedOut());
-  EXPECT_TRUE(local().mTimer->coolingDown);
+  EXPECT_TRUE(local().mTimer->running());
   ASSERT_TRUE(mRunner->runUntil([&] { return game().playerTimedOut(); }, 2 * FRAME));
-  EXPECT_FALSE(local().mTimer->coolingDown) << "the ring stops at the time-out";
+  EXPECT_FALSE(local().mTimer->running()) << "the ring stops at the time-out";
   ASSERT_TRUE(mRunner->runUntil([&] { return localHand().size() == 13 && !local().mIsTurn; }, 2));
   if (GetParam().drawFirst) {
     // The card in the last slot goes 0.1 s after the time-out.
@@ -163,7 +163,7 @@ TEST_F(TableTest, ARingThatRunsOutTimesNothingOut) {
   // Every ring full long before the round's deadline, the local one too: only that deadline ends a turn.
   for (const SeatView& p : game().seats()) p.mTimer->show(now() + 0.5, 92.0);
   mRunner->runFor(1.0);
-  EXPECT_EQ(local().mTimer->timerImage->fillAmount(), 1.0f);
+  EXPECT_EQ(local().mTimer->ring()->fillAmount(), 1.0f);
   EXPECT_TRUE(local().mIsTurn);
   EXPECT_FALSE(game().playerTimedOut());
   EXPECT_EQ(localHand().size(), 13u);
@@ -220,7 +220,7 @@ TEST_P(SeatsTest, OnlyThePositionsInUseAreShown) {
   // Seat 2 sits at the top of a two-seat table, at the left otherwise.
   EXPECT_EQ(seat(2).mSeatPosition.get(), GetParam().seats == 2 ? game().widgets().mTopPlayerTarget.get()
                                                                : game().widgets().mLeftPlayerTarget.get());
-  for (const SeatView& p : game().seats()) EXPECT_EQ(p.mTimer->mId, p.mID);
+  for (const SeatView& p : game().seats()) EXPECT_EQ(p.mTimer->seat(), p.mID);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SeatsTest,

@@ -95,8 +95,7 @@ TEST_F(PeerTurnClockTest, TheJoinersRingAndTimeOutFollowItsRoundsDeadline) {
   const double deadline = *model.turnDeadline();
   EXPECT_LE(deadline - now(), round::RoundSetup::TURN_TIME_OUT_SECONDS) << "given before it was announced";
   EXPECT_NEAR(local().mTimer->fillAt(now()), 1 - (deadline - now()) / 92.0, 1e-12);
-  EXPECT_FLOAT_EQ(local().mTimer->timerImage->fillAmount(),
-                  static_cast<float>(local().mTimer->fillAt(now())));
+  EXPECT_FLOAT_EQ(local().mTimer->ring()->fillAmount(), static_cast<float>(local().mTimer->fillAt(now())));
 
   // The user does not play: its round times the turn out at the deadline.
   ASSERT_TRUE(pumpUntil([&] { return now() >= deadline - 2; }, 1.0, 20s));

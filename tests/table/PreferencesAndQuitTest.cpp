@@ -113,13 +113,13 @@ TEST_F(TableTest, APauseOfflineChangesNothing) {
   mRunner->runFor(10);
   game().handlePause(true);
   EXPECT_NEAR(game().backgroundTimeOut(), 30.0 - local().mTimer->totalSecs(), 1e-6);
-  const float fill = local().mTimer->timerImage->fillAmount();
+  const float fill = local().mTimer->ring()->fillAmount();
   game().handlePause(false);
   EXPECT_FALSE(game().widgets().mInfoDialog->isShowing);
   EXPECT_FALSE(game().widgets().mDialogBG->activeSelf());
   EXPECT_TRUE(local().mIsTurn);
-  EXPECT_TRUE(local().mTimer->coolingDown);
-  EXPECT_EQ(local().mTimer->timerImage->fillAmount(), fill);
+  EXPECT_TRUE(local().mTimer->running());
+  EXPECT_EQ(local().mTimer->ring()->fillAmount(), fill);
   EXPECT_EQ(localHand().size(), 13u);
   drawFromDeck();
   EXPECT_EQ(localHand().size(), 14u) << "play goes on";
@@ -146,7 +146,7 @@ TEST_F(TableTest, MinimisedTheRoundStandsStillAndContinuesOnReturn) {
   EXPECT_NEAR(now() - mStart, FIRST_TURN, 2 * FRAME) << "the deal lost no time to the absence";
 
   mRunner->runFor(10);
-  const float fill = local().mTimer->timerImage->fillAmount();
+  const float fill = local().mTimer->ring()->fillAmount();
   mRunner->goToBackground();
   ASSERT_GT(local().mTimer->totalSecs(), 9.0);
   EXPECT_NEAR(game().backgroundTimeOut(), 30.0 - local().mTimer->totalSecs(), 1e-6)
@@ -157,7 +157,7 @@ TEST_F(TableTest, MinimisedTheRoundStandsStillAndContinuesOnReturn) {
   mRunner->stepFrames(1);
   EXPECT_TRUE(local().mIsTurn) << "no time-out while away";
   EXPECT_EQ(localHand().size(), 13u);
-  EXPECT_NEAR(local().mTimer->timerImage->fillAmount(), fill, 0.01f);
+  EXPECT_NEAR(local().mTimer->ring()->fillAmount(), fill, 0.01f);
   EXPECT_FALSE(game().widgets().mInfoDialog->isShowing);
   drawFromDeck();
   EXPECT_EQ(localHand().size(), 14u) << "play goes on";
@@ -200,9 +200,9 @@ TEST_P(OnlineAbsenceTest, TheReturnEndsTheTableOnlyAfterTheAbsenceItsStateAllows
   EXPECT_TRUE(game().widgets().mInfoDialog->isShowing);
   EXPECT_EQ(game().widgets().mInfoDialog->mMessage->getComponent<platform::Text>()->text, c.told);
   EXPECT_TRUE(game().widgets().mDialogBG->activeSelf());
-  const float fill = local().mTimer->timerImage->fillAmount();
+  const float fill = local().mTimer->ring()->fillAmount();
   mRunner->runFor(5);
-  EXPECT_EQ(local().mTimer->timerImage->fillAmount(), fill) << "the turn timers stopped";
+  EXPECT_EQ(local().mTimer->ring()->fillAmount(), fill) << "the turn timers stopped";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -26,7 +26,7 @@ Ring buildRing(platform::Engine& engine) {
   platform::Object& picture = panel.addChild("ring");
   ring.image = &picture.addComponent<platform::Image>();
   ring.image->fillMethod = platform::Image::FillMethod::Radial;
-  ring.timer->timerImage = ring.image;
+  ring.timer->setRing(*ring.image);
   return ring;
 }
 
@@ -47,8 +47,8 @@ TEST_P(TimerFrameTest, TheRingShowsThePartOfTheTurnUsedUpAndIsFullAtTheDeadline)
   // Brought up to date at most a step ago.
   EXPECT_LE(ring.image->fillAmount(), 1 - (deadline - now) / LENGTH + 1e-6);
   EXPECT_GE(ring.image->fillAmount(), 1 - (deadline - now + STEP) / LENGTH - 1e-6);
-  EXPECT_TRUE(ring.timer->coolingDown);
-  EXPECT_TRUE(runner.runUntil([&] { return !ring.timer->coolingDown; }, 31));
+  EXPECT_TRUE(ring.timer->running());
+  EXPECT_TRUE(runner.runUntil([&] { return !ring.timer->running(); }, 31));
   EXPECT_GE(engine.time().now(), deadline);
   EXPECT_EQ(ring.image->fillAmount(), 1.0f);
   EXPECT_TRUE(ring.image->object().activeSelf()) << "a full ring stays until the table stops it";
@@ -70,7 +70,7 @@ TEST(TimerTest, AStoppedRingKeepsItsElapsedTimeAndAShownOneDrawsTheNewTurn) {
   runner.runFor(10);
   ring.timer->stop();
   EXPECT_FALSE(ring.image->object().activeSelf());
-  EXPECT_FALSE(ring.timer->coolingDown);
+  EXPECT_FALSE(ring.timer->running());
   runner.runFor(LENGTH);
   EXPECT_FALSE(ring.image->object().activeSelf());
   EXPECT_NEAR(ring.timer->totalSecs(), 10.0, 1.0 / 60.0);

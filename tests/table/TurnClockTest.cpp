@@ -31,10 +31,10 @@ class TurnClockTest : public TableTest {
     const double length = model.setup().turnSeconds;
     const double deadline = *model.turnDeadline();
     mRunner->runFor(deadline - length + at - now());
-    EXPECT_TRUE(local().mTimer->coolingDown);
+    EXPECT_TRUE(local().mTimer->running());
     for (double t : {now(), deadline - length, deadline - length / 3, deadline})
       EXPECT_NEAR(local().mTimer->fillAt(t), 1 - (deadline - t) / length, 1e-12);
-    const double fill = local().mTimer->timerImage->fillAmount();
+    const double fill = local().mTimer->ring()->fillAmount();
     EXPECT_LE(fill, 1 - (deadline - now()) / length + 1e-6);
     EXPECT_GE(fill, 1 - (deadline - now() + length / Timer::FILL_STEPS) / length - 1e-6);
   }
@@ -54,7 +54,7 @@ TEST_F(TurnClockTest, TheRingDrawsTheRoundsDeadlineAndTheTurnRunsOutExactlyAtIt)
   for (double at : {0.0, 10.0, 45.5, 80.0, 91.95}) expectRingMatchesRound(at);
   ASSERT_TRUE(mRunner->runUntil([&] { return game().playerTimedOut(); }, 1));
   EXPECT_EQ(commandTime("timeOut"), deadline);
-  EXPECT_FALSE(local().mTimer->coolingDown);
+  EXPECT_FALSE(local().mTimer->running());
   EXPECT_EQ(game().tableRound()->refusals(), 0);
 }
 
@@ -65,7 +65,7 @@ TEST_F(TurnClockTest, ATurnShownAgainKeepsItsRingAndItsDeadline) {
   mRunner->runFor(30);
   // An announcement of the turn under way (as a peer table's master sends) draws the same ring on.
   game().setPlayerTurn(local().mID);
-  EXPECT_NEAR(local().mTimer->timerImage->fillAmount(), 1 - (deadline - now()) / 92.0, 1e-6);
+  EXPECT_NEAR(local().mTimer->ring()->fillAmount(), 1 - (deadline - now()) / 92.0, 1e-6);
   expectRingMatchesRound(60);
   ASSERT_TRUE(mRunner->runUntil([&] { return game().playerTimedOut(); }, 40));
   EXPECT_EQ(commandTime("timeOut"), deadline);
