@@ -33,6 +33,7 @@ class OnlineTableRecorder : public OnlineTable {
   bool playsOwnSeat = true;
   bool startsTurns = true;  // off: a turn under way is finished, no new one begun
   bool acksDeal = true;     // off: the deal never ends here, so the master waits for this peer
+  int shownTurn = 0;        // the seat whose turn the session showed last
   // Told of each discard this table sends and of each it applies for another peer.
   std::function<void(bool sent, int seat)> onDiscard;
 
@@ -43,9 +44,11 @@ class OnlineTableRecorder : public OnlineTable {
   }
   int localSeat() const { return seated.empty() ? 0 : seated.front().mID; }
 
-  // Plays the local seat's turn when the round gives it one; true when it moved.
+  // Plays the local seat's turn when the round gives it one and, as at the game's table, once the session has
+  // shown it (the master's word); true when it moved.
   bool playOwnTurn() {
-    if (!playsOwnSeat || !round || round->phase() != round::Phase::Turns || round->turnSeat() != localSeat())
+    if (!playsOwnSeat || !round || round->phase() != round::Phase::Turns ||
+        round->turnSeat() != localSeat() || shownTurn != localSeat())
       return false;
     if (!round->seat(localSeat()).drawnThisTurn) {
       if (!startsTurns || !apply(round::TakeDeckTop{localSeat()})) return false;
@@ -54,6 +57,7 @@ class OnlineTableRecorder : public OnlineTable {
     }
     const Card card = round->hand(localSeat()).front();
     if (!apply(round::Discard{localSeat(), card})) return false;
+    shownTurn = 0;
     if (onDiscard) onDiscard(true, localSeat());
     session->onCardDrop(localSeat(), card);
     return true;
@@ -114,9 +118,13 @@ class OnlineTableRecorder : public OnlineTable {
   }
   void setFirstTurn(int playerID) override {
     calls.push_back("first " + std::to_string(playerID));
+    shownTurn = playerID;
     apply(round::BeginTurns{playerID});
   }
-  void setPlayerTurn(int playerID) override { calls.push_back("turn " + std::to_string(playerID)); }
+  void setPlayerTurn(int playerID) override {
+    calls.push_back("turn " + std::to_string(playerID));
+    shownTurn = playerID;
+  }
   void addDeckCard(int playerID) override { apply(round::TakeDeckTop{playerID}); }
   void addDiscardCardToPlayer(int playerID) override { apply(round::TakeOpenCard{playerID}); }
   void dropACard(int playerID, const Card& card) override {
