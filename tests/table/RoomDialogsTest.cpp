@@ -149,13 +149,14 @@ TEST_F(RoomDialogsTest, CreatingShowsTheCodeToShareAndAFriendWhoJoinsByItStartsT
   ASSERT_TRUE(pumpUntil([&] { return game().widgets().mShareDialog->isShowing; })) << progressText();
   mRunner->runFor(0.4);
 
-  // The dialog shows the code of the room made on the server, sized for the chosen seats.
+  // The dialog shows the code as soon as the room is asked for; the room made on the server has it, sized
+  // for the chosen seats, once the server's answer is in (it may come later on a busy machine).
   const std::string code = game().onlineSession()->mRoomCode;
   ASSERT_EQ(code.size(), 5u);
   EXPECT_EQ(label(game().widgets().mShareDialog->mMessage.get()), "ROOM CODE: " + code);
   EXPECT_EQ(game().joinRoomCode(), code);
+  ASSERT_TRUE(pumpUntil([&] { return game().onlineSession()->client().room() != nullptr; }));
   const platform::RoomInfo* room = game().onlineSession()->client().room();
-  ASSERT_TRUE(room);
   EXPECT_EQ(room->name, code);
   EXPECT_EQ(room->maxUsers, 2);
   EXPECT_EQ(progressText(), "<hidden>") << "the share dialog takes the progress dialog's place";
