@@ -23,6 +23,7 @@ Room::Room(std::string appVersion, RoomSettings settings, std::uint64_t sequence
   mLobbyProperties = lobbyPropertiesOf(mSettings);
   if (RoomTable::wanted(mSettings.properties))
     mTable = std::make_unique<RoomTable>(mSettings.maxUsers,
+                                         listed() ? limits.tableWaitSeconds : limits.privateTableWaitSeconds,
                                          [this](std::uint32_t actor, std::vector<std::uint8_t> message) {
                                            if (User* user = findActor(actor))
                                              user->connection->send(TableUpdateFrame{std::move(message)});
@@ -103,21 +104,40 @@ void Room::join(Member member, std::string nickname, bool created) {
     for (const auto& cached : mCache) replay.push_back(cached.event);
     me.connection->deliverReplay(std::move(replay));
   }
-  if (mTable && !mTable->started()) startTableIfFull();
+  if (mTable && !mTable->started()) {
+    if (mUsers.size() == 1) {
+      mTable->waitForPlayers([room = weak_from_this()] {
+        if (auto alive = room.lock()) alive->wakeTable();
+      });
+    } else if (!listed()) {
+      mTable->shortenWait(mLimits.privateTableWaitAfterJoinSeconds);
+    }
+    if (mUsers.size() >= mSettings.maxUsers) startTable();
+  }
 }
 
-void Room::startTableIfFull() {
-  if (mUsers.size() < mSettings.maxUsers) return;
+bool Room::listed() const {
+  return !mSettings.lobbyKeys.empty();
+}
+
+void Room::startTable() {
   std::vector<std::uint32_t> actors;
   for (const User& user : mUsers) actors.push_back(user.actor);
-  mTable->start(actors, [room = weak_from_this()] {
-    if (auto alive = room.lock()) alive->wakeTable();
-  });
+  // Nobody joins a table under way: closed and hidden before the deal, as the game's master closes a table of
+  // peers.
+  mFlags = static_cast<std::uint8_t>(mFlags & ~(room_flag::OPEN | room_flag::VISIBLE));
+  mDirectory.updateState(*this, false, false);
+  broadcast(RoomStateFrame{mFlags});
+  mTable->start(actors);
 }
 
 void Room::wakeTable() {
   std::lock_guard lock(mMutex);
-  mTable->wake();
+  if (mTable->started()) {
+    mTable->wake();
+  } else if (mTable->waitOver() && !mUsers.empty()) {
+    startTable();
+  }
 }
 
 std::string Room::tableRequest(const Member& member, std::span<const std::uint8_t> message) {

@@ -91,8 +91,10 @@ class Room : public std::enable_shared_from_this<Room> {
   bool cacheHasRoom(std::uint32_t sender, std::size_t bytes, RoomConnection& connection) const;
   void cacheCall(std::uint32_t sender, std::shared_ptr<const FrameBytes> event);
   void dropCachedCalls(std::uint32_t sender);
-  // A table the server runs starts once the room is full.
-  void startTableIfFull();
+  // A table the server runs starts once the room is full or its wait for players is over.
+  void startTable();
+  // Listed in the lobby: a random table (else a private one).
+  bool listed() const;
   // The table's timer: its due steps, under the lock.
   void wakeTable();
 

@@ -55,6 +55,15 @@ void addRoomOptions(CLI::App& app, RoomLimits& limits) {
   addSetting(app, "keepalive-default", limits.keepAliveDefaultSeconds,
              "Seconds of silence after which a user counts as gone, until it sets its own")
       ->check(CLI::Range(1u, 3600u));
+  addSetting(app, "table-wait-seconds", limits.tableWaitSeconds,
+             "Wait for players of a random table the server runs, from the room's creation")
+      ->check(CLI::Range(0.1, 600.0));
+  addSetting(app, "private-table-wait-seconds", limits.privateTableWaitSeconds,
+             "Wait for players of a private table the server runs, from the room's creation")
+      ->check(CLI::Range(0.1, 600.0));
+  addSetting(app, "private-table-wait-after-join-seconds", limits.privateTableWaitAfterJoinSeconds,
+             "The private table's wait once a second user has joined, from the room's creation")
+      ->check(CLI::Range(0.1, 600.0));
   addSetting(app, "keepalive-max", limits.keepAliveMaxSeconds, "Largest keep-alive time a client may set")
       ->check(CLI::Range(1u, 3600u));
   addSetting(app, "max-queued-bytes", limits.maxQueuedBytes,

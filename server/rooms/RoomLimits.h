@@ -35,6 +35,11 @@ struct RoomLimits {
   unsigned keepAliveDefaultSeconds = 30;
   unsigned keepAliveMaxSeconds = 60;
   std::size_t maxQueuedBytes = 1024 * 1024;
+  // How long a table the server runs waits for players before it starts with computer seats in the empty
+  // ones: a listed (random) table, and a private one (shorter once a second user has joined).
+  double tableWaitSeconds = 20;
+  double privateTableWaitSeconds = 120;
+  double privateTableWaitAfterJoinSeconds = 90;
 
   // Seats that one address may hold on its way to other nodes (redirects not yet claimed), over every node:
   // a quarter of what its sessions may hold on one node, so that redirects add little to the seats its

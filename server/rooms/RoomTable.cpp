@@ -12,8 +12,24 @@ bool RoomTable::wanted(const Properties& properties) {
                      [](const auto& entry) { return entry.first == PROPERTY && entry.second == SERVER_RUN; });
 }
 
-RoomTable::RoomTable(unsigned seats, Send send)
-    : mSeats(seats), mSend(std::move(send)), mTimer(TableClock::shared().executor()) {}
+RoomTable::RoomTable(unsigned seats, double wait, Send send)
+    : mSeats(seats), mWait(wait), mSend(std::move(send)), mTimer(TableClock::shared().executor()) {}
+
+void RoomTable::waitForPlayers(Wake wake) {
+  mWake = std::move(wake);
+  mStart = std::chrono::steady_clock::now();
+  arm();
+}
+
+void RoomTable::shortenWait(double wait) {
+  if (started() || wait >= mWait) return;
+  mWait = wait;
+  arm();
+}
+
+bool RoomTable::waitOver() const {
+  return !started() && now() >= mWait;
+}
 
 double RoomTable::now() const {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - mStart).count();
@@ -24,10 +40,9 @@ int RoomTable::seatOf(std::uint32_t actor) const {
   return found == mActors.end() ? 0 : static_cast<int>(found - mActors.begin()) + 1;
 }
 
-void RoomTable::start(const std::vector<std::uint32_t>& actors, Wake wake) {
+void RoomTable::start(const std::vector<std::uint32_t>& actors) {
   if (started() || actors.empty() || actors.size() > mSeats || mSeats < 2) return;
   mActors = actors;
-  mWake = std::move(wake);
   tables::ServerTableOptions options;
   options.seats = static_cast<int>(mSeats);
   for (std::size_t seat = 1; seat <= actors.size(); ++seat)
@@ -71,7 +86,8 @@ void RoomTable::wake() {
 }
 
 void RoomTable::arm() {
-  const std::optional<double> due = mTable ? mTable->nextDue() : std::nullopt;
+  // Before the start the only step due is the wait's end.
+  const std::optional<double> due = mTable ? mTable->nextDue() : std::optional<double>(mWait);
   if (!due) {
     mTimer.cancel();
     return;

@@ -33,11 +33,17 @@ class RoomTable {
 
   static bool wanted(const Properties& properties);
 
-  RoomTable(unsigned seats, Send send);
+  // `wait`: from the room's creation to the start with whoever came.
+  RoomTable(unsigned seats, double wait, Send send);
 
   bool started() const { return mTable != nullptr; }
+  // The wait for players is under way from now (the room was made); its end wakes the table.
+  void waitForPlayers(Wake wake);
+  // The wait ends earlier (a private table once a second user came), `wait` from the room's creation.
+  void shortenWait(double wait);
+  bool waitOver() const;
   // Deals, the actors at seats 1.. in their order, computer seats after them.
-  void start(const std::vector<std::uint32_t>& actors, Wake wake);
+  void start(const std::vector<std::uint32_t>& actors);
   // A user's message for its own seat; the reason when it is not a message the table reads.
   std::string request(std::uint32_t actor, std::span<const std::uint8_t> message);
   // The user left or lost its connection: the computer plays its seat.
@@ -51,6 +57,7 @@ class RoomTable {
   void arm();
 
   unsigned mSeats;
+  double mWait;
   Send mSend;
   Wake mWake;
   std::vector<std::uint32_t> mActors;  // by seat - 1

@@ -136,6 +136,67 @@ TEST(ServerTableRoom, TwoUsersPlayARoundAndEachSeesOnlyItsSeatsView) {
   EXPECT_EQ(devices[0].view->settlement()->winner, devices[1].view->settlement()->winner);
 }
 
+// The first TABLE_UPDATE a client receives, decoded, and whether ROOM_STATE closed the room before it.
+struct TableStart {
+  std::optional<roomprotocol::TableDealt> dealt;
+  bool closed = false;
+};
+
+TableStart awaitTableStart(RoomTestClient& client) {
+  TableStart start;
+  while (std::optional<Frame> frame = client.next(std::chrono::seconds(5))) {
+    if (frame->op == static_cast<std::uint8_t>(rooms::ServerOp::ROOM_STATE))
+      start.closed = (frame->as<roomprotocol::RoomStateFrame>().flags & rooms::room_flag::OPEN) == 0;
+    if (frame->op != static_cast<std::uint8_t>(rooms::ServerOp::TABLE_UPDATE)) continue;
+    std::string error;
+    const auto update =
+        roomprotocol::decodeTableUpdate(frame->as<roomprotocol::TableUpdateFrame>().message, error);
+    if (update && std::holds_alternative<roomprotocol::TableDealt>(*update))
+      start.dealt = std::get<roomprotocol::TableDealt>(*update);
+    return start;
+  }
+  return start;
+}
+
+TEST(ServerTableRoom, ARandomTableStartsAfterItsWaitWithComputerSeatsAndIsClosedToLaterSearchers) {
+  rooms::RoomLimits limits;
+  limits.tableWaitSeconds = 0.5;
+  TestServer server(limits);
+  auto alone = connectAs(server, "Eve");
+  RoomOptionsForTest options{4,
+                             rooms::room_flag::OPEN | rooms::room_flag::VISIBLE,
+                             {{"RUMMY", "4"}, {"table", "server"}},
+                             {"RUMMY"}};
+  alone->create("CBRoom1", options);
+  const TableStart start = awaitTableStart(*alone);
+  ASSERT_TRUE(start.dealt) << "no deal after the wait";
+  EXPECT_EQ(start.dealt->seats, 4);
+  EXPECT_EQ(start.dealt->userSeats, (std::vector<std::uint8_t>{1}));
+  EXPECT_TRUE(start.closed) << "the room was not closed before the deal";
+  auto later = connectAs(server, "Fay");
+  later->send(roomprotocol::JoinRandomRoomFrame{4, {{"RUMMY", "4"}}});
+  EXPECT_EQ(later->expectError(rooms::ClientOp::JOIN_RANDOM_ROOM), rooms::ErrorCode::NO_MATCH);
+}
+
+TEST(ServerTableRoom, APrivateTableWaitsLessOnceAFriendHasJoined) {
+  rooms::RoomLimits limits;
+  limits.privateTableWaitSeconds = 60;
+  limits.privateTableWaitAfterJoinSeconds = 0.5;
+  TestServer server(limits);
+  auto creator = connectAs(server, "Gus");
+  auto friendClient = connectAs(server, "Hal");
+  RoomOptionsForTest options;
+  options.maxUsers = 4;
+  options.properties = {{"table", "server"}};
+  creator->create("54321", options);
+  EXPECT_TRUE(creator->quiet(std::chrono::milliseconds(700))) << "a private table waits longer alone";
+  friendClient->join("54321");
+  const TableStart start = awaitTableStart(*friendClient);
+  ASSERT_TRUE(start.dealt) << "no deal after the shorter wait";
+  EXPECT_EQ(start.dealt->seat, 2);
+  EXPECT_EQ(start.dealt->userSeats, (std::vector<std::uint8_t>{1, 2}));
+}
+
 TEST(ServerTableRoom, AMoveFromOutsideTheTableOrNotReadableIsRefusedWithAReason) {
   TestServer server;
   auto plain = connectAs(server, "Cid");
