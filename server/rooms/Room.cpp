@@ -2,6 +2,7 @@
 
 #include "RoomConnection.h"
 #include "RoomDirectory.h"
+#include "RoomTable.h"
 
 #include <algorithm>
 
@@ -29,6 +30,8 @@ Room::Room(std::string appVersion, RoomSettings settings, std::uint64_t sequence
                                              user->connection->send(TableUpdateFrame{std::move(message)});
                                          });
 }
+
+Room::~Room() = default;
 
 Properties lobbyPropertiesOf(const RoomSettings& settings) {
   Properties listed;

@@ -6,13 +6,13 @@
 #include "Protocol.h"
 #include "RoomLimits.h"
 #include "RoomMetrics.h"
-#include "RoomTable.h"
 #include "TokenBucket.h"
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -21,6 +21,8 @@ namespace rummy::rooms {
 
 class RoomDirectory;
 class RoomConnection;
+// The table the server runs for a room that asks; its timer (Asio) stays out of this header.
+class RoomTable;
 
 // What a creator asks for; fixed for the room's life except the open and visible flags.
 struct RoomSettings {
@@ -40,6 +42,7 @@ class Room : public std::enable_shared_from_this<Room> {
 
   Room(std::string appVersion, RoomSettings settings, std::uint64_t sequence, RoomDirectory& directory,
        const RoomLimits& limits, RoomMetrics& metrics);
+  ~Room();
 
   // Thread-safe. A member's requests come from its connection in the order its frames arrived; a request
   // from someone no longer in the room (closed by the master a moment ago) does nothing. The events that a
